@@ -1,11 +1,29 @@
+#include "AppPaths.h"
+#include "Prompter.h"
+#include "QorApplication.h"
 #include "UQor50.h"
 
-#include <QApplication>
+#include <exception>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qor"));
-    TFmain mainWindow;
-    mainWindow.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(QStringLiteral("Qor"));
+
+    QString error;
+    if (!AppPaths::prepareAppDir(&error)) {
+        prompter().error(QApplication::applicationDisplayName(), error);
+        return 1;
+    }
+
+    // Creating the main window loads the data files; an error there ends the start-up with
+    // its message (it happens before the event loop, which reports the later ones).
+    try {
+        TFmain mainWindow;
+        mainWindow.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        QorApplication::reportError(QString::fromUtf8(e.what()));
+        return 1;
+    }
 }

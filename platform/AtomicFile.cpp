@@ -34,8 +34,11 @@ bool AtomicFileWriter::write(QByteArrayView bytes) {
 
 bool AtomicFileWriter::commit() {
     if (m_failed || !m_file.isOpen()) {
-        if (m_file.isOpen())
+        if (m_file.isOpen()) {
+            // Closes and removes the temporary file now rather than when the writer dies.
             m_file.cancelWriting();
+            m_file.commit();
+        }
         if (m_error.isEmpty())
             m_error = QStringLiteral("file not open");
         return false;

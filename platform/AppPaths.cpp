@@ -1,0 +1,264 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <array>
+
+namespace AppPaths {
+namespace {
+
+// One spelling on disk for every folder and known data file; lookups ignore letter case.
+struct KnownFolder {
+    QStringView folder;
+    QList<QStringView> files;
+};
+
+const std::array<KnownFolder, 4>& knownFolders() {
+    static const std::array<KnownFolder, 4> table = {{
+        {kConf,
+         {u"QorContas.ini", u"QorFiltro.ini", u"QorMinhaLst.ini", u"Lista.txt", u"QorFavoritos.ini",
+          u"Filter.log", u"Idioma.txt", u"Sistema.ini", u"domain.txt", u"ZereZozivo.xls",
+          u"ZereZozivo.htm"}},
+        {kAttachs, {u"listavirus.txt", u"m.txt", u"vedomain.txt"}},
+        {kImages, {u"conectando.gif",       u"lendomens.gif",          u"excluindo.gif",
+                   u"lendocabecalho.gif",   u"FCaixadeEntrada.gif",    u"Fcontasdocorreio.gif",
+                   u"FFiltros.gif",         u"FMensagensapagadas.gif", u"FListaNegra.gif",
+                   u"Fvirus.gif",           u"Favoritos.gif",          u"connecting.gif",
+                   u"readingbody.gif",      u"deletingmessages.gif",   u"readingheader.gif",
+                   u"Finbox.gif",           u"Fmailaccounting.gif",    u"FFilters.gif",
+                   u"Fdeletedmessages.gif", u"FBlacklist.gif",         u"FFavorite.gif"}},
+        {kHelp, {u"Qor.HLP", u"RuvudeZodo.HLP"}},
+    }};
+    return table;
+}
+
+QString& explicitAppDir() {
+    static QString dir;
+    return dir;
+}
+
+QString& programDirOverride() {
+    static QString dir;
+    return dir;
+}
+
+QString withSlash(const QString& dir) {
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+QString programDir() {
+    if (!programDirOverride().isEmpty())
+        return programDirOverride();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                        : QDir::currentPath();
+}
+
+// The shipped data that an installed program copies into the user's data folder.
+const std::array<QStringView, 3> kShippedFolders = {kConf, kImages, kHelp};
+
+bool holdsShippedData(const QString& dir) {
+    for (QStringView folder : kShippedFolders) {
+        if (QFileInfo(QDir(dir).filePath(folder.toString())).isDir())
+            return true;
+    }
+    return false;
+}
+
+bool copyMissingFile(const QString& from, const QString& to, QString* error) {
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return true;
+    if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to)) {
+        if (error)
+            *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
+        return false;
+    }
+    // The copy keeps the shipped file's mode, which may be read-only in an install.
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+QString appDir() {
+    if (!explicitAppDir().isEmpty())
+        return explicitAppDir();
+    return withSlash(programDir());
+}
+
+void setAppDir(const QString& dir) {
+    explicitAppDir() = dir.isEmpty() ? QString() : withSlash(dir);
+}
+
+QString canonicalRelativePath(QStringView programPath) {
+    QStringList parts;
+    for (QStringView part : programPath.tokenize(u'/')) {
+        for (QStringView piece : part.tokenize(u'\\')) {
+            if (piece.isEmpty() || piece == u"." || piece == u"..")
+                continue;
+            parts.append(piece.toString());
+        }
+    }
+    if (parts.isEmpty())
+        return {};
+    for (const KnownFolder& known : knownFolders()) {
+        if (parts.front().compare(known.folder, Qt::CaseInsensitive) != 0)
+            continue;
+        parts.front() = known.folder.toString();
+        if (parts.size() == 2) {
+            for (QStringView file : known.files) {
+                if (parts.back().compare(file, Qt::CaseInsensitive) == 0)
+                    parts.back() = file.toString();
+            }
+        }
+        break;
+    }
+    QString path = parts.join(u'/');
+    const QChar last = programPath.isEmpty() ? QChar() : programPath.back();
+    if (last == u'\\' || last == u'/')
+        path += u'/';
+    return path;
+}
+
+QString dataPath(QStringView programPath) {
+    return appDir() + canonicalRelativePath(programPath);
+}
+
+QString confDir() {
+    return appDir() + QString::fromUtf16(kConf) + u'/';
+}
+QString attachsDir() {
+    return appDir() + QString::fromUtf16(kAttachs) + u'/';
+}
+QString imagesDir() {
+    return appDir() + QString::fromUtf16(kImages) + u'/';
+}
+QString helpDir() {
+    return appDir() + QString::fromUtf16(kHelp) + u'/';
+}
+
+QString safeFileName(QStringView name) {
+    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString result;
+    for (QChar c : name.mid(cut + 1)) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            result.append(c);
+    }
+    result = result.trimmed();
+    if (result == u"." || result == u"..")
+        return {};
+    return result;
+}
+
+void setProgramDirOverride(const QString& dir) {
+    programDirOverride() = dir;
+}
+
+Sources defaultSources() {
+    Sources sources;
+    sources.programDir = programDir();
+    sources.userDataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/qor");
+    // Beside the program first (an unpacked copy), then the install's share folders.
+    sources.shippedDataDirs << sources.programDir
+                            << QDir::cleanPath(sources.programDir +
+                                               QStringLiteral("/../share/qor"));
+    for (const QString& share :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (share + QStringLiteral("/qor") != sources.userDataDir)
+            sources.shippedDataDirs << share + QStringLiteral("/qor");
+    }
+    return sources;
+}
+
+bool isWritableFolder(const QString& dir) {
+    if (!QFileInfo(dir).isDir())
+        return false;
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".qor-write-test-XXXXXX")));
+    return probe.open();
+}
+
+bool seedShippedData(const QString& fromDir, const QString& toDir, QString* error) {
+    const QDir from(fromDir);
+    const QDir to(toDir);
+    bool ok = true;
+    const QString domainTable = QStringLiteral("Conf/domain.txt");
+    if (QFileInfo(from.filePath(domainTable)).isFile())
+        ok = copyMissingFile(from.filePath(domainTable), to.filePath(domainTable), error);
+    for (QStringView folder : {QStringView(kImages), QStringView(kHelp)}) {
+        const QString source = from.filePath(folder.toString());
+        if (!QFileInfo(source).isDir())
+            continue;
+        QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).isSymLink() || file.section(u'/', -1).startsWith(u'.'))
+                continue;
+            const QString relative = from.relativeFilePath(file);
+            if (!copyMissingFile(file, to.filePath(relative), error))
+                ok = false;
+        }
+    }
+    return ok;
+}
+
+bool prepareAppDir(const Sources& sources, QString* error) {
+    // An unpacked copy or a build tree has its data beside the program; a writable folder
+    // without them (a system folder, for root) is not taken for one.
+    if (holdsShippedData(sources.programDir) && isWritableFolder(sources.programDir)) {
+        setAppDir(sources.programDir);
+        return makeConfDir(error);
+    }
+    if (!QDir().mkpath(sources.userDataDir)) {
+        if (error)
+            *error = QStringLiteral("cannot create the data folder %1").arg(sources.userDataDir);
+        return false;
+    }
+    setAppDir(sources.userDataDir);
+    if (!makeConfDir(error))
+        return false;
+    for (const QString& shipped : sources.shippedDataDirs) {
+        if (holdsShippedData(shipped)) {
+            // A file that cannot be copied leaves that file missing; the program reports it
+            // when it needs it, so start-up goes on.
+            seedShippedData(shipped, sources.userDataDir);
+            break;
+        }
+    }
+    return true;
+}
+
+bool prepareAppDir(QString* error) {
+    return prepareAppDir(defaultSources(), error);
+}
+
+bool makeConfDir(QString* error) {
+    const QString conf = appDir() + QString::fromUtf16(kConf);
+    if (!QDir().mkpath(conf)) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder %1").arg(conf);
+        return false;
+    }
+    if (!QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner)) {
+        if (error)
+            *error = QStringLiteral("cannot restrict the folder %1 to its owner").arg(conf);
+        return false;
+    }
+    return true;
+}
+
+ScopedAppDir::ScopedAppDir(const QString& dir) : m_previous(explicitAppDir()) {
+    setAppDir(dir);
+}
+
+ScopedAppDir::~ScopedAppDir() {
+    explicitAppDir() = m_previous;
+}
+
+} // namespace AppPaths

@@ -1,0 +1,92 @@
+// The program folder AppDir and every data path built on it.
+//
+// The program names its files the Windows way ("conf\Filter.log", "Conf\QorContas.ini",
+// "attachs\listavirus.txt"), with "\" and with the letter case varying from place to place.
+// Linux file names are case-sensitive, so one table gives each folder and each known data file
+// one spelling on disk, and dataPath() maps every spelling the program uses to it.
+//
+// AppDir is the program's own folder when that folder is writable and holds the shipped data (a
+// build tree, an unpacked copy). An installed program (a read-only folder) keeps its data in the
+// per-user data folder
+// ($XDG_DATA_HOME/qor), which is seeded from the shipped data on start without ever
+// overwriting a file the user already has. AppDir always ends with "/".
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace AppPaths {
+
+// The folders under AppDir, as spelled on disk.
+inline constexpr char16_t kConf[] = u"Conf";
+inline constexpr char16_t kAttachs[] = u"Attachs";
+inline constexpr char16_t kImages[] = u"imagens";
+inline constexpr char16_t kHelp[] = u"Help";
+
+// The program folder with its trailing "/". Before prepareAppDir() (and in tests that set
+// nothing) it is the program's own folder.
+QString appDir();
+// Sets AppDir (a "/" is added when missing); an empty text goes back to the program folder.
+void setAppDir(const QString& dir);
+
+// AppDir + the canonical spelling of a path the program names with "\" or "/", in any letter
+// case: "conf\idioma.txt" -> AppDir + "Conf/Idioma.txt". Names that are not in the table
+// (attachment names) keep their case. Empty, "." and ".." parts are dropped, so the result
+// never leaves AppDir.
+QString dataPath(QStringView programPath);
+// The same mapping without AppDir: "attachs\listavirus.txt" -> "Attachs/listavirus.txt".
+QString canonicalRelativePath(QStringView programPath);
+
+// Named folders, each with its trailing "/".
+QString confDir();
+QString attachsDir();
+QString imagesDir();
+QString helpDir();
+
+// A name from outside (an attachment's file name in a message) reduced to one safe file name:
+// its last part after "/" or "\", without control characters; "" when nothing usable is left.
+QString safeFileName(QStringView name);
+
+// Where AppDir may come from.
+struct Sources {
+    QString programDir;          // the folder of the program file
+    QString userDataDir;         // the per-user data folder
+    QStringList shippedDataDirs; // folders that may hold the shipped Conf, imagens, Help
+};
+
+// Tests replace the program folder that defaultSources() reports (empty restores it).
+void setProgramDirOverride(const QString& dir);
+// The program folder (or its override), the user's data folder and the install's share
+// folders.
+Sources defaultSources();
+
+// True when a file can be created in the folder (tried, not guessed from the mode bits).
+bool isWritableFolder(const QString& dir);
+
+// Copies the shipped data (Conf/domain.txt, imagens, Help) from one AppDir-like folder to
+// another, creating folders as needed and skipping every file that already exists there.
+bool seedShippedData(const QString& fromDir, const QString& toDir, QString* error = nullptr);
+
+// Chooses AppDir from the sources, seeds it when it is the user's data folder, sets it and
+// makes the Conf folder. False with a reason when the folder cannot be made.
+bool prepareAppDir(const Sources& sources, QString* error = nullptr);
+bool prepareAppDir(QString* error = nullptr);
+
+// Creates AppDir + "Conf" when missing and restricts it to its owner (0700): it holds the
+// account passwords.
+bool makeConfDir(QString* error = nullptr);
+
+// Sets AppDir for the life of the object and restores the previous one afterwards (tests).
+class ScopedAppDir {
+public:
+    explicit ScopedAppDir(const QString& dir);
+    ~ScopedAppDir();
+    ScopedAppDir(const ScopedAppDir&) = delete;
+    ScopedAppDir& operator=(const ScopedAppDir&) = delete;
+
+private:
+    QString m_previous;
+};
+
+} // namespace AppPaths

@@ -1,0 +1,19 @@
+// The application object. An error that escapes an event handler (any std::exception, among
+// them the grid's errors) ends that handler only: it is caught here, before it can unwind
+// through the event loop, and shown to the user as a message box with its text. The data stay
+// as far as the handler got.
+#pragma once
+
+#include <QApplication>
+
+class QorApplication : public QApplication {
+    Q_OBJECT
+public:
+    QorApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an error that ended a handler (through the prompter), titled with the program's
+    // name.
+    static void reportError(const QString& text);
+};

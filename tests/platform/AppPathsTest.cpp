@@ -1,0 +1,226 @@
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file, as ls shows them.
+unsigned unixMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : ~0u;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(AppPaths, ProgramSpellingsMapToOneSpellingOnDisk) {
+    AppPaths::ScopedAppDir dir(QStringLiteral("/base/qor"));
+    struct Case {
+        const char* program;
+        const char* onDisk;
+    };
+    const Case cases[] = {
+        {"conf\\Filter.log", "Conf/Filter.log"},
+        {"Conf\\Filter.log", "Conf/Filter.log"},
+        {"Conf\\QorContas.ini", "Conf/QorContas.ini"},
+        {"conf\\idioma.txt", "Conf/Idioma.txt"},
+        {"Conf\\Idioma.txt", "Conf/Idioma.txt"},
+        {"Conf\\lista.txt", "Conf/Lista.txt"},
+        {"conf\\domain.txt", "Conf/domain.txt"},
+        {"attachs\\listavirus.txt", "Attachs/listavirus.txt"},
+        {"Attachs\\m.txt", "Attachs/m.txt"},
+        {"Attachs\\", "Attachs/"},
+        {"IMAGENS\\FCaixadeEntrada.gif", "imagens/FCaixadeEntrada.gif"},
+        {"imagens\\fcaixadeentrada.GIF", "imagens/FCaixadeEntrada.gif"},
+        {"help\\qor.hlp", "Help/Qor.HLP"},
+        {"Conf/Sistema.ini", "Conf/Sistema.ini"},
+        // Names outside the table (attachments) keep their case.
+        {"Attachs\\Relatório Final.PDF", "Attachs/Relatório Final.PDF"},
+        {"Attachs\\3.html", "Attachs/3.html"},
+        // The result never leaves AppDir.
+        {"Attachs\\..\\..\\etc\\passwd", "Attachs/etc/passwd"},
+        {"..\\Conf\\\\.\\Filter.log", "Conf/Filter.log"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppPaths::dataPath(QString::fromUtf8(c.program)),
+                  QStringLiteral("/base/qor/") + QString::fromUtf8(c.onDisk))
+            << c.program;
+    }
+    EXPECT_EQ(AppPaths::confDir(), QStringLiteral("/base/qor/Conf/"));
+    EXPECT_EQ(AppPaths::attachsDir(), QStringLiteral("/base/qor/Attachs/"));
+    EXPECT_EQ(AppPaths::imagesDir(), QStringLiteral("/base/qor/imagens/"));
+    EXPECT_EQ(AppPaths::helpDir(), QStringLiteral("/base/qor/Help/"));
+}
+
+TEST(AppPaths, AppDirEndsWithSlashAndDefaultsToTheProgramFolder) {
+    {
+        AppPaths::ScopedAppDir dir(QStringLiteral("/a/b/"));
+        EXPECT_EQ(AppPaths::appDir(), QStringLiteral("/a/b/"));
+        AppPaths::ScopedAppDir inner(QStringLiteral("/c"));
+        EXPECT_EQ(AppPaths::appDir(), QStringLiteral("/c/"));
+    }
+    AppPaths::setProgramDirOverride(QStringLiteral("/opt/qor"));
+    EXPECT_EQ(AppPaths::appDir(), QStringLiteral("/opt/qor/"));
+    AppPaths::setProgramDirOverride({});
+}
+
+TEST(AppPaths, SafeFileNameKeepsOnlyTheLastPart) {
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"report.doc", "report.doc"},
+        {"..\\..\\Windows\\evil.exe", "evil.exe"},
+        {"../../etc/passwd", "passwd"},
+        {"a\x01\x1f\x7f"
+         "b.txt",
+         "ab.txt"},
+        {"dir/", ""},
+        {"..", ""},
+        {" . ", ""},
+        {"", ""},
+        {"Ação.pdf", "Ação.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppPaths::safeFileName(QString::fromUtf8(c.from)), QString::fromUtf8(c.to))
+            << c.from;
+}
+
+// Every short path made of dots, separators and letters stays inside AppDir, and every safe
+// file name is one plain name.
+TEST(AppPaths, NoPathLeavesAppDir) {
+    AppPaths::ScopedAppDir dir(QStringLiteral("/base/qor"));
+    const QString alphabet = QStringLiteral("./\\a");
+    const int length = 6;
+    int total = 1;
+    for (int i = 0; i < length; ++i)
+        total *= alphabet.size();
+    for (int n = 0; n < total; ++n) {
+        QString path;
+        for (int rest = n, i = 0; i < length; ++i, rest /= alphabet.size())
+            path += alphabet[rest % alphabet.size()];
+        const QString mapped = AppPaths::dataPath(path);
+        ASSERT_TRUE(mapped.startsWith(QStringLiteral("/base/qor/"))) << path.toStdString();
+        const QStringList parts = mapped.mid(10).split(u'/', Qt::SkipEmptyParts);
+        ASSERT_FALSE(parts.contains(QStringLiteral(".."))) << path.toStdString();
+        ASSERT_FALSE(mapped.contains(u'\\')) << path.toStdString();
+        const QString name = AppPaths::safeFileName(path);
+        ASSERT_FALSE(name.contains(u'/') || name.contains(u'\\') || name == QStringLiteral(".."))
+            << path.toStdString();
+    }
+}
+
+class AppPathsPrepare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        m_sources.programDir = m_root.filePath(QStringLiteral("bin"));
+        m_sources.userDataDir = m_root.filePath(QStringLiteral("home/.local/share/qor"));
+        m_share = m_root.filePath(QStringLiteral("share/qor"));
+        m_sources.shippedDataDirs = {m_sources.programDir, m_share};
+        ASSERT_TRUE(QDir().mkpath(m_sources.programDir));
+    }
+    void TearDown() override { AppPaths::setAppDir({}); }
+
+    static void writeShippedData(const QString& dir, const QByteArray& mark) {
+        writeFile(dir + QStringLiteral("/Conf/domain.txt"), "domain " + mark);
+        writeFile(dir + QStringLiteral("/imagens/conectando.gif"), "gif " + mark);
+        writeFile(dir + QStringLiteral("/Help/Qor.HLP"), "help " + mark);
+        writeFile(dir + QStringLiteral("/Help/en/index.html"), "index " + mark);
+    }
+
+    QTemporaryDir m_root;
+    AppPaths::Sources m_sources;
+    QString m_share;
+};
+
+TEST_F(AppPathsPrepare, WritableProgramFolderWithItsDataIsAppDir) {
+    writeShippedData(m_sources.programDir, "beside");
+    QString error;
+    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources, &error)) << error.toStdString();
+    EXPECT_EQ(AppPaths::appDir(), m_sources.programDir + QStringLiteral("/"));
+    EXPECT_EQ(unixMode(AppPaths::confDir()), 0700);
+    EXPECT_FALSE(QFileInfo::exists(m_sources.userDataDir));
+}
+
+TEST_F(AppPathsPrepare, InstalledProgramUsesTheSeededUserFolder) {
+    // The program folder holds no data (as /usr/bin): AppDir is the user's data folder, seeded
+    // from the install's share folder.
+    writeShippedData(m_share, "shipped");
+    QString error;
+    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources, &error)) << error.toStdString();
+    const QString user = m_sources.userDataDir + QStringLiteral("/");
+    EXPECT_EQ(AppPaths::appDir(), user);
+    EXPECT_EQ(readFile(user + QStringLiteral("Conf/domain.txt")), QByteArray("domain shipped"));
+    EXPECT_EQ(readFile(user + QStringLiteral("imagens/conectando.gif")), QByteArray("gif shipped"));
+    EXPECT_EQ(readFile(user + QStringLiteral("Help/en/index.html")), QByteArray("index shipped"));
+    EXPECT_EQ(unixMode(user + QStringLiteral("Conf")), 0700);
+}
+
+TEST_F(AppPathsPrepare, SeedingNeverOverwritesTheUsersFiles) {
+    writeShippedData(m_share, "new");
+    const QString user = m_sources.userDataDir + QStringLiteral("/");
+    writeFile(user + QStringLiteral("Conf/domain.txt"), "user's own");
+    writeFile(user + QStringLiteral("Conf/QorContas.ini"), "accounts");
+    QFile::remove(m_share + QStringLiteral("/Help/Qor.HLP"));
+    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources));
+    EXPECT_EQ(readFile(user + QStringLiteral("Conf/domain.txt")), QByteArray("user's own"));
+    EXPECT_EQ(readFile(user + QStringLiteral("Conf/QorContas.ini")), QByteArray("accounts"));
+    EXPECT_EQ(readFile(user + QStringLiteral("imagens/conectando.gif")), QByteArray("gif new"));
+    EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("Help/Qor.HLP")));
+}
+
+TEST_F(AppPathsPrepare, ReadOnlyProgramFolderIsNotAppDir) {
+    writeShippedData(m_sources.programDir, "beside");
+    ASSERT_TRUE(QFile::setPermissions(m_sources.programDir,
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (AppPaths::isWritableFolder(m_sources.programDir)) {
+        QFile::setPermissions(m_sources.programDir, QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    }
+    const bool prepared = AppPaths::prepareAppDir(m_sources);
+    QFile::setPermissions(m_sources.programDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(AppPaths::appDir(), m_sources.userDataDir + QStringLiteral("/"));
+    // The data beside the program seed the user's folder.
+    EXPECT_EQ(readFile(AppPaths::dataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
+}
+
+TEST_F(AppPathsPrepare, ExistingConfFolderIsRestrictedToItsOwner) {
+    writeShippedData(m_sources.programDir, "beside");
+    ASSERT_TRUE(QFile::setPermissions(m_sources.programDir + QStringLiteral("/Conf"),
+                                      QFileDevice::Permissions(0x7775)));
+    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources));
+    EXPECT_EQ(unixMode(AppPaths::confDir()), 0700);
+    EXPECT_EQ(readFile(AppPaths::dataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
+}
+
+TEST_F(AppPathsPrepare, UncreatableDataFolderIsReported) {
+    writeFile(m_root.filePath(QStringLiteral("home")), "a file, not a folder");
+    QString error;
+    EXPECT_FALSE(AppPaths::prepareAppDir(m_sources, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

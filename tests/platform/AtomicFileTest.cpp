@@ -1,0 +1,130 @@
+#include "AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The permission bits of a file, as ls shows them.
+unsigned unixMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : ~0u;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+class AtomicFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("QorContas.ini"));
+        QFile old(m_path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents\r\n");
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(AtomicFile, ReplacesTheFileWithMode0600) {
+    QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOther);
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(m_path, "new\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(readAll(m_path), QByteArray("new\r\n"));
+    EXPECT_EQ(unixMode(m_path), 0600);
+
+    const QString fresh = m_dir.filePath(QStringLiteral("Filter.log"));
+    ASSERT_TRUE(writeFileAtomically(fresh, "", &error)) << error.toStdString();
+    EXPECT_EQ(unixMode(fresh), 0600);
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{"Filter.log", "QorContas.ini"}));
+}
+
+TEST_F(AtomicFile, SharedFilesKeepTheUsualMode) {
+    const QString shared = m_dir.filePath(QStringLiteral("m.txt"));
+    ASSERT_TRUE(writeFileAtomically(shared, "x", nullptr, AtomicFileWriter::Access::Shared));
+    EXPECT_TRUE(QFile::permissions(shared) & QFileDevice::ReadOwner);
+    EXPECT_TRUE(QFile::permissions(shared) & QFileDevice::WriteOwner);
+}
+
+TEST_F(AtomicFile, WriteIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    ASSERT_TRUE(
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString error;
+    const bool written = writeFileAtomically(m_path, "new", &error);
+    QFile::setPermissions(m_dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+}
+
+TEST_F(AtomicFile, MissingFolderIsReported) {
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(m_dir.filePath(QStringLiteral("none/x.txt")), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A write that the system refuses half way (here: over the process's file-size limit, which
+// binds the superuser too) fails, leaves the old file and no temporary file behind.
+TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    AtomicFileWriter writer(m_path);
+    bool ok = writer.open();
+    for (int i = 0; ok && i < 64; ++i)
+        ok = writer.write(QByteArray(1024, 'x'));
+    ok = writer.commit() && ok;
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(writer.errorString().isEmpty());
+    EXPECT_FALSE(writer.write("more"));
+    EXPECT_FALSE(writer.commit());
+    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
+}
+
+TEST_F(AtomicFile, CommitWithoutOpenFails) {
+    AtomicFileWriter writer(m_path);
+    EXPECT_FALSE(writer.write("x"));
+    EXPECT_FALSE(writer.commit());
+    EXPECT_FALSE(writer.errorString().isEmpty());
+    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+}
+
+TEST_F(AtomicFile, AbandonedWriterLeavesNothingBehind) {
+    {
+        AtomicFileWriter writer(m_path);
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("half"));
+    }
+    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Settings, KeyIsAnIniFileAndSectionAGroup) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Settings::ScopedFolder folder(dir.path() + QStringLiteral("/qor"));
+    {
+        auto settings = Settings::settingsFor(QStringLiteral("Contas"));
+        settings->beginGroup(QStringLiteral("ColContas"));
+        settings->setValue(QStringLiteral("col0"), 64);
+        settings->setValue(QStringLiteral("col1"), 0);
+        settings->endGroup();
+    }
+    const QString file = dir.path() + QStringLiteral("/qor/Contas.ini");
+    ASSERT_TRUE(QFile::exists(file));
+    QFile ini(file);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("[ColContas]"));
+
+    auto settings = Settings::settingsFor(QStringLiteral("Contas"));
+    EXPECT_EQ(settings->value(QStringLiteral("ColContas/col0"), -1).toInt(), 64);
+    EXPECT_EQ(settings->value(QStringLiteral("ColContas/col1"), -1).toInt(), 0);
+    EXPECT_EQ(settings->value(QStringLiteral("ColContas/col2"), -1).toInt(), -1);
+    // Another key is another file.
+    EXPECT_FALSE(Settings::settingsFor(QStringLiteral("QorFiltro"))
+                     ->contains(QStringLiteral("ColContas/col0")));
+}
+
+TEST(Settings, KeyNamesStayInsideTheFolder) {
+    Settings::ScopedFolder folder(QStringLiteral("/base/qor/"));
+    EXPECT_EQ(Settings::folder(), QStringLiteral("/base/qor"));
+    EXPECT_EQ(Settings::fileFor(QStringLiteral("QorFiltro")),
+              QStringLiteral("/base/qor/QorFiltro.ini"));
+    EXPECT_EQ(Settings::fileFor(QStringLiteral("Software\\Qor")),
+              QStringLiteral("/base/qor/Software_Qor.ini"));
+    EXPECT_EQ(Settings::fileFor(QStringLiteral("../x")), QStringLiteral("/base/qor/.._x.ini"));
+    EXPECT_EQ(Settings::fileFor(QString()), QStringLiteral("/base/qor/_.ini"));
+}
+
+TEST(Settings, DefaultsToTheUsersConfigFolder) {
+    // The tests run with their own XDG_CONFIG_HOME.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        GTEST_SKIP() << "XDG_CONFIG_HOME not set";
+    EXPECT_EQ(Settings::fileFor(QStringLiteral("Contas")),
+              config + QStringLiteral("/qor/Contas.ini"));
+}
+
+} // namespace
