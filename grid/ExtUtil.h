@@ -28,11 +28,13 @@ int CountLines(QStringView s, bool multiLine);
 QString LineBreaksToHtml(const QString& s);
 QString EscapedNewlinesToBreaks(const QString& s);
 void QuoteForCsv(QString& s);
+// Un-doubles quote marks pairwise: a run of n marks becomes n / 2 marks, rounded up.
 QString UnquoteText(QChar quoteChar, const QString& s);
 void LfToCrLf(QString& s);
 void LineBreaksToTilde(QString& s);
 void TildeToLineBreaks(QString& s);
 QString RemoveCarriageReturns(const QString& s);
+// First c not part of a doubled pair (pairs taken from the left); a c at the end always counts.
 int FindSingleChar(QChar c, QStringView s);
 int CountSingleChar(QChar c, QStringView s);
 
@@ -56,8 +58,10 @@ int FindSubstring(QStringView sub, QStringView s, int& position);
 QChar FirstCharInSet(QStringView charSet, QStringView s);
 bool MatchFilterExpression(const QString& expression, QStringView text);
 bool MatchFilterCondition(QStringView condition, QStringView text);
+// Comparisons (">", ">=", "<", "<=", operands of at most 255 characters) or a wildcard pattern
+// ("?", "*", "!" negates); the wildcard match never backtracks exponentially.
 bool MatchPattern(QStringView condition, QStringView text);
-// Steps a date: days, or years, or months (year carried once), else Date + Delta days.
+// Steps a date: days, or years, or months (carried into years), else Date + Delta days.
 // Days are clamped to the length of the resulting month; never throws.
 QDateTime IncrementDate(int16_t years, int16_t months, int16_t days, const QDateTime& date,
                         double delta);
