@@ -1,0 +1,120 @@
+#include "UApres.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDots = 8;
+constexpr int kStepMs = 100;
+
+QString pick(int languageFlag, const char* portuguese, const char* english) {
+    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
+}
+
+} // namespace
+
+TWaitAnimation::TWaitAnimation(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Animate1"));
+    setMinimumSize(sizeHint());
+}
+
+void TWaitAnimation::start() {
+    if (!m_timer.isActive())
+        m_timer.start(kStepMs, this);
+}
+
+void TWaitAnimation::stop() {
+    m_timer.stop();
+}
+
+void TWaitAnimation::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_timer.timerId())
+        return QWidget::timerEvent(event);
+    m_step = (m_step + 1) % kDots;
+    update();
+}
+
+void TWaitAnimation::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const qreal radius = qMin(width(), height()) / 2.0 - 6;
+    painter.setPen(Qt::NoPen);
+    // The dot at the current step is the brightest; the ones behind it fade like a tail.
+    for (int i = 0; i < kDots; ++i) {
+        const int age = (m_step - i + kDots) % kDots;
+        QColor colour(30, 120, 220);
+        colour.setAlphaF(1.0 - age / qreal(kDots + 1));
+        painter.setBrush(colour);
+        const qreal angle = 2 * M_PI * i / kDots - M_PI / 2;
+        const QPointF at(centre.x() + radius * std::cos(angle),
+                         centre.y() + radius * std::sin(angle));
+        painter.drawEllipse(at, 4, 4);
+    }
+}
+
+TFApres::TFApres(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FApres"));
+    // A frameless notice above the other windows, never taking the keyboard from them.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setStyleSheet(QStringLiteral("TFApres { border: 1px solid #0a246a; background: white; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 8);
+    RxGradientCaption1 = new QLabel(this);
+    RxGradientCaption1->setObjectName(QStringLiteral("RxGradientCaption1"));
+    RxGradientCaption1->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    layout->addWidget(RxGradientCaption1);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 8, 12, 0);
+    Animate1 = new TWaitAnimation(this);
+    row->addWidget(Animate1);
+    LMessage = new QLabel(this);
+    LMessage->setObjectName(QStringLiteral("LMessage"));
+    row->addWidget(LMessage, 1);
+    layout->addLayout(row);
+
+    RxGradientCaption1->setText(waitCaption(0));
+    setWindowTitle(waitCaption(0));
+    resize(300, 110);
+}
+
+QString TFApres::waitCaption(int languageFlag) {
+    return pick(languageFlag, "Qor 5.0 - Aguardar", "Qor 5.0 - Wait");
+}
+
+void TFApres::showWait(int languageFlag) {
+    const QString caption = waitCaption(languageFlag);
+    RxGradientCaption1->setText(caption);
+    setWindowTitle(caption);
+    LMessage->setText(pick(languageFlag, "Aguarde um momento...", "Please wait a moment..."));
+    Animate1->start();
+    // In front of the window that asked for it, or of the screen when it has none.
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = over && over->isVisible() ? over->geometry()
+                       : screen()                ? screen()->availableGeometry()
+                                                 : QRect();
+    if (area.isValid())
+        move(area.center() - rect().center());
+    show();
+    raise();
+    repaint();
+}
+
+void TFApres::hideWait() {
+    Animate1->stop();
+    hide();
+}

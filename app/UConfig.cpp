@@ -1,0 +1,487 @@
+#include "UConfig.h"
+
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "Prompter.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace {
+
+QString pick(int languageFlag, const char* portuguese, const char* english) {
+    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
+}
+
+// The options file is a few hundred bytes; anything far larger is not ours to parse whole.
+constexpr qint64 kMaxOptionsFileBytes = 256 * 1024;
+
+const QByteArray kSection = QByteArrayLiteral("Sistema");
+
+// The stored values, in the order they are written.
+enum StoredKey {
+    KeyAssuntoBranco,
+    KeyDomiDifereEmail,
+    KeyEmiEDestiBranco,
+    KeyEmiEmBranco,
+    KeyEmiIgualDesti,
+    KeyEmiRespParaDifere,
+    KeyTama,
+    KeyEip,
+    KeySpammer,
+    KeyCount
+};
+
+const std::array<QByteArray, KeyCount> kKeyNames = {
+    QByteArrayLiteral("CBassuntobranco.Checked"),
+    QByteArrayLiteral("CBDomidifereEmail.Checked"),
+    QByteArrayLiteral("CBEmiedestibranco.Checked"),
+    QByteArrayLiteral("CBEmiembranco.Checked"),
+    QByteArrayLiteral("CBemiigualdesti.Checked"),
+    QByteArrayLiteral("CBemirespparadifere.Checked"),
+    QByteArrayLiteral("CBTama.Checked"),
+    QByteArrayLiteral("Eip.Text"),
+    QByteArrayLiteral("CBSpammer.Checked"),
+};
+
+int storedKeyIndex(const QByteArray& key) {
+    for (int i = 0; i < KeyCount; ++i) {
+        if (key.compare(kKeyNames[i], Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool isSectionHeader(const QByteArray& trimmedLine) {
+    return trimmedLine.startsWith('[') && trimmedLine.endsWith(']');
+}
+
+bool isOurSection(const QByteArray& trimmedLine) {
+    return isSectionHeader(trimmedLine) && trimmedLine.mid(1, trimmedLine.size() - 2)
+                                                   .trimmed()
+                                                   .compare(kSection, Qt::CaseInsensitive) == 0;
+}
+
+// The file's lines without their line ends; empty when it is missing, unreadable or too large.
+QList<QByteArray> readOptionLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxOptionsFileBytes)
+        return {};
+    QList<QByteArray> lines = file.read(kMaxOptionsFileBytes).split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The values of our keys in section "Sistema"; as in every INI file, section and key names
+// ignore case, the first of repeated keys counts and quotes around a value are dropped.
+std::array<std::optional<QByteArray>, KeyCount> readStoredValues(const QList<QByteArray>& lines) {
+    std::array<std::optional<QByteArray>, KeyCount> values;
+    bool inSection = false;
+    for (const QByteArray& line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (isSectionHeader(trimmed)) {
+            inSection = isOurSection(trimmed);
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf('=');
+        if (!inSection || equals <= 0)
+            continue;
+        const int index = storedKeyIndex(trimmed.left(equals).trimmed());
+        if (index < 0 || values[index])
+            continue;
+        QByteArray value = trimmed.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        values[index] = value;
+    }
+    return values;
+}
+
+std::optional<bool> parseBool(const QByteArray& value) {
+    const QByteArray lower = value.toLower();
+    if (lower == "true" || lower == "1" || lower == "yes")
+        return true;
+    if (lower == "false" || lower == "0" || lower == "no")
+        return false;
+    return std::nullopt;
+}
+
+// The file with our section's values replaced in place, missing ones added at the end of the
+// section (or a new section at the end of the file); every other line is kept as it was.
+QByteArray withStoredValues(const QList<QByteArray>& lines,
+                            const std::array<QByteArray, KeyCount>& values) {
+    QList<QByteArray> out;
+    std::array<bool, KeyCount> written{};
+    auto appendMissing = [&] {
+        // Missing keys go after the section's last non-empty line.
+        qsizetype at = out.size();
+        while (at > 0 && out[at - 1].trimmed().isEmpty())
+            --at;
+        for (int i = 0; i < KeyCount; ++i) {
+            if (!written[i])
+                out.insert(at++, kKeyNames[i] + '=' + values[i]);
+            written[i] = true;
+        }
+    };
+    bool inSection = false;
+    bool sectionSeen = false;
+    for (const QByteArray& line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (isSectionHeader(trimmed)) {
+            if (inSection)
+                appendMissing();
+            inSection = isOurSection(trimmed) && !sectionSeen;
+            sectionSeen = sectionSeen || inSection;
+            out.append(line);
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf('=');
+        const int index =
+            inSection && equals > 0 ? storedKeyIndex(trimmed.left(equals).trimmed()) : -1;
+        if (index < 0) {
+            out.append(line);
+        } else if (!written[index]) {
+            out.append(kKeyNames[index] + '=' + values[index]);
+            written[index] = true;
+        } // a repeated key is dropped, so the value written is the one read back
+    }
+    if (inSection) {
+        appendMissing();
+    } else if (!sectionSeen) {
+        if (!out.isEmpty() && !out.last().trimmed().isEmpty())
+            out.append(QByteArray());
+        out.append('[' + kSection + ']');
+        appendMissing();
+    }
+    QByteArray text = out.join("\r\n");
+    text.append("\r\n");
+    return text;
+}
+
+QByteArray boolText(bool value) {
+    return value ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
+}
+
+} // namespace
+
+bool isValidDnsServerAddress(const QString& text) {
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 4)
+        return false;
+    std::array<int, 4> octets{};
+    for (int i = 0; i < 4; ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.startsWith(u'0')))
+            return false;
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return false;
+        }
+        octets[i] = part.toInt();
+        if (octets[i] > 255)
+            return false;
+    }
+    // 0.x.x.x is "this network"; 224 and above are multicast, reserved and broadcast.
+    return octets[0] != 0 && octets[0] < 224;
+}
+
+TFconfig::TFconfig(LanguageSource languageFlag, QWidget* parent)
+    : QWidget(parent), m_languageFlag(std::move(languageFlag)) {
+    setObjectName(QStringLiteral("Fconfig"));
+    setWindowFlag(Qt::Window);
+    buildWindow();
+    applyLanguage(0);
+    loadOptions();
+}
+
+TFconfig::~TFconfig() {
+    // Changes made while the window stayed open until the end are kept too; nobody is left to
+    // be told of a failure here.
+    if (m_changed)
+        saveOptions();
+}
+
+void TFconfig::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+
+    RxGradientCaption1 = new QLabel(this);
+    RxGradientCaption1->setObjectName(QStringLiteral("RxGradientCaption1"));
+    RxGradientCaption1->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    layout->addWidget(RxGradientCaption1);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1, 1);
+
+    // Page 1: the system filters.
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* page1 = new QVBoxLayout(TabSheet1);
+    GroupBox1 = new QGroupBox(TabSheet1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    page1->addWidget(GroupBox1);
+    auto* group1 = new QVBoxLayout(GroupBox1);
+    Label1 = new QLabel(GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    group1->addWidget(Label1);
+    auto addBox = [&](const char* name) {
+        auto* box = new QCheckBox(GroupBox1);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setChecked(true);
+        group1->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, &TFconfig::boxClicked);
+        return box;
+    };
+    CBemiigualdesti = addBox("CBemiigualdesti");
+    CBEmiembranco = addBox("CBEmiembranco");
+    CBEmiedestibranco = addBox("CBEmiedestibranco");
+    CBassuntobranco = addBox("CBassuntobranco");
+    CBemirespparadifere = addBox("CBemirespparadifere");
+    CBDomidifereEmail = addBox("CBDomidifereEmail");
+    CBSpammer = addBox("CBSpammer");
+    CBTama = addBox("CBTama");
+    group1->addStretch(1);
+    Button1 = new QPushButton(TabSheet1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    auto* page1Buttons = new QHBoxLayout;
+    page1Buttons->addStretch(1);
+    page1Buttons->addWidget(Button1);
+    page1->addLayout(page1Buttons);
+    connect(Button1, &QPushButton::clicked, this, &TFconfig::Button1Click);
+    PageControl1->addTab(TabSheet1, QString());
+
+    // Page 2: the DNS server for sending.
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto* page2 = new QVBoxLayout(TabSheet2);
+    GroupBox2 = new QGroupBox(TabSheet2);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    page2->addWidget(GroupBox2);
+    auto* group2 = new QVBoxLayout(GroupBox2);
+    Label2 = new QLabel(GroupBox2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    group2->addWidget(Label2);
+    auto* dnsRow = new QHBoxLayout;
+    Label3 = new QLabel(GroupBox2);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Eip = new QLineEdit(GroupBox2);
+    Eip->setObjectName(QStringLiteral("Eip"));
+    // Typing is limited to what an address is made of; the whole is checked at close.
+    Eip->setMaxLength(15);
+    Eip->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,15}")), Eip));
+    Label3->setBuddy(Eip);
+    dnsRow->addWidget(Label3);
+    dnsRow->addWidget(Eip, 1);
+    group2->addLayout(dnsRow);
+    group2->addStretch(1);
+    connect(Eip, &QLineEdit::textEdited, this, [this] { m_changed = true; });
+    connect(Eip, &QLineEdit::returnPressed, this, &TFconfig::Button1Click);
+    PageControl1->addTab(TabSheet2, QString());
+
+    Button2 = new QPushButton(this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(Button2);
+    layout->addLayout(bottom);
+    connect(Button2, &QPushButton::clicked, this, &TFconfig::Button1Click);
+
+    PageControl1->setCurrentIndex(0);
+    resize(560, 480);
+}
+
+void TFconfig::applyLanguage(int languageFlag) {
+    const int l = languageFlag;
+    const QString caption = pick(l, "Configuração", "Setup");
+    setWindowTitle(caption);
+    RxGradientCaption1->setText(caption);
+    PageControl1->setTabText(0, pick(l, "Filtros do sistema", "System filters"));
+    GroupBox1->setTitle(pick(l, "Filtros do sistema", "System filters"));
+    Label1->setText(pick(l,
+                         "Além dos filtros existentes e configuráveis pelo usuário o Vantorel "
+                         "possui os seguintes filtros internos que poderão ser "
+                         "habilitados/desabilitados.",
+                         "The Vantorel has the following system filters that can be "
+                         "enabled/disabled beyond the regular filters."));
+    CBemiigualdesti->setText(pick(l, "Emitente igual ao destinatário", "From: equal TO:"));
+    CBDomidifereEmail->setText(pick(l,
+                                    "Domínio do destinatário difere do email da conta de correio",
+                                    "TO: domain is not equal to your email domain"));
+    CBEmiedestibranco->setText(
+        pick(l, "Emitente e destinatário em branco", "Blank From: and TO: "));
+    CBemirespparadifere->setText(pick(l, "Domínio do Emitente e responder-para diferem",
+                                      "Domain in Replay-To: not equal to domain in FROM:"));
+    CBEmiembranco->setText(pick(l, "Emitente em branco", "Blank From: "));
+    CBassuntobranco->setText(pick(l, "Assunto em branco", "Blank subject"));
+    CBTama->setText(pick(l, "Avisar quando tamanho da mensagem for superior a 100Kb",
+                         "Size of message greater than 100 Kb"));
+    CBSpammer->setText(
+        pick(l, "Avisar se o emitente é um provável spammer", "Sender is a probable spammer"));
+    Button1->setText(QStringLiteral("&Ok"));
+    PageControl1->setTabText(1, pick(l, "para Enviar mensagens", "to Send messages"));
+    GroupBox2->setTitle(pick(l, "Tipos de conexão (Opcional)", "Connectios(Optional)"));
+    Label2->setText(pick(
+        l,
+        "Se você se conecta à Internet por linha discada, cable modem ou ADSL, informe o IP do "
+        "servidor DNS do seu provedor. Ele é usado para encontrar os servidores de correio dos "
+        "emitentes quando você envia mensagens a eles. Para descobri-lo, use o comando "
+        "\"resolvectl status\" ou veja a linha \"nameserver\" do arquivo /etc/resolv.conf "
+        "(exemplo: 192.168.0.1).",
+        "If you connect to the Internet by dial-up, cable modem or ADSL, type the IP address of "
+        "your provider's DNS server. It is used to find the senders' mail servers when you send "
+        "them messages. To find it, run the command \"resolvectl status\" or look at the "
+        "\"nameserver\" line of the file /etc/resolv.conf (example: 192.168.0.1)."));
+    Label3->setText(pick(l, "IP do Servidor DNS", "DNS Server IP"));
+    Button2->setText(QStringLiteral("&Ok"));
+}
+
+SystemSwitches TFconfig::switches() const {
+    SystemSwitches s;
+    s.SenderIsRecipientSwitch = CBemiigualdesti->isChecked();
+    s.RecipientDomainSwitch = CBDomidifereEmail->isChecked();
+    s.BlankSenderAndRecipientSwitch = CBEmiedestibranco->isChecked();
+    s.BlankSenderSwitch = CBEmiembranco->isChecked();
+    s.ReplyToDomainSwitch = CBemirespparadifere->isChecked();
+    s.BlankSubjectSwitch = CBassuntobranco->isChecked();
+    s.MessageSizeSwitch = CBTama->isChecked();
+    s.SpammerSwitch = CBSpammer->isChecked();
+    return s;
+}
+
+QString TFconfig::dnsServer() const {
+    const QString text = Eip->text().trimmed();
+    return isValidDnsServerAddress(text) ? text : QString();
+}
+
+QString TFconfig::optionsFilePath() {
+    return AppPaths::dataPath(u"Conf\\Sistema.ini");
+}
+
+void TFconfig::loadOptions() {
+    const auto values = readStoredValues(readOptionLines(optionsFilePath()));
+    const std::array<std::pair<StoredKey, QCheckBox*>, 8> boxes = {{
+        {KeyAssuntoBranco, CBassuntobranco},
+        {KeyDomiDifereEmail, CBDomidifereEmail},
+        {KeyEmiEDestiBranco, CBEmiedestibranco},
+        {KeyEmiEmBranco, CBEmiembranco},
+        {KeyEmiIgualDesti, CBemiigualdesti},
+        {KeyEmiRespParaDifere, CBemirespparadifere},
+        {KeyTama, CBTama},
+        {KeySpammer, CBSpammer},
+    }};
+    for (const auto& [key, box] : boxes) {
+        if (!values[key])
+            continue;
+        if (const std::optional<bool> checked = parseBool(*values[key]))
+            box->setChecked(*checked);
+    }
+    if (values[KeyEip]) {
+        // Only an address is taken; anything else in the file leaves the field as it is.
+        const QString stored = QString::fromLatin1(*values[KeyEip]).trimmed();
+        if (stored.isEmpty() || isValidDnsServerAddress(stored)) {
+            Eip->setText(stored);
+            m_storedDns = stored;
+        }
+    }
+    m_changed = false;
+    Q_EMIT switchesChanged(switches());
+}
+
+bool TFconfig::saveOptions() {
+    const QString typed = Eip->text().trimmed();
+    const QString dns = typed.isEmpty() || isValidDnsServerAddress(typed) ? typed : m_storedDns;
+    std::array<QByteArray, KeyCount> values;
+    values[KeyAssuntoBranco] = boolText(CBassuntobranco->isChecked());
+    values[KeyDomiDifereEmail] = boolText(CBDomidifereEmail->isChecked());
+    values[KeyEmiEDestiBranco] = boolText(CBEmiedestibranco->isChecked());
+    values[KeyEmiEmBranco] = boolText(CBEmiembranco->isChecked());
+    values[KeyEmiIgualDesti] = boolText(CBemiigualdesti->isChecked());
+    values[KeyEmiRespParaDifere] = boolText(CBemirespparadifere->isChecked());
+    values[KeyTama] = boolText(CBTama->isChecked());
+    values[KeyEip] = dns.toLatin1();
+    values[KeySpammer] = boolText(CBSpammer->isChecked());
+
+    const QString path = optionsFilePath();
+    if (!AppPaths::makeConfDir())
+        return false;
+    if (!writeFileAtomically(path, withStoredValues(readOptionLines(path), values)))
+        return false;
+    m_storedDns = dns;
+    m_changed = false;
+    return true;
+}
+
+void TFconfig::showInFront() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFconfig::Button1Click() {
+    close();
+}
+
+void TFconfig::boxClicked() {
+    m_changed = true;
+    Q_EMIT switchesChanged(switches());
+}
+
+bool TFconfig::checkDnsField() {
+    const QString typed = Eip->text().trimmed();
+    if (typed.isEmpty() || isValidDnsServerAddress(typed))
+        return true;
+    const int l = m_languageFlag ? m_languageFlag() : 0;
+    PageControl1->setCurrentWidget(TabSheet2);
+    prompter().warning(pick(l, "Configuração", "Setup"),
+                       pick(l,
+                            "O IP do servidor DNS não é válido. Informe um endereço como "
+                            "192.168.0.1 ou deixe o campo em branco.",
+                            "The DNS server IP is not valid. Type an address such as "
+                            "192.168.0.1 or leave the field blank."));
+    Eip->setFocus();
+    Eip->selectAll();
+    return false;
+}
+
+void TFconfig::showEvent(QShowEvent* event) {
+    applyLanguage(m_languageFlag ? m_languageFlag() : 0);
+    QWidget::showEvent(event);
+}
+
+void TFconfig::closeEvent(QCloseEvent* event) {
+    if (!checkDnsField()) {
+        event->ignore();
+        return;
+    }
+    if (!saveOptions()) {
+        const int l = m_languageFlag ? m_languageFlag() : 0;
+        prompter().warning(pick(l, "Configuração", "Setup"),
+                           pick(l, "Não foi possível gravar as opções em Conf/Sistema.ini.",
+                                "The options could not be saved in Conf/Sistema.ini."));
+    }
+    Q_EMIT switchesChanged(switches());
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,122 @@
+// The options window: the switches of the eight system rules and the DNS server that the send
+// window asks for mail exchangers. Its values live in Conf/Sistema.ini, section "Sistema".
+//
+// The window is created once with the main window and lives to the end; closing it only hides
+// it. It knows nothing of the main window: the language comes from a function it asks each time
+// it is shown, and the switches go out through switchesChanged().
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+// The system-rule switches that the classification reads, one per check box of the window.
+struct SystemSwitches {
+    bool SenderIsRecipientSwitch = true;       // CBemiigualdesti
+    bool RecipientDomainSwitch = true;         // CBDomidifereEmail
+    bool BlankSenderAndRecipientSwitch = true; // CBEmiedestibranco
+    bool BlankSenderSwitch = true;             // CBEmiembranco
+    bool ReplyToDomainSwitch = true;           // CBemirespparadifere
+    bool BlankSubjectSwitch = true;            // CBassuntobranco
+    bool MessageSizeSwitch = true;             // CBTama
+    bool SpammerSwitch = true;                 // CBSpammer
+
+    bool operator==(const SystemSwitches&) const = default;
+};
+
+// True for a dotted IPv4 address that can name a DNS server: four decimal parts 0-255 without
+// leading zeros (which some resolvers read as octal), not 0.x.x.x, not multicast or above.
+// Blanks around the text are allowed.
+bool isValidDnsServerAddress(const QString& text);
+
+class TFconfig : public QWidget {
+    Q_OBJECT
+public:
+    // 0 Portuguese, anything else English; asked each time the window is shown.
+    using LanguageSource = std::function<int()>;
+
+    // Reads Conf/Sistema.ini at once, so switches() holds the stored values right after
+    // creation.
+    explicit TFconfig(LanguageSource languageFlag = {}, QWidget* parent = nullptr);
+    ~TFconfig() override;
+
+    // The switches as the check boxes hold them.
+    SystemSwitches switches() const;
+    // The DNS server address typed in the window, or "" when the field is empty or does not
+    // hold a valid IPv4 address.
+    QString dnsServer() const;
+
+    // Reads the stored values into the boxes and the DNS field (values missing from the file
+    // keep what the boxes hold) and announces the switches.
+    void loadOptions();
+    // Writes the nine stored values; false (and the old file kept) when the file cannot be
+    // written. A DNS text that is not a valid address is not stored: the stored one stays.
+    bool saveOptions();
+
+    // The toolbar's "&Configuração" button: shows the window, not modally, in front.
+    void showInFront();
+
+    // The file the options live in.
+    static QString optionsFilePath();
+
+    // Sets every text in the language given (0 Portuguese, else English); showing the window
+    // does this with the language of the moment.
+    void applyLanguage(int languageFlag);
+
+    // Components, named as the program's other windows and tests refer to them.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QLabel* RxGradientCaption1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* CBemiigualdesti = nullptr;
+    QCheckBox* CBDomidifereEmail = nullptr;
+    QCheckBox* CBEmiedestibranco = nullptr;
+    QCheckBox* CBemirespparadifere = nullptr;
+    QCheckBox* CBEmiembranco = nullptr;
+    QCheckBox* CBassuntobranco = nullptr;
+    QCheckBox* CBTama = nullptr;
+    QCheckBox* CBSpammer = nullptr;
+    QPushButton* Button1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Eip = nullptr;
+    QPushButton* Button2 = nullptr;
+
+Q_SIGNALS:
+    // The switches as the boxes hold them: after loading, after a click on any box and at each
+    // close of the window.
+    void switchesChanged(const SystemSwitches& switches);
+
+public Q_SLOTS:
+    // Both "&Ok" buttons: closes (hides) the window.
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void boxClicked();
+    // False, with a message and the DNS field focused, when the field holds text that is not a
+    // valid address.
+    bool checkDnsField();
+
+    LanguageSource m_languageFlag;
+    // The stored DNS text, kept when the field holds an invalid one at save time.
+    QString m_storedDns;
+    // True when the boxes or the DNS field changed since the last load or save.
+    bool m_changed = false;
+};

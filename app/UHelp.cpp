@@ -1,0 +1,154 @@
+#include "UHelp.h"
+
+#include "AppPaths.h"
+#include "Prompter.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+QString pick(int languageFlag, const char* portuguese, const char* english) {
+    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
+}
+
+// A help page is a few kilobytes; a larger file is not one of ours.
+constexpr qint64 kMaxPageBytes = 1024 * 1024;
+
+TFHelp::UrlOpener& urlOpener() {
+    static TFHelp::UrlOpener opener;
+    return opener;
+}
+
+bool openExternally(const QUrl& url) {
+    if (const TFHelp::UrlOpener& opener = urlOpener())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
+    // Resolved against the page shown, as the browser itself would.
+    const QUrl url = source().resolved(name);
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (!TFHelp::isInsideHelpFolder(path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPageBytes)
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+        return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+TFHelp::TFHelp(int languageFlag, QWidget* parent) : QDialog(parent), m_languageFlag(languageFlag) {
+    const int l = languageFlag;
+    setObjectName(QStringLiteral("TFHelp"));
+    setWindowTitle(pick(l, "Ajuda do Qor", "Qor Help"));
+
+    auto* layout = new QVBoxLayout(this);
+    Browser = new THelpBrowser(this);
+    Browser->setObjectName(QStringLiteral("Browser"));
+    layout->addWidget(Browser, 1);
+
+    auto* buttons = new QHBoxLayout;
+    BIndex = new QPushButton(pick(l, "Í&ndice", "&Contents"), this);
+    BIndex->setObjectName(QStringLiteral("BIndex"));
+    BBack = new QPushButton(pick(l, "&Voltar", "&Back"), this);
+    BBack->setObjectName(QStringLiteral("BBack"));
+    BBack->setEnabled(false);
+    BClose = new QPushButton(pick(l, "&Fechar", "&Close"), this);
+    BClose->setObjectName(QStringLiteral("BClose"));
+    buttons->addWidget(BIndex);
+    buttons->addWidget(BBack);
+    buttons->addStretch(1);
+    buttons->addWidget(BClose);
+    layout->addLayout(buttons);
+
+    connect(Browser, &QTextBrowser::anchorClicked, this, &TFHelp::linkClicked);
+    connect(Browser, &QTextBrowser::backwardAvailable, BBack, &QPushButton::setEnabled);
+    connect(BBack, &QPushButton::clicked, Browser, &QTextBrowser::backward);
+    connect(BIndex, &QPushButton::clicked, this,
+            [this] { openTopic(QString::fromLatin1(HelpTopic::Index)); });
+    connect(BClose, &QPushButton::clicked, this, &QDialog::accept);
+    resize(640, 520);
+}
+
+QStringList TFHelp::topics() {
+    return {QString::fromLatin1(HelpTopic::Index),     QString::fromLatin1(HelpTopic::Inbox),
+            QString::fromLatin1(HelpTopic::Accounts),  QString::fromLatin1(HelpTopic::Filters),
+            QString::fromLatin1(HelpTopic::BlackList), QString::fromLatin1(HelpTopic::Statistics),
+            QString::fromLatin1(HelpTopic::Options),   QString::fromLatin1(HelpTopic::Sending)};
+}
+
+QString TFHelp::pagePath(const QString& topic, int languageFlag) {
+    static const QRegularExpression plainName(QStringLiteral("^[a-z0-9_]{1,64}$"));
+    if (!plainName.match(topic).hasMatch())
+        return {};
+    return AppPaths::helpDir() +
+           (languageFlag == 0 ? QStringLiteral("pt/") : QStringLiteral("en/")) + topic +
+           QStringLiteral(".html");
+}
+
+bool TFHelp::isInsideHelpFolder(const QString& path) {
+    const QString folder = QFileInfo(AppPaths::helpDir()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/') &&
+           QFileInfo(file).isFile();
+}
+
+bool TFHelp::openTopic(const QString& topic) {
+    const QString path = pagePath(topic, m_languageFlag);
+    if (path.isEmpty() || !isInsideHelpFolder(path)) {
+        Browser->setHtml(QStringLiteral("<p>%1</p>")
+                             .arg(pick(m_languageFlag, "Esta página de ajuda não foi encontrada.",
+                                       "This help page was not found.")));
+        return false;
+    }
+    Browser->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    return true;
+}
+
+void TFHelp::showTopic(const QString& topic, int languageFlag, QWidget* parent) {
+    TFHelp window(languageFlag, parent);
+    window.openTopic(topic);
+    prompter().exec(window);
+}
+
+void TFHelp::setUrlOpener(UrlOpener opener) {
+    urlOpener() = std::move(opener);
+}
+
+void TFHelp::linkClicked(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https") {
+        if (url.isValid() && !url.host().isEmpty())
+            openExternally(url);
+        return;
+    }
+    if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {
+        Browser->scrollToAnchor(url.fragment());
+        return;
+    }
+    const QUrl target = Browser->source().resolved(url);
+    if (!target.isLocalFile() || !target.toLocalFile().endsWith(u".html"))
+        return;
+    if (!isInsideHelpFolder(target.toLocalFile()))
+        return;
+    Browser->setSource(target, QTextDocument::HtmlResource);
+}

@@ -1,0 +1,94 @@
+#include "Usobre.h"
+
+#include "AppPaths.h"
+#include "Prompter.h"
+#include "UHelp.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString pick(int languageFlag, const char* portuguese, const char* english) {
+    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
+}
+
+} // namespace
+
+TFSobre::TFSobre(int languageFlag, QWidget* parent)
+    : QDialog(parent), m_languageFlag(languageFlag) {
+    const int l = languageFlag;
+    setObjectName(QStringLiteral("TFSobre"));
+    setWindowTitle(pick(l, "Sobre o Qor", "About Qor"));
+
+    auto* layout = new QVBoxLayout(this);
+    RxGradientCaption1 = new QLabel(pick(l, "Sobre o Qor", "About Qor"), this);
+    RxGradientCaption1->setObjectName(QStringLiteral("RxGradientCaption1"));
+    RxGradientCaption1->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    layout->addWidget(RxGradientCaption1);
+
+    // The inbox header of the language in use; the box is complete without it.
+    Picture = new QLabel(this);
+    Picture->setObjectName(QStringLiteral("Picture"));
+    const QString picture = AppPaths::imagesDir() + (l == 0 ? QStringLiteral("FCaixadeEntrada.gif")
+                                                            : QStringLiteral("Finbox.gif"));
+    if (QFileInfo(picture).isFile()) {
+        m_movie = new QMovie(picture, QByteArray(), this);
+        if (m_movie->isValid()) {
+            Picture->setMovie(m_movie);
+            m_movie->start();
+        }
+    }
+    layout->addWidget(Picture);
+
+    LProgram = new QLabel(QStringLiteral("<b>Qor 5.0</b>"), this);
+    LProgram->setObjectName(QStringLiteral("LProgram"));
+    layout->addWidget(LProgram);
+
+    LAbout = new QLabel(
+        pick(l,
+             "O Qor mantém as mensagens indesejadas fora das suas caixas postais POP3. Ele "
+             "examina cada mensagem ainda no servidor, marca as suspeitas com os motivos da "
+             "marca e exclui somente as que você confirmar.",
+             "Qor keeps unwanted mail out of your POP3 mailboxes. It looks at every message "
+             "while it is still on the server, marks the suspect ones with the reasons for the "
+             "mark and deletes only those you confirm."),
+        this);
+    LAbout->setObjectName(QStringLiteral("LAbout"));
+    LAbout->setWordWrap(true);
+    layout->addWidget(LAbout);
+
+    LMaker = new QLabel(pick(l, "Feito pela equipe do Qor. Software livre.",
+                             "Made by the Qor team. Free software."),
+                        this);
+    LMaker->setObjectName(QStringLiteral("LMaker"));
+    layout->addWidget(LMaker);
+
+    auto* buttons = new QHBoxLayout;
+    BHelp = new QPushButton(pick(l, "&Ajuda", "&Help"), this);
+    BHelp->setObjectName(QStringLiteral("BHelp"));
+    BOk = new QPushButton(QStringLiteral("&Ok"), this);
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BOk->setDefault(true);
+    buttons->addWidget(BHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(BOk);
+    layout->addLayout(buttons);
+
+    connect(BOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BHelp, &QPushButton::clicked, this, [this] {
+        TFHelp::showTopic(QString::fromLatin1(HelpTopic::Index), m_languageFlag, this);
+    });
+    resize(360, 260);
+}
+
+void TFSobre::showAbout(int languageFlag, QWidget* parent) {
+    TFSobre box(languageFlag, parent);
+    prompter().exec(box);
+}
