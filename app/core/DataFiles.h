@@ -1,0 +1,34 @@
+// The plain text data files under Conf: the user's black list "QorMinhaLst.ini", the general
+// black list "Lista.txt" and the favourites "QorFavoritos.ini", one entry a line, Windows-1252,
+// lines ended by CR LF. Saves replace the file atomically: a failed save keeps the old file and
+// its reason is shown to the user.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Reads every line of a text file (CR LF, LF or CR end a line; empty lines are kept, a final
+// line end adds no entry). A missing file gives an empty list and true.
+bool LoadTextList(const QString& path, QStringList* lines, QString* error = nullptr);
+// Writes the lines, each followed by CR LF, replacing the file atomically.
+bool SaveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+// What the user is told when a data file could not be saved (0 Portuguese, 1 English).
+QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason);
+
+// A list of addresses looked up whole and without regard to letter case, through a hash (the
+// general black list can hold hundreds of thousands of entries). Empty entries match nothing.
+class CaseInsensitiveSet {
+public:
+    CaseInsensitiveSet() = default;
+    explicit CaseInsensitiveSet(const QStringList& entries) { assign(entries); }
+    void assign(const QStringList& entries);
+    void insert(QStringView entry);
+    bool contains(QStringView text) const;
+    qsizetype size() const { return m_keys.size(); }
+
+private:
+    QSet<QString> m_keys;
+};

@@ -1,0 +1,180 @@
+#include "MailText.h"
+
+#include "AppPaths.h"
+
+namespace {
+
+bool endsAddressBackwards(QChar c) {
+    return c == u' ' || c == u'<' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool endsAddressForwards(QChar c) {
+    return c == u' ' || c == u'>' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool isLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+// Index just after the line end that begins at `i` (CR LF, CR or LF).
+qsizetype skipLineBreak(QStringView text, qsizetype i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+        return i + 2;
+    return i + 1;
+}
+
+} // namespace
+
+QString UpperAscii(QStringView text) {
+    QString out = text.toString();
+    for (QChar& c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return out;
+}
+
+QString ExtractDomain(QStringView text) {
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 0)
+        return {};
+    qsizetype end = at + 1;
+    while (end < text.size() && text[end] != u'>' && text[end] != u'"')
+        ++end;
+    return text.sliced(at + 1, end - at - 1).toString();
+}
+
+QString ExtractAddress(QStringView text) {
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 0)
+        return {};
+    qsizetype begin = at;
+    while (begin > 0 && !endsAddressBackwards(text[begin - 1]))
+        --begin;
+    qsizetype end = at + 1;
+    while (end < text.size() && !endsAddressForwards(text[end]))
+        ++end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+bool LooksLikeSpammerAddress(QStringView address) {
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0)
+        return false;
+    int digits = 0;
+    for (QChar c : address.first(at)) {
+        if (c >= u'0' && c <= u'9' && ++digits >= 2)
+            return true;
+    }
+    return false;
+}
+
+bool ContainsNonEmpty(QStringView haystack, QStringView needle) {
+    return !needle.isEmpty() && haystack.contains(needle);
+}
+
+bool ContainsText(QStringView value, QStringView content) {
+    return ContainsNonEmpty(UpperAscii(value), UpperAscii(content));
+}
+
+bool ContainsExact(QStringView value, QStringView content) {
+    return ContainsNonEmpty(value, content);
+}
+
+bool StartsWithText(QStringView value, QStringView content) {
+    return !content.isEmpty() && UpperAscii(value).startsWith(UpperAscii(content));
+}
+
+bool EndsWithText(QStringView value, QStringView content) {
+    return !content.isEmpty() && UpperAscii(value).endsWith(UpperAscii(content));
+}
+
+std::optional<QString> HeaderValue(QStringView header, QStringView name) {
+    qsizetype lineStart = 0;
+    while (lineStart < header.size()) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < header.size() && !isLineBreak(header[lineEnd]))
+            ++lineEnd;
+        const QStringView line = header.sliced(lineStart, lineEnd - lineStart);
+        if (line.size() > name.size() && line[name.size()] == u':' &&
+            line.first(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+            QString value = line.sliced(name.size() + 1).toString();
+            // Folded continuation lines (starting with a blank or tab) belong to the value.
+            qsizetype next = lineEnd < header.size() ? skipLineBreak(header, lineEnd) : lineEnd;
+            while (next < header.size() && (header[next] == u' ' || header[next] == u'\t')) {
+                qsizetype end = next;
+                while (end < header.size() && !isLineBreak(header[end]))
+                    ++end;
+                value += header.sliced(next, end - next);
+                next = end < header.size() ? skipLineBreak(header, end) : end;
+            }
+            qsizetype lead = 0;
+            while (lead < value.size() && (value[lead] == u' ' || value[lead] == u'\t'))
+                ++lead;
+            return value.sliced(lead);
+        }
+        lineStart = lineEnd < header.size() ? skipLineBreak(header, lineEnd) : lineEnd;
+    }
+    return std::nullopt;
+}
+
+HeaderFields ParseHeaderFields(QStringView header) {
+    HeaderFields f;
+    f.xMailer = HeaderValue(header, u"X-Mailer");
+    auto address = [&](QStringView name) -> std::optional<QString> {
+        if (std::optional<QString> v = HeaderValue(header, name))
+            return ExtractAddress(*v);
+        return std::nullopt;
+    };
+    f.returnPath = address(u"Return-Path");
+    f.replyTo = address(u"Reply-To");
+    f.deliveredTo = address(u"Delivered-To");
+    f.from = address(u"From");
+    return f;
+}
+
+QStringList RecipientDomains(QStringView recipients) {
+    QStringList domains;
+    for (QStringView piece : recipients.split(u' ', Qt::SkipEmptyParts)) {
+        if (piece.contains(u'@'))
+            domains.append(UpperAscii(ExtractDomain(ExtractAddress(piece))));
+    }
+    return domains;
+}
+
+RecipientDomainCheck CheckRecipientDomain(QStringView recipients, QStringView accountAddress) {
+    const QString accountDomain = UpperAscii(ExtractDomain(accountAddress));
+    const QStringList domains = RecipientDomains(recipients);
+    RecipientDomainCheck check;
+    check.firstRecipientDomain = domains.isEmpty() ? QString() : domains.first();
+    check.differs = !domains.contains(accountDomain);
+    return check;
+}
+
+QString SafeAttachmentName(QStringView name) {
+    QString base;
+    for (QChar c : AppPaths::safeFileName(name)) {
+        // C1 controls and the Unicode line separators are controls too.
+        const char16_t u = c.unicode();
+        if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            continue;
+        base += c;
+    }
+    base = base.trimmed();
+    if (base == u"." || base == u"..")
+        base.clear();
+    if (base.toUtf8().size() > kMaxAttachmentNameBytes) {
+        const qsizetype dot = base.lastIndexOf(u'.');
+        const QString extension =
+            (dot > 0 && base.size() - dot <= 16) ? base.sliced(dot) : QString();
+        // Every character takes at least one byte, so no more characters than bytes can stay.
+        QString stem = base.first(
+            std::min(base.size() - extension.size(), kMaxAttachmentNameBytes - extension.size()));
+        while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kMaxAttachmentNameBytes)
+            stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+        base = stem + extension;
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("Anexo");
+    return base;
+}

@@ -1,0 +1,71 @@
+#include "Ucripta.h"
+
+#include "Cp1252.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// The key advances with the scrambled byte: the output byte when scrambling, the input byte
+// when unscrambling. Everything is unsigned 16-bit arithmetic, wrapping modulo 65536.
+template <bool advanceWithOutput> QByteArray scramble(QByteArrayView in, std::uint16_t key) {
+    QByteArray out(in.size(), Qt::Uninitialized);
+    std::uint32_t k = key;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const std::uint32_t inByte = static_cast<unsigned char>(in[i]);
+        const std::uint32_t outByte = (inByte ^ (k >> 8)) & 0xFFu;
+        out[i] = static_cast<char>(outByte);
+        const std::uint32_t feed = advanceWithOutput ? outByte : inByte;
+        k = ((feed + k) * 52845u + 22719u) & 0xFFFFu;
+    }
+    return out;
+}
+
+bool needsEscape(QStringView scrambled) {
+    for (QChar c : scrambled) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray Encrypt(QByteArrayView clear, std::uint16_t key) {
+    return scramble<true>(clear, key);
+}
+
+QByteArray Decrypt(QByteArrayView scrambled, std::uint16_t key) {
+    return scramble<false>(scrambled, key);
+}
+
+QString Encrypt(QStringView clear, std::uint16_t key) {
+    return Cp1252::decode(Encrypt(QByteArrayView(Cp1252::encode(clear)), key));
+}
+
+QString Decrypt(QStringView scrambled, std::uint16_t key) {
+    return Cp1252::decode(Decrypt(QByteArrayView(Cp1252::encode(scrambled)), key));
+}
+
+StoredPasswordCells EncodeStoredPassword(const QString& scrambled, const QString& flag) {
+    if (!needsEscape(scrambled))
+        return {scrambled, flag};
+    const QByteArray hex = Cp1252::encode(scrambled).toHex();
+    return {QString::fromLatin1(hex), flag + kHexPasswordMarker};
+}
+
+LoadedPasswordCells DecodeStoredPassword(const QString& passwordCell, const QString& flagCell) {
+    if (!flagCell.endsWith(kHexPasswordMarker))
+        return {passwordCell, flagCell};
+    const QString flag = flagCell.chopped(1);
+    const QByteArray hex = passwordCell.toLatin1();
+    const bool wellFormed = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
+                                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                            });
+    // A damaged cell gives no password (it is asked for at the check) rather than garbage.
+    if (!wellFormed)
+        return {QString(), flag};
+    return {Cp1252::decode(QByteArray::fromHex(hex)), flag};
+}

@@ -1,0 +1,364 @@
+#include "Pop3Session.h"
+
+#include "Pop3Replies.h"
+
+#include <libetpan/libetpan.h>
+
+#include <QMap>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A one-line reply (greeting, USER, PASS, STAT, DELE, QUIT) is never longer than this.
+constexpr qint64 kLineBudget = 64 * 1024;
+
+bool startsWith(const char* line, const char* prefix) {
+    return line && std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+// The words after "+OK" or "-ERR".
+QByteArrayView replyText(const char* line) {
+    QByteArrayView view(line);
+    qsizetype space = view.indexOf(' ');
+    return space < 0 ? QByteArrayView() : view.sliced(space + 1);
+}
+
+} // namespace
+
+Pop3Session::Pop3Session(Pop3SessionOptions options) : m_options(options) {
+    m_transport.setIdleTimeout(m_options.timeoutMs);
+}
+
+Pop3Session::~Pop3Session() {
+    close();
+}
+
+void Pop3Session::close() {
+    if (m_pop) {
+        // No byte leaves any more: the library's QUIT fails locally and only frees the stream.
+        m_transport.disable();
+        releaseMessageTable();
+        mailpop3_quit(m_pop);
+        mailpop3_free(m_pop);
+        m_pop = nullptr;
+    }
+    m_state = State::Disconnected;
+    m_listed = false;
+    m_messages.clear();
+    m_deleted.clear();
+    m_tableEntries.clear();
+}
+
+QString Pop3Session::serverText() const {
+    return m_pop && m_pop->pop3_response ? Pop3Replies::cleanServerText(m_pop->pop3_response)
+                                         : QString();
+}
+
+Pop3Status Pop3Session::connectionFailure() {
+    Pop3Status status;
+    switch (m_transport.failure()) {
+    case Pop3Transport::Failure::Timeout:
+        status = {Pop3Error::Timeout, QStringLiteral("the server did not answer in time")};
+        break;
+    case Pop3Transport::Failure::TooLarge:
+        status = {Pop3Error::TooLarge, QStringLiteral("the reply exceeds the size limit")};
+        break;
+    case Pop3Transport::Failure::Aborted:
+        status = {Pop3Error::Cancelled, QStringLiteral("cancelled")};
+        break;
+    default:
+        status = {Pop3Error::ConnectionLost, QStringLiteral("the connection was lost")};
+        break;
+    }
+    close();
+    return status;
+}
+
+Pop3Status Pop3Session::failed(int code, Pop3Error refusal) {
+    if (code == MAILPOP3_ERROR_STREAM || m_transport.failure() != Pop3Transport::Failure::None)
+        return connectionFailure();
+    if (code == MAILPOP3_ERROR_MEMORY) {
+        close();
+        return {Pop3Error::ConnectionLost, QStringLiteral("out of memory")};
+    }
+    return {refusal, serverText()};
+}
+
+Pop3Status Pop3Session::connectToHost(const QString& host, quint16 port) {
+    close();
+    if (m_transport.isAborted())
+        return {Pop3Error::Cancelled, QStringLiteral("cancelled")};
+    QString reason;
+    mailstream* stream = m_transport.open(host, port, m_options.timeoutMs, &reason);
+    if (!stream) {
+        switch (m_transport.failure()) {
+        case Pop3Transport::Failure::Aborted:
+            return {Pop3Error::Cancelled, reason};
+        case Pop3Transport::Failure::Timeout:
+            return {Pop3Error::Timeout, reason};
+        default:
+            return {Pop3Error::ConnectFailed, reason};
+        }
+    }
+    m_pop = mailpop3_new(0, nullptr);
+    if (!m_pop) {
+        mailstream_close(stream);
+        return {Pop3Error::ConnectFailed, QStringLiteral("out of memory")};
+    }
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    int r = mailpop3_connect(m_pop, stream);
+    if (r != MAILPOP3_NO_ERROR) {
+        Pop3Status status = failed(r, Pop3Error::ConnectFailed);
+        close(); // a refused greeting leaves the stream attached; close() frees it
+        return status;
+    }
+    m_state = State::Authorization;
+    return Pop3Status::success(serverText());
+}
+
+Pop3Status Pop3Session::login(const QString& user, const QString& password) {
+    QByteArray userBytes = user.toUtf8();
+    QByteArray passwordBytes = password.toUtf8();
+    if (!Pop3Replies::isSafeArgument(userBytes) || !Pop3Replies::isSafeArgument(passwordBytes))
+        return {Pop3Error::BadInput,
+                QStringLiteral("the user name or password holds CR, LF or NUL or is too long")};
+    if (m_state != State::Authorization)
+        return {Pop3Error::NotConnected, QStringLiteral("not connected")};
+
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    int r = mailpop3_user(m_pop, userBytes.constData());
+    if (r != MAILPOP3_NO_ERROR)
+        return failed(r, Pop3Error::LoginRefused);
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    r = mailpop3_pass(m_pop, passwordBytes.constData());
+    if (r != MAILPOP3_NO_ERROR)
+        return failed(r, Pop3Error::LoginRefused);
+    m_state = State::Transaction;
+    m_listed = false;
+    return Pop3Status::success(serverText());
+}
+
+Pop3Status Pop3Session::requireLogin() {
+    if (m_state != State::Transaction)
+        return {Pop3Error::NotConnected, QStringLiteral("not logged in")};
+    return {};
+}
+
+Pop3Status Pop3Session::messageCount(int* count) {
+    if (Pop3Status s = requireLogin(); !s.ok())
+        return s;
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    mailpop3_stat_response* response = nullptr;
+    int r = mailpop3_stat(m_pop, &response);
+    if (r != MAILPOP3_NO_ERROR)
+        return failed(r, Pop3Error::ServerRefused);
+    mailpop3_stat_resp_free(response);
+    // The library reads the count with strtol into an unsigned; read it again, bounded.
+    std::optional<int> parsed =
+        Pop3Replies::parseStatCount(m_pop->pop3_response ? m_pop->pop3_response : "");
+    if (!parsed) {
+        QString text = serverText();
+        close();
+        return {Pop3Error::Protocol, text};
+    }
+    *count = *parsed;
+    return Pop3Status::success(serverText());
+}
+
+bool Pop3Session::sendLine(const QByteArray& line) {
+    mailstream_set_privacy(m_pop->pop3_stream, 1);
+    return mailstream_write(m_pop->pop3_stream, line.constData(), size_t(line.size())) >= 0 &&
+           mailstream_flush(m_pop->pop3_stream) == 0;
+}
+
+Pop3Status Pop3Session::readListing(const char* command, qint64 budget, QList<QByteArray>* lines,
+                                    bool* refused) {
+    *refused = false;
+    m_transport.beginExchange(budget);
+    if (!sendLine(QByteArray(command) + "\r\n"))
+        return connectionFailure();
+    const char* status =
+        mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+    if (!status)
+        return connectionFailure();
+    if (startsWith(status, "-ERR")) {
+        *refused = true;
+        return {Pop3Error::ServerRefused, Pop3Replies::cleanServerText(replyText(status))};
+    }
+    if (!startsWith(status, "+OK")) {
+        close();
+        return {Pop3Error::Protocol, QStringLiteral("unexpected reply to %1").arg(command)};
+    }
+    for (;;) {
+        const char* line =
+            mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+        if (!line)
+            return connectionFailure();
+        if (std::strcmp(line, ".") == 0)
+            return {};
+        lines->append(QByteArray(line[0] == '.' ? line + 1 : line));
+    }
+}
+
+Pop3Status Pop3Session::listMessages(QList<Pop3MessageInfo>* messages) {
+    int count = 0;
+    if (Pop3Status s = messageCount(&count); !s.ok())
+        return s;
+    // Each listing line is short; a reply far past that is not a listing.
+    qint64 budget = std::min<qint64>(m_options.maxMessageBytes, 64 * 1024 + qint64(count) * 640);
+
+    QList<QByteArray> lines;
+    bool refused = false;
+    if (Pop3Status s = readListing("LIST", budget, &lines, &refused); !s.ok())
+        return s;
+    QMap<int, qint64> sizes;
+    for (const QByteArray& line : std::as_const(lines)) {
+        if (auto entry = Pop3Replies::parseListLine(line, count); entry)
+            sizes.insert(entry->number, entry->size); // numbers come back in order
+    }
+
+    lines.clear();
+    QMap<int, QByteArray> uidls;
+    // A server without UIDL still lists its messages; they just cannot be found again later.
+    Pop3Status uidlStatus = readListing("UIDL", budget, &lines, &refused);
+    if (!uidlStatus.ok() && !refused)
+        return uidlStatus;
+    for (const QByteArray& line : std::as_const(lines)) {
+        if (auto entry = Pop3Replies::parseUidlLine(line, count); entry)
+            uidls.insert(entry->number, entry->uidl);
+    }
+
+    m_messages.clear();
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        m_messages.append(Pop3MessageInfo{it.key(), it.value(), uidls.value(it.key())});
+    m_deleted.clear();
+    installMessageTable();
+    m_listed = true;
+    *messages = m_messages;
+    return Pop3Status::success();
+}
+
+void Pop3Session::installMessageTable() {
+    releaseMessageTable();
+    int highest = m_messages.isEmpty() ? 0 : m_messages.last().number;
+    m_tableEntries.assign(size_t(highest), mailpop3_msg_info{});
+    carray* table = carray_new(std::max(1, highest));
+    if (!table)
+        return;
+    for (int i = 0; i < highest; ++i)
+        m_tableEntries[size_t(i)].msg_index = unsigned(i + 1);
+    for (const Pop3MessageInfo& info : std::as_const(m_messages))
+        m_tableEntries[size_t(info.number - 1)].msg_size =
+            uint32_t(std::min<qint64>(info.size, UINT32_MAX));
+    for (auto& entry : m_tableEntries)
+        carray_add(table, &entry, nullptr);
+    m_pop->pop3_msg_tab = table;
+}
+
+void Pop3Session::releaseMessageTable() {
+    // The entries belong to this session, so only the array itself is freed here; the
+    // library never sees a table it would free entry by entry.
+    if (m_pop && m_pop->pop3_msg_tab) {
+        carray_free(m_pop->pop3_msg_tab);
+        m_pop->pop3_msg_tab = nullptr;
+    }
+}
+
+Pop3Status Pop3Session::requireListed(int number) {
+    if (Pop3Status s = requireLogin(); !s.ok())
+        return s;
+    if (!m_listed || !m_pop->pop3_msg_tab) {
+        QList<Pop3MessageInfo> ignored;
+        if (Pop3Status s = listMessages(&ignored); !s.ok())
+            return s;
+    }
+    bool listed = std::any_of(m_messages.cbegin(), m_messages.cend(),
+                              [number](const Pop3MessageInfo& m) { return m.number == number; });
+    if (!listed || m_deleted.contains(number))
+        return {Pop3Error::NoSuchMessage, QStringLiteral("no message %1").arg(number)};
+    return {};
+}
+
+qint64 Pop3Session::contentBudget() const {
+    // Dot-stuffing and line ends may grow a message on the wire; the cap is checked again
+    // on what arrives.
+    return m_options.maxMessageBytes + m_options.maxMessageBytes / 2 + 64 * 1024;
+}
+
+Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* content) {
+    if (Pop3Status s = requireListed(number); !s.ok())
+        return s;
+    qint64 expected = 0;
+    for (const Pop3MessageInfo& m : std::as_const(m_messages)) {
+        if (m.number == number)
+            expected = m.size;
+    }
+    if (!headerOnly && expected > m_options.maxMessageBytes)
+        return {Pop3Error::TooLarge,
+                QStringLiteral("message %1 has %2 bytes").arg(number).arg(expected)};
+
+    m_transport.beginExchange(contentBudget());
+    if (m_progress) {
+        m_transport.setReadObserver(
+            [this, expected](qint64 received) { m_progress(received, expected); });
+    }
+    char* result = nullptr;
+    size_t length = 0;
+    int r = headerOnly ? mailpop3_top(m_pop, unsigned(number), 0, &result, &length)
+                       : mailpop3_retr(m_pop, unsigned(number), &result, &length);
+    m_transport.setReadObserver({});
+    if (r != MAILPOP3_NO_ERROR)
+        return failed(r, Pop3Error::ServerRefused);
+    if (qint64(length) > m_options.maxMessageBytes) {
+        mailpop3_retr_free(result);
+        return {Pop3Error::TooLarge,
+                QStringLiteral("message %1 has %2 bytes").arg(number).arg(length)};
+    }
+    *content = QByteArray(result, qsizetype(length));
+    mailpop3_retr_free(result);
+    return Pop3Status::success();
+}
+
+Pop3Status Pop3Session::fetchHeader(int number, QByteArray* header) {
+    return fetchContent(number, true, header);
+}
+
+Pop3Status Pop3Session::fetchMessage(int number, QByteArray* message) {
+    return fetchContent(number, false, message);
+}
+
+Pop3Status Pop3Session::markDeleted(int number) {
+    if (Pop3Status s = requireListed(number); !s.ok())
+        return s;
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    int r = mailpop3_dele(m_pop, unsigned(number));
+    if (r != MAILPOP3_NO_ERROR)
+        return failed(r, Pop3Error::ServerRefused);
+    m_deleted.insert(number);
+    return Pop3Status::success(serverText());
+}
+
+Pop3Status Pop3Session::quit() {
+    if (m_state == State::Disconnected)
+        return {Pop3Error::NotConnected, QStringLiteral("not connected")};
+    // The library's own QUIT reports success whatever the server answers, so the reply is
+    // read here: only +OK means the server applied the session's deletions.
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    if (!sendLine("QUIT\r\n"))
+        return connectionFailure();
+    const char* reply =
+        mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+    if (!reply)
+        return connectionFailure();
+    Pop3Status status;
+    if (startsWith(reply, "+OK"))
+        status = Pop3Status::success(Pop3Replies::cleanServerText(replyText(reply)));
+    else if (startsWith(reply, "-ERR"))
+        status = {Pop3Error::ServerRefused, Pop3Replies::cleanServerText(replyText(reply))};
+    else
+        status = {Pop3Error::Protocol, QStringLiteral("unexpected reply to QUIT")};
+    close();
+    return status;
+}

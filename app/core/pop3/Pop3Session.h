@@ -1,0 +1,86 @@
+// One blocking POP3 conversation (RFC 1939) over libetpan: connect, USER/PASS, STAT,
+// LIST with UIDL, TOP n 0, RETR, DELE and QUIT. Every step returns a Pop3Status; a failure
+// of the connection itself (time-out, drop, oversized reply, abort) also closes the session.
+// Message numbers hold only within one session: callers keep UIDLs to find a message again.
+#pragma once
+
+#include "Pop3Transport.h"
+#include "Pop3Types.h"
+
+#include <QList>
+#include <QSet>
+#include <functional>
+#include <vector>
+
+struct mailpop3;
+struct mailpop3_msg_info;
+
+struct Pop3SessionOptions {
+    int timeoutMs = 30'000;              // connect, and each wait for the server
+    qint64 maxMessageBytes = 64LL << 20; // RETR and TOP replies above this are refused
+};
+
+class Pop3Session {
+public:
+    explicit Pop3Session(Pop3SessionOptions options = {});
+    // Drops the connection without QUIT, so the server applies no deletion.
+    ~Pop3Session();
+    Pop3Session(const Pop3Session&) = delete;
+    Pop3Session& operator=(const Pop3Session&) = delete;
+
+    Pop3Status connectToHost(const QString& host, quint16 port = 110);
+    // USER and PASS; names and passwords holding CR, LF or NUL are refused unsent.
+    Pop3Status login(const QString& user, const QString& password);
+    Pop3Status messageCount(int* count);
+    // LIST and UIDL together: the messages of this session in order of their numbers.
+    Pop3Status listMessages(QList<Pop3MessageInfo>* messages);
+    Pop3Status fetchHeader(int number, QByteArray* header);   // TOP n 0
+    Pop3Status fetchMessage(int number, QByteArray* message); // RETR n
+    // DELE n: the server only marks the message; it is gone once quit() succeeds.
+    Pop3Status markDeleted(int number);
+    // QUIT: ok only when the server answered +OK, i.e. applied every deletion of the session.
+    Pop3Status quit();
+    // Drops the connection without QUIT.
+    void close();
+
+    bool isConnected() const { return m_state != State::Disconnected; }
+    bool isLoggedIn() const { return m_state == State::Transaction; }
+
+    // Called during TOP and RETR with the bytes received so far and the size LIST gave.
+    void setProgressHandler(std::function<void(qint64 received, qint64 expected)> handler) {
+        m_progress = std::move(handler);
+    }
+
+    // Thread-safe: makes a blocked call return Cancelled at once and every later call fail
+    // the same way until clearAbort().
+    void abort() { m_transport.abort(); }
+    void clearAbort() { m_transport.clearAbort(); }
+
+private:
+    enum class State { Disconnected, Authorization, Transaction };
+
+    Pop3Status requireLogin();
+    Pop3Status requireListed(int number);
+    Pop3Status failed(int code, Pop3Error refusal);
+    Pop3Status connectionFailure();
+    Pop3Status fetchContent(int number, bool headerOnly, QByteArray* content);
+    Pop3Status readListing(const char* command, qint64 budget, QList<QByteArray>* lines,
+                           bool* refused);
+    bool sendLine(const QByteArray& line);
+    void installMessageTable();
+    void releaseMessageTable();
+    QString serverText() const;
+    qint64 contentBudget() const;
+
+    Pop3SessionOptions m_options;
+    Pop3Transport m_transport;
+    mailpop3* m_pop = nullptr;
+    State m_state = State::Disconnected;
+    bool m_listed = false;
+    QList<Pop3MessageInfo> m_messages;
+    QSet<int> m_deleted;
+    // libetpan looks messages up in its own table; this session fills it from its own
+    // reading of LIST, so the library never parses a listing itself.
+    std::vector<mailpop3_msg_info> m_tableEntries;
+    std::function<void(qint64, qint64)> m_progress;
+};

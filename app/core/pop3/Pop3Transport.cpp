@@ -1,0 +1,267 @@
+#include "Pop3Transport.h"
+
+#include <libetpan/libetpan.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+mailstream_low_driver makeDriver(ssize_t (*read)(mailstream_low*, void*, size_t),
+                                 ssize_t (*write)(mailstream_low*, const void*, size_t),
+                                 int (*close)(mailstream_low*), int (*fd)(mailstream_low*),
+                                 void (*release)(mailstream_low*)) {
+    mailstream_low_driver driver{};
+    driver.mailstream_read = read;
+    driver.mailstream_write = write;
+    driver.mailstream_close = close;
+    driver.mailstream_get_fd = fd;
+    driver.mailstream_free = release;
+    return driver;
+}
+
+Pop3Transport* transportOf(mailstream_low* low) {
+    return static_cast<Pop3Transport*>(low->data);
+}
+
+constexpr size_t kStreamBufferSize = 16 * 1024;
+
+} // namespace
+
+Pop3Transport::Pop3Transport() {
+    m_abortFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+Pop3Transport::~Pop3Transport() {
+    closeSocket();
+    if (m_abortFd >= 0)
+        ::close(m_abortFd);
+}
+
+void Pop3Transport::abort() {
+    m_aborted = true;
+    if (m_abortFd >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(m_abortFd, &one, sizeof one);
+    }
+}
+
+void Pop3Transport::clearAbort() {
+    if (m_abortFd >= 0) {
+        uint64_t value = 0;
+        [[maybe_unused]] ssize_t got = ::read(m_abortFd, &value, sizeof value);
+    }
+    m_aborted = false;
+}
+
+void Pop3Transport::fail(Failure failure) {
+    // The first failure is the cause; what follows is its consequence.
+    if (m_failure == Failure::None)
+        m_failure = failure;
+}
+
+void Pop3Transport::closeSocket() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void Pop3Transport::beginExchange(qint64 budget, int withinMs) {
+    m_budget = budget;
+    m_received = 0;
+    m_hasDeadline = withinMs > 0;
+    if (m_hasDeadline)
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+}
+
+int Pop3Transport::remainingWaitMs() const {
+    if (!m_hasDeadline)
+        return m_idleTimeoutMs;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    m_deadline - std::chrono::steady_clock::now())
+                    .count();
+    return int(std::clamp<long long>(left, 0, m_idleTimeoutMs));
+}
+
+bool Pop3Transport::waitFor(short events) {
+    for (;;) {
+        if (m_aborted) {
+            fail(Failure::Aborted);
+            return false;
+        }
+        pollfd fds[2] = {{m_fd, events, 0}, {m_abortFd, POLLIN, 0}};
+        int ready = ::poll(fds, 2, remainingWaitMs());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0) {
+            fail(Failure::Closed);
+            return false;
+        }
+        if (fds[1].revents != 0 || m_aborted) {
+            fail(Failure::Aborted);
+            return false;
+        }
+        if (ready == 0) {
+            fail(Failure::Timeout);
+            return false;
+        }
+        return true; // readable, writable, or an error the next call reports
+    }
+}
+
+ssize_t Pop3Transport::readSome(void* buffer, size_t count) {
+    if (m_disabled || m_fd < 0 || m_failure != Failure::None)
+        return -1;
+    if (m_budget <= 0) {
+        fail(Failure::TooLarge);
+        return -1;
+    }
+    size_t wanted = std::min<qint64>(qint64(count), m_budget);
+    for (;;) {
+        if (!waitFor(POLLIN))
+            return -1;
+        ssize_t got = ::recv(m_fd, buffer, wanted, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (got <= 0) {
+            fail(Failure::Closed);
+            return -1;
+        }
+        m_budget -= got;
+        m_received += got;
+        if (m_observer)
+            m_observer(m_received);
+        return got;
+    }
+}
+
+ssize_t Pop3Transport::writeSome(const void* buffer, size_t count) {
+    if (m_disabled || m_fd < 0 || m_failure != Failure::None)
+        return -1;
+    for (;;) {
+        if (!waitFor(POLLOUT))
+            return -1;
+        ssize_t sent = ::send(m_fd, buffer, count, MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (sent < 0) {
+            fail(Failure::Closed);
+            return -1;
+        }
+        return sent;
+    }
+}
+
+bool Pop3Transport::connectOne(const void* address, unsigned addressLength, int timeoutMs,
+                               int* error) {
+    const auto* sockaddress = static_cast<const sockaddr*>(address);
+    int fd = ::socket(sockaddress->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    if (::connect(fd, sockaddress, addressLength) == 0) {
+        m_fd = fd;
+        return true;
+    }
+    if (errno != EINPROGRESS) {
+        *error = errno;
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    beginExchange(0, timeoutMs);
+    m_hasDeadline = true;
+    bool writable = waitFor(POLLOUT);
+    m_hasDeadline = false;
+    int soError = 0;
+    socklen_t length = sizeof soError;
+    if (writable && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0)
+        return true;
+    *error = writable ? soError : (m_failure == Failure::Timeout ? ETIMEDOUT : ECANCELED);
+    m_fd = -1;
+    ::close(fd);
+    return false;
+}
+
+mailstream* Pop3Transport::open(const QString& host, quint16 port, int timeoutMs, QString* reason) {
+    closeSocket();
+    m_failure = Failure::None;
+    m_disabled = false;
+    m_idleTimeoutMs = timeoutMs;
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    QByteArray hostName = host.toUtf8();
+    QByteArray service = QByteArray::number(port);
+    int lookup = ::getaddrinfo(hostName.constData(), service.constData(), &hints, &addresses);
+    if (lookup != 0) {
+        *reason = QString::fromUtf8(gai_strerror(lookup));
+        m_failure = Failure::ConnectFailed;
+        return nullptr;
+    }
+    int error = 0;
+    bool connected = false;
+    for (addrinfo* a = addresses; a && !connected; a = a->ai_next) {
+        m_failure = Failure::None;
+        connected = connectOne(a->ai_addr, a->ai_addrlen, timeoutMs, &error);
+        if (m_failure == Failure::Aborted)
+            break;
+    }
+    ::freeaddrinfo(addresses);
+    if (!connected) {
+        *reason = QString::fromUtf8(std::strerror(error));
+        if (m_failure == Failure::None)
+            m_failure = Failure::ConnectFailed;
+        return nullptr;
+    }
+    m_failure = Failure::None;
+
+    static mailstream_low_driver driver = makeDriver(
+        &Pop3Transport::driverRead, &Pop3Transport::driverWrite, &Pop3Transport::driverClose,
+        &Pop3Transport::driverFd, &Pop3Transport::driverFree);
+    mailstream_low* low = mailstream_low_new(this, &driver);
+    mailstream* stream = low ? mailstream_new(low, kStreamBufferSize) : nullptr;
+    if (!stream) {
+        if (low)
+            std::free(low);
+        closeSocket();
+        *reason = QStringLiteral("out of memory");
+        m_failure = Failure::ConnectFailed;
+        return nullptr;
+    }
+    return stream;
+}
+
+ssize_t Pop3Transport::driverRead(mailstream_low* low, void* buffer, size_t count) {
+    return transportOf(low)->readSome(buffer, count);
+}
+
+ssize_t Pop3Transport::driverWrite(mailstream_low* low, const void* buffer, size_t count) {
+    return transportOf(low)->writeSome(buffer, count);
+}
+
+int Pop3Transport::driverClose(mailstream_low* low) {
+    transportOf(low)->closeSocket();
+    return 0;
+}
+
+int Pop3Transport::driverFd(mailstream_low* low) {
+    return transportOf(low)->m_fd;
+}
+
+void Pop3Transport::driverFree(mailstream_low* low) {
+    // The low half was allocated by mailstream_low_new; the transport itself stays.
+    std::free(low);
+}

@@ -1,0 +1,76 @@
+// The socket under a POP3 session, handed to libetpan as the low half of its stream. It adds
+// what the library's own socket stream lacks: every wait has a time-out, an end of file is an
+// error (the library would take it for an empty line and loop), each reply has a byte budget,
+// and another thread can abort a blocked call.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <sys/types.h>
+
+struct _mailstream;
+struct _mailstream_low;
+
+class Pop3Transport {
+public:
+    enum class Failure { None, ConnectFailed, Timeout, Closed, TooLarge, Aborted };
+
+    Pop3Transport();
+    ~Pop3Transport();
+    Pop3Transport(const Pop3Transport&) = delete;
+    Pop3Transport& operator=(const Pop3Transport&) = delete;
+
+    // Connects to host:port within timeoutMs. On success returns a stream that owns the socket
+    // (closing the stream closes it); on failure returns nullptr, failure() says why and
+    // *reason holds the system's words.
+    _mailstream* open(const QString& host, quint16 port, int timeoutMs, QString* reason);
+
+    // Each wait for the server gives up after this long without a byte.
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    // Starts a new exchange: the reply may use at most budget bytes, and must be complete
+    // within withinMs when that is above 0 (else only the idle time-out applies).
+    void beginExchange(qint64 budget, int withinMs = 0);
+    qint64 receivedInExchange() const { return m_received; }
+    // Called after every read with the bytes received in the current exchange.
+    void setReadObserver(std::function<void(qint64)> observer) { m_observer = std::move(observer); }
+
+    // Makes every later read and write fail at once, so the stream can be closed without
+    // another byte going to the server.
+    void disable() { m_disabled = true; }
+
+    // Thread-safe: any blocked or later wait fails with Aborted until clearAbort().
+    void abort();
+    void clearAbort();
+    bool isAborted() const { return m_aborted.load(); }
+
+    Failure failure() const { return m_failure; }
+
+private:
+    static ssize_t driverRead(_mailstream_low* low, void* buffer, size_t count);
+    static ssize_t driverWrite(_mailstream_low* low, const void* buffer, size_t count);
+    static int driverClose(_mailstream_low* low);
+    static int driverFd(_mailstream_low* low);
+    static void driverFree(_mailstream_low* low);
+
+    ssize_t readSome(void* buffer, size_t count);
+    ssize_t writeSome(const void* buffer, size_t count);
+    bool waitFor(short events);
+    int remainingWaitMs() const;
+    bool connectOne(const void* address, unsigned addressLength, int timeoutMs, int* error);
+    void fail(Failure failure);
+    void closeSocket();
+
+    int m_fd = -1;
+    int m_abortFd = -1;
+    std::atomic<bool> m_aborted{false};
+    bool m_disabled = false;
+    Failure m_failure = Failure::None;
+    int m_idleTimeoutMs = 30'000;
+    qint64 m_budget = 0;
+    qint64 m_received = 0;
+    std::chrono::steady_clock::time_point m_deadline{};
+    bool m_hasDeadline = false;
+    std::function<void(qint64)> m_observer;
+};

@@ -1,0 +1,94 @@
+// The POP3 session on a worker thread, so that the main window never blocks: requests go in
+// through thread-safe calls and come back as queued signals. Every signal carries the id of
+// the request it belongs to.
+#pragma once
+
+#include "Pop3Session.h"
+#include "Pop3Types.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <atomic>
+
+// The mailbox a request works on.
+struct Pop3Account {
+    QString host;
+    quint16 port = 110;
+    QString user;
+    QString password;
+    bool webMail = false; // WebMail accounts are only ever read header first (TOP n 0)
+};
+
+// One message read during a check.
+struct Pop3FetchedMessage {
+    int position = 0; // 1 for the first message of the check, up to the mailbox count
+    Pop3MessageInfo info;
+    bool whole = false; // the whole message (RETR), else its header only (TOP n 0)
+    QByteArray data;
+};
+
+// What a deletion request did. The server applies deletions only when it answers QUIT with
+// +OK, so `deleted` is filled only then (`committed`); otherwise nothing was deleted.
+struct Pop3DeletionReport {
+    bool committed = false;
+    QList<QByteArray> deleted;
+    QList<QByteArray> refused; // DELE answered -ERR: left on the server
+    QList<QByteArray> missing; // no longer in the mailbox (or its UIDL is not unique): untouched
+};
+
+enum class Pop3Outcome { Completed, Failed, Cancelled };
+
+class Pop3Worker : public QObject {
+    Q_OBJECT
+public:
+    // Messages up to this size are read whole during a check; larger ones header only.
+    static constexpr qint64 kWholeMessageLimit = 50'000;
+
+    explicit Pop3Worker(Pop3SessionOptions options = {}, QObject* parent = nullptr);
+
+    // Thread-safe. Connects, counts, and for each message reads its size and UIDL and then
+    // the whole message or its header; nothing is deleted. Returns the request's id.
+    quint64 checkAccount(const Pop3Account& account);
+    // Thread-safe. Finds each UIDL's number in a new session, marks those messages deleted
+    // and ends with QUIT. Returns the request's id.
+    quint64 deleteMessages(const Pop3Account& account, const QList<QByteArray>& uidls);
+    // Thread-safe. Reads one whole message (RETR), found by its UIDL in a new session; a
+    // message that is gone gives errorOccurred with Pop3Error::NoSuchMessage. For reading a
+    // body on demand after a header-only check.
+    quint64 fetchMessage(const Pop3Account& account, const QByteArray& uidl);
+    // Thread-safe. Cancels the running request and every one requested before this call:
+    // each ends quietly with Pop3Outcome::Cancelled, without QUIT (so nothing is deleted).
+    void cancel();
+
+Q_SIGNALS:
+    void connected(quint64 request);
+    void mailboxOpened(quint64 request, int messageCount);
+    // During a transfer: bytes received so far of message `number` and the size LIST gave.
+    void transferProgress(quint64 request, int number, qint64 received, qint64 expected);
+    void messageFetched(quint64 request, const Pop3FetchedMessage& message);
+    // A failure; non-fatal ones (a refused DELE) let the request go on.
+    void errorOccurred(quint64 request, const Pop3Status& status);
+    void deletionReported(quint64 request, const Pop3DeletionReport& report);
+    void finished(quint64 request, Pop3Outcome outcome);
+
+private:
+    void runCheck(quint64 request, const Pop3Account& account);
+    void runDeletion(quint64 request, const Pop3Account& account, const QList<QByteArray>& uidls);
+    void runFetch(quint64 request, const Pop3Account& account, const QByteArray& uidl);
+    bool isCancelled(quint64 request) const { return request <= m_cancelledUpTo.load(); }
+    Pop3Status open(quint64 request, const Pop3Account& account);
+    // Lists the mailbox and maps each UIDL to its number in this session; UIDLs listed twice
+    // cannot say which message is meant and are left out.
+    Pop3Status mapUidls(QHash<QByteArray, Pop3MessageInfo>* byUidl);
+    // Ends a request after a failed step: quietly when that failure was the cancel.
+    void endWith(quint64 request, const Pop3Status& status);
+
+    Pop3Session m_session;
+    std::atomic<quint64> m_issued{0};
+    std::atomic<quint64> m_cancelledUpTo{0};
+};
+
+Q_DECLARE_METATYPE(Pop3FetchedMessage)
+Q_DECLARE_METATYPE(Pop3DeletionReport)
+Q_DECLARE_METATYPE(Pop3Outcome)

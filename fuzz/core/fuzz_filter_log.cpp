@@ -1,0 +1,34 @@
+// Arbitrary bytes as a filter log file: loading, purging, reading every record and saving must
+// neither crash nor hang, and a saved log must load back unchanged.
+#include "FilterLog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    FilterLog log;
+    log.setText(bytes, QDate(2024, 5, 20));
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const FilterLogRecord r = log.record(i);
+        (void)r.when();
+        (void)r.timeValue();
+    }
+    const QByteArray saved = log.toFileBytes();
+    FilterLog again;
+    again.setText(saved);
+    if (again.toFileBytes() != saved)
+        std::abort();
+
+    // The same bytes as the fields of a new record: it stays one record of fifteen fields.
+    const QString text = QString::fromLatin1(bytes);
+    const qsizetype third = text.size() / 3;
+    const QString line = FormatFilterLogRecord(text.first(third), text.sliced(third, third),
+                                               text.sliced(2 * third), QDateTime(), 1);
+    FilterLog one;
+    one.appendLine(line);
+    if (one.size() != 1 || one.line(0).count(u';') != kFilterLogFieldCount - 1)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,440 @@
+// TExtGridData: everything a string grid knows that is not drawing or input. Cell texts are
+// addressed by real column (hidden columns counted) and grid row; a widget views one of these
+// and subscribes as a Listener, while the application also keeps grids without any widget.
+#pragma once
+
+#include "ExtGridOptions.h"
+#include "ExtObj.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Raised for cell-format, size, file and spreadsheet errors; carries the message as given.
+class EExtGridError : public std::runtime_error {
+public:
+    explicit EExtGridError(const QString& message)
+        : std::runtime_error(message.toStdString()), text_(message) {}
+    const QString& Message() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// The graphic a cell may show.
+enum TCellGraphicKind : uint8_t {
+    ctImageList = 3,    // an image of GridImages
+    ctCheckBox = 4,     // check box with its own state
+    ctDataCheckBox = 5, // check box whose state is the cell text
+    ctNone = 10         // answer of GetCellType for a cell without a graphic; never stored
+};
+
+struct TCellGraphic {
+    TCellGraphicKind Kind = ctNone;
+    uint8_t VAlign = 0; // 0 top, 1 bottom, 2 centred, 3 under the text
+    uint8_t HAlign = 0; // 0 left, 1 right, 2 centred, 3 before the text, 4 after the text
+    int32_t ImageIndex = 0;
+    bool State = false; // tick state of a ctCheckBox
+    bool operator==(const TCellGraphic&) const = default;
+};
+
+class TExtGridData {
+public:
+    // Views subscribe to hear what changed; every call is made after the change.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void cellChanged(int /*realCol*/, int /*row*/) {}
+        // Rows were added, removed, reordered or many cells changed at once.
+        virtual void rowsChanged() {}
+        // ColCount, RowCount, fixed counts or hidden columns changed.
+        virtual void countsChanged() {}
+        // Column widths or row heights changed.
+        virtual void sizesChanged() {}
+        // The core moved Col/Row/TopRow/LeftCol (after removing rows, sorting, Find).
+        virtual void currentCellChanged() {}
+        // An option that changes drawing changed (bands, check texts, images, OptionsChanged()).
+        virtual void appearanceChanged() {}
+    };
+
+    // Upper bounds of the counts; larger values are refused with EExtGridError.
+    static constexpr int MaxRowCount = 1000000;
+    static constexpr int MaxColCount = 10000;
+    // Real columns that can be hidden: 0 .. MaxHideableColumn.
+    static constexpr int MaxHideableColumn = 256;
+
+    TExtGridData();
+    virtual ~TExtGridData();
+    TExtGridData(const TExtGridData&) = delete;
+    TExtGridData& operator=(const TExtGridData&) = delete;
+
+    // --- listeners and batching -------------------------------------------------------------
+    void AddListener(Listener* listener);
+    void RemoveListener(Listener* listener);
+    // While updates are open, notifications are gathered and sent once by the last EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return updateDepth_ > 0; }
+    void OptionsChanged(); // tells views that an option struct was changed by its owner
+
+    // --- counts -----------------------------------------------------------------------------
+    int ColCount() const { return colCount_; } // shown columns
+    int RowCount() const { return rowCount_; }
+    void SetColCount(int count);
+    void SetRowCount(int count);
+    int FixedCols() const { return fixedCols_; }
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedCols(int count);
+    void SetFixedRows(int count);
+    int FixedFooters() const { return fixedFooters_; }
+    int FixedRightCols() const { return fixedRightCols_; }
+    void SetFixedFooters(int count);
+    void SetFixedRightCols(int count);
+    // Real columns 0 .. RealColCount() - 1: ColCount() plus the hidden columns.
+    int RealColCount() const { return colCount_ + NumHiddenColumns(); }
+
+    // --- sizes (by displayed column and row) --------------------------------------------------
+    int DefaultColWidth() const { return defaultColWidth_; }
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultColWidth(int width);   // resets every column width
+    void SetDefaultRowHeight(int height); // resets every row height
+    int ColWidths(int displayCol) const;
+    void SetColWidths(int displayCol, int width);
+    int RowHeights(int row) const;
+    void SetRowHeights(int row, int height);
+    // Width a hidden real column had when it was hidden (0 when never hidden).
+    int SavedColWidth(int realCol) const;
+    void SetSavedColWidth(int realCol, int width);
+
+    // --- current cell and scroll position (values only; the widget scrolls) -----------------
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    void SetCol(int col);
+    void SetRow(int row);
+    int TopRow() const { return topRow_; }
+    int LeftCol() const { return leftCol_; }
+    void SetTopRow(int row);
+    void SetLeftCol(int col);
+
+    // --- cell store (real column, row) ------------------------------------------------------
+    // Cells outside the real columns or the rows read empty; writes there are ignored.
+    QString Cells(int realCol, int row) const;
+    bool CellIsEmpty(int realCol, int row) const;
+    void SetCells(int realCol, int row, const QString& text);
+    // The graphic held by the cell, whatever EnableGraphics says; nullptr when none.
+    const TCellGraphic* Objects(int realCol, int row) const;
+    // Stores a graphic (Kind != ctNone) or removes it (Kind == ctNone).
+    void SetObjects(int realCol, int row, const TCellGraphic& graphic);
+    void ClearObject(int realCol, int row);
+    // Row texts of all real columns in order (for copies and exports).
+    QStringList RowTexts(int row) const;
+    void SetRowTexts(int row, const QStringList& texts);
+
+    // --- cell graphics ----------------------------------------------------------------------
+    bool EnableGraphics() const { return enableGraphics_; }
+    void SetEnableGraphics(bool on);
+    TGridImages* GridImages() const { return gridImages_; }
+    void SetGridImages(TGridImages* images); // not owned; set nullptr before it dies
+    QString CheckTrue() const { return checkTrue_; }
+    QString CheckFalse() const { return checkFalse_; }
+    void SetCheckTrue(const QString& text);
+    void SetCheckFalse(const QString& text);
+    TVAlignment VAlignment() const { return vAlignment_; }
+    void SetVAlignment(TVAlignment a);
+
+    void AddCheckBox(int realCol, int row, bool state, bool data);
+    TCellGraphic* CreateCellGraphic(int realCol, int row);
+    const TCellGraphic* GetCellGraphic(int realCol, int row) const; // nullptr unless enabled
+    TCellGraphicKind GetCellType(int realCol, int row) const;
+    bool HasCheckBox(int realCol, int row) const;
+    bool GetCheckBoxState(int realCol, int row, bool& state) const;
+    void SetCheckBoxState(int realCol, int row, bool state);
+    bool ToggleCheckBox(int realCol, int row, bool askFirst);
+    bool GetCellImage(int realCol, int row, int& index) const;
+    void SetCellImage(int realCol, int row, int imageIndex, uint8_t hPos, uint8_t vPos);
+    QSize GetCellGraphicSize(int realCol, int row) const;
+    void RemoveCellGraphic(int realCol, int row);
+
+    // Combo editor items.
+    void AddComboItem(const QString& s);
+    void ClearComboItems();
+    const QStringList& ComboItems() const { return comboItems_; }
+    int ComboDefaultIndex() const { return comboDefaultIndex_; }
+    void SetComboDefaultIndex(int index);
+
+    // --- hidden columns -----------------------------------------------------------------------
+    void HideColumn(int realCol);
+    void HideColumns(int fromCol, int toCol);
+    void ShowHiddenColumn(int realCol);
+    void ShowHiddenColumns(int fromCol, int toCol);
+    void ShowAllColumns();
+    bool IsColumnVisible(int realCol) const;
+    int NumHiddenColumns() const { return int(hiddenCols_.size()); }
+    // Real column shown at a displayed position; -1 outside 0 .. ColCount() - 1.
+    int DataColumnIndex(int displayCol) const;
+    // Displayed position of a real column (of the next shown one when it is hidden).
+    int DisplayColumnIndex(int realCol) const;
+    int CurrentDataColumn() const { return DataColumnIndex(col_); }
+
+    // --- typed access -------------------------------------------------------------------------
+    int CellAsInteger(int realCol, int row) const;
+    void SetCellAsInteger(int realCol, int row, int value);
+    double Floats(int realCol, int row) const;
+    void SetFloats(int realCol, int row, double value); // written with FloatFormat
+    QDateTime Dates(int realCol, int row) const;
+    void SetDates(int realCol, int row, const QDateTime& value);
+    QString FloatFormat() const { return floatFormat_; }
+    void SetFloatFormat(const QString& format) { floatFormat_ = format; }
+
+    // --- clearing -----------------------------------------------------------------------------
+    void Clear();
+    void ClearNonFixedCells();
+    void ClearRowRange(int row, int count);
+    void ClearColRange(int realCol, int count);
+
+    // --- predicates ---------------------------------------------------------------------------
+    bool IsFixed(int realCol, int row);
+    bool IsEditable(int realCol, int row);
+    bool IsPassword(int realCol, int row);
+    bool Editing() const { return editing_; } // the grid's editing option
+    void SetEditing(bool on) { editing_ = on; }
+
+    // --- version ------------------------------------------------------------------------------
+    virtual uint32_t GetVersionNumber() const;
+    virtual QString GetVersionString() const;
+
+    // --- virtual row and column operations ------------------------------------------------------
+    virtual void RemoveRowsByShift(int row, int count);
+    virtual void RemoveRows(int row, int count);
+    virtual void InsertRows(int row, int count);
+    virtual void RemoveCols(int realCol, int count);
+    virtual void InsertCols(int realCol, int count);
+    virtual void ClearCellRange(int col1, int row1, int col2, int row2);
+    virtual QString GetCellDisplayText(int realCol, int row);
+    virtual void CellTextChanged(int realCol, int row);
+
+    // --- cell hooks: each fires its event only when one is assigned ---------------------------
+    virtual void GetCellColor(int realCol, int row, TGridDrawState state, TColor& brush,
+                              QFont& font);
+    virtual void GetCellPrintColor(int realCol, int row, TGridDrawState state, TColor& brush,
+                                   QFont& font);
+    virtual void GetCellBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders);
+    virtual void GetCellPrintBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders);
+    virtual void GetCellAlignment(int realCol, int row, TAlignment& alignment);
+    virtual void GetCellFormat(int realCol, TSortStyle& style, QString& prefix, QString& suffix);
+    virtual void GetCellEditor(int realCol, int row, TEditorType& editor);
+    virtual void IsFixedCell(int realCol, int row, bool& isFixed);
+    virtual void CanEditCell(int realCol, int row, bool& canEdit);
+    virtual void IsPasswordCell(int realCol, int row, bool& isPassword);
+
+    // Band colour of a normal cell, or false when no band applies.
+    bool BandColor(int realCol, int row, bool printing, TColor& color) const;
+
+    // --- sorting ------------------------------------------------------------------------------
+    int SortColumn() const { return sortColumn_; }
+    void SetSortColumn(int realCol);
+    TSortDirection SortDirection() const { return sortDirection_; }
+    void SetSortDirection(TSortDirection d) { sortDirection_ = d; }
+    bool SortFull = true;
+    bool SortAutoFormat = true;
+    bool SortShow = false;
+    bool SortIndexShow = false;
+    bool SortNormalCellsOnly = false;
+    TSortIndexList SortIndexes;
+    int LastSortTime = 0; // milliseconds of the last title-click sort
+    int64_t CompareCount = 0;
+
+    void QSort();
+    void QSortIndexed();
+    // Title click on a real column: asks OnCanSort, updates the sort column or index list
+    // (shift: add to or toggle in the list), sorts, times it and fires OnClickSort.
+    // Returns whether it sorted.
+    bool SortByTitleClick(int realCol, bool shift);
+    // One key comparison of two rows in a real column by the sort rules (-1, 0, 1).
+    int CompareCells(int realCol, int row1, int row2);
+    void SwapRows(int row1, int row2);
+
+    // --- find ---------------------------------------------------------------------------------
+    enum TFindOption : uint16_t {
+        fnMatchCase = 1 << 0,
+        fnMatchFull = 1 << 1,
+        fnMatchRegular = 1 << 2,       // the text is a filter expression
+        fnDirectionLeftRight = 1 << 3, // row by row
+        fnMatchStart = 1 << 4,
+        fnFindInCurrentRow = 1 << 5,
+        fnFindInCurrentCol = 1 << 6,
+        fnIncludeFixed = 1 << 7,
+        fnAutoGoto = 1 << 8
+    };
+    // Returns (column, row) of the first hit, column displayed; (-1, -1) when none.
+    QPoint Find(const QString& text, uint16_t options);
+    QPoint FindNext(); // continues after the last hit with the last text and options
+
+    // --- hidden rows and filter ---------------------------------------------------------------
+    TFilter Filter;
+    bool FilterActive() const { return filterActive_; }
+    void SetFilterActive(bool on);
+    bool RowMatchesFilter(int row) const;
+    void HideRowsByShift(int fromRealRow, int toRealRow);
+    void UnHideRows(int fromRealRow, int toRealRow);
+    void UnHideRowsAll();
+    bool IsHiddenRow(int realRow) const;
+    int NumHiddenRows() const;
+    int RealRowIndex(int displayRow) const;
+    int DisplayRowIndex(int realRow) const;
+
+    // --- row selection flags (MouseActions.DisjunctRowSelect) --------------------------------
+    bool RowSelect(int row) const;
+    void SetRowSelect(int row, bool selected);
+    void ClearRowSelect();
+    int RowSelectCount() const;
+
+    // --- options --------------------------------------------------------------------------------
+    TPrintsettings PrintSettings;
+    THTMLSettings HTMLSettings;
+    TNavigation Navigation;
+    TColumnSize ColumnSize;
+    TCellNode CellNode;
+    TSizeWhileTyping SizeWhileTyping;
+    TMouseActions MouseActions;
+    TBackGround BackGround;
+    TBands Bands;
+
+    // Grid-level settings read by the widget, printer and exporters.
+    bool ShowSelection = true;
+    bool HideFocusRect = false;
+    bool FixedAsButtons = false;
+    bool EnableHTML = true;
+    TColor URLColor = clBlue;
+    bool URLShow = false;
+    bool URLFull = false;
+    bool URLEdit = false;
+    TColor SelectionColor = clHighlight;
+    TColor SelectionTextColor = clHighlightText;
+    bool SelectionRectangle = false;
+    TColor HintColor = clYellow;
+    bool AutoSize = false;
+    bool AutoNumAlign = false;
+    bool WordWrap = false;
+    int MaxEditLength = 0;
+    bool OleDropTarget = false;
+    bool OleDropSource = false;
+    bool OleDropRTF = false;
+    TScrollType ScrollType = ssNormal;
+    TColor ScrollColor = clNone;
+    int ScrollWidth = 16; // the style's vertical scroll-bar width; the widget may set it
+    bool ScrollProportional = false;
+    TScrollHintType ScrollHints = shNone;
+    TIntelliPan IntelliPan = ipVertical;
+    bool EnhRowColMove = false;
+    bool SizeWithForm = false;
+    bool SortFixedCols = false;
+    bool HintShowCells = false;
+    bool Hovering = false;
+    QChar PasswordChar = u'*';
+    QFont FixedFont;
+    QImage SortUpGlyph;
+    QImage SortDownGlyph;
+    QStringList ColumnHeaders;
+    QStringList RowHeaders;
+    QStringList LookupItems;
+    void ApplyColumnHeaders(); // writes ColumnHeaders into row 0 (when FixedRows > 0)
+    void ApplyRowHeaders();    // writes RowHeaders into column 0 (when FixedCols > 0)
+
+    // Settings of the grid file and CSV formats.
+    bool IncludeFixedCells = true;     // formats start at 0,0 (else at FixedCols, FixedRows)
+    bool IncludeHiddenColumns = false; // CSV writer also writes hidden columns
+    QChar Delimiter = QChar(0);        // CSV delimiter; 0 writes "," and detects on reading
+    bool CSVTildeMode = false;
+    bool OemConvert = false;
+    bool Multilinecells = false;
+
+    // --- events (called only when assigned; no sender: the handler knows its grid) -------------
+    std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font)>
+        OnGetCellColor;
+    std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font)>
+        OnGetCellPrintColor;
+    std::function<void(int row, int col, TGridPen& pen, TCellBorders& borders)> OnGetCellBorder;
+    std::function<void(int row, int col, TGridPen& pen, TCellBorders& borders)>
+        OnGetCellPrintBorder;
+    std::function<void(int row, int col, TAlignment& alignment)> OnGetAlignment;
+    std::function<void(int col, TSortStyle& style, QString& prefix, QString& suffix)> OnGetFormat;
+    std::function<void(int col, int row, TEditorType& editor)> OnGetEditorType;
+    std::function<void(int col, int row, bool& isFixed)> OnIsFixedCell;
+    std::function<void(int row, int col, bool& canEdit)> OnCanEditCell;
+    std::function<void(int col, int row, bool& isPassword)> OnIsPasswordCell;
+    std::function<void(int col, bool& doSort)> OnCanSort;
+    std::function<void(int col)> OnClickSort;
+    std::function<void(const QString& s1, const QString& s2, int& res)> OnCustomCompare;
+    std::function<void(int col, int row1, int row2, int& res)> OnRawCompare;
+
+private:
+    struct RowData;
+    struct HiddenRow;
+    struct SortKeys;
+    enum Pending : uint8_t {
+        pendRows = 1,
+        pendCounts = 2,
+        pendSizes = 4,
+        pendCurrent = 8,
+        pendAppearance = 16
+    };
+
+    RowData& RowAt(int row);
+    const RowData* RowPtr(int row) const;
+    void Notify(uint8_t what);
+    void NotifyCell(int realCol, int row);
+    void TruncateColumns(int count);
+    void ClampCurrent();
+    int CompareForSort(int realCol, int a, int b, SortKeys* keys);
+    int CompareSortRows(SortKeys& keys, bool indexed, int a, int b);
+    void SortRows(bool indexed);
+    QPoint FindFrom(int startCol, int startRow, bool skipFirst);
+
+    std::vector<RowData> rows_;
+    std::vector<HiddenRow> hiddenRows_;
+    std::vector<int> colWidths_;   // by displayed column
+    std::vector<int> savedWidths_; // by real column
+    std::vector<int> hiddenCols_;  // sorted real indices of hidden columns
+    int colCount_ = 5;
+    int rowCount_ = 5;
+    int fixedCols_ = 1;
+    int fixedRows_ = 1;
+    int fixedFooters_ = 0;
+    int fixedRightCols_ = 0;
+    int defaultColWidth_ = 64;
+    int defaultRowHeight_ = 21;
+    int col_ = 1;
+    int row_ = 1;
+    int topRow_ = 1;
+    int leftCol_ = 1;
+    bool enableGraphics_ = false;
+    TGridImages* gridImages_ = nullptr;
+    QString checkTrue_ = QStringLiteral("Y");
+    QString checkFalse_ = QStringLiteral("N");
+    TVAlignment vAlignment_ = vtaTop;
+    QStringList comboItems_;
+    int comboDefaultIndex_ = -1;
+    QString floatFormat_ = QStringLiteral("%.2f");
+    bool editing_ = false;
+    int sortColumn_ = 0;
+    TSortDirection sortDirection_ = sdAscending;
+    bool filterActive_ = false;
+    bool filterAddedRow_ = false;
+    int filterFixedRows_ = 1;
+    QString findText_;
+    uint16_t findOptions_ = 0;
+    QPoint findLast_{-1, -1};
+    std::vector<Listener*> listeners_;
+    int updateDepth_ = 0;
+    uint8_t pending_ = 0;
+};

@@ -1,0 +1,261 @@
+// Sort keys read straight from the row buffers.
+#include "ExtGridSortKeys.h"
+
+#include "Cp1252.h"
+#include "ExtUtil.h"
+
+#include <QDate>
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace ExtGridSortKeys {
+
+unsigned CellKey::WideUnit(uint32_t i) const {
+    char16_t u;
+    std::memcpy(&u, data + size_t(i) * 2, 2);
+    if (u < 0x80)
+        return u;
+    const char b = Cp1252::fromUnicode(u);
+    if (b != '?' || u == u'?')
+        return static_cast<unsigned char>(b);
+    return 0x100u + u;
+}
+
+QString CellKey::Text() const {
+    if (!wide)
+        return Cp1252::decode(QByteArrayView(data, qsizetype(units)));
+    QString out(qsizetype(units), Qt::Uninitialized);
+    std::memcpy(out.data(), data, size_t(units) * 2);
+    return out;
+}
+
+namespace {
+
+int Sign(int64_t v) {
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+unsigned FoldAscii(unsigned u) {
+    return u >= 'a' && u <= 'z' ? u - 32 : u;
+}
+
+bool IsDigit(unsigned u) {
+    return u >= '0' && u <= '9';
+}
+
+} // namespace
+
+int CompareBytes(const CellKey& a, const CellKey& b, bool upperAscii) {
+    const uint32_t n = a.units < b.units ? a.units : b.units;
+    if (!a.wide && !b.wide && !upperAscii) {
+        const int r = n ? std::memcmp(a.data, b.data, n) : 0;
+        if (r != 0)
+            return r < 0 ? -1 : 1;
+        return Sign(int64_t(a.units) - int64_t(b.units));
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        unsigned x = a.Unit(i), y = b.Unit(i);
+        if (upperAscii) {
+            x = FoldAscii(x);
+            y = FoldAscii(y);
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return Sign(int64_t(a.units) - int64_t(b.units));
+}
+
+int CompareWithoutTags(const CellKey& a, const CellKey& b) {
+    uint32_t i = 0, j = 0;
+    auto skipTags = [](const CellKey& k, uint32_t& p) {
+        while (p < k.units && k.Unit(p) == '<') {
+            uint32_t q = p + 1;
+            while (q < k.units && k.Unit(q) != '>')
+                ++q;
+            p = q < k.units ? q + 1 : k.units;
+        }
+    };
+    for (;;) {
+        skipTags(a, i);
+        skipTags(b, j);
+        const bool endA = i >= a.units, endB = j >= b.units;
+        if (endA || endB)
+            return endA && endB ? 0 : endA ? -1 : 1;
+        const unsigned x = a.Unit(i++), y = b.Unit(j++);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+}
+
+uint8_t AutomaticStyle(const CellKey& k) {
+    // Only texts made of digits, "-", "," and "." can classify as numbers: look before decoding.
+    bool numberChars = true;
+    for (uint32_t i = 0; i < k.units && numberChars; ++i) {
+        const unsigned u = k.Unit(i);
+        numberChars = IsDigit(u) || u == '-' || u == ',' || u == '.';
+    }
+    if (numberChars) {
+        const QString text = k.Text();
+        if (ExtUtil::ClassifyNumberText(text) < ExtUtil::nkText)
+            return 2;
+    }
+    // A date has a "/" after its first character that is not its last, digits on both sides.
+    for (uint32_t i = 1; i + 1 < k.units; ++i)
+        if (k.Unit(i) == '/' && IsDigit(k.Unit(i - 1)) && IsDigit(k.Unit(i + 1)))
+            return 3;
+    return 1;
+}
+
+namespace {
+
+bool ParseDouble(const std::string& s, double& value) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    if (b == e) {
+        value = 0;
+        return true;
+    }
+    if (s[b] == '+')
+        ++b;
+    const auto [end, ec] = std::from_chars(s.data() + b, s.data() + e, value);
+    return ec == std::errc() && end == s.data() + e && std::isfinite(value);
+}
+
+} // namespace
+
+double NumberValue(const CellKey& k, const QString& prefix, const QString& suffix, bool financial) {
+    const ExtUtil::NumberSeparators seps = ExtUtil::LocaleSeparators();
+    std::string ascii;
+    auto addChar = [&](unsigned u) {
+        if (financial && u == seps.thousands.unicode())
+            return;
+        if (u == seps.decimal.unicode())
+            u = '.';
+        ascii.push_back(u < 0x80 ? char(u) : '\x7f'); // anything else makes it unreadable
+    };
+    if (prefix.isEmpty() && suffix.isEmpty()) {
+        if (k.units > 400)
+            return 0;
+        ascii.reserve(k.units);
+        for (uint32_t i = 0; i < k.units; ++i) {
+            const unsigned u = k.Unit(i);
+            addChar(u < 0x100 ? Cp1252::toUnicode(static_cast<unsigned char>(u)) : u - 0x100);
+        }
+    } else {
+        QString text = k.Text();
+        if (!prefix.isEmpty()) {
+            const qsizetype at = text.indexOf(prefix);
+            if (at >= 0)
+                text.remove(at, prefix.size());
+        }
+        if (!suffix.isEmpty()) {
+            const qsizetype at = text.indexOf(suffix);
+            if (at >= 0)
+                text.remove(at, suffix.size());
+        }
+        if (text.size() > 400)
+            return 0;
+        for (QChar c : text)
+            addChar(c.unicode());
+    }
+    double value = 0;
+    return ParseDouble(ascii, value) ? value : 0;
+}
+
+namespace {
+
+// Reads an unsigned decimal number of at most 9 digits; false when there is none.
+bool ReadNumber(const CellKey& k, uint32_t& p, uint32_t end, int& value) {
+    while (p < end && k.Unit(p) == ' ')
+        ++p;
+    const uint32_t start = p;
+    int64_t v = 0;
+    while (p < end && IsDigit(k.Unit(p)) && p - start < 9)
+        v = v * 10 + (k.Unit(p++) - '0');
+    if (p == start)
+        return false;
+    while (p < end && k.Unit(p) == ' ')
+        ++p;
+    value = int(v);
+    return true;
+}
+
+} // namespace
+
+double DateValue(const CellKey& k, DateOrder order) {
+    // The separator is the first of "-", "/" and "." that the text holds.
+    unsigned sep = 0;
+    for (unsigned candidate : {unsigned('-'), unsigned('/'), unsigned('.')}) {
+        for (uint32_t i = 0; i < k.units && !sep; ++i)
+            if (k.Unit(i) == candidate)
+                sep = candidate;
+        if (sep)
+            break;
+    }
+    if (!sep)
+        return 0;
+    // Date part up to the first blank after the second separator; a time may follow.
+    uint32_t p = 0;
+    int parts[3];
+    for (int n = 0; n < 3; ++n) {
+        uint32_t end = p;
+        while (end < k.units && k.Unit(end) != sep && !(n == 2 && k.Unit(end) == ' '))
+            ++end;
+        if (n < 2 && end >= k.units)
+            return 0; // fewer than two separators
+        uint32_t q = p;
+        if (!ReadNumber(k, q, end, parts[n]) || q != end)
+            return 0;
+        p = n < 2 ? end + 1 : end;
+    }
+    int day = parts[0], month = parts[1], year = parts[2];
+    if (order == DateOrder::MonthDayYear)
+        std::swap(day, month);
+    else if (order == DateOrder::YearMonthDay) {
+        year = parts[0];
+        month = parts[1];
+        day = parts[2];
+    }
+    if (year < 100)
+        year += year <= 25 ? 2000 : 1900;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return 0;
+    double value = double(QDate(1899, 12, 30).daysTo(date));
+    // Optional time: hours, minutes and seconds after a blank.
+    while (p < k.units && k.Unit(p) == ' ')
+        ++p;
+    if (p < k.units) {
+        int hms[3] = {0, 0, 0};
+        for (int n = 0; n < 3 && p < k.units; ++n) {
+            uint32_t end = p;
+            while (end < k.units && k.Unit(end) != ':')
+                ++end;
+            uint32_t q = p;
+            if (!ReadNumber(k, q, end, hms[n]) || q != end)
+                return value; // an unreadable time leaves the day
+            p = end < k.units ? end + 1 : end;
+        }
+        if (hms[0] < 24 && hms[1] < 60 && hms[2] < 60)
+            value += (hms[0] * 3600 + hms[1] * 60 + hms[2]) / 86400.0;
+    }
+    return value;
+}
+
+DateOrder LocaleDateOrder() {
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    const qsizetype d = format.indexOf(u'd'), m = format.indexOf(u'M'), y = format.indexOf(u'y');
+    if (y >= 0 && m >= 0 && y < m)
+        return DateOrder::YearMonthDay;
+    if (m >= 0 && d >= 0 && m < d)
+        return DateOrder::MonthDayYear;
+    return DateOrder::DayMonthYear;
+}
+
+} // namespace ExtGridSortKeys

@@ -1,0 +1,155 @@
+#include "MessageAdapter.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile f(qEnvironmentVariable("QOR_SOURCE_DIR") + "/tests/core/fixtures/" + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+TEST(MessageAdapter, ReadsTheHeaderFieldsOfASimpleMessage) {
+    const QByteArray raw = fixture("plain-latin1.eml");
+    const MailMessage m = MailMessage::parse(raw);
+    EXPECT_EQ(m.senderAddress(), "joao.silva@example.com.br");
+    EXPECT_EQ(m.toAddresses(), "me@example.com second@example.org");
+    EXPECT_EQ(m.subject(), QString::fromUtf8("Promoção imperdível"));
+    EXPECT_EQ(m.date().toUTC(), QDateTime(QDate(2023, 3, 14), QTime(13, 20, 30), Qt::UTC));
+    EXPECT_EQ(m.date().offsetFromUtc(), -3 * 3600);
+
+    // The header as received: CR LF kept, encoded words untouched, no blank line at its end.
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    EXPECT_EQ(m.rawHeader(), raw.first(end + 2));
+    EXPECT_TRUE(m.headerText().startsWith("Return-Path: <bounce@lists.example.org>\r\n"));
+    EXPECT_TRUE(m.headerText().contains("=?ISO-8859-1?Q?Promo=E7=E3o_imperd=EDvel?="));
+    EXPECT_FALSE(m.headerTruncated());
+    EXPECT_EQ(m.bodyText(), "Ol=E1, promo=E7=E3o!\r\nLinha dois.\r\n");
+
+    ASSERT_EQ(m.parts().size(), 1);
+    EXPECT_EQ(m.parts()[0].kind, MessagePart::Kind::Text);
+    EXPECT_EQ(m.parts()[0].contentType, "text/plain");
+    EXPECT_EQ(m.parts()[0].text, QString::fromUtf8("Olá, promoção!\r\nLinha dois.\r\n"));
+}
+
+TEST(MessageAdapter, GivesTheLeafPartsInDocumentOrder) {
+    const MailMessage m = MailMessage::parse(fixture("multipart.eml"));
+    EXPECT_EQ(m.senderAddress(), "sender@example.com");
+    EXPECT_EQ(m.toAddresses(), ""); // an empty group
+    ASSERT_EQ(m.parts().size(), 6);
+    using K = MessagePart::Kind;
+    const struct {
+        K kind;
+        const char* type;
+        QString nameOrText;
+        QByteArray content;
+    } expected[] = {
+        {K::Text, "text/plain", QString::fromUtf8("café €"), {}},
+        {K::Text, "text/html", QString::fromUtf8("<HTML><body>Olá</body></HTML>"), {}},
+        {K::Attachment, "application/octet-stream", QString::fromUtf8("relatório final.pdf"),
+         "Hello world"},
+        {K::Attachment, "application/zip", "fotos.zip .exe", QByteArray("PK\x03\x04", 4)},
+        // The forwarded message is looked into: its text and its attachment follow.
+        {K::Text, "text/plain", "inner text", {}},
+        {K::Attachment, "application/x-msdownload", "../../virus.exe", "MZ"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const MessagePart& p = m.parts()[i];
+        EXPECT_EQ(p.kind, expected[i].kind);
+        EXPECT_EQ(p.contentType, expected[i].type);
+        EXPECT_FALSE(p.truncated);
+        if (p.kind == K::Text) {
+            EXPECT_EQ(p.text.trimmed(), expected[i].nameOrText);
+        } else {
+            EXPECT_EQ(p.fileName, expected[i].nameOrText);
+            EXPECT_EQ(p.content, expected[i].content);
+        }
+    }
+}
+
+TEST(MessageAdapter, HeaderOnlyAndBrokenMessagesGiveWhatCanBeRead) {
+    const MailMessage header = MailMessage::parse(fixture("header-only.eml"));
+    EXPECT_EQ(header.senderAddress(), "sp4mm3r@bad.example");
+    EXPECT_EQ(header.subject(), "Header only");
+    EXPECT_TRUE(header.parts().isEmpty());
+    EXPECT_TRUE(header.bodyText().isEmpty());
+    EXPECT_TRUE(header.rawHeader().endsWith("Content-Type: text/plain\r\n"));
+
+    const MailMessage garbage = MailMessage::parse(fixture("garbage.eml"));
+    EXPECT_FALSE(garbage.date().isValid());
+
+    const MailMessage empty = MailMessage::parse(QByteArrayView());
+    EXPECT_TRUE(empty.rawHeader().isEmpty());
+    EXPECT_TRUE(empty.senderAddress().isEmpty());
+    EXPECT_TRUE(empty.parts().isEmpty());
+}
+
+TEST(MessageAdapter, HeaderTextIsBoundedToWholeLines) {
+    QByteArray raw = "Subject: long\r\n";
+    const QByteArray line = "X-Filler: " + QByteArray(100, 'a') + "\r\n";
+    while (raw.size() <= MailMessage::kMaxHeaderBytes)
+        raw += line;
+    raw += "\r\nbody\r\n";
+    const MailMessage m = MailMessage::parse(raw);
+    EXPECT_TRUE(m.headerTruncated());
+    EXPECT_LE(m.rawHeader().size(), MailMessage::kMaxHeaderBytes);
+    EXPECT_TRUE(m.rawHeader().endsWith(line));
+    EXPECT_EQ(m.subject(), "long");
+    EXPECT_TRUE(m.bodyText().isEmpty());
+
+    // One endless line is cut at the limit itself.
+    const MailMessage oneLine =
+        MailMessage::parse(QByteArray(MailMessage::kMaxHeaderBytes + 5, 'x'));
+    EXPECT_TRUE(oneLine.headerTruncated());
+    EXPECT_EQ(oneLine.rawHeader().size(), MailMessage::kMaxHeaderBytes);
+}
+
+TEST(MessageAdapter, OnePartIsBoundedAndTheRestLeftUnread) {
+    QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                     "Content-Type: application/octet-stream\r\n"
+                     "Content-Disposition: attachment; filename=big.bin\r\n\r\n";
+    raw += QByteArray(MailMessage::kMaxPartBytes + 1000, 'z');
+    raw += "\r\n--b--\r\n";
+    const MailMessage m = MailMessage::parse(raw);
+    ASSERT_EQ(m.parts().size(), 1);
+    EXPECT_TRUE(m.parts()[0].truncated);
+    EXPECT_EQ(m.parts()[0].content.size(), MailMessage::kMaxPartBytes);
+    EXPECT_LE(m.bodyText().size(), MailMessage::kMaxPartBytes);
+}
+
+TEST(MessageAdapter, DeepNestingIsNotTakenApart) {
+    QByteArray raw = "From: a@b.c\r\n";
+    const int depth = 2000;
+    for (int i = 0; i < depth; ++i)
+        raw += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" +
+               QByteArray::number(i) + "\r\n";
+    raw += "Content-Type: text/plain\r\n\r\ndeep\r\n";
+    const MailMessage m = MailMessage::parse(raw);
+    EXPECT_EQ(m.senderAddress(), "a@b.c");
+    EXPECT_TRUE(m.parts().isEmpty());
+    EXPECT_TRUE(m.bodyText().endsWith("deep\r\n"));
+
+    // A few levels are fine, and parts beyond the depth limit are dropped without harm.
+    QByteArray shallow = "From: a@b.c\r\n";
+    for (int i = 0; i < 100; ++i)
+        shallow += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) +
+                   "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
+    shallow += "Content-Type: text/plain\r\n\r\ndeep\r\n";
+    const MailMessage s = MailMessage::parse(shallow);
+    EXPECT_TRUE(s.partsTruncated());
+}
+
+TEST(MessageAdapter, UnknownCharsetsFallBackToUtf8OrWindows1252) {
+    EXPECT_EQ(textFromUnknownCharset("Ol\xc3\xa1"), QString::fromUtf8("Olá"));
+    EXPECT_EQ(textFromUnknownCharset("Ol\xe1 \x80"), QString::fromUtf8("Olá €"));
+    const MailMessage m = MailMessage::parse("Content-Type: text/plain; charset=x-unknown-42\r\n"
+                                             "\r\nOl\xe1\r\n");
+    ASSERT_EQ(m.parts().size(), 1);
+    EXPECT_EQ(m.parts()[0].text, QString::fromUtf8("Olá\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// Column widths kept between runs, per grid and by real column.
+#include "ColumnWidthStore.h"
+#include "ExtGridData.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ColumnWidths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    }
+    static void Configure(TExtGridData& g, int cols) {
+        g.SetColCount(cols);
+        g.ColumnSize.Save = true;
+        g.ColumnSize.Key = QStringLiteral("Contas");
+        g.ColumnSize.Section = QStringLiteral("ColContas");
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(ColumnWidths, SavedByRealColumnIncludingHiddenOnes) {
+    {
+        TExtGridData g;
+        Configure(g, 12);
+        for (int c = 0; c < 12; ++c)
+            g.SetColWidths(c, 50 + c);
+        g.HideColumns(8, 10);
+        ColumnWidthStore::Save(g, QStringLiteral("AdvContas"));
+        const QString path = ColumnWidthStore::FilePath(g);
+        EXPECT_TRUE(path.startsWith(dir_.path()));
+        QSettings s(path, QSettings::IniFormat);
+        EXPECT_EQ(s.value("ColContas.AdvContas/col9").toInt(), 59);
+        EXPECT_EQ(s.value("ColContas.AdvContas/col11").toInt(), 61);
+    }
+    // Next run: loaded at creation, before the columns are hidden again; no drift.
+    for (int run = 0; run < 2; ++run) {
+        TExtGridData g;
+        Configure(g, 12);
+        ColumnWidthStore::Load(g, QStringLiteral("AdvContas"));
+        for (int c = 0; c < 12; ++c)
+            EXPECT_EQ(g.ColWidths(c), 50 + c) << c;
+        g.HideColumns(8, 10);
+        EXPECT_EQ(g.ColWidths(8), 61);
+        ColumnWidthStore::Save(g, QStringLiteral("AdvContas"));
+    }
+}
+
+TEST_F(ColumnWidths, GridsSharingAKeyKeepTheirOwnSections) {
+    TExtGridData inbox, accounts;
+    Configure(inbox, 3);
+    Configure(accounts, 3);
+    inbox.SetColWidths(1, 200);
+    accounts.SetColWidths(1, 30);
+    ColumnWidthStore::Save(inbox, QStringLiteral("Adv"));
+    ColumnWidthStore::Save(accounts, QStringLiteral("AdvContas"));
+    TExtGridData again;
+    Configure(again, 3);
+    ColumnWidthStore::Load(again, QStringLiteral("Adv"));
+    EXPECT_EQ(again.ColWidths(1), 200);
+}
+
+TEST_F(ColumnWidths, BadOrMissingValuesKeepTheDesignedWidths) {
+    TExtGridData g;
+    Configure(g, 4);
+    g.ColumnSize.Location = clInifile;
+    g.ColumnSize.Key = QDir(dir_.path()).filePath("widths.ini");
+    {
+        QSettings s(g.ColumnSize.Key, QSettings::IniFormat);
+        s.setValue("ColContas/col0", -1);
+        s.setValue("ColContas/col1", 0);
+        s.setValue("ColContas/col2", "wide");
+        s.setValue("ColContas/col3", 99999999);
+    }
+    ColumnWidthStore::Load(g);
+    EXPECT_EQ(g.ColWidths(0), 64);
+    EXPECT_EQ(g.ColWidths(1), 0);
+    EXPECT_EQ(g.ColWidths(2), 64);
+    EXPECT_EQ(g.ColWidths(3), 64);
+    // Nothing happens without Save, Key or Section.
+    g.ColumnSize.Section.clear();
+    g.SetColWidths(0, 10);
+    ColumnWidthStore::Save(g);
+    EXPECT_TRUE(ColumnWidthStore::FilePath(g).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The session and its worker against a real Dovecot with maildir fixtures.
+#include "DovecotServer.h"
+#include "Pop3Session.h"
+#include "Pop3Thread.h"
+#include "RequestRecorder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class Pop3Dovecot : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!DovecotServer::isInstalled())
+            return;
+        server = new DovecotServer(QStringLiteral("127.0.0.5"), 8);
+        started = server->start();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!DovecotServer::isInstalled())
+            GTEST_SKIP() << "dovecot is not installed (package dovecot-pop3d)";
+        ASSERT_TRUE(started) << "Dovecot did not start:\n" << server->log().toStdString();
+    }
+
+    // A fresh user for each test keeps the mailboxes apart.
+    static QString user(int n) { return QStringLiteral("user%1").arg(n); }
+    static Pop3Account account(const QString& user) {
+        return {server->address(), server->port(), user, QStringLiteral("secret")};
+    }
+    static QByteArray messageId(int n) { return "<m" + QByteArray::number(n) + "@qor.test>"; }
+
+    // Delivers messages 1..sizes.size() with the given sizes.
+    static void fill(const QString& user, const QList<qint64>& sizes) {
+        for (int i = 0; i < sizes.size(); ++i)
+            server->deliver(user, makeTestMessage(messageId(i + 1), sizes[i]));
+    }
+
+    Pop3Status openSession(Pop3Session& session, const QString& name) {
+        Pop3Status s = session.connectToHost(server->address(), server->port());
+        return s.ok() ? session.login(name, QStringLiteral("secret")) : s;
+    }
+
+    // The UIDL of each message, looked up by its Message-ID through a check.
+    QHash<QByteArray, QByteArray> uidlsById(Pop3Worker* worker, RequestRecorder& recorder,
+                                            const QString& name) {
+        recorder.reset();
+        worker->checkAccount(account(name));
+        EXPECT_TRUE(recorder.waitFinished());
+        QHash<QByteArray, QByteArray> uidls;
+        for (const Pop3FetchedMessage& m : std::as_const(recorder.fetched)) {
+            for (const QByteArray& line : m.data.split('\n')) {
+                if (line.startsWith("Message-ID: "))
+                    uidls.insert(line.mid(12).trimmed(), m.info.uidl);
+            }
+        }
+        return uidls;
+    }
+
+    static inline DovecotServer* server = nullptr;
+    static inline bool started = false;
+};
+
+TEST_F(Pop3Dovecot, LoginSucceedsAndAWrongPasswordIsRefused) {
+    Pop3Session session;
+    ASSERT_TRUE(openSession(session, user(1)).ok());
+    EXPECT_TRUE(session.isLoggedIn());
+    EXPECT_TRUE(session.quit().ok());
+
+    ASSERT_TRUE(session.connectToHost(server->address(), server->port()).ok());
+    Pop3Status wrong = session.login(user(1), QStringLiteral("wrong"));
+    EXPECT_EQ(wrong.error, Pop3Error::LoginRefused);
+    EXPECT_FALSE(wrong.serverText.isEmpty());
+    EXPECT_FALSE(session.isLoggedIn());
+}
+
+TEST_F(Pop3Dovecot, CountSizesAndUidlsMatchTheMailbox) {
+    const QList<qint64> sizes = {300, 1234, 50'000};
+    fill(user(2), sizes);
+    Pop3Session session;
+    ASSERT_TRUE(openSession(session, user(2)).ok());
+    int count = -1;
+    ASSERT_TRUE(session.messageCount(&count).ok());
+    EXPECT_EQ(count, 3);
+    QList<Pop3MessageInfo> messages;
+    ASSERT_TRUE(session.listMessages(&messages).ok());
+    ASSERT_EQ(messages.size(), 3);
+    QSet<QByteArray> uidls;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(messages[i].number, i + 1);
+        EXPECT_EQ(messages[i].size, sizes[i]);
+        EXPECT_FALSE(messages[i].uidl.isEmpty());
+        uidls.insert(messages[i].uidl);
+    }
+    EXPECT_EQ(uidls.size(), 3);
+
+    QByteArray whole, header;
+    ASSERT_TRUE(session.fetchMessage(2, &whole).ok());
+    EXPECT_EQ(whole, makeTestMessage(messageId(2), 1234));
+    ASSERT_TRUE(session.fetchHeader(2, &header).ok());
+    EXPECT_TRUE(header.startsWith("From: Sender"));
+    EXPECT_TRUE(header.contains("Message-ID: " + messageId(2)));
+    EXPECT_FALSE(header.contains("quick brown fox"));
+    EXPECT_EQ(session.fetchMessage(4, &whole).error, Pop3Error::NoSuchMessage);
+}
+
+TEST_F(Pop3Dovecot, CheckReadsUpTo50000BytesWholeAndLargerOnesHeaderOnly) {
+    fill(user(3), {50'000, 50'001});
+    Pop3Thread thread;
+    RequestRecorder recorder(thread.worker());
+    for (bool webMail : {false, true}) {
+        SCOPED_TRACE(webMail ? "WebMail" : "ordinary account");
+        recorder.reset();
+        Pop3Account a = account(user(3));
+        a.webMail = webMail;
+        thread.worker()->checkAccount(a);
+        ASSERT_TRUE(recorder.waitFinished());
+        EXPECT_EQ(*recorder.outcome, Pop3Outcome::Completed);
+        EXPECT_EQ(recorder.mailboxCount, 2);
+        ASSERT_EQ(recorder.fetched.size(), 2);
+        const Pop3FetchedMessage& small = recorder.fetched[0];
+        const Pop3FetchedMessage& large = recorder.fetched[1];
+        EXPECT_EQ(small.info.size, 50'000);
+        EXPECT_EQ(large.info.size, 50'001);
+        EXPECT_EQ(small.whole, !webMail);
+        EXPECT_EQ(small.data.size(), webMail ? small.data.size() : 50'000);
+        EXPECT_FALSE(large.whole);
+        EXPECT_LT(large.data.size(), 1000);
+        EXPECT_TRUE(large.data.contains("Message-ID: " + messageId(2)));
+    }
+}
+
+TEST_F(Pop3Dovecot, UidlsNameTheRightMessagesAcrossTwoDeletionRuns) {
+    const QString name = user(4);
+    fill(name, {400, 500, 600, 700, 800});
+    Pop3Thread thread;
+    RequestRecorder recorder(thread.worker());
+    QHash<QByteArray, QByteArray> uidl = uidlsById(thread.worker(), recorder, name);
+    ASSERT_EQ(uidl.size(), 5);
+
+    recorder.reset();
+    thread.worker()->deleteMessages(account(name), {uidl[messageId(2)], uidl[messageId(4)]});
+    ASSERT_TRUE(recorder.waitFinished());
+    EXPECT_EQ(*recorder.outcome, Pop3Outcome::Completed);
+    ASSERT_TRUE(recorder.report && recorder.report->committed);
+    EXPECT_EQ(recorder.report->deleted.size(), 2);
+    EXPECT_EQ(server->messageIds(name),
+              QList<QByteArray>({messageId(1), messageId(3), messageId(5)}));
+
+    // Message 5 is now number 3 and message 2 is gone: the UIDLs still name the right ones.
+    recorder.reset();
+    thread.worker()->deleteMessages(account(name), {uidl[messageId(5)], uidl[messageId(2)]});
+    ASSERT_TRUE(recorder.waitFinished());
+    ASSERT_TRUE(recorder.report && recorder.report->committed);
+    EXPECT_EQ(recorder.report->deleted, QList<QByteArray>({uidl[messageId(5)]}));
+    EXPECT_EQ(recorder.report->missing, QList<QByteArray>({uidl[messageId(2)]}));
+    EXPECT_EQ(server->messageIds(name), QList<QByteArray>({messageId(1), messageId(3)}));
+
+    // A body read on demand finds its message by UIDL too: message 3 is now number 2.
+    recorder.reset();
+    thread.worker()->fetchMessage(account(name), uidl[messageId(3)]);
+    ASSERT_TRUE(recorder.waitFinished());
+    ASSERT_EQ(recorder.fetched.size(), 1);
+    EXPECT_EQ(recorder.fetched[0].info.number, 2);
+    EXPECT_EQ(recorder.fetched[0].data, makeTestMessage(messageId(3), 600));
+
+    recorder.reset();
+    thread.worker()->fetchMessage(account(name), uidl[messageId(2)]);
+    ASSERT_TRUE(recorder.waitFinished());
+    EXPECT_EQ(*recorder.outcome, Pop3Outcome::Failed);
+    ASSERT_EQ(recorder.errors.size(), 1);
+    EXPECT_EQ(recorder.errors[0].error, Pop3Error::NoSuchMessage);
+    EXPECT_TRUE(recorder.fetched.isEmpty());
+}
+
+TEST_F(Pop3Dovecot, MarksAreDroppedWhenTheSessionEndsWithoutQuit) {
+    const QString name = user(5);
+    fill(name, {400, 500});
+    {
+        Pop3Session session;
+        ASSERT_TRUE(openSession(session, name).ok());
+        ASSERT_TRUE(session.markDeleted(1).ok());
+        QByteArray data;
+        EXPECT_EQ(session.fetchMessage(1, &data).error, Pop3Error::NoSuchMessage);
+        session.close();
+    }
+    EXPECT_EQ(server->messageIds(name), QList<QByteArray>({messageId(1), messageId(2)}));
+
+    Pop3Session session;
+    ASSERT_TRUE(openSession(session, name).ok());
+    ASSERT_TRUE(session.markDeleted(2).ok());
+    ASSERT_TRUE(session.quit().ok());
+    EXPECT_EQ(server->messageIds(name), QList<QByteArray>({messageId(1)}));
+}
+
+} // namespace

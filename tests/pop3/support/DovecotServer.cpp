@@ -1,0 +1,243 @@
+#include "DovecotServer.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString dovecotProgram() {
+    QString found = QStandardPaths::findExecutable(QStringLiteral("dovecot"));
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(QStringLiteral("dovecot"),
+                                               {QStringLiteral("/usr/sbin")});
+    return found;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+DovecotServer::DovecotServer(QString address, int users)
+    : m_address(std::move(address)), m_port(geteuid() == 0 ? 110 : 11110), m_users(users) {}
+
+DovecotServer::~DovecotServer() {
+    stop();
+}
+
+bool DovecotServer::isInstalled() {
+    return !dovecotProgram().isEmpty();
+}
+
+QString DovecotServer::mailDir(const QString& user) const {
+    return m_dir->filePath(QStringLiteral("mail/") + user);
+}
+
+void DovecotServer::handOverToMailUser(const QString& path) const {
+    // The mail processes run as nobody, which must own the maildirs.
+    if (geteuid() != 0)
+        return;
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    if (!nobody || !nogroup)
+        return;
+    QByteArray local = QFile::encodeName(path);
+    [[maybe_unused]] int r = ::chown(local.constData(), nobody->pw_uid, nogroup->gr_gid);
+}
+
+void DovecotServer::writeConfiguration() {
+    const QString d = m_dir->path();
+    QString mailUser = QStringLiteral("uid=nobody gid=nogroup");
+    if (geteuid() != 0)
+        mailUser = QStringLiteral("uid=%1 gid=%2").arg(getuid()).arg(getgid());
+    QString config = QStringLiteral(R"(protocols = pop3
+listen = %1
+base_dir = %2/run
+state_dir = %2/run
+log_path = %2/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+auth_failure_delay = 0
+login_trusted_networks = 127.0.0.0/8
+mail_location = maildir:%2/mail/%u
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u %2/users
+}
+userdb {
+  driver = static
+  args = %4 home=%2/mail/%u
+}
+service pop3-login {
+  chroot =
+  inet_listener pop3 {
+    address = %1
+    port = %3
+  }
+}
+service anvil {
+  chroot =
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+)")
+                         .arg(m_address, d)
+                         .arg(m_port)
+                         .arg(mailUser);
+    if (geteuid() != 0) {
+        config += QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\n")
+                      .arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name));
+    }
+    writeFile(m_dir->filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
+    QByteArray users;
+    for (int i = 1; i <= m_users; ++i)
+        users += "user" + QByteArray::number(i) + ":{PLAIN}secret\n";
+    writeFile(m_dir->filePath(QStringLiteral("users")), users);
+}
+
+bool DovecotServer::start() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid())
+        return false;
+    // The mail processes (user nobody) must reach the maildirs inside this folder.
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ExeGroup | QFile::ExeOther);
+    QDir root(m_dir->path());
+    root.mkpath(QStringLiteral("run"));
+    root.mkpath(QStringLiteral("mail"));
+    handOverToMailUser(root.filePath(QStringLiteral("mail")));
+    for (int i = 1; i <= m_users; ++i) {
+        QString user = QStringLiteral("user%1").arg(i);
+        for (const char* sub : {"new", "cur", "tmp"}) {
+            root.mkpath(QStringLiteral("mail/%1/%2").arg(user, QLatin1String(sub)));
+            handOverToMailUser(mailDir(user) + QLatin1Char('/') + QLatin1String(sub));
+        }
+        handOverToMailUser(mailDir(user));
+    }
+    writeConfiguration();
+
+    QByteArray program = QFile::encodeName(dovecotProgram());
+    QByteArray config = QFile::encodeName(m_dir->filePath(QStringLiteral("dovecot.conf")));
+    pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The server goes when the test goes, even when the test crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        execl(program.constData(), program.constData(), "-F", "-c", config.constData(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_pid < 0)
+        return false;
+
+    QDeadlineTimer deadline(15'000);
+    while (!deadline.hasExpired()) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        QTcpSocket probe;
+        probe.connectToHost(m_address, m_port);
+        if (probe.waitForConnected(200) && probe.waitForReadyRead(1000) &&
+            probe.readLine().startsWith("+OK"))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void DovecotServer::stop() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    QDeadlineTimer deadline(10'000);
+    int status = 0;
+    while (waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            break;
+        }
+        QThread::msleep(20);
+    }
+    m_pid = -1;
+}
+
+QString DovecotServer::log() const {
+    if (!m_dir)
+        return {};
+    QFile file(m_dir->filePath(QStringLiteral("dovecot.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void DovecotServer::deliver(const QString& user, const QByteArray& message) {
+    QString name = QStringLiteral("%1.M%2P%3.qor-test")
+                       .arg(QDateTime::currentSecsSinceEpoch())
+                       .arg(++m_delivered)
+                       .arg(getpid());
+    QString path = mailDir(user) + QStringLiteral("/new/") + name;
+    writeFile(path, message);
+    handOverToMailUser(path);
+}
+
+QList<QByteArray> DovecotServer::messageIds(const QString& user) const {
+    QList<QByteArray> ids;
+    for (const char* sub : {"new", "cur"}) {
+        QDir dir(mailDir(user) + QLatin1Char('/') + QLatin1String(sub));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            while (!file.atEnd()) {
+                QByteArray line = file.readLine().trimmed();
+                if (line.isEmpty())
+                    break;
+                if (line.toLower().startsWith("message-id:"))
+                    ids.append(line.mid(11).trimmed());
+            }
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QByteArray makeTestMessage(const QByteArray& messageId, qint64 size) {
+    QByteArray message = "From: Sender <sender@example.org>\r\n"
+                         "To: user@example.net\r\n"
+                         "Subject: test message " +
+                         messageId +
+                         "\r\n"
+                         "Message-ID: " +
+                         messageId +
+                         "\r\n"
+                         "\r\n";
+    const QByteArray line = "The quick brown fox jumps over the lazy dog again and again.\r\n";
+    while (message.size() + line.size() <= size)
+        message += line;
+    qint64 left = size - message.size();
+    if (left >= 2)
+        message += QByteArray(left - 2, 'z') + "\r\n";
+    else if (left == 1)
+        message.insert(message.size() - 2, 'z'); // lengthen the last line by one
+    return message;
+}

@@ -1,0 +1,48 @@
+// A private Dovecot POP3 server for tests: its own configuration, users and maildirs in a
+// temporary folder, listening on a loopback address. It runs in the foreground as a child of
+// the test and dies with it, so a crashed test leaves no server behind.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/types.h>
+
+class DovecotServer {
+public:
+    // Users user1 ... userN, all with the password "secret".
+    DovecotServer(QString address, int users);
+    ~DovecotServer(); // stops the server
+
+    static bool isInstalled();
+    // Starts the server and waits until it greets; false (see log()) when it does not.
+    bool start();
+    void stop();
+    QString log() const;
+
+    QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
+
+    // Writes a message into the user's maildir (lines must end with CR LF).
+    void deliver(const QString& user, const QByteArray& message);
+    // The Message-ID values of the messages still in the user's maildir, sorted.
+    QList<QByteArray> messageIds(const QString& user) const;
+
+private:
+    void writeConfiguration();
+    QString mailDir(const QString& user) const;
+    void handOverToMailUser(const QString& path) const;
+
+    QString m_address;
+    quint16 m_port;
+    int m_users;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    pid_t m_pid = -1;
+    int m_delivered = 0;
+};
+
+// A message of exactly `size` bytes (CR LF counted) with the given Message-ID; the header
+// is at most a few hundred bytes and the body is filled with text lines.
+QByteArray makeTestMessage(const QByteArray& messageId, qint64 size);

@@ -1,0 +1,49 @@
+#include "RequestRecorder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+RequestRecorder::RequestRecorder(Pop3Worker* worker) {
+    connect(worker, &Pop3Worker::connected, this, [this](quint64) { ++connectedCount; });
+    connect(worker, &Pop3Worker::mailboxOpened, this,
+            [this](quint64, int count) { mailboxCount = count; });
+    connect(worker, &Pop3Worker::messageFetched, this,
+            [this](quint64, const Pop3FetchedMessage& m) { fetched.append(m); });
+    connect(worker, &Pop3Worker::errorOccurred, this,
+            [this](quint64, const Pop3Status& s) { errors.append(s); });
+    connect(worker, &Pop3Worker::deletionReported, this,
+            [this](quint64, const Pop3DeletionReport& r) { report = r; });
+    connect(worker, &Pop3Worker::finished, this, [this](quint64, Pop3Outcome o) { outcome = o; });
+}
+
+void RequestRecorder::reset() {
+    mailboxCount = -1;
+    fetched.clear();
+    errors.clear();
+    report.reset();
+    outcome.reset();
+    connectedCount = 0;
+}
+
+namespace {
+
+template <typename Done> bool spinUntil(Done done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+} // namespace
+
+bool RequestRecorder::waitFinished(int timeoutMs) {
+    return spinUntil([this] { return outcome.has_value(); }, timeoutMs);
+}
+
+bool RequestRecorder::waitFetched(int count, int timeoutMs) {
+    return spinUntil([this, count] { return fetched.size() >= count || outcome; }, timeoutMs) &&
+           fetched.size() >= count;
+}
