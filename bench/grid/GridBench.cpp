@@ -1,0 +1,306 @@
+// Benchmark of the grid's data core on an inbox-sized grid: 100,000 message rows of 27
+// columns. Each figure is measured in the same run as a peer doing the same work: GNU sort on
+// the rows as a ";" file, and Python's csv module reading that file. The peak memory of a
+// loaded grid is measured in a child process of this program.
+//
+//   grid_bench --work FOLDER --python-script read_csv.py   runs everything
+//   grid_bench --memory GRIDFILE                            (child) loads and prints memory
+#include "ExtGridCsv.h"
+#include "ExtGridFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kCols = 27;
+constexpr int kSenderCol = 4;
+constexpr int kDateCol = 7;
+
+// --- the inbox ----------------------------------------------------------------------------
+
+const QStringList kFirstNames = {"João",   "Maria",    "José",   "Ana",      "Antônio", "Francisca",
+                                 "Carlos", "Adriana",  "Paulo",  "Juliana",  "Lucas",   "Márcia",
+                                 "Pedro",  "Fernanda", "Luís",   "Patrícia", "Marcos",  "Aline",
+                                 "Rafael", "Sandra",   "Daniel", "Camila",   "Bruno",   "Letícia"};
+const QStringList kSurnames = {"Silva",  "Santos",   "Oliveira", "Souza",   "Rodrigues", "Ferreira",
+                               "Alves",  "Pereira",  "Lima",     "Gomes",   "Conceição", "Ribeiro",
+                               "Araújo", "Carvalho", "Melo",     "Barbosa", "Simões",    "Brandão"};
+const QStringList kDomains = {"uol.com.br",  "terra.com.br",   "bol.com.br",
+                              "ig.com.br",   "yahoo.com.br",   "hotmail.com",
+                              "globo.com",   "zipmail.com.br", "promocoes-imperdiveis.com",
+                              "ofertas.net", "spam-lotto.biz"};
+const QStringList kSubjects = {"Promoção imperdível só hoje",
+                               "Reunião de amanhã às %1h",
+                               "Você ganhou um prêmio de R$ %1",
+                               "Atualização de cadastro",
+                               "Fatura de março nº %1",
+                               "Relatório mensal — versão %1",
+                               "Convite: aniversário da Conceição",
+                               "Re: orçamento da obra",
+                               "Fwd: fotos da viagem a Florianópolis",
+                               "Última chance: 70% off",
+                               "Seu pedido %1 foi enviado",
+                               "Confirmação de inscrição",
+                               "Currículo — vaga de análise",
+                               "Boletim informativo nº %1",
+                               "Não perca: leilão às %1h",
+                               "Cotação de preços"};
+const QStringList kAccounts = {"Casa", "Trabalho", "Escritório", "Família"};
+const QStringList kMailers = {"Microsoft Outlook Express 6.00.2800.1106", "Mozilla 4.79 [en]",
+                              "The Bat! (v1.62r)", "Eudora Pro 4.2", ""};
+
+QString Pick(std::mt19937& rng, const QStringList& list) {
+    return list[std::uniform_int_distribution<int>(0, int(list.size()) - 1)(rng)];
+}
+
+QString Address(std::mt19937& rng) {
+    QString user = Pick(rng, kFirstNames).toLower() + u'.' + Pick(rng, kSurnames).toLower();
+    if (rng() % 3 == 0)
+        user += QString::number(rng() % 1000);
+    return user + u'@' + Pick(rng, kDomains);
+}
+
+void BuildInbox(TExtGridData& grid) {
+    std::mt19937 rng(271828);
+    grid.BeginUpdate();
+    grid.SetColCount(kCols);
+    grid.SetRowCount(kRows + 1);
+    const QStringList titles = {
+        "",     "Lida",          "",      "Vírus", "Remetente",       "Assunto",  "Kb",
+        "Data", "Destinatários", "Conta", "Nº",    "Usuário",         "Senha",    "POP3",
+        "Erro", "Estado",        "Anexo", "Linha", "E-mail da conta", "Favorito", "Programa"};
+    for (int c = 0; c < titles.size(); ++c)
+        grid.SetCells(c, 0, titles[c]);
+    for (int r = 1; r <= kRows; ++r) {
+        const QString first = Pick(rng, kFirstNames);
+        const QString last = Pick(rng, kSurnames);
+        const QString from = Address(rng);
+        const QString account = Pick(rng, kAccounts);
+        const QString accountMail = account.toLower() + QStringLiteral("@exemplo.com.br");
+        const QString server = QStringLiteral("pop.") + Pick(rng, kDomains);
+        QString subject = Pick(rng, kSubjects);
+        if (subject.contains(QStringLiteral("%1")))
+            subject = subject.arg(rng() % 10000);
+        const int day = 1 + int(rng() % 28), month = 1 + int(rng() % 12);
+        const int year = 1999 + int(rng() % 6);
+        const QStringList row = {
+            rng() % 4 == 0 ? "T" : "F",
+            rng() % 2 ? "Lida" : "",
+            "",
+            rng() % 50 == 0 ? "Vírus" : "",
+            first + u' ' + last + QStringLiteral(" <") + from + u'>',
+            subject,
+            QString::number(1 + rng() % 5000),
+            QStringLiteral("%1/%2/%3")
+                .arg(day, 2, 10, QChar(u'0'))
+                .arg(month, 2, 10, QChar(u'0'))
+                .arg(year),
+            accountMail + (rng() % 3 == 0 ? QStringLiteral(" ") + Address(rng) : QString()),
+            account,
+            QString::number(r % 300 + 1),
+            account.toLower(),
+            QStringLiteral("**********"),
+            server,
+            "",
+            rng() % 5 == 0 ? "Marcada" : "",
+            rng() % 8 == 0 ? QStringLiteral("documento_%1.pdf").arg(rng() % 100) : "",
+            QString::number(r),
+            accountMail,
+            rng() % 20 == 0 ? "S" : "",
+            Pick(rng, kMailers),
+            rng() % 2 ? "Lida" : "",
+            accountMail,
+            rng() % 3 == 0 ? Address(rng) : from,
+            QStringLiteral("<") + from + u'>',
+            first + u' ' + last + QStringLiteral(" <") + from + u'>',
+            rng() % 10 == 0 ? "Y" : "N"};
+        for (int c = 0; c < kCols; ++c)
+            grid.SetCells(c, r, row[c]);
+    }
+    grid.EndUpdate();
+}
+
+// --- measuring ---------------------------------------------------------------------------
+
+double Seconds(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Runs a program and returns its wall time, or -1 when it failed.
+double RunPeer(const QString& program, const QStringList& args, QString* output = nullptr) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, args);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+        return -1;
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return seconds;
+}
+
+int g_missed = 0;
+
+// One line per figure: Qor against its peer, with the ratio and whether it meets its target.
+void ReportTime(const char* what, double qor, const char* peerName, double peer,
+                double targetRatio) {
+    if (peer <= 0) {
+        std::printf("%-34s Qor %8.3f s   %-12s not available\n", what, qor, peerName);
+        return;
+    }
+    const double ratio = qor / peer;
+    const bool ok = ratio <= targetRatio;
+    g_missed += ok ? 0 : 1;
+    std::printf("%-34s Qor %8.3f s   %-12s %8.3f s   ratio %6.3f (target <= %.3f)  %s\n", what, qor,
+                peerName, peer, ratio, targetRatio, ok ? "ok" : "MISSED");
+}
+
+// --- memory (child process) ---------------------------------------------------------------
+
+long StatusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int MemoryChild(const QString& gridFile) {
+    const long before = StatusKb("VmRSS");
+    TExtGridData grid;
+    ExtGridFile::LoadFromFile(grid, gridFile);
+    const long peak = StatusKb("VmHWM");
+    std::printf("%ld %ld %d\n", before, peak, grid.RowCount());
+    return 0;
+}
+
+// --- the run ---------------------------------------------------------------------------------
+
+void SortBench(const QString& gridFile, const QString& rowsFile, const QString& work) {
+    TExtGridData grid;
+    ExtGridFile::LoadFromFile(grid, gridFile);
+    grid.SetSortColumn(kSenderCol);
+    const double qorText = Seconds([&] { grid.QSort(); });
+    const double sortText =
+        RunPeer(QStringLiteral("sort"), {QStringLiteral("-t;"), QStringLiteral("-k5,5"), rowsFile,
+                                         QStringLiteral("-o"), work + QStringLiteral("/sorted1")});
+    ReportTime("sort by sender (text column)", qorText, "GNU sort", sortText, 0.5);
+
+    TExtGridData byDate;
+    ExtGridFile::LoadFromFile(byDate, gridFile);
+    byDate.OnGetFormat = [](int col, TSortStyle& style, QString&, QString&) {
+        if (col == kDateCol)
+            style = ssShortDateEU;
+    };
+    byDate.SetSortColumn(kDateCol);
+    const double qorDate = Seconds([&] { byDate.QSort(); });
+    const double sortDate = RunPeer(
+        QStringLiteral("sort"), {QStringLiteral("-t;"), QStringLiteral("-k8.7,8.10"),
+                                 QStringLiteral("-k8.4,8.5"), QStringLiteral("-k8.1,8.2"), rowsFile,
+                                 QStringLiteral("-o"), work + QStringLiteral("/sorted2")});
+    ReportTime("sort by date (dd/mm/yyyy)", qorDate, "GNU sort", sortDate, 0.5);
+    // The sorts must have ordered the rows: spot-check the first and last keys.
+    if (grid.CompareCells(kSenderCol, 1, kRows) > 0 ||
+        byDate.CompareCells(kDateCol, 1, kRows) > 0) {
+        std::printf("sorted rows are NOT in order\n");
+        ++g_missed;
+    }
+}
+
+int RunAll(const QString& work, const QString& pythonScript) {
+    const QString gridFile = work + QStringLiteral("/inbox.grid");
+    const QString csvFile = work + QStringLiteral("/inbox.csv");
+    const QString rowsFile = work + QStringLiteral("/rows.csv");
+
+    TExtGridData inbox;
+    BuildInbox(inbox);
+    std::printf("inbox: %d rows of %d columns\n", kRows, kCols);
+
+    const double save = Seconds([&] { ExtGridFile::SaveToFile(inbox, gridFile); });
+    inbox.Delimiter = u';';
+    ExtGridCsv::SaveToCSV(inbox, csvFile);
+    inbox.IncludeFixedCells = false; // the rows alone, for GNU sort
+    ExtGridCsv::SaveToCSV(inbox, rowsFile);
+
+    TExtGridData fromGrid;
+    const double loadGrid = Seconds([&] { ExtGridFile::LoadFromFile(fromGrid, gridFile); });
+    TExtGridData fromCsv;
+    fromCsv.Delimiter = u';';
+    const double loadCsv = Seconds([&] { ExtGridCsv::LoadFromCSV(fromCsv, csvFile); });
+    if (fromGrid.RowCount() != kRows + 1 || fromCsv.RowCount() != kRows + 1 ||
+        fromCsv.Cells(5, kRows) != inbox.Cells(5, kRows)) {
+        std::printf("loaded grids differ from the saved one\n");
+        return 1;
+    }
+
+    QString pythonOut;
+    RunPeer(QStringLiteral("python3"), {pythonScript, csvFile}, &pythonOut);
+    bool parsed = false;
+    const double python = pythonOut.section(u' ', 0, 0).toDouble(&parsed);
+    const double peer = parsed ? python : -1;
+    ReportTime("save grid file", save, "Python csv", peer, 1.0 / 3);
+    ReportTime("load grid file", loadGrid, "Python csv", peer, 1.0 / 3);
+    ReportTime("load CSV", loadCsv, "Python csv", peer, 1.0 / 3);
+
+    SortBench(gridFile, rowsFile, work);
+
+    // Peak memory of a grid loaded in a fresh process, against the bytes of its text.
+    QString memoryOut;
+    RunPeer(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), gridFile},
+            &memoryOut);
+    const QStringList figures = memoryOut.split(u' ');
+    const long before = figures.value(0).toLong(), peak = figures.value(1).toLong();
+    const double textMb = double(QFileInfo(csvFile).size()) / (1 << 20);
+    const double grownMb = double(peak - before) / 1024;
+    const double limitMb = 2 * textMb + 50;
+    const bool ok = figures.size() == 3 && grownMb <= limitMb;
+    g_missed += ok ? 0 : 1;
+    std::printf("%-34s Qor %8.1f MB  text %8.1f MB   ratio %6.3f (target <= %.1f MB)  %s\n",
+                "peak memory of the loaded grid", grownMb, textMb, grownMb / limitMb, limitMb,
+                ok ? "ok" : "MISSED");
+    return g_missed == 0 ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--memory"))
+        return MemoryChild(args[2]);
+    const qsizetype work = args.indexOf(QStringLiteral("--work"));
+    const qsizetype script = args.indexOf(QStringLiteral("--python-script"));
+    if (work < 0 || script < 0 || work + 1 >= args.size() || script + 1 >= args.size()) {
+        std::fprintf(stderr, "usage: grid_bench --work FOLDER --python-script read_csv.py\n");
+        return 64;
+    }
+    try {
+        return RunAll(args[work + 1], args[script + 1]);
+    } catch (const EExtGridError& e) {
+        std::fprintf(stderr, "grid_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,129 @@
+// Files that cannot be written or opened, and CSV files asking for too large a grid.
+#include "ExtGridCsv.h"
+#include "ExtGridFile.h"
+#include "GridFilesSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace GridFilesTest;
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EExtGridError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Makes every write past a few kilobytes fail, as a full disk would, for as long as it lives.
+class SmallFileLimit {
+public:
+    SmallFileLimit() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+void FillLarge(TExtGridData& grid) {
+    Shape(grid, 4, 2000, 0, 0);
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c)
+            grid.SetCells(c, r, QStringLiteral("cell %1 of row %2").arg(c).arg(r));
+}
+
+} // namespace
+
+TEST(GridFilesFailure, AFailedSaveKeepsTheOldFileAndNamesIt) {
+    TempFolder dir;
+    TExtGridData grid;
+    FillLarge(grid);
+    const QByteArray old("1,1\r\ncw 0,64\r\n0,0,old\r\n");
+    const QString gridPath = dir.path("QorContas.ini");
+    const QString csvPath = dir.path("Filter.log");
+    ASSERT_TRUE(WriteBytes(gridPath, old));
+    ASSERT_TRUE(WriteBytes(csvPath, old));
+    {
+        SmallFileLimit limit;
+        EXPECT_EQ(MessageOf([&] { ExtGridFile::SaveToFile(grid, gridPath); }),
+                  ("Cannot create file " + gridPath).toStdString());
+        EXPECT_EQ(MessageOf([&] { ExtGridCsv::SaveToCSV(grid, csvPath); }),
+                  ("Cannot create file " + csvPath).toStdString());
+    }
+    EXPECT_EQ(ReadBytes(gridPath), old);
+    EXPECT_EQ(ReadBytes(csvPath), old);
+    EXPECT_EQ(QDir(dir.path("")).entryList(QDir::Files).size(), 2); // no temporary left
+}
+
+TEST(GridFilesFailure, UncreatableAndUnopenableFilesRaiseTheirMessages) {
+    TempFolder dir;
+    TExtGridData grid;
+    const QString folder = dir.path("");                      // a folder cannot be a file
+    const QString nowhere = dir.path("missing/sub/file.ini"); // nor can a path without folder
+    for (const QString& path : {folder, nowhere}) {
+        EXPECT_EQ(MessageOf([&] { ExtGridFile::SaveToFile(grid, path); }),
+                  ("Cannot create file " + path).toStdString());
+        EXPECT_EQ(MessageOf([&] { ExtGridCsv::SaveToCSV(grid, path); }),
+                  ("Cannot create file " + path).toStdString());
+        EXPECT_EQ(MessageOf([&] { ExtGridCsv::WriteCSV(grid, path, true); }),
+                  ("Cannot create file " + path).toStdString());
+    }
+    EXPECT_EQ(MessageOf([&] { ExtGridFile::LoadFromFile(grid, nowhere); }),
+              ("Cannot open file " + nowhere).toStdString());
+    EXPECT_EQ(MessageOf([&] { ExtGridCsv::LoadFromCSV(grid, nowhere); }),
+              ("Cannot open file " + nowhere).toStdString());
+}
+
+TEST(GridFilesFailure, CsvFilesAskingForTooLargeAGridAreRefused) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    };
+    QByteArray quotedDelimiters = "\"" + QByteArray(20000, ';') + "\";x\r\n";
+    const Case cases[] = {
+        {"1,000,001 lines", QByteArray(1000001, '\r'), true},
+        {"1,000,000 lines", QByteArray(1000000, '\r'), false},
+        {"10,001 fields", QByteArray(10000, ';') + "x\r\n", true},
+        {"10,000 fields and a last delimiter", QByteArray(10000, ';') + "\r\n", false},
+        {"10,000 fields", QByteArray(9999, ';') + "x\r\n", false},
+        {"delimiters inside quotes", quotedDelimiters, false},
+    };
+    for (const Case& c : cases) {
+        TExtGridData grid;
+        Shape(grid, 3, 4, 0, 0);
+        grid.Delimiter = u';';
+        grid.SetCells(2, 3, QStringLiteral("keep"));
+        QByteArray copy = c.bytes;
+        QBuffer buffer(&copy);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        bool threw = false;
+        try {
+            ExtGridCsv::ReadCSVFromDevice(grid, buffer, QStringLiteral("big.csv"), false);
+        } catch (const EExtGridError&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(grid.RowCount(), 4) << c.name;
+            EXPECT_EQ(grid.ColCount(), 3) << c.name;
+            EXPECT_EQ(grid.Cells(2, 3), QStringLiteral("keep")) << c.name;
+        }
+    }
+}
