@@ -1,0 +1,138 @@
+// The drawing surface shared by the mini-HTML engine, cell drawing and printing. It keeps the
+// old canvas's habits: a brush with no colour is clear (fills nothing, text has no background),
+// text is drawn on the brush colour when one is set, rectangles are (left, top, right, bottom)
+// with the right and bottom edges outside, and line() leaves out its last point.
+#pragma once
+
+#include "GridColor.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPolygon>
+#include <QRect>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+struct TRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    QRect toQRect() const { return QRect(left, top, right - left, bottom - top); }
+    static TRect fromQRect(const QRect& r) {
+        return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
+    bool operator==(const TRect&) const = default;
+};
+
+// A font with its colour and its angle (tenths of a degree, counter-clockwise).
+struct TCanvasFont {
+    QFont font;
+    TColor color = clBlack;
+    int angle = 0;
+};
+
+class TCanvas {
+public:
+    virtual ~TCanvas();
+
+    const TCanvasFont& font() const { return font_; }
+    void setFont(const TCanvasFont& font);
+    TColor brushColor() const { return brushColor_; }
+    void setBrushColor(TColor color) { brushColor_ = color; }
+    TColor penColor() const { return penColor_; }
+    void setPenColor(TColor color) { penColor_ = color; }
+    int penWidth() const { return penWidth_; }
+    void setPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
+
+    virtual int textWidth(const QString& text) = 0;
+    virtual int textHeight(const QString& text) = 0;
+    // Text on one line with its top-left corner at (x, y), unclipped, in the font's colour
+    // (nothing for clNone), on the brush colour when one is set.
+    virtual void textOut(int x, int y, const QString& text) = 0;
+    // Fills the rectangle in the brush colour; nothing with a clear brush.
+    virtual void fillRect(const TRect& rect) = 0;
+    // A line in the pen colour and width from (x1, y1) towards (x2, y2), last point left out.
+    virtual void line(int x1, int y1, int x2, int y2) = 0;
+    // A polygon filled in the brush colour (unless clear) and outlined with the pen.
+    virtual void polygon(const QPolygon& points) = 0;
+    virtual void drawImage(int x, int y, const QImage& image) = 0;
+    virtual void stretchImage(const TRect& target, const QImage& image) = 0;
+    // Tiles the image from the rectangle's top-left corner, clipped to the rectangle.
+    virtual void tileImage(const TRect& rect, const QImage& image) = 0;
+
+protected:
+    virtual void fontChanged() {}
+
+private:
+    TCanvasFont font_;
+    TColor brushColor_ = clWhite;
+    TColor penColor_ = clBlack;
+    int penWidth_ = 1;
+};
+
+// One text drawn on a canvas, as a test recorder keeps it.
+struct TTextRun {
+    QRect rect;
+    QString text;
+    TCanvasFont font;
+    TColor brush = clNone;
+};
+
+// The canvas over a QPainter (screen, pixmap or printer).
+class TPainterCanvas : public TCanvas {
+public:
+    explicit TPainterCanvas(QPainter& painter);
+    // Every text drawn from now on is also appended to the recorder (nullptr: none).
+    void setRecorder(std::vector<TTextRun>* recorder) { recorder_ = recorder; }
+
+    int textWidth(const QString& text) override;
+    int textHeight(const QString& text) override;
+    void textOut(int x, int y, const QString& text) override;
+    void fillRect(const TRect& rect) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    void polygon(const QPolygon& points) override;
+    void drawImage(int x, int y, const QImage& image) override;
+    void stretchImage(const TRect& target, const QImage& image) override;
+    void tileImage(const TRect& rect, const QImage& image) override;
+
+    QPainter& painter() { return painter_; }
+
+protected:
+    void fontChanged() override;
+
+private:
+    QPainter& painter_;
+    std::optional<QFontMetrics> metrics_;
+    std::vector<TTextRun>* recorder_ = nullptr;
+};
+
+// A canvas that only measures (automatic sizing outside painting); drawing does nothing.
+class TMeasureCanvas : public TCanvas {
+public:
+    explicit TMeasureCanvas(const QFont& font);
+
+    int textWidth(const QString& text) override { return metrics_->horizontalAdvance(text); }
+    int textHeight(const QString&) override { return metrics_->height(); }
+    void textOut(int, int, const QString&) override {}
+    void fillRect(const TRect&) override {}
+    void line(int, int, int, int) override {}
+    void polygon(const QPolygon&) override {}
+    void drawImage(int, int, const QImage&) override {}
+    void stretchImage(const TRect&, const QImage&) override {}
+    void tileImage(const TRect&, const QImage&) override {}
+
+protected:
+    void fontChanged() override { metrics_.emplace(font().font); }
+
+private:
+    std::optional<QFontMetrics> metrics_;
+};

@@ -1,0 +1,245 @@
+// TExtStringGrid: the grid widget. It views a TExtGridData (its own, or one that the
+// application's logic holds) and paints only the visible cells: fixed rows and columns stay in
+// place, the rest scrolls by whole rows and columns. Cells are drawn through the canvas layer
+// with the mini-HTML engine, check boxes and images; events pass real columns.
+#pragma once
+
+#include "ArrowWindow.h"
+#include "Canvas.h"
+#include "ExtGridData.h"
+#include "ImageList.h"
+
+#include <QAbstractScrollArea>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
+    Q_OBJECT
+public:
+    enum TGridOption : uint32_t {
+        goFixedVertLine = 1 << 0,
+        goFixedHorzLine = 1 << 1,
+        goVertLine = 1 << 2,
+        goHorzLine = 1 << 3,
+        goRangeSelect = 1 << 4,
+        goDrawFocusSelected = 1 << 5,
+        goRowSizing = 1 << 6,
+        goColSizing = 1 << 7,
+        goRowMoving = 1 << 8,
+        goColMoving = 1 << 9,
+        goEditing = 1 << 10,
+        goTabs = 1 << 11,
+        goRowSelect = 1 << 12,
+        goAlwaysShowEditor = 1 << 13,
+        goThumbTracking = 1 << 14,
+    };
+
+    // One visible row or column: its index, where it starts and its size (line excluded).
+    struct Span {
+        int index;
+        int start;
+        int size;
+    };
+
+    explicit TExtStringGrid(QWidget* parent = nullptr);
+    ~TExtStringGrid() override;
+
+    // The data viewed: the grid's own, or an outside one (nullptr returns to the own data).
+    TExtGridData& Data() { return *data_; }
+    const TExtGridData& Data() const { return *data_; }
+    void AttachData(TExtGridData* data);
+
+    uint32_t Options() const { return options_; }
+    void SetOptions(uint32_t options);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(TColor color);
+    TColor FontColor() const { return fontColor_; }
+    void SetFontColor(TColor color);
+    // Width of every fixed column and height of every fixed row (read: column 0, row 0).
+    int FixedColWidth() const { return data_->ColWidths(0); }
+    void SetFixedColWidth(int width);
+    int FixedRowHeight() const { return data_->RowHeights(0); }
+    void SetFixedRowHeight(int height);
+    // True sizes every normal column to its contents plus 10 pixels.
+    void SetAutoSize(bool on);
+    // Scroll bars: flat styles get a style sheet with the data's ScrollColor and ScrollWidth.
+    void ApplyScrollStyle();
+    bool EnhTextSize() const { return enhTextSize_; }
+    void SetEnhTextSize(bool on);
+    // The images of image cells and of "idx:" pictures; not owned.
+    void SetGridImages(TImageList* images);
+
+    // Cells by displayed column. The rectangle excludes the grid lines; it is empty when the
+    // cell is not visible.
+    QRect CellRect(int col, int row) const;
+    // (column, row) of the cell under a viewport point; (-1, -1) when none.
+    QPoint CellFromPoint(const QPoint& point) const;
+    int VisibleColCount() const;
+    int VisibleRowCount() const;
+    int TopRow() const { return data_->TopRow(); }
+    int LeftCol() const { return data_->LeftCol(); }
+    void SetTopRow(int row);
+    void SetLeftCol(int col);
+    // Centres a cell that lies outside the visible range (the top row and left column never
+    // go below the fixed ones nor past the last that fills the view).
+    void ScrollInView(int col, int row);
+    // Scrolls as little as needed to show the cell.
+    void MakeCellVisible(int col, int row);
+
+    int Col() const { return data_->Col(); }
+    int Row() const { return data_->Row(); }
+    // Moves the current cell when OnSelectCell allows it; returns whether it moved.
+    bool SelectCell(int col, int row, bool extendSelection = false);
+    // Selection in displayed columns and rows (left, top, right, bottom inclusive).
+    QRect Selection() const;
+    void SetSelection(const QRect& selection);
+
+    // Automatic sizing (columns displayed, cells by real column).
+    QSize CellTextExtent(int realCol, int row);
+    // The column becomes as wide as its widest cell plus 4 (or only grows to that).
+    void AutoSizeCol(int col, bool onlyGrow = false);
+    void AutoSizeColumns(bool doFixedCols, int extra);
+    void AutoSizeRow(int row);
+    void SetRowLines(int row, int lines, int extra);
+    // With ColumnSize.Stretch the last column takes the room the others leave.
+    void StretchRightColumn();
+
+    // Row-selection flags of single rows (MouseActions.DisjunctRowSelect); a row outside the
+    // grid raises EExtGridError "Invalid row accessed".
+    bool RowSelect(int row) const;
+    void SetRowSelect(int row, bool selected);
+    void ClearRowSelect();
+    // Flags every row of the current selection.
+    void SelectToRowSelect();
+    // Whether a point lies within 4 pixels of a border that can be dragged to size.
+    bool IsNearBorder(int x, int y) const;
+
+    // The four arrows that mark where a moved row or column lands (0 up, 1 down, 2 right,
+    // 3 left); hidden until a move shows them.
+    TArrowWindow* Arrow(int direction) const;
+
+    void RepaintCell(int col, int row);
+    void RepaintRow(int row);
+
+    // The 500 ms tick: flips the blink phase and repaints. The grid's timer calls it only
+    // while a visible cell blinks.
+    void Tick();
+    bool TickTimerActive() const;
+
+    // Middle-button panning (data IntelliPan): each tick moves the current cell one step
+    // towards the pointer, measured from where the middle button was pressed.
+    bool Panning() const { return panning_; }
+    void PanStep(const QPoint& pointer);
+    void EndPanning();
+
+    // Hosts an in-place editor widget over the current cell (the grid takes it as a child of
+    // its viewport; nullptr removes the editor, which is then hidden and given back).
+    void SetInplaceEditor(QWidget* editor);
+    QWidget* InplaceEditor() const { return editor_; }
+    bool BlinkPhase() const { return blink_; }
+
+    // Test seam: every text run drawn from now on is appended (nullptr stops recording).
+    void SetTextRunRecorder(std::vector<TTextRun>* recorder) { recorder_ = recorder; }
+
+    // Events: columns are real columns.
+    std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+    std::function<void(int row, int col)> OnClickCell;
+    std::function<void(int col, int row, bool state)> OnCheckBoxClick;
+    // After the grid drew a cell: real column, row, cell rectangle, state, the painter.
+    std::function<void(int col, int row, const QRect& rect, TGridDrawState state,
+                       QPainter& painter)>
+        OnDrawCell;
+    std::function<void(int col)> OnEndColumnSize;
+    std::function<void(int row)> OnEndRowSize;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Listener
+    void cellChanged(int realCol, int row) override;
+    void rowsChanged() override;
+    void countsChanged() override;
+    void sizesChanged() override;
+    void currentCellChanged() override;
+    void appearanceChanged() override;
+
+    int lineWidth() const { return 1; }
+    std::vector<Span> visibleColumns() const;
+    std::vector<Span> visibleRows() const;
+    int maxTopRow() const;
+    int maxLeftCol() const;
+    void updateScrollBars();
+    void clampScrollPosition();
+
+    void drawCell(TPainterCanvas& canvas, int col, int row, const TRect& rect,
+                  TGridDrawState state);
+    void drawCellText(TPainterCanvas& canvas, int col, int realCol, int row, const TRect& rect,
+                      TGridDrawState state, TColor brush, bool drawText, int& textWidth,
+                      int& textHeight);
+    void drawCellGraphic(TPainterCanvas& canvas, int realCol, int row, const TRect& rect,
+                         int textWidth, int textHeight);
+    void drawSortIndicator(TCanvas& canvas, int realCol, int x, int y);
+    void computeTileOffsets(const std::vector<Span>& cols, const std::vector<Span>& rows);
+    void drawSelectionFrame(QPainter& painter, const QRect& selection);
+    void drawGridLines(QPainter& painter, const std::vector<Span>& cols,
+                       const std::vector<Span>& rows);
+    TAlignment cellAlignment(int realCol, int row);
+    QFont cellFont(int realCol, int row);
+    bool isFixedZone(int col, int row) const;
+    bool toggleCheckBoxAt(int col, int row);
+    // The column whose right border lies near x in the header rows (or -1); rows alike.
+    int columnBorderAt(int x, int y) const;
+    int rowBorderAt(int x, int y) const;
+    void endSizing();
+    void moveBy(int dCol, int dRow, bool extend);
+
+    std::unique_ptr<TExtGridData> ownData_;
+    TExtGridData* data_;
+    TImageList* images_ = nullptr;
+    uint32_t options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    TColor color_ = clWindow;
+    TColor fixedColor_ = clBtnFace;
+    TColor fontColor_ = clWindowText;
+    bool enhTextSize_ = false;
+    bool blink_ = true;
+    bool widthsLoaded_ = false;
+    QPoint anchor_{1, 1}; // the other corner of the selection
+    std::vector<TTextRun>* recorder_ = nullptr;
+    bool syncingScrollBars_ = false;
+    TArrowWindow* arrows_[4] = {};
+    // A drag of a column or row border: which one, where it started, the sizes before.
+    struct Sizing {
+        bool columns = false;
+        int index = -1;
+        int origin = 0;
+        std::vector<int> before;
+    };
+    std::optional<Sizing> sizing_;
+    QPoint pressedHeader_{-1, -1};
+    QTimer* tickTimer_ = nullptr;
+    bool blinkSeen_ = false; // a blinking cell was drawn in the last paint
+    QWidget* editor_ = nullptr;
+    bool panning_ = false;
+    QPoint panOrigin_;
+    // Where the background picture's tiles start in each visible normal column and row.
+    std::map<int, int> tileOffsetX_;
+    std::map<int, int> tileOffsetY_;
+    void placeEditor();
+};

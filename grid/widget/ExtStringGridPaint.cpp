@@ -1,0 +1,447 @@
+// Drawing of the grid: the visible cells one by one, then the grid lines and the focus mark.
+#include "CellLayout.h"
+#include "ExtStringGrid.h"
+#include "ExtUtil.h"
+#include "FitText.h"
+#include "MiniHtml.h"
+#include "RtfReader.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QTimer>
+
+namespace {
+
+QStringList splitCellLines(const QString& text) {
+    QStringList lines;
+    QString rest = text;
+    do {
+        lines.append(ExtUtil::TakeFirstLine(rest, true));
+    } while (!rest.isEmpty() && lines.size() < 10000);
+    return lines;
+}
+
+} // namespace
+
+bool TExtStringGrid::isFixedZone(int col, int row) const {
+    return col < data_->FixedCols() || row < data_->FixedRows();
+}
+
+TAlignment TExtStringGrid::cellAlignment(int realCol, int row) {
+    TAlignment alignment = taLeftJustify;
+    if (data_->AutoNumAlign &&
+        ExtUtil::ClassifyNumberText(data_->Cells(realCol, row)) != ExtUtil::nkText)
+        alignment = taRightJustify;
+    data_->GetCellAlignment(realCol, row, alignment);
+    return alignment;
+}
+
+void TExtStringGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, ColorToQColor(color_));
+    TPainterCanvas canvas(painter);
+    canvas.setRecorder(recorder_);
+
+    const std::vector<Span> cols = visibleColumns();
+    const std::vector<Span> rows = visibleRows();
+    const QRect selection = Selection();
+    blinkSeen_ = false;
+    computeTileOffsets(cols, rows);
+    const bool focused = hasFocus();
+    for (const Span& r : rows) {
+        for (const Span& c : cols) {
+            const QRect cell(c.start, r.start, c.size, r.size);
+            if (!dirty.intersects(cell.adjusted(0, 0, 1, 1)))
+                continue;
+            TGridDrawState state = 0;
+            if (isFixedZone(c.index, r.index)) {
+                state = gdFixed;
+            } else {
+                if (selection.contains(c.index, r.index))
+                    state |= gdSelected;
+                if (focused && c.index == Col() && r.index == Row())
+                    state |= gdFocused;
+            }
+            painter.save();
+            painter.setClipRect(cell);
+            drawCell(canvas, c.index, r.index, TRect::fromQRect(cell), state);
+            painter.restore();
+        }
+    }
+    drawGridLines(painter, cols, rows);
+    if (data_->SelectionRectangle)
+        drawSelectionFrame(painter, selection);
+    // The tick runs only while something blinks.
+    if (blinkSeen_ && !tickTimer_->isActive())
+        tickTimer_->start();
+    else if (!blinkSeen_ && !panning_ && tickTimer_->isActive() && dirty == viewport()->rect())
+        tickTimer_->stop();
+    if (panning_) {
+        // The origin mark of panning.
+        painter.setClipping(false);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(panOrigin_, 8, 8);
+        painter.drawPoint(panOrigin_);
+    }
+
+    const QRect current = CellRect(Col(), Row());
+    if (focused && !current.isEmpty() && !data_->HideFocusRect &&
+        !(options_ & goDrawFocusSelected)) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = current;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+// Tiles of the background picture start at the first normal cell and scroll with the cells.
+void TExtStringGrid::computeTileOffsets(const std::vector<Span>& cols,
+                                        const std::vector<Span>& rows) {
+    tileOffsetX_.clear();
+    tileOffsetY_.clear();
+    const QImage& picture = data_->BackGround.Bitmap;
+    if (picture.isNull() || data_->BackGround.Display != bdTile)
+        return;
+    auto offsets = [](const std::vector<Span>& spans, int firstNormal, int period,
+                      const std::function<int(int)>& size, std::map<int, int>& out) {
+        long long sum = 0;
+        int next = firstNormal;
+        for (const Span& s : spans) {
+            if (s.index < firstNormal)
+                continue;
+            for (; next < s.index; ++next)
+                sum = (sum + size(next)) % period;
+            out[s.index] = int(sum);
+        }
+    };
+    offsets(
+        cols, data_->FixedCols(), picture.width(), [this](int c) { return data_->ColWidths(c); },
+        tileOffsetX_);
+    offsets(
+        rows, data_->FixedRows(), picture.height(), [this](int r) { return data_->RowHeights(r); },
+        tileOffsetY_);
+}
+
+// A 2-pixel black frame along the edges of the selection.
+void TExtStringGrid::drawSelectionFrame(QPainter& painter, const QRect& selection) {
+    const QRect topLeft =
+        CellRect(std::max(selection.left(), LeftCol()), std::max(selection.top(), TopRow()));
+    if (topLeft.isEmpty())
+        return;
+    QRect frame = topLeft;
+    for (const Span& c : visibleColumns())
+        if (c.index >= selection.left() && c.index <= selection.right() &&
+            !isFixedZone(c.index, selection.top()))
+            frame.setRight(std::max(frame.right(), c.start + c.size - 1));
+    for (const Span& r : visibleRows())
+        if (r.index >= selection.top() && r.index <= selection.bottom() &&
+            !isFixedZone(selection.left(), r.index))
+            frame.setBottom(std::max(frame.bottom(), r.start + r.size - 1));
+    painter.save();
+    painter.setClipping(false);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    painter.restore();
+}
+
+void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& cols,
+                                   const std::vector<Span>& rows) {
+    const QColor fixedLine(Qt::black);
+    const QColor normalLine = ColorToQColor(RGBColor(192, 192, 192));
+    for (const Span& r : rows) {
+        for (const Span& c : cols) {
+            const bool fixed = isFixedZone(c.index, r.index) ||
+                               data_->IsFixed(data_->DataColumnIndex(c.index), r.index);
+            const bool vertical = options_ & (fixed ? goFixedVertLine : goVertLine);
+            const bool horizontal = options_ & (fixed ? goFixedHorzLine : goHorzLine);
+            const QColor color = fixed ? fixedLine : normalLine;
+            if (vertical)
+                painter.fillRect(
+                    QRect(c.start + c.size, r.start, lineWidth(), r.size + lineWidth()), color);
+            if (horizontal)
+                painter.fillRect(
+                    QRect(c.start, r.start + r.size, c.size + lineWidth(), lineWidth()), color);
+        }
+    }
+}
+
+void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TRect& rect,
+                              TGridDrawState state) {
+    const int realCol = data_->DataColumnIndex(col);
+    QFont font = isFixedZone(col, row) ? data_->FixedFont : this->font();
+    TColor brush = color_;
+    if (state & gdFixed)
+        brush = fixedColor_;
+    else if ((state & gdSelected) && (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
+        brush = clHighlight;
+
+    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
+    const bool drawText = !(graphic && graphic->Kind == ctDataCheckBox);
+    if (data_->IsFixed(realCol, row)) {
+        brush = fixedColor_;
+        state = gdFixed;
+    }
+    // Colour handlers run while painting: they may change only the brush and the font.
+    data_->GetCellColor(realCol, row, state, brush, font);
+    if ((state & gdSelected) && !(state & gdFocused) && data_->SelectionColor == clNone)
+        brush = clHighlight;
+
+    TColor textColor = fontColor_;
+    if ((state & gdSelected) && !(state & gdFixed) &&
+        (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
+        textColor = clHighlightText;
+    canvas.setFont({font, textColor, 0});
+    canvas.setBrushColor(brush);
+
+    int textWidth = 0;
+    int textHeight = 0;
+    drawCellText(canvas, col, realCol, row, rect, state, brush, drawText, textWidth, textHeight);
+
+    // Borders chosen by the border handler.
+    TGridPen pen;
+    TCellBorders borders = 0;
+    data_->GetCellBorder(realCol, row, pen, borders);
+    if (borders) {
+        canvas.setPenColor(pen.Color);
+        canvas.setPenWidth(pen.Width);
+        const int inset = pen.Width / 2;
+        const TRect r{rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset};
+        if (borders & cbLeft)
+            canvas.line(r.left, r.top, r.left, r.bottom);
+        if (borders & cbRight)
+            canvas.line(r.right - 1, r.top, r.right - 1, r.bottom);
+        if (borders & cbTop)
+            canvas.line(r.left, r.top, r.right, r.top);
+        if (borders & cbBottom)
+            canvas.line(r.left, r.bottom - 1, r.right, r.bottom - 1);
+        canvas.setPenWidth(1);
+        canvas.setPenColor(clBlack);
+    }
+    if (graphic)
+        drawCellGraphic(canvas, realCol, row, rect, textWidth, textHeight);
+    if (OnDrawCell)
+        OnDrawCell(realCol, row, rect.toQRect(), state, canvas.painter());
+}
+
+void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, int row,
+                                  const TRect& rect, TGridDrawState state, TColor brush,
+                                  bool drawText, int& textWidth, int& textHeight) {
+    TColor linkColor = data_->URLColor;
+    TColor textColor = canvas.font().color;
+    bool selected = state & gdSelected;
+    if (!selected && (options_ & goRowSelect) && data_->MouseActions.DisjunctRowSelect &&
+        realCol >= data_->FixedCols() && row < data_->RowCount() && data_->RowSelect(row))
+        selected = true;
+    if (selected && (state & gdFocused) && !(options_ & goDrawFocusSelected))
+        selected = false;
+    if (selected) {
+        if (data_->SelectionColor != clNone)
+            brush = data_->SelectionColor;
+        if (data_->SelectionTextColor != clNone)
+            textColor = data_->SelectionTextColor;
+        linkColor = data_->SelectionTextColor;
+        if (!hasFocus() && !data_->ShowSelection) {
+            brush = color_;
+            textColor = fontColor_;
+            linkColor = data_->URLColor;
+        }
+    }
+    TCanvasFont font = canvas.font();
+    font.color = textColor;
+    canvas.setFont(font);
+    canvas.setBrushColor(brush);
+    const QImage& picture = data_->BackGround.Bitmap;
+    const bool selectedByState =
+        (state & gdSelected) && (!(state & gdFocused) || (options_ & goDrawFocusSelected));
+    if (picture.isNull() || (state & gdFixed) || (selectedByState && data_->ShowSelection)) {
+        canvas.fillRect(rect);
+    } else if (data_->BackGround.Display == bdTile) {
+        const QPoint offset(tileOffsetX_.count(col) ? tileOffsetX_[col] : 0,
+                            tileOffsetY_.count(row) ? tileOffsetY_[row] : 0);
+        canvas.painter().drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(picture), offset);
+    } else {
+        canvas.painter().drawImage(QPoint(data_->BackGround.Left, data_->BackGround.Top), picture);
+    }
+    // Text is drawn on the cell's own fill: no second background behind each run.
+    canvas.setBrushColor(clNone);
+
+    QString text = data_->Cells(realCol, row);
+    int kind = ExtUtil::DetectTextKind(text, data_->EnableHTML);
+    if (kind == ExtUtil::tkFormula)
+        text = data_->GetCellDisplayText(realCol, row);
+    if (data_->IsPassword(realCol, row))
+        text = QString(text.size(), data_->PasswordChar);
+
+    const bool sortMark =
+        data_->SortShow && row == 0 && data_->FixedRows() > 0 &&
+        (realCol == data_->SortColumn() || data_->SortIndexes.FindIndex(realCol) >= 0) &&
+        (realCol + 1 > data_->FixedCols() || data_->SortFixedCols);
+
+    if (kind == ExtUtil::tkHtml) {
+        if (text.contains(QStringLiteral("<BLINK"), Qt::CaseInsensitive))
+            blinkSeen_ = true;
+        THTMLDrawParams params;
+        params.rect = {rect.left + 2, rect.top + 2, rect.right, rect.bottom};
+        params.images = images_;
+        params.blink = blink_;
+        params.linkColor = linkColor;
+        THTMLDrawResult result;
+        DrawHTMLText(canvas, text, params, result);
+        if (sortMark) {
+            const QPoint at = SortMarkPosition(params.rect, taLeftJustify, data_->VAlignment(), 0);
+            drawSortIndicator(canvas, realCol, params.rect.left + result.xSize + 8, at.y());
+        }
+        return;
+    }
+    if (kind == ExtUtil::tkRichText)
+        text = RtfToPlainText(text);
+    if (!drawText)
+        return;
+
+    const TAlignment alignment = cellAlignment(realCol, row);
+    textHeight = canvas.textHeight(QStringLiteral("hg"));
+    TRect r{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
+    if (sortMark && alignment == taCenter)
+        r.left += 10;
+    r.top += 2;
+    int available = r.width();
+    if (sortMark)
+        available -= 14;
+
+    const bool isUrl = data_->URLShow && ExtUtil::IsUrl(text);
+    if (isUrl) {
+        TCanvasFont linkFont = canvas.font();
+        linkFont.font.setUnderline(true);
+        linkFont.color = linkColor;
+        canvas.setFont(linkFont);
+        if (!data_->URLFull)
+            ExtUtil::StripUrlProtocol(text);
+    }
+
+    if (data_->WordWrap) {
+        THTMLDrawParams params;
+        params.rect = {r.left - 1, r.top, r.right, r.bottom};
+        params.literal = true;
+        THTMLDrawResult result;
+        DrawHTMLText(canvas, text, params, result);
+        return;
+    }
+    const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList{text};
+    if (lines.size() == 1) {
+        const QString line = enhTextSize_ ? FitCellText(canvas, lines[0], available) : lines[0];
+        textWidth = canvas.textWidth(line);
+        int x = r.left;
+        if (alignment == taRightJustify)
+            x = r.right - textWidth;
+        else if (alignment == taCenter)
+            x = r.left + (r.width() - textWidth) / 2;
+        int y = r.top;
+        if (data_->VAlignment() == vtaCenter)
+            y = r.top + (r.height() - textHeight) / 2;
+        else if (data_->VAlignment() == vtaBottom)
+            y = r.bottom - textHeight;
+        canvas.textOut(x, y, line);
+    } else {
+        int y = r.top;
+        for (const QString& line : lines) {
+            if (y >= rect.bottom)
+                break;
+            const int w = canvas.textWidth(line);
+            int x = r.left;
+            if (alignment == taRightJustify)
+                x = r.right - w;
+            else if (alignment == taCenter)
+                x = r.left + (r.width() - w) / 2;
+            canvas.textOut(x, y, line);
+            y += textHeight;
+        }
+    }
+    if (sortMark) {
+        const QPoint at = SortMarkPosition(rect, alignment, data_->VAlignment(), textWidth);
+        drawSortIndicator(canvas, realCol, at.x(), at.y());
+    }
+}
+
+void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int row,
+                                     const TRect& rect, int textWidth, int textHeight) {
+    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
+    if (!graphic)
+        return;
+    if (graphic->Kind == ctImageList) {
+        if (!images_)
+            return;
+        const QImage image = images_->image(graphic->ImageIndex);
+        if (image.isNull())
+            return;
+        const QPoint at = ImagePosition(rect, *graphic, images_->width(), images_->height(),
+                                        cellAlignment(realCol, row), textWidth, textHeight);
+        canvas.drawImage(at.x(), at.y(), image);
+        return;
+    }
+    if (graphic->Kind != ctCheckBox && graphic->Kind != ctDataCheckBox)
+        return;
+    const bool ownState = graphic->Kind == ctCheckBox;
+    const bool ticked =
+        ownState ? graphic->State : data_->Cells(realCol, row) == data_->CheckTrue();
+    const QPoint at =
+        CheckBoxPosition(rect, cellAlignment(realCol, row), graphic->VAlign, ownState, textWidth);
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = QRect(at.x(), at.y(), kCheckBoxSize, kCheckBoxSize);
+    option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &canvas.painter(), this);
+}
+
+void TExtStringGrid::drawSortIndicator(TCanvas& canvas, int realCol, int x, int y) {
+    if (data_->SortIndexShow) {
+        const int position = data_->SortIndexes.FindIndex(realCol);
+        if (position < 0)
+            return;
+        const bool descending = TSortIndexList::IsDescending(data_->SortIndexes.Items(position));
+        QPolygon triangle;
+        if (!descending)
+            triangle << QPoint(x - 6, y + 8) << QPoint(x + 6, y + 8) << QPoint(x, y - 4);
+        else
+            triangle << QPoint(x - 7, y - 5) << QPoint(x + 7, y - 5) << QPoint(x, y + 8);
+        const TColor savedBrush = canvas.brushColor();
+        canvas.setBrushColor(clYellow);
+        canvas.setPenColor(clBlack);
+        canvas.polygon(triangle);
+        canvas.setBrushColor(clNone);
+        TCanvasFont number = canvas.font();
+        number.font.setPointSize(5);
+        number.color = clBlack;
+        const TCanvasFont saved = canvas.font();
+        canvas.setFont(number);
+        canvas.textOut(x - 2, y - 4, QString::number(position + 1));
+        canvas.setFont(saved);
+        canvas.setBrushColor(savedBrush);
+        return;
+    }
+    const bool ascending = data_->SortDirection() == sdAscending;
+    if (!data_->SortUpGlyph.isNull() && !data_->SortDownGlyph.isNull()) {
+        canvas.drawImage(x - 4, y - 4, ascending ? data_->SortUpGlyph : data_->SortDownGlyph);
+        return;
+    }
+    const TColor grey = RGBColor(128, 128, 128);
+    if (ascending) {
+        canvas.setPenColor(clWhite);
+        canvas.line(x - 4, y + 4, x + 4, y + 4);
+        canvas.line(x + 4, y + 4, x, y - 4);
+        canvas.setPenColor(grey);
+        canvas.line(x, y - 4, x - 4, y + 4);
+    } else {
+        canvas.setPenColor(clWhite);
+        canvas.line(x + 4, y - 4, x, y + 4);
+        canvas.setPenColor(grey);
+        canvas.line(x, y + 4, x - 4, y - 4);
+        canvas.line(x - 4, y - 4, x + 4, y - 4);
+    }
+    canvas.setPenColor(clBlack);
+}

@@ -1,0 +1,95 @@
+#include "HtmlPictures.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace HtmlPictures {
+namespace {
+
+struct CachedPicture {
+    qint64 size = -1;
+    QDateTime modified;
+    QImage image;
+};
+
+constexpr int kMaxCacheEntries = 64;
+
+QMutex& cacheMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, CachedPicture>& cache() {
+    static QHash<QString, CachedPicture> pictures;
+    return pictures;
+}
+
+QImage readBounded(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
+        return QImage();
+    QImage image;
+    if (!reader.read(&image) || image.width() <= 0 || image.height() <= 0)
+        return QImage();
+    return image;
+}
+
+} // namespace
+
+QImage LoadLocalPicture(const QString& path) {
+    if (path.isEmpty())
+        return QImage();
+    const QFileInfo info(path);
+    // isFile() is false for devices, pipes and sockets, which must never be opened here.
+    if (!info.exists() || !info.isFile() || info.size() <= 0 || info.size() > kMaxFileBytes)
+        return QImage();
+    const QString key = info.absoluteFilePath();
+    const QDateTime modified = info.lastModified();
+    {
+        QMutexLocker lock(&cacheMutex());
+        auto it = cache().constFind(key);
+        if (it != cache().constEnd() && it->size == info.size() && it->modified == modified)
+            return it->image;
+    }
+    CachedPicture entry{info.size(), modified, readBounded(key)};
+    QMutexLocker lock(&cacheMutex());
+    if (cache().size() >= kMaxCacheEntries)
+        cache().clear();
+    cache().insert(key, entry);
+    return entry.image;
+}
+
+QImage LoadResourcePicture(const QString& name) {
+    if (name.isEmpty() || name.size() > 256)
+        return QImage();
+    return readBounded(QStringLiteral(":/grid/") + name);
+}
+
+QImage SystemIcon(const QString& name, bool large) {
+    if (name.isEmpty() || name.size() > 1024)
+        return QImage();
+    const int side = large ? 32 : 16;
+    static const QMimeDatabase mimeDatabase;
+    const QMimeType type = mimeDatabase.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!type.isValid())
+        return QImage();
+    const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull())
+        return QImage();
+    return icon.pixmap(side, side).toImage();
+}
+
+void ClearCache() {
+    QMutexLocker lock(&cacheMutex());
+    cache().clear();
+}
+
+} // namespace HtmlPictures

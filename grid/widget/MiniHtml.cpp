@@ -1,0 +1,788 @@
+#include "MiniHtml.h"
+
+#include "HtmlPictures.h"
+#include "ImageList.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <vector>
+
+namespace {
+
+constexpr int kListStep = 12;
+
+bool startsWithCi(QStringView s, QStringView prefix) {
+    return s.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// Reads an integer the way the old run-time library did: blanks, a sign, then decimal digits
+// or hexadecimal after "$" or "0x"; the digits before the first other character count.
+// Saturates instead of overflowing.
+long long parseLeadingInt(QStringView s, bool* whole = nullptr) {
+    qsizetype i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < s.size() && s[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    long long value = 0;
+    qsizetype digits = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        int d = -1;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        if (d < 0)
+            break;
+        ++digits;
+        if (value < INT_MAX)
+            value = value * base + d;
+    }
+    if (whole)
+        *whole = digits > 0 && i == s.size();
+    value = std::min<long long>(value, INT_MAX);
+    return negative ? -value : value;
+}
+
+// The value of name="value" in the tag text after its first `skip` characters; empty when the
+// attribute is missing or its value is not in double quotes.
+QString attribute(QStringView tag, qsizetype skip, QStringView name) {
+    if (skip >= tag.size())
+        return QString();
+    const QStringView body = tag.mid(skip);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = body.indexOf(name, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return QString();
+        qsizetype i = at + name.size();
+        while (i < body.size() && isBlank(body[i]))
+            ++i;
+        if (i < body.size() && body[i] == u'=') {
+            ++i;
+            while (i < body.size() && isBlank(body[i]))
+                ++i;
+            if (i < body.size() && body[i] == u'"') {
+                const qsizetype close = body.indexOf(u'"', i + 1);
+                return close < 0 ? QString() : body.mid(i + 1, close - i - 1).toString();
+            }
+            return QString();
+        }
+        from = at + 1;
+    }
+}
+
+std::optional<TColor> parseTagColor(const QString& value) {
+    std::optional<TColor> color;
+    if (value.contains(QStringLiteral("cl"), Qt::CaseInsensitive))
+        color = HTMLColorByName(value.toLower());
+    if (value.contains(u'#')) {
+        if (auto hex = HTMLHexColor(value.mid(value.indexOf(u'#'))))
+            color = hex;
+    }
+    return color;
+}
+
+// State that runs from line to line; the measuring and the drawing passes each keep one.
+struct PassState {
+    TCanvasFont font;
+    std::vector<TCanvasFont> rotations;
+    int linkCount = 0;
+    int listLevel = 0;
+    bool anchor = false;
+    QString anchorTarget;
+    bool shadow = false;
+};
+
+// One line, shared by its two passes.
+struct LineMetrics {
+    int width = 0;
+    int height = 0;
+    int ghHeight = 0;
+    int subOffset = 0;
+    int supOffset = 0;
+    int imageOffset = 0;
+    qsizetype end = 0;
+    bool dropRest = false;
+    bool hit = false;
+};
+
+class Layout {
+public:
+    Layout(TCanvas& canvas, const QString& text, const THTMLDrawParams& params,
+           THTMLDrawResult& result)
+        : canvas_(canvas), p_(params), r_(result) {
+        text_ = p_.literal ? text : showHashTags(text);
+    }
+
+    bool run();
+
+private:
+    enum class Pass { Measure, Second };
+
+    void pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRect, PassState& st,
+              LineMetrics& m);
+    // Handles the tag text [pos, gt]; may end the line or find it full.
+    void tag(Pass kind, QStringView tag, PassState& st, LineMetrics& m, const TRect& lineRect);
+    void openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m, const TRect& lineRect);
+    void closeTag(Pass kind, QStringView tag, PassState& st);
+    void image(Pass kind, QStringView tag, PassState& st, LineMetrics& m, const TRect& lineRect);
+    void listItem(Pass kind, PassState& st, const TRect& lineRect);
+    void applyFont(const PassState& st) { canvas_.setFont(st.font); }
+    bool painting(Pass kind) const { return kind == Pass::Second && !p_.checkAnchor; }
+    int ghHeight() { return canvas_.textHeight(QStringLiteral("gh")); }
+
+    static QString showHashTags(const QString& text);
+
+    TCanvas& canvas_;
+    const THTMLDrawParams& p_;
+    THTMLDrawResult& r_;
+    QString text_;
+
+    TCanvasFont entryFont_;
+    TColor entryBrush_ = clNone;
+    TColor savedFontBrush_ = clNone;
+    TColor savedParagraphBrush_ = clNone;
+    int alignment_ = 0; // 0 left, 1 right, 2 centre
+    bool paragraphBackground_ = false;
+
+    // Per pass.
+    int lineWidth_ = 0;
+    int x_ = 0;
+    int pieceBottom_ = 0;
+    bool subscript_ = false;
+    bool superscript_ = false;
+    bool lineEnded_ = false;
+    bool lineFull_ = false;
+    bool listItemOnLine_ = false;
+    int tagHeight_ = 0; // the line height as a tag leaves it
+};
+
+// "<#...>" shows as "#...": the "<" goes and so does the first ">" after it.
+QString Layout::showHashTags(const QString& text) {
+    if (!text.contains(QStringLiteral("<#")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype pendingCloses = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'<' && i + 1 < text.size() && text[i + 1] == u'#') {
+            ++pendingCloses;
+            continue;
+        }
+        if (c == u'>' && pendingCloses > 0) {
+            --pendingCloses;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool Layout::run() {
+    entryFont_ = canvas_.font();
+    entryBrush_ = canvas_.brushColor();
+    canvas_.setBrushColor(clNone);
+    PassState measure{entryFont_, {}, 0, 0, false, QString(), false};
+    PassState draw = measure;
+    r_ = THTMLDrawResult();
+
+    const TRect area{p_.rect.left + 1, p_.rect.top, p_.rect.right, p_.rect.bottom};
+    int top = p_.rect.top;
+    bool hit = false;
+    qsizetype pos = 0;
+    const qsizetype length = text_.size();
+
+    while (pos < length) {
+        LineMetrics m;
+        const TRect lineRect{area.left, top, area.right, area.bottom};
+        pass(Pass::Measure, pos, length, lineRect, measure, m);
+        const int lineHeight = m.height + m.subOffset + m.supOffset;
+
+        if (!p_.measureOnly) {
+            TRect drawRect{area.left, top, area.right, top + lineHeight};
+            if (alignment_ == 1)
+                drawRect.left = area.right - m.width;
+            else if (alignment_ == 2)
+                drawRect.left = area.left + (area.right - area.left - m.width) / 2;
+            pass(Pass::Second, pos, m.end, drawRect, draw, m);
+            const int bandBottom = drawRect.bottom - m.imageOffset;
+            if (m.hit && p_.point.y() > bandBottom - m.ghHeight && p_.point.y() < bandBottom)
+                hit = true;
+        }
+        top += lineHeight;
+        r_.ySize += lineHeight;
+        // A line that took nothing would repeat for ever; it cannot happen, but never loop.
+        if (m.dropRest || m.end <= pos)
+            break;
+        pos = m.end;
+        if (!p_.measureOnly && top + m.height > area.bottom)
+            break;
+    }
+
+    canvas_.setFont(entryFont_);
+    if (r_.ySize == 0)
+        r_.ySize = ghHeight();
+    canvas_.setBrushColor(entryBrush_);
+    return hit && p_.checkAnchor && !p_.measureOnly;
+}
+
+void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRect, PassState& st,
+                  LineMetrics& m) {
+    const bool measuring = kind == Pass::Measure;
+    applyFont(st);
+    lineWidth_ = 0;
+    x_ = lineRect.left;
+    subscript_ = superscript_ = false;
+    lineEnded_ = lineFull_ = listItemOnLine_ = false;
+    int height = ghHeight();
+    if (measuring) {
+        m.ghHeight = height;
+        m.subOffset = m.supOffset = m.imageOffset = 0;
+    }
+    pieceBottom_ = lineRect.bottom - (measuring ? 0 : m.subOffset);
+    if (painting(kind) && paragraphBackground_)
+        canvas_.fillRect({p_.rect.left + 1, lineRect.top, p_.rect.right, lineRect.top + height});
+
+    int blankWidth = 0;
+    qsizetype pos = start;
+    while (pos < end && !lineEnded_ && !lineFull_) {
+        // The next piece: up to a tag, or up to and including a blank.
+        qsizetype q = pos;
+        qsizetype pieceEnd = end;
+        bool lineBreak = false;
+        for (; q < end; ++q) {
+            const QChar c = text_[q];
+            if (c == u'<' && !p_.literal) {
+                pieceEnd = q;
+                break;
+            }
+            if (c == u' ') {
+                pieceEnd = q + 1;
+                break;
+            }
+            if (p_.literal && (c == u'\r' || c == u'\n')) {
+                pieceEnd = q;
+                lineBreak = true;
+                break;
+            }
+        }
+        if (pieceEnd > pos) {
+            const QStringView raw = QStringView(text_).mid(pos, pieceEnd - pos);
+            const QString piece = p_.literal || !raw.contains(u'&')
+                                      ? raw.toString()
+                                      : ReplaceHTMLEntities(raw.toString());
+            const int th = canvas_.textHeight(piece);
+            const int w = canvas_.textWidth(piece);
+            if (measuring && lineRect.width() <= lineWidth_ + w && lineRect.width() > w) {
+                // The piece waits for the next line.
+                lineFull_ = true;
+                break;
+            }
+            lineWidth_ += w;
+            height = std::max(height, th);
+            if (measuring) {
+                if (subscript_)
+                    m.subOffset = std::max(m.subOffset, th / 4);
+                if (superscript_)
+                    m.supOffset = std::max(m.supOffset, th / 4);
+            }
+            r_.plainText += piece;
+            if (kind == Pass::Second && st.anchor) {
+                const int dx = p_.point.x() - lineRect.left;
+                if (dx >= lineWidth_ - w && dx <= lineWidth_) {
+                    m.hit = true;
+                    if (p_.point.y() > lineRect.top && p_.point.y() < lineRect.top + th)
+                        r_.anchor = st.anchorTarget;
+                }
+            }
+            if (painting(kind)) {
+                int bottom = pieceBottom_;
+                if (superscript_)
+                    bottom -= m.supOffset;
+                if (subscript_)
+                    bottom += m.subOffset;
+                bottom -= m.imageOffset;
+                if (st.shadow) {
+                    TCanvasFont grey = st.font;
+                    grey.color = RGBColor(128, 128, 128);
+                    canvas_.setFont(grey);
+                    canvas_.textOut(x_ + 1, bottom - th + 1, piece);
+                    applyFont(st);
+                }
+                canvas_.textOut(x_, bottom - th, piece);
+            }
+            x_ += w;
+            blankWidth = piece.endsWith(u' ') ? canvas_.textWidth(QStringLiteral(" ")) : 0;
+            pos = pieceEnd;
+        }
+        if (lineBreak) {
+            pos = q + ((text_[q] == u'\r' && q + 1 < end && text_[q + 1] == u'\n') ? 2 : 1);
+            r_.plainText += u'\r';
+            lineEnded_ = true;
+            break;
+        }
+        if (pos < end && text_[pos] == u'<' && !p_.literal) {
+            const qsizetype gt = text_.indexOf(u'>', pos);
+            if (gt < 0) {
+                // A "<" without ">" ends the text.
+                m.dropRest = true;
+                break;
+            }
+            const int heightBefore = height;
+            tagHeight_ = height;
+            tag(kind, QStringView(text_).mid(pos, gt - pos + 1), st, m, lineRect);
+            height = std::max(heightBefore, tagHeight_);
+            if (!lineFull_)
+                pos = gt + 1;
+        }
+    }
+
+    lineWidth_ -= blankWidth;
+    r_.xSize = std::max(r_.xSize, lineWidth_);
+    if (measuring) {
+        m.width = lineWidth_;
+        m.height = height;
+        m.end = pos;
+    }
+}
+
+void Layout::tag(Pass kind, QStringView tag, PassState& st, LineMetrics& m, const TRect& lineRect) {
+    if (tag.size() >= 2 && tag[1] == u'/')
+        closeTag(kind, tag, st);
+    else
+        openTag(kind, tag, st, m, lineRect);
+}
+
+void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
+                     const TRect& lineRect) {
+    if (tag.size() < 3)
+        return;
+    const bool measuring = kind == Pass::Measure;
+    switch (tag[1].toUpper().unicode()) {
+    case u'A':
+        ++st.linkCount;
+        st.font.font.setUnderline(true);
+        if (!p_.selected)
+            st.font.color = p_.linkColor;
+        st.anchorTarget = attribute(tag, 2, u"href");
+        st.anchor = true;
+        break;
+    case u'B':
+        if (tag.compare(u"<B>", Qt::CaseInsensitive) == 0) {
+            st.font.font.setBold(true);
+        } else if (tag.compare(u"<BR>", Qt::CaseInsensitive) == 0) {
+            lineEnded_ = true;
+            r_.plainText += u'\r';
+        } else if (startsWithCi(tag, u"<BLINK")) {
+            if (!p_.blink)
+                st.font.color = entryBrush_;
+        } else if (startsWithCi(tag, u"<BODY") && !measuring) {
+            const QString background = attribute(tag, 5, u"background");
+            if (painting(kind) && startsWithCi(background, u"file://")) {
+                // Only a picture that loads and has an area is tiled; anything else is skipped.
+                const QImage picture = HtmlPictures::LoadLocalPicture(background.mid(7));
+                if (!picture.isNull())
+                    canvas_.tileImage(p_.rect, picture);
+            }
+            if (auto color = parseTagColor(attribute(tag, 5, u"bgcolor"))) {
+                canvas_.setBrushColor(*color);
+                if (painting(kind))
+                    canvas_.fillRect(p_.rect);
+                savedFontBrush_ = *color;
+            }
+        }
+        break;
+    case u'F': {
+        const QString face = attribute(tag, 4, u"face");
+        if (!face.isEmpty())
+            st.font.font.setFamily(face);
+        if (!p_.selected) {
+            if (auto color = parseTagColor(attribute(tag, 4, u" color")))
+                st.font.color = *color;
+            if (!measuring) {
+                if (auto color = parseTagColor(attribute(tag, 4, u"bgcolor"))) {
+                    savedFontBrush_ = canvas_.brushColor();
+                    canvas_.setBrushColor(*color);
+                }
+            }
+        }
+        const long long size = parseLeadingInt(attribute(tag, 4, u"size"));
+        if (size > 0)
+            st.font.font.setPointSize(int(std::min<long long>(size, kHtmlMaxFontSize)));
+        break;
+    }
+    case u'H':
+        lineEnded_ = true;
+        if (painting(kind)) {
+            const int y = pieceBottom_ - m.imageOffset + 1;
+            canvas_.setPenColor(clBlack);
+            canvas_.line(lineRect.left, y, p_.rect.right, y);
+        }
+        break;
+    case u'I':
+        if (tag.compare(u"<I>", Qt::CaseInsensitive) == 0) {
+            st.font.font.setItalic(true);
+        } else if (startsWithCi(tag, u"<IND")) {
+            bool whole = false;
+            const long long n = parseLeadingInt(attribute(tag, 2, u"x"), &whole);
+            if (whole && n > lineWidth_) {
+                lineWidth_ = int(std::min<long long>(n, kHtmlMaxIndent));
+                x_ = lineRect.left + lineWidth_;
+            }
+        } else if (startsWithCi(tag, u"<IMG")) {
+            image(kind, tag, st, m, lineRect);
+        }
+        break;
+    case u'L':
+        listItem(kind, st, lineRect);
+        break;
+    case u'P': {
+        const QString align = attribute(tag, 2, u"align");
+        if (align.contains(u"right", Qt::CaseInsensitive))
+            alignment_ = 1;
+        if (align.contains(u"left", Qt::CaseInsensitive))
+            alignment_ = 0;
+        if (align.contains(u"center", Qt::CaseInsensitive))
+            alignment_ = 2;
+        const QString background = attribute(tag, 2, u"bgcolor");
+        if (!measuring && !background.isEmpty()) {
+            paragraphBackground_ = true;
+            savedParagraphBrush_ = canvas_.brushColor();
+            canvas_.setBrushColor(parseTagColor(background).value_or(clNone));
+            if (painting(kind))
+                canvas_.fillRect(
+                    {p_.rect.left + 1, lineRect.top, p_.rect.right, lineRect.top + m.ghHeight});
+        }
+        break;
+    }
+    case u'R': {
+        const long long degrees = parseLeadingInt(attribute(tag, 2, u"a")) % 360;
+        if (st.rotations.size() < size_t(kHtmlMaxRotationDepth))
+            st.rotations.push_back(st.font);
+        st.font.angle = int(degrees * 10);
+        break;
+    }
+    case u'S':
+        if (tag.compare(u"<S>", Qt::CaseInsensitive) == 0)
+            st.font.font.setStrikeOut(true);
+        else if (tag.compare(u"<SUB>", Qt::CaseInsensitive) == 0)
+            subscript_ = true;
+        else if (tag.compare(u"<SUP>", Qt::CaseInsensitive) == 0)
+            superscript_ = true;
+        else if (tag.compare(u"<SHAD>", Qt::CaseInsensitive) == 0)
+            st.shadow = true;
+        break;
+    case u'U':
+        if (tag.compare(u"<UL>", Qt::CaseInsensitive) == 0)
+            st.listLevel = std::min(st.listLevel + 1, kHtmlMaxListLevel);
+        else
+            st.font.font.setUnderline(true);
+        break;
+    default:
+        break;
+    }
+    applyFont(st);
+}
+
+void Layout::closeTag(Pass kind, QStringView tag, PassState& st) {
+    if (tag.size() < 4)
+        return;
+    const bool measuring = kind == Pass::Measure;
+    switch (tag[2].toUpper().unicode()) {
+    case u'A':
+        st.font.font.setUnderline(false);
+        if (!p_.selected)
+            st.font.color = entryFont_.color;
+        st.anchor = false;
+        break;
+    case u'B':
+        if (startsWithCi(tag, u"</BL"))
+            st.font.color = entryFont_.color;
+        else
+            st.font.font.setBold(false);
+        break;
+    case u'F':
+        st.font.font.setFamily(entryFont_.font.family());
+        if (entryFont_.font.pointSize() > 0)
+            st.font.font.setPointSize(entryFont_.font.pointSize());
+        else if (entryFont_.font.pixelSize() > 0)
+            st.font.font.setPixelSize(entryFont_.font.pixelSize());
+        if (!measuring && !p_.selected) {
+            st.font.color = entryFont_.color;
+            canvas_.setBrushColor(savedFontBrush_);
+        }
+        break;
+    case u'I':
+        st.font.font.setItalic(false);
+        break;
+    case u'P':
+        lineEnded_ = true;
+        if (!measuring) {
+            canvas_.setBrushColor(savedParagraphBrush_);
+            paragraphBackground_ = false;
+        }
+        break;
+    case u'R':
+        if (!st.rotations.empty()) {
+            st.font = st.rotations.back();
+            st.rotations.pop_back();
+        }
+        break;
+    case u'S': {
+        const QChar fourth = tag.size() > 4 ? tag[4].toUpper() : QChar();
+        if (fourth == u'U') {
+            subscript_ = superscript_ = false;
+        } else if (fourth == u'H') {
+            st.shadow = false;
+        } else {
+            st.font.font.setStrikeOut(false);
+        }
+        break;
+    }
+    case u'U':
+        if (tag.compare(u"</UL>", Qt::CaseInsensitive) == 0 && st.listLevel > 0)
+            --st.listLevel;
+        else
+            st.font.font.setUnderline(false);
+        break;
+    default:
+        break;
+    }
+    applyFont(st);
+}
+
+void Layout::listItem(Pass kind, PassState& st, const TRect& lineRect) {
+    if (listItemOnLine_) {
+        // Every item starts a line of its own.
+        lineFull_ = true;
+        return;
+    }
+    listItemOnLine_ = true;
+    lineWidth_ += st.listLevel * kListStep;
+    x_ += (st.listLevel - 1) * kListStep;
+    if (painting(kind)) {
+        const QString bullet = st.listLevel % 2 != 0 ? QString(QChar(0x2022)) : QStringLiteral("o");
+        canvas_.textOut(x_, pieceBottom_ - canvas_.textHeight(bullet), bullet);
+    }
+    x_ += kListStep;
+    (void)lineRect;
+}
+
+void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
+                   const TRect& lineRect) {
+    const QString source = attribute(tag, 2, u"src");
+    QImage picture;
+    int width = 0;
+    int height = 0;
+    auto after = [&](QStringView marker) -> QString {
+        const qsizetype at = source.indexOf(marker, 0, Qt::CaseInsensitive);
+        return at < 0 ? QString() : source.mid(at + marker.size());
+    };
+    bool fromList = false;
+    if (source.contains(u"idx:", Qt::CaseInsensitive)) {
+        const long long index = parseLeadingInt(after(u"idx:"));
+        if (p_.images && index >= 0 && index < p_.images->count()) {
+            picture = p_.images->image(int(index));
+            width = p_.images->width();
+            height = p_.images->height();
+            fromList = true;
+        }
+    }
+    if (source.contains(u"ssys:", Qt::CaseInsensitive))
+        picture = HtmlPictures::SystemIcon(after(u"ssys:"), false);
+    if (source.contains(u"lsys:", Qt::CaseInsensitive))
+        picture = HtmlPictures::SystemIcon(after(u"lsys:"), true);
+    if (source.contains(u"res://", Qt::CaseInsensitive))
+        picture = HtmlPictures::LoadResourcePicture(after(u"res://"));
+    if (source.contains(u"file://", Qt::CaseInsensitive))
+        picture = HtmlPictures::LoadLocalPicture(after(u"file://"));
+    if (!fromList) {
+        width = picture.isNull() ? 0 : picture.width();
+        height = picture.isNull() ? 0 : picture.height();
+    }
+
+    if (kind == Pass::Second && st.anchor) {
+        const int dx = p_.point.x() - lineRect.left;
+        if (dx > lineWidth_ && dx < lineWidth_ + width) {
+            m.hit = true;
+            r_.anchor = st.anchorTarget;
+        }
+    }
+    if (p_.print) {
+        width = int(width * p_.resolutionFactor + 0.5);
+        height = int(height * p_.resolutionFactor + 0.5);
+    }
+    if (kind == Pass::Measure && lineWidth_ + width > lineRect.width() &&
+        lineRect.width() > width) {
+        lineFull_ = true;
+        return;
+    }
+    if (painting(kind) && !picture.isNull()) {
+        if (p_.print)
+            canvas_.stretchImage({x_, lineRect.top, x_ + width, lineRect.top + height}, picture);
+        else
+            canvas_.drawImage(x_, lineRect.top, picture);
+    }
+    lineWidth_ += width;
+    x_ += width;
+    tagHeight_ = std::max(tagHeight_, height);
+    if (kind == Pass::Measure && width > 0) {
+        const QString align = attribute(tag, 2, u"align");
+        if (startsWithCi(align, u"top"))
+            m.imageOffset = std::max(0, height - m.ghHeight);
+        else if (startsWithCi(align, u"middle"))
+            m.imageOffset = std::max(0, (height - m.ghHeight) / 2);
+    }
+}
+
+} // namespace
+
+bool DrawHTMLText(TCanvas& canvas, const QString& text, const THTMLDrawParams& params,
+                  THTMLDrawResult& result) {
+    Layout layout(canvas, text, params, result);
+    return layout.run();
+}
+
+QString StripHTMLTags(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(u'<', pos);
+        if (open < 0) {
+            result += QStringView(text).mid(pos);
+            break;
+        }
+        result += QStringView(text).mid(pos, open - pos);
+        const qsizetype close = text.indexOf(u'>', open);
+        if (close < 0)
+            break;
+        pos = close + 1;
+    }
+    return result;
+}
+
+TColor HTMLColorByName(const QString& name) {
+    struct Named {
+        const char16_t* name;
+        TColor color;
+    };
+    static constexpr std::array<Named, 40> kNames = {{
+        {u"clred", RGBColor(255, 0, 0)},
+        {u"clblack", RGBColor(0, 0, 0)},
+        {u"clblue", RGBColor(0, 0, 255)},
+        {u"clgreen", RGBColor(0, 128, 0)},
+        {u"claqua", RGBColor(0, 255, 255)},
+        {u"clyellow", RGBColor(255, 255, 0)},
+        {u"clfuchsia", RGBColor(255, 0, 255)},
+        {u"clwhite", RGBColor(255, 255, 255)},
+        {u"clsilver", RGBColor(192, 192, 192)},
+        {u"clgray", RGBColor(128, 128, 128)},
+        {u"clolive", RGBColor(128, 128, 0)},
+        {u"clnavy", RGBColor(0, 0, 128)},
+        {u"clpurple", RGBColor(128, 0, 128)},
+        {u"clteal", RGBColor(0, 128, 128)},
+        {u"clmaroon", RGBColor(128, 0, 0)},
+        {u"cllime", RGBColor(0, 255, 0)},
+        {u"clbackground", SystemColor(1)},
+        {u"clactivecaption", SystemColor(2)},
+        {u"clinactivecaption", SystemColor(3)},
+        {u"clmenu", SystemColor(4)},
+        {u"clwindow", SystemColor(5)},
+        {u"clwindowframe", SystemColor(6)},
+        {u"clmenutext", SystemColor(7)},
+        {u"clwindowtext", SystemColor(8)},
+        {u"clcaptiontext", SystemColor(9)},
+        {u"clactiveborder", SystemColor(10)},
+        {u"clinactiveborder", SystemColor(11)},
+        {u"clappworkspace", SystemColor(12)},
+        {u"clhighlight", SystemColor(13)},
+        {u"clhighlighttext", SystemColor(14)},
+        {u"clbtnface", SystemColor(15)},
+        {u"clbtnshadow", SystemColor(16)},
+        {u"clgraytext", SystemColor(17)},
+        {u"clbtntext", SystemColor(18)},
+        {u"clinactivecaptiontext", SystemColor(19)},
+        {u"clbtnhighlight", SystemColor(20)},
+        {u"cl3ddkshadow", SystemColor(21)},
+        {u"cl3dlight", SystemColor(22)},
+        {u"clinfotext", SystemColor(23)},
+        {u"clinfobk", SystemColor(24)},
+    }};
+    for (const Named& entry : kNames)
+        if (name == QStringView(entry.name))
+            return entry.color;
+    return clBlack;
+}
+
+std::optional<TColor> HTMLHexColor(const QString& text) {
+    if (text.size() < 7)
+        return std::nullopt;
+    int channels[3] = {0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        const char16_t c = text[1 + i].toUpper().unicode();
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return std::nullopt;
+        channels[i / 2] = channels[i / 2] * 16 + digit;
+    }
+    return RGBColor(channels[0], channels[1], channels[2]);
+}
+
+QString ReplaceHTMLEntities(const QString& piece) {
+    static constexpr std::array<std::pair<const char16_t*, char16_t>, 4> kEntities = {{
+        {u"&lt;", u'<'},
+        {u"&gt;", u'>'},
+        {u"&amp;", u'&'},
+        {u"&quot;", u'"'},
+    }};
+    QString out;
+    out.reserve(piece.size());
+    const QStringView view(piece);
+    qsizetype i = 0;
+    while (i < view.size()) {
+        if (view[i] == u'&') {
+            bool replaced = false;
+            for (const auto& [name, ch] : kEntities) {
+                const QStringView entity(name);
+                if (view.mid(i).startsWith(entity, Qt::CaseInsensitive)) {
+                    out += QChar(ch);
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced)
+                continue;
+        }
+        out += view[i];
+        ++i;
+    }
+    return out;
+}
