@@ -1,0 +1,149 @@
+// Sends one message to 1,000 recipients over 10 connections into smtp-sink, with dnsmasq
+// answering the MX questions, and times it against Postfix's smtp-source sending 1,000
+// messages over 10 connections into the same sink. Qor may take at most 1.5 times as long,
+// and every recipient must be reported exactly once, as delivered.
+#include "NetPeers.h"
+#include "SmtpRelayServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRecipients = 1000;
+constexpr int kConnections = 10;
+constexpr double kLimit = 1.5;
+constexpr int kRounds = 3; // the best of each side counts: the machine's noise only adds time
+
+const char* const kDnsmasqConf = R"(no-resolv
+no-hosts
+listen-address=127.0.0.1
+bind-interfaces
+port=53
+local=/example/
+mx-host=good.example,mx.good.example,10
+host-record=mx.good.example,127.0.0.10
+)";
+
+double TimeSmtpSource(const QString& program) {
+    QProcess source;
+    source.setProgram(program);
+    source.setArguments({"-s", QString::number(kConnections), "-m", QString::number(kRecipients),
+                         "-M", "bench.example", "-f", "qor@bench.example", "-t",
+                         "rcpt@good.example", "127.0.0.10:25"});
+    QElapsedTimer clock;
+    clock.start();
+    source.start();
+    if (!source.waitForFinished(600000) || source.exitCode() != 0) {
+        std::fprintf(stderr, "smtp-source failed: %s\n", source.readAllStandardError().constData());
+        return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// Runs the relay; returns the seconds taken, or -1 when a recipient was not reported exactly
+// once as delivered.
+double TimeRelay() {
+    QElapsedTimer clock;
+    clock.start();
+    TSmtpRelayServer relay;
+    relay.From = QStringLiteral("qor@bench.example");
+    relay.HeaderFrom = QStringLiteral("Qor <qor@bench.example>");
+    relay.Signon = QStringLiteral("bench.example");
+    relay.SetDns(QStringLiteral("127.0.0.1"));
+    relay.SetTimeOut(30);
+    relay.SetConnections(kConnections);
+    relay.SetSubject(QStringLiteral("Returned mail: see transcript for details"));
+    relay.SetBody({QStringLiteral("La de da de da 1."), QStringLiteral("La de da de da 2."),
+                   QStringLiteral("La de da de da 3."), QStringLiteral("La de da de da 4.")});
+    QStringList recipients;
+    for (int i = 0; i < kRecipients; ++i)
+        recipients << QStringLiteral("user%1@good.example").arg(i);
+    relay.SetRecipients(recipients);
+    std::vector<int> reports(kRecipients, 0);
+    int failures = 0;
+
+    relay.OnEMailProcessed = [&](TSmtpRelayServer*, int index, int err) {
+        if (index < 0 || index >= kRecipients)
+            ++failures;
+        else
+            ++reports[size_t(index)];
+        if (err != 0 && failures++ < 5)
+            std::fprintf(stderr, "recipient %d: %d\n", index, err);
+    };
+    bool finished = false;
+    relay.OnFinished = [&](TSmtpRelayServer*, bool) {
+        finished = true;
+        QCoreApplication::quit();
+    };
+    relay.StartRelay();
+    QCoreApplication::exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    for (int n : reports)
+        if (n != 1)
+            ++failures;
+    return finished && failures == 0 ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QString refused = NetPeers::EnterPrivateNetwork(argc, argv, "QOR_RELAY_BENCH_IN_NETNS");
+    if (!refused.isEmpty()) {
+        std::fprintf(stderr, "relay benchmark not run: %s\n", qPrintable(refused));
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
+    const QString sink = NetPeers::FindTool(QStringLiteral("smtp-sink"));
+    const QString source = NetPeers::FindTool(QStringLiteral("smtp-source"));
+    if (dnsmasq.isEmpty() || sink.isEmpty() || source.isEmpty()) {
+        std::fprintf(stderr, "relay benchmark needs dnsmasq, smtp-sink and smtp-source\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    QFile conf(dir.filePath(QStringLiteral("dnsmasq.conf")));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(kDnsmasqConf) < 0)
+        return 2;
+    conf.close();
+    std::vector<NetPeers::Process> peers;
+    peers.push_back(
+        NetPeers::Start(dnsmasq, {"--keep-in-foreground", "--conf-file=" + conf.fileName(),
+                                  "--pid-file=" + dir.filePath("dnsmasq.pid"), "--user=root"}));
+    peers.push_back(NetPeers::Start(sink, {"-u", "root", "127.0.0.10:25", "256"}));
+    if (!peers[0] || !peers[1] || !NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) ||
+        !NetPeers::WaitTcp(QStringLiteral("127.0.0.10"), 25)) {
+        std::fprintf(stderr, "relay benchmark: the peers did not start\n");
+        return 2;
+    }
+    double peer = -1, qor = -1;
+    for (int round = 0; round < kRounds; ++round) {
+        const double p = TimeSmtpSource(source);
+        const double q = TimeRelay();
+        if (p < 0 || q < 0) {
+            peer = p < 0 ? p : peer;
+            qor = q < 0 ? q : qor;
+            break;
+        }
+        peer = round == 0 ? p : std::min(peer, p);
+        qor = round == 0 ? q : std::min(qor, q);
+    }
+    std::printf("smtp-source: %d messages over %d connections: %.3f s (best of %d)\n", kRecipients,
+                kConnections, peer, kRounds);
+    if (qor < 0) {
+        std::printf("qor relay: FAILED (a recipient was not reported exactly once as delivered)\n");
+        return 1;
+    }
+    const double ratio = qor / peer;
+    std::printf("qor relay: %d recipients over %d connections: %.3f s (best of %d)\n", kRecipients,
+                kConnections, qor, kRounds);
+    std::printf("ratio qor/smtp-source: %.2f (limit %.2f) %s\n", ratio, kLimit,
+                ratio <= kLimit ? "ok" : "TOO SLOW");
+    return peer > 0 && ratio <= kLimit ? 0 : 1;
+}

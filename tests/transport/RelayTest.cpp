@@ -1,0 +1,271 @@
+// The relay against in-process peers on loopback addresses: one result per recipient taken,
+// whatever the peers do, and a finished event for every run.
+#include "FakeDns.h"
+#include "ScriptedPeer.h"
+#include "SmtpRelayServer.h"
+#include "SmtpThread.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using TransportTest::Spin;
+using TransportTest::WaitUntil;
+
+namespace {
+
+// A listener that completes the handshake and then never says a word.
+ScriptedPeer::Script Silent() {
+    return [](ScriptedPeer&, const QByteArray&) { return QByteArray(); };
+}
+
+class RelayFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(good.Port() != 0);
+        // The mail exchangers share one port on different loopback addresses.
+        silent = std::make_unique<ScriptedPeer>(QByteArray(), Silent(), QHostAddress("127.0.0.3"),
+                                                good.Port());
+        ASSERT_EQ(silent->Port(), good.Port());
+        dns.Set("good.test", FakeDns::Kind::Mx, "127.0.0.2");
+        dns.Set("silent.test", FakeDns::Kind::Mx, "127.0.0.3");
+        dns.Set("nxdomain.test", FakeDns::Kind::NxDomain);
+        dns.Set("alias.test", FakeDns::Kind::Cname, "good.test");
+        dns.Set("broken.test", FakeDns::Kind::Malformed);
+        dns.Set("quiet.test", FakeDns::Kind::Silent);
+        relay.From = QStringLiteral("qor@sender.test");
+        relay.HeaderFrom = QStringLiteral("Qor <qor@sender.test>");
+        relay.Signon = QStringLiteral("sender.test");
+        relay.SetDns(QStringLiteral("127.0.0.1"));
+        relay.DnsPort = QString::number(dns.Port());
+        relay.SmtpPort = QString::number(good.Port());
+        relay.SetTimeOut(1);
+        relay.SetBody({QStringLiteral("Your message was refused.")});
+        relay.OnEMailProcessed = [this](TSmtpRelayServer*, int index, int err) {
+            results.push_back({index, err});
+        };
+        relay.OnFinished = [this](TSmtpRelayServer*, bool aborted) { finished.push_back(aborted); };
+    }
+    void Run(const QStringList& recipients, int connections = 1) {
+        relay.SetRecipients(recipients);
+        relay.SetConnections(connections);
+        relay.StartRelay();
+        ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }, 15000));
+        Spin(50); // nothing may come after the end
+    }
+    std::map<int, int> Results() const {
+        std::map<int, int> m;
+        for (auto [index, err] : results) {
+            EXPECT_FALSE(m.count(index)) << "recipient " << index << " reported twice";
+            m[index] = err;
+        }
+        return m;
+    }
+
+    ScriptedPeer good{"220 good\r\n", ScriptedPeer::Standard, QHostAddress("127.0.0.2")};
+    std::unique_ptr<ScriptedPeer> silent;
+    FakeDns dns;
+    TSmtpRelayServer relay;
+    std::vector<std::pair<int, int>> results;
+    std::vector<bool> finished;
+};
+
+} // namespace
+
+TEST(TransportRelaySession, LongLinesAreSplitAtTheSmtpLimit) {
+    QStringList lines{QString(2500, u'a'), QStringLiteral("next")};
+    TSmtpThread::SplitLongLines(lines);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].size(), 998);
+    EXPECT_EQ(lines[1].size(), 998);
+    EXPECT_EQ(lines[2].size(), 504);
+    EXPECT_EQ(lines[3], QStringLiteral("next"));
+}
+
+TEST(TransportRelay, PropertiesAndRefusedStarts) {
+    TSmtpRelayServer relay;
+    relay.SetTimeOut(0);
+    EXPECT_EQ(relay.TimeOut(), 60);
+    relay.SetConnections(-3);
+    EXPECT_EQ(relay.Connections(), 1);
+    try {
+        relay.StartRelay();
+        FAIL();
+    } catch (const TSmtpRelayServerException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("FROM property is empty"));
+    }
+    relay.From = QStringLiteral("a@b.test");
+    QTemporaryDir dir;
+    QFile conf(dir.filePath(QStringLiteral("resolv.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("# none here\nnameserver ::1\nsearch example\nnameserver dns.example\n");
+    conf.close();
+    relay.ResolvConfPath = conf.fileName();
+    try {
+        relay.StartRelay();
+        FAIL();
+    } catch (const TSmtpRelayServerException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No DNS SERVER Available"));
+    }
+    EXPECT_FALSE(relay.Busy());
+    ASSERT_TRUE(conf.open(QIODevice::Append));
+    conf.write("nameserver 10.0.0.53\n");
+    conf.close();
+    relay.SetRecipients({QStringLiteral("x@y.test")});
+    relay.SetTimeOut(5);
+    relay.StartRelay();
+    EXPECT_EQ(relay.DnsServers(), QStringList{QStringLiteral("10.0.0.53")});
+    EXPECT_TRUE(relay.Busy());
+    EXPECT_THROW(relay.SetTimeOut(3), TSmtpRelayServerException);
+    EXPECT_THROW(relay.SetRecipients({}), TSmtpRelayServerException);
+    EXPECT_EQ(relay.TimeOut(), 5);
+    relay.AbortRelay();
+    relay.SetDns(QStringLiteral("  1.2.3.4   5.6.7.8 dns.example  "));
+    relay.StartRelay();
+    EXPECT_EQ(relay.DnsServers(), (QStringList{"1.2.3.4", "5.6.7.8"}));
+    relay.AbortRelay();
+}
+
+TEST_F(RelayFixture, EmptyRecipientListStillFinishes) {
+    relay.SetRecipients({});
+    relay.StartRelay();
+    EXPECT_TRUE(finished.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_FALSE(relay.Busy());
+}
+
+TEST_F(RelayFixture, RefusedAddressesGetMinusOneWithoutTraffic) {
+    const QStringList bad{
+        QStringLiteral("no-at-sign.test"),      QStringLiteral("two@@good.test"),
+        QStringLiteral("a@b@good.test"),        QStringLiteral("user@"),
+        QStringLiteral("@good.test"),           QStringLiteral("sp ace@good.test"),
+        QStringLiteral("x@good.test>\r\nDATA"), QStringLiteral("<x@good.test>"),
+        QString(65, u'a') + "@good.test",       QStringLiteral("x@bad..test"),
+        QStringLiteral("x@bad_\x01.test"),      QStringLiteral("nul\0@good.test")};
+    Run(bad, 3);
+    std::map<int, int> expected;
+    for (int i = 0; i < bad.size(); ++i)
+        expected[i] = -1;
+    EXPECT_EQ(Results(), expected);
+    EXPECT_EQ(dns.queries, 0);
+    EXPECT_EQ(good.connections, 0);
+}
+
+TEST_F(RelayFixture, SilentServerThenGoodOneGivesTimeoutThenDelivery) {
+    Run({QStringLiteral("a@silent.test"), QStringLiteral("b@good.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, -2}, {1, 0}}));
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_TRUE(good.data.contains("To: b@good.test\r\n"));
+    EXPECT_TRUE(good.commands.contains("RCPT TO:<b@good.test>"));
+}
+
+TEST_F(RelayFixture, DnsOutcomes) {
+    dns.Set("nodata.test", FakeDns::Kind::NoData); // delivered to the domain itself: none here
+    Run({QStringLiteral("a@nxdomain.test"), QStringLiteral("b@alias.test"),
+         QStringLiteral("c@broken.test"), QStringLiteral("d@quiet.test"),
+         QStringLiteral("e@good.test")},
+        5);
+    const std::map<int, int> r = Results();
+    EXPECT_EQ(r.at(0), -1);
+    EXPECT_EQ(r.at(1), -1);
+    EXPECT_EQ(r.at(2), -1);
+    EXPECT_EQ(r.at(3), -9);
+    EXPECT_EQ(r.at(4), 0);
+}
+
+TEST_F(RelayFixture, TwoSilentDnsServersAreBothAskedThenMinusNine) {
+    FakeDns second(QHostAddress("127.0.0.4"), dns.Port());
+    ASSERT_EQ(second.Port(), dns.Port());
+    relay.SetDns(QStringLiteral("127.0.0.1 127.0.0.4"));
+    Run({QStringLiteral("a@good.test"), QStringLiteral("b@quiet.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, -9}}));
+    EXPECT_EQ(second.queries, 1);
+    EXPECT_EQ(good.connections, 1); // never sent to the first recipient's host
+}
+
+TEST_F(RelayFixture, RefusedRecipientGivesTheReplyCode) {
+    ScriptedPeer refusing(
+        "220 ok\r\n",
+        [](ScriptedPeer& p, const QByteArray& line) {
+            return line.startsWith("RCPT") ? QByteArray("550 no such user\r\n")
+                                           : ScriptedPeer::Standard(p, line);
+        },
+        QHostAddress("127.0.0.5"), good.Port());
+    dns.Set("refusing.test", FakeDns::Kind::Mx, "127.0.0.5");
+    Run({QStringLiteral("a@refusing.test"), QStringLiteral("b@good.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 550}, {1, 0}}));
+}
+
+TEST_F(RelayFixture, AbortReportsOnlyTakenRecipientsAndFinishesLater) {
+    relay.SetRecipients({QStringLiteral("a@silent.test"), QStringLiteral("b@silent.test"),
+                         QStringLiteral("c@good.test")});
+    relay.SetConnections(2);
+    relay.SetTimeOut(30);
+    relay.StartRelay();
+    ASSERT_TRUE(WaitUntil([&] { return silent->connections == 2; }));
+    relay.AbortRelay();
+    EXPECT_FALSE(relay.Busy());
+    EXPECT_TRUE(finished.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
+    Spin(50);
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, -8}, {1, -8}}));
+}
+
+TEST_F(RelayFixture, DestroyingTheRelayMidRunIsClean) {
+    auto doomed = std::make_unique<TSmtpRelayServer>();
+    doomed->From = relay.From;
+    doomed->SetDns(relay.Dns());
+    doomed->DnsPort = relay.DnsPort;
+    doomed->SmtpPort = relay.SmtpPort;
+    doomed->SetRecipients({QStringLiteral("a@silent.test"), QStringLiteral("b@quiet.test"),
+                           QStringLiteral("c@good.test")});
+    doomed->SetConnections(3);
+    int events = 0;
+    doomed->OnEMailProcessed = [&](TSmtpRelayServer*, int, int) { ++events; };
+    doomed->StartRelay();
+    ASSERT_TRUE(WaitUntil([&] { return silent->connections == 1 && dns.queries >= 3; }));
+    doomed.reset();
+    Spin(200);
+    EXPECT_LE(events, 1); // only the good recipient may have finished before
+}
+
+TEST_F(RelayFixture, EachRecipientOfManyIsReportedOnce) {
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("r%1@good.test").arg(i);
+    Run(many, 7);
+    const std::map<int, int> r = Results();
+    ASSERT_EQ(r.size(), 40u);
+    for (auto [index, err] : r)
+        EXPECT_EQ(err, 0) << index;
+    EXPECT_EQ(good.connections, 40);
+}
+
+TEST_F(RelayFixture, AStepThatRaisesIsReportedOnceAndTheWatchdogMovesOn) {
+    relay.OnGetData = [](TSmtpRelayServer*, int index, QString&, QString& subject, QStringList&) {
+        if (index == 0)
+            subject = QStringLiteral("hi\r\nBcc: everyone@x.test"); // refused by DATA
+    };
+    Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, -7}, {1, 0}}));
+    EXPECT_FALSE(good.data.contains("Bcc:"));
+}
+
+TEST_F(RelayFixture, AServerThatNeverClosesAfterQuitIsLeftOnce) {
+    ScriptedPeer lingering(
+        "220 ok\r\n",
+        [](ScriptedPeer&, const QByteArray& line) {
+            if (line == "DATA")
+                return QByteArray("354 go\r\n");
+            return QByteArray(line == "QUIT" ? "221 bye, but I stay\r\n" : "250 ok\r\n");
+        },
+        QHostAddress("127.0.0.6"), good.Port());
+    dns.Set("lingering.test", FakeDns::Kind::Mx, "127.0.0.6");
+    Run({QStringLiteral("a@lingering.test"), QStringLiteral("b@lingering.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(lingering.connections, 2);
+    EXPECT_TRUE(WaitUntil([&] { return lingering.closedByClient == 2; }));
+}

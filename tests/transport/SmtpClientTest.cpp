@@ -1,0 +1,283 @@
+// The SMTP client against a scripted peer: the request flow, reply checks, what a stranger's
+// values cannot do to the dialogue, message encoding and attachments.
+#include "SmtpClient.h"
+#include "MessageEncoding.h"
+#include "ScriptedPeer.h"
+#include "SmtpReply.h"
+#include "TestSupport.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using TransportTest::Spin;
+using TransportTest::WaitUntil;
+
+namespace {
+
+struct Done {
+    TSmtpRequest rq;
+    int error;
+    bool operator==(const Done& o) const { return rq == o.rq && error == o.error; }
+};
+
+class SmtpFixture : public ::testing::Test {
+protected:
+    void Use(ScriptedPeer& peer) {
+        client.Host = QStringLiteral("127.0.0.1");
+        client.Port = QString::number(peer.Port());
+        client.SignOn = QStringLiteral("qor.test");
+        client.FromName = QStringLiteral("me@qor.test");
+        client.RcptName = QStringList{QStringLiteral("you@peer.test")};
+        client.HdrFrom = QStringLiteral("Qor <me@qor.test>");
+        client.HdrTo = QStringLiteral("you@peer.test");
+        client.HdrSubject = QStringLiteral("Hello");
+        client.OnRequestDone = [this](TCustomSmtpClient*, TSmtpRequest rq, int e) {
+            done.push_back({rq, e});
+        };
+        client.OnGetData = [this](TCustomSmtpClient*, int lineNum, QString& line, bool& more) {
+            if (lineNum > body.size())
+                more = false;
+            else
+                line = body[lineNum - 1];
+        };
+    }
+    // Runs one request to its end; returns its result.
+    Done Run(const std::function<void()>& start) {
+        const size_t before = done.size();
+        start();
+        EXPECT_EQ(done.size(), before) << "a request must not end inside its call";
+        EXPECT_TRUE(WaitUntil([&] { return done.size() > before; }));
+        return done.empty() ? Done{rqConnect, -1} : done.back();
+    }
+
+    TSmtpClient client;
+    QStringList body;
+    std::vector<Done> done;
+};
+
+} // namespace
+
+TEST(TransportSmtpReply, OnlyThreeDigitCodesFrom200To599AreReplies) {
+    const struct {
+        const char* line;
+        bool valid;
+        int code;
+        bool continuation;
+    } cases[] = {
+        {"250 ok", true, 250, false}, {"220-first", true, 220, true}, {"221", true, 221, false},
+        {"599 x", true, 599, false},  {"199 x", false, 199, false},   {"600 x", false, 600, false},
+        {"25 ok", false, 0, false},   {"2500 ok", false, 0, false},   {" 250 ok", false, 0, false},
+        {"abc", false, 0, false},     {"", false, 0, false},          {"+250 x", false, 0, false}};
+    for (const auto& c : cases) {
+        const SmtpReply::Code code = SmtpReply::ParseCode(c.line);
+        EXPECT_EQ(code.valid, c.valid) << c.line;
+        if (c.valid) {
+            EXPECT_EQ(code.code, c.code) << c.line;
+            EXPECT_EQ(code.continuation, c.continuation) << c.line;
+        }
+    }
+}
+
+TEST(TransportSmtpReply, ReaderSplitsLinesAndSeesOverflow) {
+    SmtpReply::Reader r;
+    r.Append("250-a\r\n250 b\r", 13);
+    QByteArray line;
+    ASSERT_TRUE(r.TakeLine(line));
+    EXPECT_EQ(line, "250-a");
+    EXPECT_FALSE(r.TakeLine(line));
+    r.Append("\n", 1);
+    ASSERT_TRUE(r.TakeLine(line));
+    EXPECT_EQ(line, "250 b");
+    const QByteArray big(5000, 'x');
+    EXPECT_EQ(r.Append(big.constData(), int(big.size())), SmtpReply::BufferSize);
+    EXPECT_TRUE(r.Overflowed());
+}
+
+TEST(TransportSmtpEncoding, HeadersAndBodiesStaySevenBit) {
+    const QDateTime at(QDate(2025, 1, 5), QTime(10, 0, 7), QTimeZone(3600));
+    EXPECT_EQ(MessageEncoding::DateHeaderValue(at), QByteArray("Sun, 5 Jan 2025 10:00:07 +0100"));
+    const QDateTime west(QDate(2024, 12, 31), QTime(23, 5, 0), QTimeZone(-3 * 3600 - 1800));
+    EXPECT_EQ(MessageEncoding::DateHeaderValue(west),
+              QByteArray("Tue, 31 Dec 2024 23:05:00 -0330"));
+    EXPECT_EQ(MessageEncoding::EncodeWords(QStringLiteral("plain")), QByteArray("plain"));
+    EXPECT_EQ(MessageEncoding::EncodeWords(QStringLiteral("Olá")),
+              QByteArray("=?UTF-8?B?T2zDoQ==?="));
+    const QByteArray longWord = MessageEncoding::EncodeWords(QString(100, QChar(0xE9)));
+    for (const QByteArray& w : longWord.split(' '))
+        EXPECT_LE(w.size(), 75);
+    EXPECT_EQ(MessageEncoding::EncodeAddressHeader(QStringLiteral("Zoë <z@x.test>")),
+              QByteArray("=?UTF-8?B?Wm/Dqw==?= <z@x.test>"));
+    EXPECT_EQ(MessageEncoding::QuotedPrintableLines(QStringLiteral("a=b é ")),
+              QList<QByteArray>{"a=3Db =C3=A9=20"});
+    const QList<QByteArray> wrapped = MessageEncoding::QuotedPrintableLines(QString(200, u'é'));
+    ASSERT_GT(wrapped.size(), 1);
+    for (const QByteArray& l : wrapped)
+        EXPECT_LE(l.size(), 76);
+}
+
+TEST_F(SmtpFixture, WholeDialogueWithSplitAndMergedReplies) {
+    // The greeting comes as a continuation line, then its last line in a later packet.
+    ScriptedPeer peer("220-hello\r\n220");
+    Use(peer);
+    QTimer::singleShot(50, &peer, [&] { peer.Client()->write(" ready\r\n"); });
+    EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 0}));
+    EXPECT_EQ(peer.commands, QList<QByteArray>{"HELO qor.test"});
+    body = {QStringLiteral("."), QStringLiteral(".dot"), QStringLiteral("plain")};
+    client.HdrSubject = QStringLiteral("Olá");
+    EXPECT_EQ(Run([&] { client.MailMessage(); }), (Done{rqMail, 0}));
+    EXPECT_EQ(Run([&] { client.Quit(); }), (Done{rqQuit, 0}));
+    EXPECT_EQ(peer.commands, (QList<QByteArray>{"HELO qor.test", "MAIL FROM:<me@qor.test>",
+                                                "RCPT TO:<you@peer.test>", "DATA", ".", "QUIT"}));
+    EXPECT_TRUE(peer.data.contains("\r\nSubject: =?UTF-8?B?T2zDoQ==?=\r\n"));
+    EXPECT_TRUE(peer.data.startsWith("From: Qor <me@qor.test>\r\nTo: you@peer.test\r\n"));
+    EXPECT_TRUE(peer.data.contains("Content-Type: text/plain; charset=\"iso-8859-1\"\r\n"));
+    EXPECT_TRUE(QRegularExpression(
+                    "\r\nDate: \\w{3}, \\d{1,2} \\w{3} \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n")
+                    .match(QString::fromLatin1(peer.data))
+                    .hasMatch());
+    EXPECT_TRUE(peer.data.endsWith("\r\n\r\n..\r\n..dot\r\nplain\r\n")) << peer.data.constData();
+    ASSERT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+}
+
+TEST_F(SmtpFixture, RepliesMergedIntoOnePacketAreTakenInTurn) {
+    // The HELO reply arrives with the greeting, before HELO has even been sent.
+    ScriptedPeer peer(
+        "220 ready\r\n250 early\r\n", [](ScriptedPeer& p, const QByteArray& line) -> QByteArray {
+            return line.startsWith("HELO") ? QByteArray() : ScriptedPeer::Standard(p, line);
+        });
+    Use(peer);
+    EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 0}));
+    EXPECT_EQ(client.LastResponse(), QStringLiteral("250 early"));
+    Spin(50);
+    EXPECT_EQ(done.size(), 1u);
+}
+
+TEST_F(SmtpFixture, NonAsciiBodyGoesQuotedPrintable) {
+    ScriptedPeer peer;
+    Use(peer);
+    body = {QStringLiteral("Não = sim")};
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.MailMessage(); }).error, 0);
+    EXPECT_TRUE(peer.data.contains("Content-Type: text/plain; charset=\"UTF-8\"\r\n"
+                                   "Content-Transfer-Encoding: quoted-printable\r\n"));
+    EXPECT_TRUE(peer.data.endsWith("\r\n\r\nN=C3=A3o =3D sim\r\n"));
+}
+
+TEST_F(SmtpFixture, RepliesThatAreNotRepliesFailWith500AndClose) {
+    for (const QByteArray& bad : {QByteArray("hello there\r\n"), QByteArray("099 low\r\n"),
+                                  QByteArray("700 high\r\n"), QByteArray(5000, 'x')}) {
+        ScriptedPeer peer("220 ok\r\n", [bad](ScriptedPeer&, const QByteArray&) { return bad; });
+        Use(peer);
+        done.clear();
+        EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 500}))
+            << bad.left(20).constData();
+        EXPECT_TRUE(client.ErrorMessage().startsWith(QStringLiteral("500 ")));
+        EXPECT_FALSE(client.Connected());
+        Spin(50);
+        EXPECT_EQ(done.size(), 1u);
+    }
+}
+
+TEST_F(SmtpFixture, GreetingRefusedEndsWithTheClosedConnection) {
+    ScriptedPeer peer("554 go away\r\n");
+    Use(peer);
+    EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 10004}));
+    EXPECT_EQ(client.ErrorMessage(), QStringLiteral("554 go away"));
+    EXPECT_TRUE(peer.commands.isEmpty());
+}
+
+TEST_F(SmtpFixture, RefusedMailFromEndsTheMessageAtOnce) {
+    ScriptedPeer peer("220 ok\r\n", [](ScriptedPeer& p, const QByteArray& line) -> QByteArray {
+        if (line.startsWith("MAIL"))
+            return "550 no senders today\r\n";
+        return ScriptedPeer::Standard(p, line);
+    });
+    Use(peer);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    EXPECT_EQ(Run([&] { client.MailMessage(); }), (Done{rqMail, 550}));
+    EXPECT_EQ(client.ErrorMessage(), QStringLiteral("550 no senders today"));
+    EXPECT_EQ(peer.commands.size(), 2); // HELO and MAIL, no RCPT
+}
+
+TEST_F(SmtpFixture, LineBreaksInAddressesAndHeadersAreRefused) {
+    ScriptedPeer peer;
+    Use(peer);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    client.FromName = QStringLiteral("me@qor.test>\r\nRCPT TO:<victim@x.test");
+    EXPECT_THROW(client.MailFrom(), SmtpException);
+    client.FromName = QStringLiteral("me@qor.test");
+    ASSERT_EQ(Run([&] { client.MailFrom(); }).error, 0);
+    client.RcptName = QStringList{QStringLiteral("a@x.test\nDATA")};
+    EXPECT_THROW(client.RcptTo(), SmtpException);
+    client.RcptName = QStringList{QStringLiteral("a@x.test")};
+    ASSERT_EQ(Run([&] { client.RcptTo(); }).error, 0);
+    client.HdrSubject = QStringLiteral("hi\r\nBcc: everyone@x.test");
+    EXPECT_THROW(client.Data(), SmtpException);
+    client.HdrSubject = QString(QChar(0)) + "x";
+    EXPECT_THROW(client.Data(), SmtpException);
+    EXPECT_EQ(peer.commands.size(), 3); // HELO, MAIL, RCPT
+}
+
+TEST_F(SmtpFixture, QuitWithoutConnectionEndsLaterWithoutTraffic) {
+    ScriptedPeer peer;
+    Use(peer);
+    EXPECT_EQ(Run([&] { client.Quit(); }), (Done{rqQuit, 0}));
+    EXPECT_EQ(peer.connections, 0);
+}
+
+TEST_F(SmtpFixture, AbortDropsThePendingRequest) {
+    ScriptedPeer peer("220 ok\r\n", [](ScriptedPeer&, const QByteArray& line) -> QByteArray {
+        return line.startsWith("HELO") ? "250 ok\r\n" : QByteArray(); // silent after HELO
+    });
+    Use(peer);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    client.MailFrom();
+    ASSERT_TRUE(WaitUntil([&] { return peer.commands.size() == 2; }));
+    client.Abort();
+    Spin(100);
+    EXPECT_EQ(done.size(), 1u);
+    EXPECT_EQ(client.State(), smtpReady);
+}
+
+TEST_F(SmtpFixture, ResetDuringDataEndsWith10004) {
+    ScriptedPeer peer("220 ok\r\n", [](ScriptedPeer& p, const QByteArray& line) -> QByteArray {
+        if (line == "DATA") {
+            QTimer::singleShot(0, &p, [&p] { p.Client()->abort(); });
+            return "354 go\r\n";
+        }
+        return "250 ok\r\n";
+    });
+    Use(peer);
+    for (int i = 0; i < 2000; ++i)
+        body << QStringLiteral("line %1 of a long message").arg(i);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    EXPECT_EQ(Run([&] { client.MailMessage(); }), (Done{rqMail, 10004}));
+    Spin(50);
+    EXPECT_EQ(done.size(), 2u);
+}
+
+TEST_F(SmtpFixture, AttachmentGoesAsBase64Lines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notice.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(46, 'A'));
+    f.close();
+    EXPECT_THROW(client.SetEmailFiles({dir.filePath(QStringLiteral("missing"))}), SmtpException);
+    client.SetEmailFiles({path, QStringLiteral("  ")});
+    ScriptedPeer peer;
+    Use(peer);
+    body = {QStringLiteral("see attached")};
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.MailMessage(); }).error, 0);
+    const QString text = QString::fromLatin1(peer.data);
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        "Content-Type: multipart/mixed;\r\n\tboundary=\"= Multipart Boundary \\d{10}\"\r\n")));
+    const QByteArray line60 = QByteArray(45, 'A').toBase64();
+    EXPECT_TRUE(peer.data.contains("\tfilename=\"notice.bin\"\r\n\r\n" + line60 + "\r\nQQ==\r\n"));
+    EXPECT_TRUE(peer.data.contains("see attached\r\n"));
+    EXPECT_TRUE(peer.data.endsWith("\r\n\r\n--= Multipart Boundary " +
+                                   peer.data.right(14).left(10) + "--\r\n"));
+}

@@ -1,0 +1,1015 @@
+#include "AsyncSocket.h"
+
+#include "SocketDispatcher.h"
+#include "WinsockErrors.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QPointer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int ParseDecimal(const QString& text) {
+    int i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    long value = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
+        value = std::min<long>(value * 10 + (text[i].unicode() - '0'), 0x7fffffff);
+    return int(value);
+}
+
+bool StartsWithDigit(const QString& s) {
+    return !s.isEmpty() && s[0].unicode() >= '0' && s[0].unicode() <= '9';
+}
+
+// Service ports the program needs even where the services file lacks them.
+int BuiltInPort(const QString& name) {
+    if (name == u"smtp")
+        return 25;
+    if (name == u"domain")
+        return 53;
+    return -1;
+}
+
+int BuiltInProto(const QString& name) {
+    if (name == u"tcp")
+        return IPPROTO_TCP;
+    if (name == u"udp")
+        return IPPROTO_UDP;
+    return -1;
+}
+
+QString DottedAddress(const sockaddr_in& a) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof(text));
+    return QString::fromLatin1(text);
+}
+
+bool IsDottedAddress(const QString& s, in_addr* out = nullptr) {
+    in_addr a{};
+    const bool ok = ::inet_pton(AF_INET, s.toLatin1().constData(), &a) == 1;
+    if (ok && out)
+        *out = a;
+    return ok;
+}
+
+} // namespace
+
+quint32 SocketResolveHost(const QString& text) {
+    if (text.isEmpty() || text.size() >= 257)
+        throw ESocketException("SocketResolveHost: '" + text + "' Invalid Hostname.");
+    const QString host = text.trimmed();
+    if (!StartsWithDigit(host)) {
+        // A blocking look-up: callers pass addresses or names resolved beforehand.
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+            throw ESocketException(
+                QStringLiteral("SocketResolveHost: Cannot convert host address '%1'").arg(host));
+        const quint32 addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+        ::freeaddrinfo(found);
+        return addr;
+    }
+    in_addr a{};
+    if (!IsDottedAddress(host, &a)) {
+        if (host == u"255.255.255.255")
+            return INADDR_BROADCAST;
+        throw ESocketException("SocketResolveHost: '" + text + "' Invalid IP address.");
+    }
+    return a.s_addr;
+}
+
+quint16 SocketResolvePort(const QString& port, const QString& proto) {
+    if (port.isEmpty() || port.size() >= 32)
+        throw ESocketException(QStringLiteral("SocketResolvePort: Invalid Port."));
+    if (StartsWithDigit(port.trimmed()))
+        return quint16(ParseDecimal(port));
+    const QString name = port.trimmed();
+    const QByteArray p = proto.trimmed().toLatin1();
+    // The services file is read once per name: every connection asks for the same port.
+    static QHash<QString, quint16> known;
+    const QString key = name + u'/' + QString::fromLatin1(p);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    quint16 number = 0;
+    if (const servent* s =
+            ::getservbyname(name.toLatin1().constData(), p.isEmpty() ? nullptr : p.constData()))
+        number = ntohs(quint16(s->s_port));
+    else if (const int builtIn = BuiltInPort(name); builtIn > 0)
+        number = quint16(builtIn);
+    else
+        throw ESocketException(
+            QStringLiteral("SocketResolvePort: Cannot convert port '%1'").arg(port));
+    known.insert(key, number);
+    return number;
+}
+
+int SocketResolveProto(const QString& text) {
+    if (text.isEmpty() || text.size() >= 32)
+        throw ESocketException(QStringLiteral("SocketResolveProto: Invalid Protocol."));
+    if (StartsWithDigit(text.trimmed()))
+        return ParseDecimal(text);
+    const QString name = text.trimmed();
+    // The two the transport uses have fixed numbers: no need to read the protocols file.
+    if (const int builtIn = BuiltInProto(name.toLower()); builtIn > 0)
+        return builtIn;
+    if (const protoent* p = ::getprotobyname(name.toLatin1().constData()))
+        return p->p_proto;
+    throw ESocketException(
+        QStringLiteral("SocketResolveProto: Cannot convert protocol '%1'").arg(text));
+}
+
+TCustomAsyncSocket::TCustomAsyncSocket(QObject* parent)
+    : QObject(parent),
+      m_dispatcher(std::make_unique<SocketDispatcher>(
+          [this](quint64 serial, int events, int error) { SocketEvent(serial, events, error); })) {
+    ResetToDefaults();
+}
+
+TCustomAsyncSocket::~TCustomAsyncSocket() {
+    m_destroying = true;
+    try {
+        CancelLookup();
+        if (m_state != wsClosed)
+            Close();
+    } catch (...) {
+        // Nothing may leave a destructor; the descriptor is closed below regardless.
+    }
+    CloseDescriptor();
+    DeleteBufferedData();
+}
+
+void TCustomAsyncSocket::ResetToDefaults() {
+    m_peer = sockaddr_in{};
+    m_peer.sin_family = AF_INET;
+    m_addrResolved = m_portResolved = m_localPortResolved = m_protoResolved = false;
+    m_addrAssigned = m_portAssigned = false;
+    m_proto = QStringLiteral("tcp");
+    m_protoAssigned = true;
+    m_protoNumber = IPPROTO_TCP;
+    m_socketType = 1;
+    m_localPort = QStringLiteral("0");
+    m_lingerOnOff = wsLingerOn;
+    m_lingerTimeout = 0;
+    m_fd = -1;
+    m_state = wsClosed;
+    m_allSent = true;
+    m_readCount = 0;
+    m_paused = false;
+    m_closeEventFired = false;
+    m_flushTimeout = 60;
+}
+
+void TCustomAsyncSocket::SetAddr(const QString& value) {
+    if (m_addrAssigned && m_addr == value)
+        return;
+    if (m_state != wsClosed) {
+        ReportError(QStringLiteral("Cannot change Addr if not closed"));
+        return;
+    }
+    m_addr = value.trimmed();
+    m_addrAssigned = !m_addr.isEmpty();
+    m_addrResolved = false;
+}
+
+void TCustomAsyncSocket::SetPort(const QString& value) {
+    if (m_portAssigned && m_port == value)
+        return;
+    if (m_state != wsClosed) {
+        ReportError(QStringLiteral("Cannot change Port if not closed"));
+        return;
+    }
+    m_port = value.trimmed();
+    m_portAssigned = !m_port.isEmpty();
+    m_portResolved = false;
+}
+
+void TCustomAsyncSocket::SetProto(const QString& value) {
+    if (m_protoAssigned && m_proto == value)
+        return;
+    if (m_state != wsClosed) {
+        ReportError(QStringLiteral("Cannot change Proto if not closed"));
+        return;
+    }
+    m_proto = value.trimmed();
+    m_protoAssigned = !m_proto.isEmpty();
+    m_protoResolved = false;
+}
+
+void TCustomAsyncSocket::SetLocalPort(const QString& value) {
+    if (m_state != wsClosed) {
+        ReportError(QStringLiteral("Cannot change LocalPort if not closed"));
+        return;
+    }
+    m_localPort = value;
+    m_localPortResolved = false;
+}
+
+TSocketSendFlags TCustomAsyncSocket::SendFlags() const {
+    if (m_sendFlags != 0 && m_sendFlags != 1)
+        const_cast<TCustomAsyncSocket*>(this)->ReportError(
+            QStringLiteral("Invalid internal SendFlags"));
+    return m_sendFlags == 1 ? wsSendUrgent : wsSendNormal;
+}
+
+void TCustomAsyncSocket::SetSendFlags(TSocketSendFlags flags) {
+    if (flags != wsSendNormal && flags != wsSendUrgent) {
+        ReportError(QStringLiteral("Invalid SendFlags"));
+        return;
+    }
+    m_sendFlags = flags == wsSendUrgent ? 1 : 0;
+}
+
+void TCustomAsyncSocket::ResolveParts() {
+    if (!m_protoResolved) {
+        m_protoNumber = SocketResolveProto(m_proto);
+        m_socketType = m_protoNumber == IPPROTO_UDP ? 2 : 1;
+        m_protoResolved = true;
+    }
+    if (!m_portResolved) {
+        m_peer.sin_port = htons(SocketResolvePort(m_port, m_proto));
+        m_portNumber = ntohs(m_peer.sin_port);
+        m_portResolved = true;
+    }
+    if (!m_localPortResolved) {
+        m_localPortNumber = SocketResolvePort(m_localPort, m_proto);
+        m_localPortResolved = true;
+    }
+    if (!m_addrResolved) {
+        m_peer.sin_addr.s_addr = SocketResolveHost(m_addr);
+        m_addrResolved = true;
+    }
+}
+
+void TCustomAsyncSocket::Connect() {
+    if (m_fd >= 0 && m_state != wsClosed) {
+        ReportError(QStringLiteral("Connect: Socket already in use"));
+        return;
+    }
+    if (!m_portAssigned) {
+        ReportError(QStringLiteral("Connect: No Port Specified"));
+        return;
+    }
+    if (!m_addrAssigned) {
+        ReportError(QStringLiteral("Connect: No IP Address Specified"));
+        return;
+    }
+    if (!m_protoAssigned) {
+        ReportError(QStringLiteral("Connect: No Protocol Specified"));
+        return;
+    }
+    ResolveParts();
+    DeleteBufferedData();
+    const int type = m_socketType == 2 ? SOCK_DGRAM : SOCK_STREAM;
+    m_fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, m_protoNumber);
+    if (m_fd < 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("Connect (socket)"));
+        return;
+    }
+    ++m_serial;
+    const bool datagram = m_socketType == 2;
+    m_dispatcher->Attach(m_fd, m_serial,
+                         datagram ? SocketDispatcher::Mode::Datagram
+                                  : SocketDispatcher::Mode::Connecting);
+    ChangeState(wsOpened);
+    const int on = 1;
+    if (!datagram) {
+        if (m_localPortNumber != 0)
+            BindLocal();
+        SetLingerOption();
+        if (::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) != 0) {
+            m_lastError = Winsock::FromErrno(errno);
+            ReportSocketError(QStringLiteral("setsockopt(SO_KEEPALIVE)"));
+            return;
+        }
+        if (::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
+            m_lastError = Winsock::FromErrno(errno);
+            ReportSocketError(QStringLiteral("setsockopt(SO_REUSEADDR)"));
+            return;
+        }
+        // Commands are short and wait for their reply: holding them back for a full segment
+        // would stall each dialogue on the peer's delayed acknowledgement.
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    } else {
+        BindLocal();
+        if (m_peer.sin_addr.s_addr == INADDR_BROADCAST &&
+            ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0) {
+            m_lastError = Winsock::FromErrno(errno);
+            ReportSocketError(QStringLiteral("setsockopt(SO_BROADCAST)"));
+            return;
+        }
+    }
+    if (m_fd < 0)
+        return; // an error handler closed the socket
+    if (datagram) {
+        m_dispatcher->ArmRead(true);
+        ChangeState(wsConnected);
+        FireSessionConnected(0);
+        return;
+    }
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&m_peer), sizeof(m_peer)) == 0 ||
+        errno == EINPROGRESS) {
+        ChangeState(wsConnecting);
+        m_dispatcher->ArmWrite(true);
+        return;
+    }
+    m_lastError = Winsock::FromErrno(errno);
+    ReportSocketError(QStringLiteral("Connect"));
+}
+
+void TCustomAsyncSocket::BindLocal() {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = INADDR_ANY;
+    local.sin_port = htons(m_localPortNumber);
+    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportError(QStringLiteral("winsock.bind failed, error #%1").arg(m_lastError));
+        return;
+    }
+    socklen_t len = sizeof(local);
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportError(QStringLiteral("winsock.getsockname failed, error #%1").arg(m_lastError));
+        return;
+    }
+    m_localPortNumber = ntohs(local.sin_port);
+    m_localPort = QString::number(m_localPortNumber);
+}
+
+void TCustomAsyncSocket::SetLingerOption() {
+    if (m_lingerOnOff == wsLingerNoSet)
+        return;
+    if (m_fd < 0) {
+        ReportError(QStringLiteral("Cannot set linger option at this time"));
+        return;
+    }
+    linger l{};
+    l.l_onoff = m_lingerOnOff == wsLingerOn ? 1 : 0;
+    l.l_linger = m_lingerTimeout;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l)) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("setsockopt(SO_LINGER)"));
+    }
+}
+
+void TCustomAsyncSocket::ChangeState(TSocketState newState) {
+    const TSocketState old = m_state;
+    m_state = newState;
+    FireChangeState(old, newState);
+}
+
+void TCustomAsyncSocket::SocketEvent(quint64 serial, int events, int error) {
+    // A late event of an earlier connection, or of a paused socket, is dropped.
+    if (serial != m_serial || m_fd < 0 || m_paused)
+        return;
+    try {
+        DispatchEvent(events, error);
+    } catch (const std::exception& e) {
+        HandleBgException(e);
+    } catch (...) {
+        HandleBgException(ESocketException(QStringLiteral("Unknown exception")));
+    }
+}
+
+void TCustomAsyncSocket::DispatchEvent(int events, int error) {
+    QPointer<TCustomAsyncSocket> alive(this);
+    const quint64 serial = m_serial;
+    auto same = [&] { return alive && m_serial == serial && m_fd >= 0; };
+    if (events & SocketEvents::Connect) {
+        ChangeState(wsConnected);
+        if (error == 0)
+            m_dispatcher->ArmRead(true);
+        FireSessionConnected(error);
+        if (!same())
+            return;
+        if (error != 0 && m_state != wsClosed) {
+            Close();
+            return;
+        }
+    }
+    if (events & SocketEvents::Read) {
+        ReadWaitingData(error);
+        if (!same())
+            return;
+    }
+    if (events & SocketEvents::Write) {
+        TryToSend();
+        if (!same())
+            return;
+        if (m_allSent)
+            FireDataSent(error);
+        if (!same())
+            return;
+    }
+    if (events & SocketEvents::Accept) {
+        FireSessionAvailable(error);
+        if (!same())
+            return;
+    }
+    if ((events & SocketEvents::Close) && m_state != wsConnecting) {
+        ReadWaitingData(0);
+        if (!same())
+            return;
+        if (OnSessionClosed && !m_closeEventFired) {
+            m_closeEventFired = true;
+            FireSessionClosed(error);
+            if (!same())
+                return;
+        }
+        if (m_state != wsClosed)
+            CloseWithError(false, error);
+    }
+}
+
+void TCustomAsyncSocket::ReadWaitingData(int error) {
+    QPointer<TCustomAsyncSocket> alive(this);
+    const quint64 serial = m_serial;
+    const int atStart = m_readCount;
+    // A whole event that consumed nothing switches read notification off until the next
+    // receive, so a handler that reads nothing cannot make the notifier spin.
+    auto disarmWhenIdle = [&] {
+        if (alive && m_serial == serial && m_fd >= 0 && m_readCount == atStart)
+            m_dispatcher->ArmRead(false);
+    };
+    try {
+        for (;;) {
+            m_lastError = 0;
+            const int before = m_readCount;
+            if (!FireDataAvailable(error)) {
+                char sink[1024];
+                const int n = RecvRaw(sink, sizeof(sink), 0);
+                if (n > 0)
+                    m_readCount += n;
+                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    m_lastError = Winsock::FromErrno(errno);
+            }
+            if (!alive || m_serial != serial || m_fd < 0 || m_lastError != 0)
+                return disarmWhenIdle();
+            // A pass that consumed nothing ends the loop, so a handler that reads nothing
+            // cannot keep it going.
+            if (m_readCount == before)
+                return disarmWhenIdle();
+            int waiting = 0;
+            if (::ioctl(m_fd, FIONREAD, &waiting) != 0) {
+                m_lastError = Winsock::FromErrno(errno);
+                return;
+            }
+            if (waiting <= 0)
+                return;
+        }
+    } catch (const std::exception& e) {
+        if (alive)
+            HandleBgException(e);
+    }
+}
+
+bool TCustomAsyncSocket::FireDataAvailable(int error) {
+    if (!OnDataAvailable)
+        return false;
+    OnDataAvailable(this, error);
+    return true;
+}
+
+void TCustomAsyncSocket::FireSessionAvailable(int error) {
+    if (OnSessionAvailable)
+        OnSessionAvailable(this, error);
+}
+
+void TCustomAsyncSocket::FireSessionConnected(int error) {
+    if (OnSessionConnected)
+        OnSessionConnected(this, error);
+}
+
+void TCustomAsyncSocket::FireSessionClosed(int error) {
+    if (OnSessionClosed)
+        OnSessionClosed(this, error);
+}
+
+void TCustomAsyncSocket::FireDataSent(int error) {
+    if (OnDataSent)
+        OnDataSent(this, error);
+}
+
+void TCustomAsyncSocket::FireChangeState(TSocketState oldState, TSocketState newState) {
+    if (OnChangeState)
+        OnChangeState(this, oldState, newState);
+}
+
+void TCustomAsyncSocket::FireDnsLookupDone(int error) {
+    if (OnDnsLookupDone)
+        OnDnsLookupDone(this, error);
+}
+
+void TCustomAsyncSocket::FireError() {
+    if (OnError)
+        OnError(this);
+}
+
+int TCustomAsyncSocket::Send(const char* data, int length) {
+    if (m_state != wsConnected) {
+        m_lastError = Winsock::NotConnected;
+        ReportSocketError(QStringLiteral("Send"));
+        return -1;
+    }
+    m_allSent = false;
+    int result = 0;
+    if (length > 0) {
+        QueueData(data, length);
+        result = length;
+    }
+    TryToSend();
+    // OnDataSent always comes from the event loop, never from inside Send.
+    if (m_allSent && m_fd >= 0 && OnDataSent)
+        m_dispatcher->Post(SocketEvents::Write, 0);
+    return result;
+}
+
+void TCustomAsyncSocket::QueueData(const char* data, int length) {
+    if (m_queue.empty())
+        m_queue.push_back(std::make_unique<TSocketBuffer>(m_bufSize));
+    while (length > 0) {
+        const int taken = m_queue.back()->Write(data, length);
+        data += taken;
+        length -= taken;
+        if (length > 0)
+            m_queue.push_back(std::make_unique<TSocketBuffer>(m_bufSize));
+    }
+}
+
+void TCustomAsyncSocket::TryToSend() {
+    if (m_fd < 0 || m_queue.empty())
+        return;
+    for (;;) {
+        TSocketBuffer& block = *m_queue.front();
+        const char* data = nullptr;
+        const int len = block.Peek(data);
+        if (len > 0) {
+            const int sent = SendRaw(data, len);
+            if (sent > 0) {
+                block.Remove(sent);
+                if (sent < len)
+                    break; // the network took part of it: wait for the write event
+                continue;
+            }
+            if (sent == 0)
+                break;
+            const int err = Winsock::FromErrno(errno);
+            if (err == Winsock::WouldBlock)
+                break;
+            if (err == Winsock::ConnectionReset || err == Winsock::NotSocket ||
+                err == Winsock::NotConnected || err == Winsock::InvalidArgument) {
+                m_lastError = err;
+                const bool fire = !m_closeEventFired;
+                m_closeEventFired = true;
+                QPointer<TCustomAsyncSocket> alive(this);
+                Close();
+                if (alive && fire)
+                    FireSessionClosed(err);
+                return;
+            }
+            m_lastError = err;
+            ReportSocketError(QStringLiteral("TryToSend failed"));
+            return;
+        }
+        if (m_queue.size() > 1) {
+            m_queue.pop_front();
+            continue;
+        }
+        m_allSent = true;
+        break;
+    }
+    if (m_fd >= 0)
+        m_dispatcher->ArmWrite(!m_allSent && m_state == wsConnected);
+}
+
+int TCustomAsyncSocket::SendRaw(const char* data, int length) {
+    if (m_socketType == 2)
+        return int(::sendto(m_fd, data, size_t(length), MSG_NOSIGNAL,
+                            reinterpret_cast<const sockaddr*>(&m_peer), sizeof(m_peer)));
+    return int(::send(m_fd, data, size_t(length), MSG_NOSIGNAL | (m_sendFlags ? MSG_OOB : 0)));
+}
+
+int TCustomAsyncSocket::SendTo(const sockaddr_in& to, const char* data, int length) {
+    if (m_fd < 0)
+        return -1;
+    const int n = int(::sendto(m_fd, data, size_t(length), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&to), sizeof(to)));
+    if (n < 0)
+        m_lastError = Winsock::FromErrno(errno);
+    return n;
+}
+
+void TCustomAsyncSocket::DeleteBufferedData() {
+    m_queue.clear();
+}
+
+void TCustomAsyncSocket::FlushSendQueue() {
+    TryToSend();
+    QPointer<TCustomAsyncSocket> alive(this);
+    while (alive && m_fd >= 0 && !m_allSent) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (alive)
+            TryToSend();
+    }
+}
+
+void TCustomAsyncSocket::DrainUntilClosed() {
+    QPointer<TCustomAsyncSocket> alive(this);
+    while (alive && m_fd >= 0 && m_state != wsClosed) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!alive || m_fd < 0)
+            return;
+        int waiting = 0;
+        if (::ioctl(m_fd, FIONREAD, &waiting) != 0)
+            return;
+        if (waiting > 0)
+            FireDataAvailable(0);
+    }
+}
+
+int TCustomAsyncSocket::RecvRaw(char* buffer, int length, int flags) {
+    if (m_fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    const int n = int(::recv(m_fd, buffer, size_t(std::max(length, 0)), flags | MSG_DONTWAIT));
+    // A receive re-arms read notification that a pass without reading had switched off.
+    if (m_state == wsConnected || m_state == wsListening)
+        m_dispatcher->ArmRead(true);
+    return n;
+}
+
+int TCustomAsyncSocket::Receive(char* buffer, int length) {
+    const int n = RecvRaw(buffer, length, 0);
+    if (n < 0)
+        m_lastError = Winsock::FromErrno(errno);
+    else
+        m_readCount += n;
+    return n;
+}
+
+QByteArray TCustomAsyncSocket::ReceiveString() {
+    const int waiting = GetRcvdCount();
+    if (waiting <= 0)
+        return {};
+    QByteArray text(waiting, '\0');
+    const int n = Receive(text.data(), waiting);
+    if (n <= 0)
+        return {};
+    text.truncate(n);
+    return text;
+}
+
+int TCustomAsyncSocket::ReceiveFrom(char* buffer, int length, sockaddr_in& from) {
+    if (m_fd < 0)
+        return -1;
+    socklen_t fromLen = sizeof(from);
+    const int n = int(::recvfrom(m_fd, buffer, size_t(std::max(length, 0)), MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLen));
+    if (m_state == wsConnected || m_state == wsListening)
+        m_dispatcher->ArmRead(true);
+    if (n < 0)
+        m_lastError = Winsock::FromErrno(errno);
+    else
+        m_readCount += n;
+    return n;
+}
+
+int TCustomAsyncSocket::GetRcvdCount() {
+    if (m_fd < 0)
+        return 0;
+    int waiting = 0;
+    if (::ioctl(m_fd, FIONREAD, &waiting) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("ioctlSocket"));
+        return -1;
+    }
+    return waiting;
+}
+
+void TCustomAsyncSocket::CloseDescriptor() {
+    m_dispatcher->Detach();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    ++m_serial; // events still queued for this connection are now stale
+}
+
+void TCustomAsyncSocket::Close() {
+    CloseWithError(true, 0);
+}
+
+void TCustomAsyncSocket::CloseWithError(bool shutFirst, int error) {
+    if (m_fd >= 0) {
+        if (m_state == wsClosed)
+            return;
+        if (shutFirst)
+            ::shutdown(m_fd, SHUT_WR);
+        CloseDescriptor();
+        ChangeState(wsClosed);
+        if (!m_destroying && !m_closeEventFired && OnSessionClosed) {
+            m_closeEventFired = true;
+            QPointer<TCustomAsyncSocket> alive(this);
+            FireSessionClosed(error);
+            if (!alive)
+                return;
+        }
+        ResetToDefaults();
+        return;
+    }
+    if (m_state != wsClosed) {
+        ChangeState(wsClosed);
+        ResetToDefaults();
+    }
+}
+
+void TCustomAsyncSocket::Abort() {
+    CancelLookup();
+    DeleteBufferedData();
+    if (m_state == wsConnected && m_protoNumber == IPPROTO_TCP && m_fd >= 0) {
+        m_lingerOnOff = wsLingerOff;
+        SetLingerOption();
+    }
+    CloseWithError(false, 0);
+}
+
+void TCustomAsyncSocket::ShutDown(int how) {
+    if (m_fd >= 0)
+        ::shutdown(m_fd, how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR);
+}
+
+void TCustomAsyncSocket::PauseEvents() {
+    m_paused = true;
+    m_dispatcher->ArmRead(false);
+    m_dispatcher->ArmWrite(false);
+}
+
+void TCustomAsyncSocket::ResumeEvents() {
+    m_paused = false;
+    if (m_fd >= 0 && m_state != wsClosed) {
+        m_dispatcher->ArmRead(true);
+        m_dispatcher->ArmWrite(!m_allSent || m_state == wsConnecting);
+    }
+}
+
+void TCustomAsyncSocket::Listen() {
+    if (!m_portAssigned) {
+        m_lastError = Winsock::InvalidArgument;
+        ReportSocketError(QStringLiteral("listen: port not assigned"));
+        return;
+    }
+    if (!m_protoAssigned) {
+        m_lastError = Winsock::InvalidArgument;
+        ReportSocketError(QStringLiteral("listen: protocol not assigned"));
+        return;
+    }
+    if (!m_addrAssigned) {
+        m_lastError = Winsock::InvalidArgument;
+        ReportSocketError(QStringLiteral("listen: address not assigned"));
+        return;
+    }
+    ResolveParts();
+    DeleteBufferedData();
+    const bool datagram = m_socketType == 2;
+    m_fd = ::socket(AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                    m_protoNumber);
+    if (m_fd < 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("socket"));
+        return;
+    }
+    ++m_serial;
+    m_dispatcher->Attach(m_fd, m_serial,
+                         datagram ? SocketDispatcher::Mode::Datagram
+                                  : SocketDispatcher::Mode::Listening);
+    const int on = 1;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&m_peer), sizeof(m_peer)) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        QPointer<TCustomAsyncSocket> alive(this);
+        ReportSocketError(QStringLiteral("Bind"));
+        if (alive)
+            Close();
+        return;
+    }
+    ChangeState(wsBound);
+    if (datagram) {
+        ChangeState(wsListening);
+        ChangeState(wsConnected);
+        m_dispatcher->ArmRead(true);
+        FireSessionConnected(0);
+        return;
+    }
+    if (::listen(m_fd, 5) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("Listen"));
+        return;
+    }
+    ChangeState(wsListening);
+    m_dispatcher->ArmRead(true);
+}
+
+int TCustomAsyncSocket::Accept() {
+    if (m_state != wsListening) {
+        m_lastError = Winsock::InvalidArgument;
+        ReportSocketError(QStringLiteral("not a listening socket"));
+        return -1;
+    }
+    socklen_t len = sizeof(m_peer);
+    m_acceptedHandle =
+        ::accept4(m_fd, reinterpret_cast<sockaddr*>(&m_peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    m_dispatcher->ArmRead(true);
+    if (m_acceptedHandle < 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("Accept"));
+        return -1;
+    }
+    return m_acceptedHandle;
+}
+
+void TCustomAsyncSocket::Dup(int handle) {
+    if (handle == 0 || handle == -1) {
+        m_lastError = Winsock::InvalidArgument;
+        ReportSocketError(QStringLiteral("Dup"));
+        return;
+    }
+    if (m_fd >= 0) {
+        CloseDescriptor();
+        m_state = wsClosed;
+    }
+    m_fd = handle;
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+    ++m_serial;
+    m_dispatcher->Attach(m_fd, m_serial, SocketDispatcher::Mode::Stream);
+    SetLingerOption();
+    ChangeState(wsConnected);
+    m_dispatcher->ArmRead(true);
+}
+
+void TCustomAsyncSocket::DnsLookup(const QString& hostName) {
+    if (hostName.isEmpty()) {
+        ReportError(QStringLiteral("DNS lookup: invalid host name."));
+        FireDnsLookupDone(Winsock::InvalidArgument);
+        return;
+    }
+    CancelLookup();
+    m_dnsResult.clear();
+    m_dnsResultList.clear();
+    if (IsDottedAddress(hostName)) {
+        m_dnsResult = hostName;
+        m_dnsResultList << hostName;
+        FireDnsLookupDone(0);
+        return;
+    }
+    int id = -1;
+    id = QHostInfo::lookupHost(hostName, this, [this](const QHostInfo& info) {
+        QStringList v4;
+        for (const QHostAddress& a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol)
+                v4 << a.toString();
+        int error = 0;
+        if (info.error() == QHostInfo::HostNotFound)
+            error = Winsock::HostNotFound;
+        else if (info.error() != QHostInfo::NoError)
+            error = Winsock::NonRecoverable;
+        else if (v4.isEmpty())
+            error = Winsock::NoData;
+        LookupFinished(info.lookupId(), error, v4);
+    });
+    m_lookupId = id;
+}
+
+void TCustomAsyncSocket::LookupFinished(int lookupId, int error, const QStringList& addresses) {
+    if (lookupId != m_lookupId)
+        return;
+    m_lookupId = -1;
+    if (error == 0) {
+        m_dnsResultList = addresses;
+        m_dnsResult = addresses.value(0);
+    }
+    try {
+        FireDnsLookupDone(error);
+    } catch (const std::exception& e) {
+        HandleBgException(e);
+    }
+}
+
+void TCustomAsyncSocket::ReverseLookup(const QString& dottedAddress) {
+    in_addr a{};
+    if (dottedAddress.isEmpty() || !IsDottedAddress(dottedAddress, &a)) {
+        ReportError(QStringLiteral("DNS lookup: invalid host name."));
+        FireDnsLookupDone(Winsock::InvalidArgument);
+        return;
+    }
+    CancelLookup();
+    m_dnsResult.clear();
+    m_dnsResultList.clear();
+    m_lookupId = QHostInfo::lookupHost(dottedAddress, this, [this](const QHostInfo& info) {
+        const int error = info.error() == QHostInfo::NoError ? 0 : Winsock::HostNotFound;
+        LookupFinished(info.lookupId(), error,
+                       error == 0 ? QStringList{info.hostName()} : QStringList{});
+    });
+}
+
+void TCustomAsyncSocket::CancelLookup() {
+    if (m_lookupId < 0)
+        return;
+    QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = -1;
+    if (!m_destroying)
+        FireDnsLookupDone(Winsock::Interrupted);
+}
+
+QString TCustomAsyncSocket::PeerAddress() {
+    if (m_state != wsConnected)
+        return QStringLiteral("error");
+    sockaddr_in a{};
+    if (GetPeerName(a) != 0) {
+        m_lastError = Winsock::FromErrno(errno);
+        ReportSocketError(QStringLiteral("GetPeerName"));
+        return QStringLiteral("error");
+    }
+    return DottedAddress(a);
+}
+
+int TCustomAsyncSocket::GetPeerName(sockaddr_in& address) {
+    if (m_state != wsConnected || m_fd < 0)
+        return -1;
+    if (m_socketType == 2) {
+        address = m_peer;
+        return 0;
+    }
+    socklen_t len = sizeof(address);
+    return ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &len);
+}
+
+QString TCustomAsyncSocket::LocalPortText() {
+    if (m_state != wsBound && m_state != wsConnected && m_state != wsListening)
+        return QStringLiteral("error");
+    sockaddr_in a{};
+    if (GetSockName(a) != 0)
+        return QStringLiteral("error");
+    return QString::number(ntohs(a.sin_port));
+}
+
+int TCustomAsyncSocket::GetSockName(sockaddr_in& address) {
+    if (m_fd < 0)
+        return -1;
+    socklen_t len = sizeof(address);
+    return ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &len);
+}
+
+void TCustomAsyncSocket::ReportSocketError(const QString& function) {
+    const int code = m_lastError;
+    const QString text = QStringLiteral("Error %1 in function %2\r\n%3")
+                             .arg(code)
+                             .arg(function, Winsock::WinsockErrorText(code));
+    if (code == Winsock::ConnectionReset || code == Winsock::NotConnected) {
+        if (m_fd >= 0)
+            CloseDescriptor();
+        if (m_state != wsClosed)
+            ChangeState(wsClosed);
+    }
+    m_lastError = code;
+    ReportError(text);
+}
+
+void TCustomAsyncSocket::ReportError(const QString& text) {
+    if (OnError) {
+        FireError();
+        return;
+    }
+    throw ESocketException(text);
+}
+
+void TCustomAsyncSocket::HandleBgException(const std::exception& e) {
+    bool canClose = true;
+    QPointer<TCustomAsyncSocket> alive(this);
+    if (OnBgException) {
+        try {
+            OnBgException(this, e, canClose);
+        } catch (...) {
+        }
+    }
+    if (alive && canClose) {
+        try {
+            Abort();
+        } catch (...) {
+        }
+    }
+}

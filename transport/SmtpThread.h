@@ -1,0 +1,72 @@
+// One delivery lane of the relay: takes recipients one after the other from the relay's shared
+// list, asks DNS for each domain's mail exchanger, runs one SMTP dialogue there and reports one
+// result per recipient. A plain object on the event loop, driven by its components' events.
+//
+// Every event is checked against the stage it belongs to, so a late DNS answer, a late end of
+// an aborted SMTP request or a watchdog tick can never report a recipient twice or move the
+// session on twice.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include "SmtpClient.h"
+
+class TDnsQuery;
+class TSmtpRelayServer;
+
+class TSmtpThread : public QObject {
+    Q_OBJECT
+public:
+    enum class Stage { Idle, Dns, Smtp, QuitWait, Ended };
+
+    TSmtpThread(TSmtpRelayServer* relay, int attemptLimit);
+    ~TSmtpThread() override;
+
+    TSmtpClient* Client() const { return m_client; }
+    Stage CurrentStage() const { return m_stage; }
+    qint64 IdleMs() const { return m_activity.elapsed(); }
+
+    void NextRecipient();
+    // timedOut: called by the watchdog; false: called by AbortRelay.
+    void SessionTimeout(bool timedOut);
+
+    // Splits lines longer than the SMTP limit of 998 characters; each remainder becomes a
+    // line of its own right after the part it was cut from.
+    static void SplitLongLines(QStringList& lines);
+
+private:
+    bool TakeRecipient();
+    void MxLookupDone(int error);
+    void SessionMailHost();
+    void SessionRequestDone(TSmtpRequest rq, int error);
+    void SessionGetData(int lineNum, QString& line, bool& more);
+    void RunStep(void (TCustomSmtpClient::*op)(), int failureCode);
+    void BeginQuitWait();
+    void FinishQuitWait();
+    void Guarded(void (TSmtpThread::*step)());
+    // Reports the current recipient once; false when the session ended meanwhile.
+    bool SessionReport(int code);
+    void SessionFree();
+    bool Alive() const { return m_stage != Stage::Ended; }
+
+    TSmtpRelayServer* m_relay;
+    TDnsQuery* m_dns;
+    TSmtpClient* m_client;
+    Stage m_stage = Stage::Idle;
+    int m_attempts = 0;
+    int m_attemptLimit;
+    int m_dnsIndex = 0;
+    QString m_domain;
+    QString m_address;
+    QString m_host;
+    int m_recipientIndex = -1;
+    bool m_reported = true;
+    int m_result = 0;
+    QString m_subject;
+    QStringList m_bodyCopy;
+    QElapsedTimer m_activity;
+    QTimer m_quitWait;
+};
