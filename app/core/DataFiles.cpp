@@ -50,6 +50,13 @@ QString SaveFailedMessage(int languageFlag, const QString& fileName, const QStri
         .arg(name, reason);
 }
 
+SaveOutcome MakeSaveOutcome(bool ok, int languageFlag, const QString& fileName,
+                            const QString& reason) {
+    if (ok)
+        return {};
+    return {false, SaveFailedMessage(languageFlag, fileName, reason)};
+}
+
 void CaseInsensitiveSet::assign(const QStringList& entries) {
     m_keys.clear();
     m_keys.reserve(entries.size());

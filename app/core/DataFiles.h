@@ -18,6 +18,15 @@ bool SaveTextList(const QString& path, const QStringList& lines, QString* error 
 // What the user is told when a data file could not be saved (0 Portuguese, 1 English).
 QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason);
 
+// The outcome of saving a data file: on failure the old file is still there and message is what
+// the user is told, in the language given.
+struct SaveOutcome {
+    bool ok = true;
+    QString message;
+};
+SaveOutcome MakeSaveOutcome(bool ok, int languageFlag, const QString& fileName,
+                            const QString& reason);
+
 // A list of addresses looked up whole and without regard to letter case, through a hash (the
 // general black list can hold hundreds of thousands of entries). Empty entries match nothing.
 class CaseInsensitiveSet {

@@ -1,5 +1,7 @@
 #include "DomainTable.h"
 
+#include "DataFileSet.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -19,23 +21,6 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
     return f.readAll();
-}
-
-// TODO(grid): read the shipped table with the grid's ";" CSV reader once it exists; this
-// minimal split is enough for Base64 cells, which never hold ";" or quotes.
-QList<QStringList> splitSemicolonCsv(const QByteArray& text) {
-    QList<QStringList> rows;
-    for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        QStringList cells;
-        for (const QByteArray& cell : line.split(';'))
-            cells.append(cell == "\"\"" ? QString() : QString::fromLatin1(cell));
-        rows.append(cells);
-    }
-    return rows;
 }
 
 // The same stream built from the library's own cipher-feedback mode with one-byte feedback,
@@ -89,9 +74,9 @@ TEST(DomainTable, OtherPassPhraseOrGarbageGivesTextButNoError) {
 }
 
 TEST(DomainTable, ShippedTableDeciphersToThePlainTable) {
-    const QList<QStringList> shipped =
-        splitSemicolonCsv(readAll(sourceFile("data/Conf/domain.txt")));
-    const DomainTable table = DecryptDomainTable(shipped);
+    // Read as start-up reads it: the grid's ";" CSV reader, then the decipher.
+    DomainTable table;
+    ASSERT_TRUE(ReadDomainTable(sourceFile("data/Conf/domain.txt"), &table));
 
     QStringList names, codes, servers;
     for (const QByteArray& line : readAll(sourceFile("tools/domain-table.txt")).split('\n')) {

@@ -1,0 +1,316 @@
+#include "Accounts.h"
+
+#include "AccountLibrary.h"
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "ExtGridFile.h"
+#include "MainState.h"
+#include "Ucripta.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr char16_t kCheckedText[] = u"T";
+constexpr char16_t kUncheckedText[] = u"F";
+constexpr char16_t kMergedMark[] = u"*";
+constexpr int kHiddenFirst = AccountRow::Scrambled;
+constexpr int kHiddenLast = AccountRow::MessageCount;
+
+// Runs a function when the scope ends, however it ends.
+template <class F> class ScopeExit {
+public:
+    explicit ScopeExit(F f) : m_f(std::move(f)) {}
+    ~ScopeExit() { m_f(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F m_f;
+};
+
+int LastRow(const TExtGridData& grid) {
+    return grid.RowCount() - 1;
+}
+
+void UseTrueFalseChecks(TExtGridData& grid) {
+    grid.SetCheckTrue(QString::fromUtf16(kCheckedText));
+    grid.SetCheckFalse(QString::fromUtf16(kUncheckedText));
+}
+
+// A check box whose state is the cell's text ("T" ticked).
+void GiveCheckBox(TExtGridData& grid, int row) {
+    UseTrueFalseChecks(grid);
+    const TCellGraphic* g = grid.Objects(AccountRow::Selected, row);
+    if (!g || g->Kind != ctDataCheckBox)
+        grid.AddCheckBox(AccountRow::Selected, row, true, true);
+}
+
+void AppendRow(TExtGridData& grid) {
+    grid.SetRowCount(grid.RowCount() + 1);
+}
+
+void CopyColumns(const TExtGridData& from, int fromRow, TExtGridData& to, int toRow,
+                 std::initializer_list<int> columns) {
+    for (int c : columns)
+        to.SetCells(c, toRow, from.Cells(c, fromRow));
+}
+
+// Name, user name and POP3 server, each with its length so that no text can run into the next.
+QString MatchKey(const TExtGridData& grid, int row) {
+    QString key;
+    for (int c : {AccountRow::Name, AccountRow::UserName, AccountRow::Pop3Server}) {
+        const QString cell = grid.Cells(c, row);
+        key += QString::number(cell.size()) + u':' + cell;
+    }
+    return key;
+}
+
+bool ThreeDigits(QStringView line) {
+    if (line.size() < 3)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (line[i] < u'0' || line[i] > u'9')
+            return false;
+    return true;
+}
+
+int LibraryColumn(int code) {
+    switch (code) {
+    case 2:
+        return AccountRow::UserName;
+    case 4:
+        return AccountRow::Pop3Server;
+    case 5:
+        return AccountRow::SmtpServer;
+    case 6:
+        return AccountRow::Address;
+    case 7:
+        return AccountRow::Origin;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+QString PasswordAskedState(int languageFlag) {
+    return languageFlag == 1 ? QStringLiteral("Disable") : QStringLiteral("Desativada");
+}
+
+bool IsUserOrigin(const QString& origin) {
+    return origin == QStringView(kUserOriginPt) || origin == QStringView(kUserOriginEn);
+}
+
+void AddAccountRow(TExtGridData& accounts, int languageFlag) {
+    const int row = LastRow(accounts);
+    accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(kCheckedText));
+    GiveCheckBox(accounts, row);
+    accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(kUncheckedText));
+    accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(languageFlag));
+}
+
+void EnsureAccountRow(TExtGridData& accounts, int languageFlag) {
+    if (accounts.Cells(AccountRow::PasswordState, LastRow(accounts)).isEmpty())
+        AddAccountRow(accounts, languageFlag);
+}
+
+QString AccountPassword(const TExtGridData& accounts, int row) {
+    return Decrypt(QStringView(accounts.Cells(AccountRow::Scrambled, row)), kPasswordKey);
+}
+
+void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, int languageFlag) {
+    const QString scrambled = Encrypt(QStringView(clear), kPasswordKey);
+    accounts.SetCells(AccountRow::Scrambled, row, scrambled);
+    accounts.SetCells(AccountRow::PasswordState, row,
+                      scrambled.isEmpty() ? PasswordAskedState(languageFlag)
+                                          : QString::fromUtf16(kStoredPasswordState));
+}
+
+int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int languageFlag) {
+    int accountsSeen = 0;
+    for (const QString& line : lines) {
+        // The library promises three digits first; a line that breaks the promise is skipped.
+        if (line.isEmpty() || !ThreeDigits(line))
+            continue;
+        const int code = QStringView(line).first(3).toInt();
+        const QString value = line.mid(4);
+        if (code == 1) {
+            if (accountsSeen == kMaxLibraryAccounts)
+                break;
+            ++accountsSeen;
+            if (!accounts.Cells(AccountRow::Name, 1).isEmpty())
+                AppendRow(accounts);
+            accounts.SetCells(AccountRow::Name, LastRow(accounts), value);
+            AddAccountRow(accounts, languageFlag);
+        } else if (const int column = LibraryColumn(code); column >= 0) {
+            accounts.SetCells(column, LastRow(accounts), value);
+        }
+    }
+    return accountsSeen > 0 ? LastRow(accounts) : 0;
+}
+
+bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error) {
+    if (!QFileInfo::exists(path))
+        return false;
+    // The file holds every column as an ordinary one.
+    fileRows.ShowAllColumns();
+    try {
+        ExtGridFile::LoadFromFile(fileRows, path);
+    } catch (const EExtGridError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    fileRows.SetColCount(AccountRow::Count);
+    for (int r = 1; r < fileRows.RowCount(); ++r) {
+        const LoadedPasswordCells cells = DecodeStoredPassword(
+            fileRows.Cells(AccountRow::Scrambled, r), fileRows.Cells(AccountRow::Flag, r));
+        fileRows.SetCells(AccountRow::Scrambled, r, cells.scrambled);
+        fileRows.SetCells(AccountRow::Flag, r, cells.flag);
+    }
+    return true;
+}
+
+int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int libraryRows,
+                     bool libraryPresent, int languageFlag) {
+    QMultiHash<QString, int> libraryByKey;
+    for (int s = 1; s <= libraryRows; ++s)
+        libraryByKey.insert(MatchKey(accounts, s), s);
+
+    UseTrueFalseChecks(fileRows);
+    for (int r = 1; r < fileRows.RowCount(); ++r) {
+        GiveCheckBox(fileRows, r);
+        const auto [first, last] = libraryByKey.equal_range(MatchKey(fileRows, r));
+        for (auto it = first; it != last; ++it) {
+            CopyColumns(fileRows, r, accounts, it.value(),
+                        {AccountRow::Selected, AccountRow::PasswordState, AccountRow::Scrambled,
+                         AccountRow::Flag, AccountRow::WebMail});
+            fileRows.SetCells(AccountRow::MessageCount, r, QString::fromUtf16(kMergedMark));
+        }
+    }
+
+    // Without library accounts the grid holds only its empty row 1, which the first kept row
+    // fills instead of leaving it empty above the accounts.
+    bool rowOneFree = libraryRows == 0 && accounts.RowCount() == 2;
+    int keptRows = 0;
+    for (int r = 1; r < fileRows.RowCount(); ++r) {
+        if (fileRows.Cells(AccountRow::MessageCount, r) == QStringView(kMergedMark))
+            continue;
+        if (libraryPresent && !IsUserOrigin(fileRows.Cells(AccountRow::Origin, r)))
+            continue;
+        if (rowOneFree) {
+            accounts.ClearRowRange(1, 1);
+            rowOneFree = false;
+        } else {
+            AppendRow(accounts);
+        }
+        EnsureAccountRow(accounts, languageFlag);
+        CopyColumns(fileRows, r, accounts, LastRow(accounts),
+                    {AccountRow::Selected, AccountRow::Name, AccountRow::UserName,
+                     AccountRow::PasswordState, AccountRow::Pop3Server, AccountRow::SmtpServer,
+                     AccountRow::Address, AccountRow::Origin, AccountRow::Scrambled,
+                     AccountRow::Flag, AccountRow::WebMail});
+        GiveCheckBox(accounts, LastRow(accounts));
+        ++keptRows;
+    }
+    return keptRows;
+}
+
+int BuildAccounts(TExtGridData& accounts, TExtGridData& fileRows,
+                  const std::optional<QStringList>& libraryLines, const QString& path,
+                  int languageFlag, QString* error) {
+    const int libraryRows =
+        libraryLines ? AddLibraryAccounts(accounts, *libraryLines, languageFlag) : 0;
+    int keptRows = 0;
+    if (ReadAccountFile(fileRows, path, error))
+        keptRows = MergeAccountFile(accounts, fileRows, libraryRows, libraryLines.has_value(),
+                                    languageFlag);
+    // A trailing library row without origin goes; a row kept from the file never does.
+    if (keptRows == 0 && accounts.RowCount() > 2 &&
+        accounts.Cells(AccountRow::Origin, LastRow(accounts)).isEmpty())
+        accounts.SetRowCount(accounts.RowCount() - 1);
+    return accounts.RowCount();
+}
+
+bool SaveAccountGrid(TExtGridData& accounts, const QString& path, QString* error) {
+    accounts.BeginUpdate();
+    std::array<bool, kHiddenLast - kHiddenFirst + 1> wasHidden{};
+    for (int c = kHiddenFirst; c <= kHiddenLast; ++c)
+        wasHidden[c - kHiddenFirst] = !accounts.IsColumnVisible(c);
+    accounts.ShowHiddenColumns(kHiddenFirst, kHiddenLast);
+
+    // Scrambled passwords that the file cannot carry are written escaped, then put back.
+    QList<std::pair<int, std::pair<QString, QString>>> escaped;
+    const ScopeExit restore([&] {
+        for (const auto& [row, cells] : std::as_const(escaped)) {
+            accounts.SetCells(AccountRow::Scrambled, row, cells.first);
+            accounts.SetCells(AccountRow::Flag, row, cells.second);
+        }
+        for (int c = kHiddenFirst; c <= kHiddenLast; ++c)
+            if (wasHidden[c - kHiddenFirst])
+                accounts.HideColumn(c);
+        accounts.EndUpdate();
+    });
+    for (int r = 1; r < accounts.RowCount(); ++r) {
+        const QString scrambled = accounts.Cells(AccountRow::Scrambled, r);
+        const QString flag = accounts.Cells(AccountRow::Flag, r);
+        const StoredPasswordCells stored = EncodeStoredPassword(scrambled, flag);
+        if (stored.password == scrambled && stored.flag == flag)
+            continue;
+        escaped.append({r, {scrambled, flag}});
+        accounts.SetCells(AccountRow::Scrambled, r, stored.password);
+        accounts.SetCells(AccountRow::Flag, r, stored.flag);
+    }
+    QByteArray bytes;
+    try {
+        bytes = ExtGridFile::SaveToBytes(accounts);
+    } catch (const EExtGridError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    return writeFileAtomically(path, bytes, error, AtomicFileWriter::Access::Private);
+}
+
+bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
+    std::optional<QStringList> lines;
+    if (libraryPresent)
+        lines = std::exchange(state.AccountLibraryList, {});
+    state.AccountLibraryList.clear();
+    MainState::ResetGrid(state.AdvContas);
+    MainState::ResetGrid(state.AdvB);
+    state.AdvB.SetColCount(AccountRow::Count);
+    QString reason;
+    const QString path = AppPaths::dataPath(kAccountFile);
+    state.CheckRow =
+        BuildAccounts(state.AdvContas, state.AdvB, lines, path, state.LanguageFlag, &reason);
+    if (reason.isEmpty())
+        return true;
+    // The next save replaces the file that could not be read: keep a copy of it first.
+    const QString copy = path + QString::fromUtf16(kUnreadableAccountFileSuffix);
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool LoadAccountsAtStart(MainState& state, QString* error) {
+    std::optional<QStringList> lines = PegaContasDll(AppPaths::appDir());
+    if (lines)
+        state.AccountLibraryList = *lines;
+    return LoadAccounts(state, lines.has_value(), error);
+}
+
+SaveOutcome SaveAccounts(MainState& state) {
+    const QString path = AppPaths::dataPath(kAccountFile);
+    QString reason;
+    const bool ok = SaveAccountGrid(state.AdvContas, path, &reason);
+    return MakeSaveOutcome(ok, state.LanguageFlag, path, reason);
+}

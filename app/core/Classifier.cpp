@@ -1,0 +1,503 @@
+#include "Classifier.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "MailText.h"
+#include "Reasons.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kTicked = QStringLiteral("T");
+const QString kFavouriteNote = QStringLiteral("Favorito");
+
+// An index cell of a rule: an unreadable text (a damaged rule file) is no index at all, so the
+// rule matches nothing instead of ending the check.
+int IndexCell(const TExtGridData& grid, int col, int row) {
+    bool ok = false;
+    const int value = grid.Cells(col, row).trimmed().toInt(&ok);
+    return ok ? value : -1;
+}
+
+// The user rules' four tests on a value whose upper-cased form is given (so a long header or
+// body is upper-cased once per message, not once per rule).
+bool RuleTextMatches(int condition, const QString& value, const QString& upperValue,
+                     const QString& content, const QString& upperContent) {
+    switch (condition) {
+    case FilterRule::ContainsAnyCase:
+        return ContainsNonEmpty(upperValue, upperContent);
+    case FilterRule::ContainsExactCase:
+        return ContainsNonEmpty(value, content);
+    case FilterRule::StartsWith:
+        return !content.isEmpty() && upperValue.startsWith(upperContent);
+    case FilterRule::EndsWith:
+        return !content.isEmpty() && upperValue.endsWith(upperContent);
+    default:
+        return false;
+    }
+}
+
+// The character pairs of a long upper-cased text as a bitmap: a content holding a pair the text
+// lacks cannot occur in it, so most of the many rules on a header or body skip their search.
+class PairFilter {
+public:
+    explicit PairFilter(QStringView upper) {
+        if (upper.size() < kMinLength)
+            return;
+        m_bits.assign(kWords, 0);
+        for (qsizetype i = 0; i + 1 < upper.size(); ++i) {
+            const quint32 k = key(upper[i], upper[i + 1]);
+            m_bits[k >> 6] |= quint64(1) << (k & 63);
+        }
+    }
+    bool mayContain(QStringView upperNeedle) const {
+        if (m_bits.empty())
+            return true;
+        for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i) {
+            const quint32 k = key(upperNeedle[i], upperNeedle[i + 1]);
+            if (!(m_bits[k >> 6] & (quint64(1) << (k & 63))))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kMinLength = 256;
+    static constexpr size_t kWords = (size_t(1) << 16) / 64;
+    static quint32 key(QChar a, QChar b) {
+        return (quint32(a.unicode()) * 40503u + quint32(b.unicode())) & 0xFFFFu;
+    }
+    std::vector<quint64> m_bits;
+};
+
+QString TextAt(const QStringList& list, int index) {
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+} // namespace
+
+Classifier::Classifier(MainState& state, QString attachsDir)
+    : m_state(state), m_attachsDir(attachsDir.isEmpty() ? AppPaths::attachsDir() : attachsDir),
+      m_ruleWatch(this) {
+    if (!m_attachsDir.endsWith(QLatin1Char('/')))
+        m_attachsDir += QLatin1Char('/');
+    m_state.AdvFiltros.AddListener(&m_ruleWatch);
+}
+
+Classifier::~Classifier() {
+    m_state.AdvFiltros.RemoveListener(&m_ruleWatch);
+}
+
+const std::vector<Classifier::ActiveRule>& Classifier::ActiveRules() {
+    const TExtGridData& rules = m_state.AdvFiltros;
+    // Changes made inside an open update are not announced yet: read the grid again then.
+    if (m_rulesValid && !rules.Updating())
+        return m_rules;
+    m_rules.clear();
+    for (int row = 1; row < rules.RowCount(); ++row) {
+        if (rules.Cells(FilterRule::Active, row) != kTicked)
+            continue;
+        const QString content = rules.Cells(FilterRule::Content, row);
+        m_rules.push_back({row, IndexCell(rules, FilterRule::FieldIndex, row),
+                           IndexCell(rules, FilterRule::ConditionIndex, row), content,
+                           UpperAscii(content)});
+    }
+    m_rulesValid = true;
+    return m_rules;
+}
+
+void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes) {
+    TExtGridData& adv = m_state.Adv;
+    m_attachmentNames.clear();
+
+    if (sizeBytes > kSizeWarningBytes && m_state.MessageSizeSwitch) {
+        AddReason(m_state, row, ReasonKind::SizeWarning);
+        adv.SetCellImage(MessageRow::FilterImage, row, ImageSize, 0, 0);
+    }
+
+    ParseHeader(row);
+
+    QString sender = ExtractAddress(message.senderAddress());
+    if (sender.isEmpty()) {
+        sender = adv.Cells(MessageRow::FromHeader, row);
+        if (sender.isEmpty())
+            sender = adv.Cells(MessageRow::ReturnPath, row);
+    }
+    adv.SetCells(MessageRow::Sender, row, sender);
+
+    if (IsFavoriteSender(sender, row))
+        adv.SetCells(MessageRow::FavouriteNote, row, kFavouriteNote);
+    if (IsFavoriteSubject(adv.Cells(MessageRow::Subject, row), row))
+        adv.SetCells(MessageRow::FavouriteNote, row, kFavouriteNote);
+
+    CheckDomains(row);
+    SaveAttachments(row, row, message, false);
+    CheckVirusSubject(row);
+    CheckBlackLists(row);
+    ApplyFilters(row);
+    CheckProbableSpammer(row);
+}
+
+void Classifier::Tick(int row, const QString& note) {
+    TExtGridData& adv = m_state.Adv;
+    const bool counted = !adv.CellIsEmpty(MessageRow::MarkNote, row);
+    adv.SetCells(MessageRow::MarkNote, row, note);
+    adv.SetCells(MessageRow::Tick, row, kTicked);
+    if (!counted) {
+        ++m_state.MarkedCount;
+        if (MessageMarked)
+            MessageMarked(row);
+    }
+}
+
+void Classifier::MarkMessage(int row) {
+    m_state.Adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
+    Tick(row, QStringLiteral("Tem valor"));
+}
+
+void Classifier::ParseHeader(int row) {
+    TExtGridData& adv = m_state.Adv;
+    adv.SetCellImage(MessageRow::ReadState, row, ImageRead, 0, 0);
+    adv.SetCells(MessageRow::AttachmentNote, row, QString());
+    const HeaderFields f = ParseHeaderFields(TextAt(m_state.HeaderTexts, row));
+    if (f.xMailer)
+        adv.SetCells(MessageRow::XMailer, row, *f.xMailer);
+    if (f.returnPath)
+        adv.SetCells(MessageRow::ReturnPath, row, *f.returnPath);
+    if (f.replyTo)
+        adv.SetCells(MessageRow::ReplyTo, row, *f.replyTo);
+    if (f.deliveredTo)
+        adv.SetCells(MessageRow::DeliveredTo, row, *f.deliveredTo);
+    if (f.from)
+        adv.SetCells(MessageRow::FromHeader, row, *f.from);
+}
+
+bool Classifier::IsFavoriteSender(const QString& sender, int row) {
+    if (sender.isEmpty() || !m_state.Favourites.contains(QStringLiteral("E= ") + sender))
+        return false;
+    AddReason(m_state, row, ReasonKind::FavouriteSender, {sender});
+    return true;
+}
+
+bool Classifier::IsFavoriteSubject(const QString& subject, int row) {
+    const QString upper = UpperAscii(subject);
+    bool found = false;
+    for (const QString& item : m_state.Favourites.items()) {
+        if (!item.startsWith(QLatin1Char('A')))
+            continue;
+        if (ContainsNonEmpty(upper, UpperAscii(QStringView(item).mid(3)))) {
+            found = true;
+            AddReason(m_state, row, ReasonKind::FavouriteSubject, {upper});
+        }
+    }
+    return found;
+}
+
+void Classifier::CheckDomains(int row) {
+    TExtGridData& adv = m_state.Adv;
+    if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
+        return;
+    QString recipients = adv.Cells(MessageRow::Recipients, row);
+    if (recipients.isEmpty())
+        recipients = ExtractAddress(adv.Cells(MessageRow::DeliveredTo, row));
+    const QString accountAddress = adv.Cells(MessageRow::AccountAddress, row);
+
+    const QString replyTo = adv.Cells(MessageRow::ReplyTo, row);
+    const QString sender = adv.Cells(MessageRow::Sender, row);
+    if (m_state.ReplyToDomainSwitch && !replyTo.isEmpty() && !sender.isEmpty()) {
+        const QString d1 = UpperAscii(ExtractDomain(replyTo));
+        const QString d2 = UpperAscii(ExtractDomain(sender));
+        if (d1 != d2) {
+            MarkMessage(row);
+            AddReason(m_state, row, ReasonKind::ReplyToDomain, {d1, d2});
+        }
+    }
+
+    if (m_state.RecipientDomainSwitch) {
+        // The rule holds only when no recipient shares the account's domain. Without any
+        // recipient address the empty domain is compared, as a single recipient would be.
+        const QString accountDomain = UpperAscii(ExtractDomain(accountAddress));
+        const QStringList domains = RecipientDomains(recipients);
+        const bool differs =
+            domains.isEmpty() ? !accountDomain.isEmpty() : !domains.contains(accountDomain);
+        const QString firstDomain = domains.isEmpty() ? QString() : domains.first();
+        if (differs) {
+            adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
+            Tick(row, QStringLiteral("Dominio"));
+            AddReason(m_state, row, ReasonKind::RecipientDomain, {accountDomain, firstDomain});
+        }
+    }
+}
+
+bool Classifier::SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes) {
+    const QString folder = m_attachsDir + QString::number(index);
+    if (!QDir().mkpath(folder))
+        return false;
+    // A copy for the user to open, replaced as a whole name; never executable.
+    // The old file goes first and the new one must be new, so a link never leads elsewhere.
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    return file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
+}
+
+void Classifier::NoteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
+    TExtGridData& grid = m_state.AdvAnexos;
+    const int row = onDemand ? index : grid.RowCount() - 1;
+    if (n >= grid.ColCount())
+        grid.SetColCount(std::min(n + 1, TExtGridData::MaxColCount));
+    grid.SetCells(n, row, relativePath);
+}
+
+void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand) {
+    TExtGridData& adv = m_state.Adv;
+    int n = -1;
+    for (const MessagePart& part : message.parts()) {
+        QString name;
+        QByteArray bytes;
+        if (part.kind == MessagePart::Kind::Attachment) {
+            m_attachmentNames.append(part.fileName);
+            ++n;
+            // The virus rules compare the name as the sender gave it; the disk gets a safe one.
+            CheckVirusAttachmentName(part.fileName, row);
+            name = SafeAttachmentName(part.fileName);
+            if (!m_state.NoSaveAttachments)
+                bytes = part.content;
+            adv.SetCellImage(MessageRow::ReadState, row, ImageAttachments, 0, 0);
+            adv.SetCells(MessageRow::AttachmentNote, row, QStringLiteral("Anexo"));
+        } else {
+            if (index >= 0 && index < m_state.BodyTexts.size())
+                m_state.BodyTexts[index] = part.text;
+            if (!ContainsNonEmpty(UpperAscii(part.text), u"<HTML>"))
+                continue;
+            name = QString::number(index) + QStringLiteral(".html");
+            ++n;
+            CheckVirusAttachmentName(name, row);
+            if (!m_state.NoSaveAttachments)
+                bytes = part.text.toUtf8();
+        }
+        if (!m_state.NoSaveAttachments && !SaveAttachmentFile(index, name, bytes))
+            AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
+        if (n < TExtGridData::MaxColCount)
+            NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
+    }
+    m_state.AdvAnexos.SetRowCount(m_state.AdvAnexos.RowCount() + 1);
+}
+
+void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
+    m_state.NoSaveAttachments = false;
+    const QString upperName = UpperAscii(name);
+    for (const ActiveRule& rule : ActiveRules()) {
+        if (rule.field != FilterRule::FieldAttachment || rule.condition != FilterRule::Virus)
+            continue;
+        if (!ContainsNonEmpty(rule.upperContent, upperName))
+            continue;
+        if (ShowActivity)
+            ShowActivity(kVirusActivity);
+        m_state.Adv.SetCellImage(MessageRow::VirusImage, row, ImageVirus, 0, 0);
+        Tick(row, upperName);
+        m_state.VirusFound = true;
+        m_state.NoSaveAttachments = true;
+        AddReason(m_state, row, ReasonKind::VirusAttachment, {rule.content});
+    }
+}
+
+void Classifier::CheckVirusSubject(int row) {
+    const QString subject = UpperAscii(m_state.Adv.Cells(MessageRow::Subject, row));
+    for (const ActiveRule& rule : ActiveRules()) {
+        if (rule.field != FilterRule::FieldSubject || rule.condition != FilterRule::Virus)
+            continue;
+        if (!ContainsNonEmpty(subject, rule.upperContent))
+            continue;
+        if (ShowActivity)
+            ShowActivity(kVirusActivity);
+        m_state.Adv.SetCellImage(MessageRow::VirusImage, row, ImageVirus, 0, 0);
+        Tick(row, subject);
+        m_state.VirusFound = true;
+        AddReason(m_state, row, ReasonKind::VirusSubject, {rule.content});
+    }
+}
+
+void Classifier::CheckBlackLists(int row) {
+    TExtGridData& adv = m_state.Adv;
+    if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
+        return;
+    const QString sender = adv.Cells(MessageRow::Sender, row);
+    if (m_state.CBMinha && m_state.MyList.contains(sender)) {
+        adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
+        Tick(row, QStringLiteral("Minha Lista"));
+        AddReason(m_state, row, ReasonKind::MyList, {sender});
+    }
+    if (m_state.CBNacional && m_state.NationalList.contains(sender)) {
+        adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
+        Tick(row, QStringLiteral("Lista Nacional"));
+        AddReason(m_state, row, ReasonKind::NationalList, {sender});
+    }
+}
+
+void Classifier::ApplyFilters(int row) {
+    const TExtGridData& adv = m_state.Adv;
+    if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
+        return;
+    const QString sender = adv.Cells(MessageRow::Sender, row);
+    const QString recipients = adv.Cells(MessageRow::Recipients, row);
+    const auto system = [&](bool on, bool test, ReasonKind kind) {
+        if (on && test) {
+            MarkMessage(row);
+            AddReason(m_state, row, kind);
+        }
+    };
+    system(m_state.SenderIsRecipientSwitch, sender == recipients, ReasonKind::SenderIsRecipient);
+    system(m_state.BlankSenderAndRecipientSwitch, sender == recipients && recipients.isEmpty(),
+           ReasonKind::BlankSenderAndRecipient);
+    system(m_state.BlankSenderSwitch, sender.isEmpty(), ReasonKind::BlankSender);
+    system(m_state.BlankSubjectSwitch, adv.CellIsEmpty(MessageRow::Subject, row),
+           ReasonKind::BlankSubject);
+    ApplyUserRules(row);
+}
+
+void Classifier::ApplyUserRules(int row) {
+    const TExtGridData& adv = m_state.Adv;
+    const TExtGridData& rules = m_state.AdvFiltros;
+    // Each field's value and its upper-cased form, made when a rule first needs it.
+    struct Value {
+        bool ready = false;
+        QStringList texts;
+        QStringList upper;
+        std::vector<PairFilter> pairs;
+    };
+    Value values[6];
+    const auto valueOf = [&](int field) -> const Value& {
+        Value& v = values[field];
+        if (v.ready)
+            return v;
+        v.ready = true;
+        switch (field) {
+        case FilterRule::FieldSubject:
+            v.texts = {adv.Cells(MessageRow::Subject, row)};
+            break;
+        case FilterRule::FieldSender:
+            v.texts = {adv.Cells(MessageRow::Sender, row)};
+            break;
+        case FilterRule::FieldSenderDomain:
+            v.texts = {ExtractDomain(adv.Cells(MessageRow::Sender, row))};
+            break;
+        case FilterRule::FieldHeader:
+            v.texts = {TextAt(m_state.HeaderTexts, row)};
+            break;
+        case FilterRule::FieldAttachment:
+            // An attachment rule tests each file name of the message.
+            v.texts = m_attachmentNames;
+            break;
+        case FilterRule::FieldBody:
+            v.texts = {TextAt(m_state.BodyTexts, row)};
+            break;
+        }
+        for (const QString& t : v.texts) {
+            v.upper.append(UpperAscii(t));
+            v.pairs.emplace_back(v.upper.back());
+        }
+        return v;
+    };
+
+    for (const ActiveRule& rule : ActiveRules()) {
+        if (rule.field < 0 || rule.field > 5 || rule.condition < 0 || rule.condition > 3)
+            continue;
+        const Value& v = valueOf(rule.field);
+        bool hit = false;
+        for (qsizetype i = 0; i < v.texts.size() && !hit; ++i)
+            hit = (rule.condition > FilterRule::ContainsExactCase ||
+                   v.pairs[size_t(i)].mayContain(rule.upperContent)) &&
+                  RuleTextMatches(rule.condition, v.texts.at(i), v.upper.at(i), rule.content,
+                                  rule.upperContent);
+        if (!hit)
+            continue;
+        MarkMessage(row);
+        AddReason(m_state, row, ReasonKind::UserRule,
+                  {QString::number(rule.field), QString::number(rule.condition), rule.content,
+                   rules.Cells(FilterRule::FieldWord, rule.row),
+                   rules.Cells(FilterRule::ConditionWord, rule.row)});
+    }
+}
+
+void Classifier::ApplyBodyRules(int index, int row) {
+    const QString body = TextAt(m_state.BodyTexts, index);
+    const QString upper = UpperAscii(body);
+    const TExtGridData& rules = m_state.AdvFiltros;
+    for (const ActiveRule& rule : ActiveRules()) {
+        if (rule.field != FilterRule::FieldBody || rule.condition < 0 || rule.condition > 1)
+            continue;
+        if (!RuleTextMatches(rule.condition, body, upper, rule.content, rule.upperContent))
+            continue;
+        MarkMessage(row);
+        AddReason(m_state, index, ReasonKind::UserRule,
+                  {QString::number(rule.field), QString::number(rule.condition), rule.content,
+                   rules.Cells(FilterRule::FieldWord, rule.row),
+                   rules.Cells(FilterRule::ConditionWord, rule.row)});
+    }
+}
+
+void Classifier::CheckProbableSpammer(int row) {
+    const TExtGridData& adv = m_state.Adv;
+    if (m_state.SpammerSwitch && LooksLikeSpammerAddress(adv.Cells(MessageRow::Sender, row)) &&
+        adv.Cells(MessageRow::FavouriteNote, row) != kFavouriteNote) {
+        MarkMessage(row);
+        AddReason(m_state, row, ReasonKind::ProbableSpammer);
+    }
+}
+
+// --- one message of a check ------------------------------------------------------------------
+
+int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
+                      qint64 sizeBytes, int messageNumber, const InboxAccount& account,
+                      bool wholeRead) {
+    const MailMessage message = MailMessage::parse(raw);
+    TExtGridData& adv = state.Adv;
+    const int row = adv.RowCount() - 1;
+
+    state.BodyTexts.append(wholeRead ? message.bodyText() : QString::fromUtf16(kHeaderOnlyBody));
+    state.HeaderTexts.append(message.headerText());
+    adv.SetCells(MessageRow::WholeRead, row, wholeRead ? QStringLiteral("Lida") : QString());
+
+    adv.AddCheckBox(MessageRow::Tick, row, false, true);
+    adv.SetCells(MessageRow::Subject, row, message.subject());
+    QDate date = message.date().isValid() ? message.date().date() : QDate();
+    if (!date.isValid() || date == QDate(1899, 12, 30))
+        date = Clock::today();
+    adv.SetCells(MessageRow::Date, row, date.toString(QStringLiteral("dd/MM/yyyy")));
+    adv.SetCells(MessageRow::Recipients, row, message.toAddresses());
+    adv.SetCells(MessageRow::SizeKb, row, QString::number(sizeBytes / 1024));
+    adv.SetCells(MessageRow::AccountName, row, account.name);
+    adv.SetCellAsInteger(MessageRow::MessageNumber, row, messageNumber);
+    adv.SetCells(MessageRow::UserName, row, account.userName);
+    adv.SetCells(MessageRow::Password, row, account.password);
+    adv.SetCells(MessageRow::Pop3Server, row, account.pop3Server);
+    adv.SetCellAsInteger(MessageRow::MessageIndex, row, row);
+    adv.SetCells(MessageRow::AccountAddress, row, account.address);
+    adv.SetCells(MessageRow::WebMail, row, account.webMail);
+
+    classifier.ClassifyMessage(row, message, sizeBytes);
+
+    state.CurrentMessageRow = row;
+    adv.SetRow(row);
+    adv.SetRowCount(row + 2);
+    return row;
+}
+
+QByteArrayView HeaderPartOf(QByteArrayView raw) {
+    for (qsizetype i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i] != '\n')
+            continue;
+        if (raw[i + 1] == '\n')
+            return raw.first(i + 2);
+        if (raw[i + 1] == '\r' && i + 2 < raw.size() && raw[i + 2] == '\n')
+            return raw.first(i + 3);
+    }
+    return raw;
+}

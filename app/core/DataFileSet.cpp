@@ -1,0 +1,185 @@
+#include "DataFileSet.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "ExtGridCsv.h"
+#include "MainState.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
+    QStringList lines;
+    list.clear();
+    if (!LoadTextList(AppPaths::dataPath(programPath), &lines, error))
+        return false;
+    list.assign(lines);
+    return true;
+}
+
+SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, int languageFlag) {
+    const QString path = AppPaths::dataPath(programPath);
+    QString reason;
+    const bool ok = SaveTextList(path, list.items(), &reason);
+    return MakeSaveOutcome(ok, languageFlag, path, reason);
+}
+
+// Column 6 read as an integer; a size that is no number counts as 0.
+qint64 SizeKb(const TExtGridData& grid, int row) {
+    bool ok = false;
+    const qint64 kb = grid.Cells(MessageRow::SizeKb, row).trimmed().toLongLong(&ok);
+    return ok ? kb : 0;
+}
+
+bool CarriesImage(const TExtGridData& grid, int col, int row, int image) {
+    const TCellGraphic* g = grid.Objects(col, row);
+    return g && g->Kind == ctImageList && g->ImageIndex == image;
+}
+
+void AddRecord(FilterLog& log, QStringView kind, const TExtGridData& grid, int row,
+               const QDateTime& at) {
+    log.AddFilterLogRecord(kind, grid.Cells(MessageRow::Sender, row),
+                           grid.Cells(MessageRow::AccountName, row), at, SizeKb(grid, row));
+}
+
+} // namespace
+
+// --- lists ------------------------------------------------------------------------------------
+
+bool LoadMyList(MainState& state, QString* error) {
+    return LoadList(state.MyList, kMyListFile, error);
+}
+
+bool LoadNationalList(MainState& state, QString* error) {
+    return LoadList(state.NationalList, kNationalListFile, error);
+}
+
+bool LoadFavourites(MainState& state, QString* error) {
+    return LoadList(state.Favourites, kFavouritesFile, error);
+}
+
+SaveOutcome SaveMyList(const MainState& state) {
+    return SaveList(state.MyList, kMyListFile, state.LanguageFlag);
+}
+
+SaveOutcome SaveNationalList(const MainState& state) {
+    return SaveList(state.NationalList, kNationalListFile, state.LanguageFlag);
+}
+
+SaveOutcome SaveFavorites(const MainState& state) {
+    return SaveList(state.Favourites, kFavouritesFile, state.LanguageFlag);
+}
+
+// --- domain table -----------------------------------------------------------------------------
+
+DomainTable DecryptDomainTableGrid(const TExtGridData& grid) {
+    QList<QStringList> rows;
+    rows.reserve(grid.RowCount());
+    for (int r = 0; r < grid.RowCount(); ++r)
+        rows.append(grid.RowTexts(r));
+    return DecryptDomainTable(rows);
+}
+
+namespace {
+
+bool TooLarge(qint64 size, QString* error) {
+    if (size <= kDomainTableMaxBytes)
+        return false;
+    if (error)
+        *error = QStringLiteral("%1 bytes is too large for a domain table").arg(size);
+    return true;
+}
+
+} // namespace
+
+bool ReadDomainTableBytes(const QByteArray& bytes, DomainTable* table, QString* error) {
+    *table = {};
+    if (TooLarge(bytes.size(), error))
+        return false;
+    if (bytes.isEmpty())
+        return true;
+    TExtGridData grid;
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    grid.Delimiter = u';';
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    try {
+        ExtGridCsv::ReadCSVFromDevice(grid, device, QString::fromUtf16(kDomainTableFile), false);
+    } catch (const EExtGridError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    if (qint64(grid.RowCount()) * grid.RealColCount() > kDomainTableMaxCells) {
+        if (error)
+            *error = QStringLiteral("too many cells for a domain table");
+        return false;
+    }
+    *table = DecryptDomainTableGrid(grid);
+    return true;
+}
+
+bool ReadDomainTable(const QString& path, DomainTable* table, QString* error) {
+    *table = {};
+    QFile file(path);
+    if (!file.exists() || TooLarge(file.size(), error))
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return ReadDomainTableBytes(file.read(kDomainTableMaxBytes + 1), table, error);
+}
+
+bool LoadDomainTable(MainState& state, QString* error) {
+    DomainTable table;
+    const bool ok = ReadDomainTable(AppPaths::dataPath(kDomainTableFile), &table, error);
+    state.CountryNames = std::move(table.countryNames);
+    state.CountryCodes = std::move(table.countryCodes);
+    state.WhoisServers = std::move(table.whoisServers);
+    return ok;
+}
+
+// --- filter log -------------------------------------------------------------------------------
+
+bool LoadFilterLog(MainState& state, QString* error) {
+    return state.Log.LoadFilterLog(AppPaths::dataPath(kFilterLogFile), error);
+}
+
+SaveOutcome SaveFilterLog(const MainState& state) {
+    const QString path = AppPaths::dataPath(kFilterLogFile);
+    QString reason;
+    const bool ok = state.Log.SaveFilterLog(path, &reason);
+    return MakeSaveOutcome(ok, state.LanguageFlag, path, reason);
+}
+
+int AddExitRecords(FilterLog& log, const TExtGridData& inbox, const TExtGridData& deleted,
+                   const QDateTime& at) {
+    int added = 0;
+    for (int r = 1; r < deleted.RowCount(); ++r) {
+        if (deleted.CellIsEmpty(MessageRow::SizeKb, r))
+            continue;
+        AddRecord(log, kLogKindDeleted, deleted, r, at);
+        ++added;
+    }
+    // A message deleted during the run was logged above; its inbox row carries the mark.
+    for (int r = 1; r < inbox.RowCount(); ++r) {
+        if (inbox.CellIsEmpty(MessageRow::SizeKb, r) ||
+            inbox.Cells(MessageRow::DeletedNote, r) == QStringView(kDeletedNote))
+            continue;
+        const bool marked = CarriesImage(inbox, MessageRow::FilterImage, r, ImageMarked);
+        AddRecord(log, marked ? kLogKindMarked : kLogKindAccepted, inbox, r, at);
+        ++added;
+    }
+    return added;
+}
+
+SaveOutcome LogMessagesAtExit(MainState& state) {
+    AddExitRecords(state.Log, state.Adv, state.AdvApagadas, Clock::now());
+    return SaveFilterLog(state);
+}

@@ -1,0 +1,43 @@
+#include "FilterRules.h"
+
+#include "AppPaths.h"
+#include "ExtGridFile.h"
+
+#include <QFileInfo>
+
+bool LoadFilters(MainState& state, const QString& path, QString* error) {
+    const QString file = path.isEmpty() ? AppPaths::dataPath(kFilterRulesFile) : path;
+    if (!QFileInfo::exists(file))
+        return true;
+    TExtGridData& grid = state.AdvFiltros;
+    // The file holds the hidden columns as ordinary ones: show them for the load.
+    grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
+    bool ok = true;
+    try {
+        ExtGridFile::LoadFromFile(grid, file);
+    } catch (const EExtGridError& e) {
+        ok = false;
+        if (error)
+            *error = e.Message();
+        MainState::ResetGrid(grid);
+    }
+    if (grid.ColCount() < FilterRule::Count)
+        grid.SetColCount(FilterRule::Count);
+    grid.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
+    MainState::UseTrueFalseChecks(grid);
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.Cells(FilterRule::Active, row) != u"F")
+            grid.SetCells(FilterRule::Active, row, QStringLiteral("T"));
+        grid.AddCheckBox(FilterRule::Active, row, false, true);
+    }
+    return ok;
+}
+
+void ActivateFilterRow(MainState& state) {
+    TExtGridData& grid = state.AdvFiltros;
+    const int row = state.FilterRow;
+    if (row < 1 || row >= grid.RowCount() || !grid.CellIsEmpty(FilterRule::Active, row))
+        return;
+    grid.SetCells(FilterRule::Active, row, QStringLiteral("T"));
+    grid.AddCheckBox(FilterRule::Active, row, false, true);
+}

@@ -1,0 +1,142 @@
+// Classifies every message file of a folder as a check would and prints one JSON object per
+// message, then a closing line with the count and the throughput.
+//
+//   classify_tool [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] MESSAGE_DIR
+#include "Classifier.h"
+#include "ConfFolder.h"
+#include "MainState.h"
+#include "Reasons.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Messages larger than this are read by header only, as a check does.
+constexpr qint64 kWholeMessageLimit = 50000;
+
+void AppendJsonString(std::string& out, const QString& text) {
+    out += '"';
+    for (const char c : text.toStdString()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+int Usage() {
+    std::fputs("usage: classify [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] DIR\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString confDir, account = QStringLiteral("me@localhost"), attachsDir, messageDir;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if ((a == u"--conf" || a == u"--account" || a == u"--attachs") && i + 1 < args.size()) {
+            (a == u"--conf" ? confDir : a == u"--account" ? account : attachsDir) = args.at(++i);
+        } else if (a.startsWith(u'-') || !messageDir.isEmpty()) {
+            return Usage();
+        } else {
+            messageDir = a;
+        }
+    }
+    if (messageDir.isEmpty())
+        return Usage();
+
+    MainState state;
+    QString error;
+    if (!LoadConfFolder(state, confDir, &error)) {
+        std::fprintf(stderr, "classify: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir scratch;
+    if (attachsDir.isEmpty())
+        attachsDir = scratch.path() + QStringLiteral("/Attachs");
+    Classifier classifier(state, attachsDir);
+    state.ResetForCheck();
+
+    QStringList files;
+    QDirIterator it(messageDir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+
+    const InboxAccount inboxAccount{QStringLiteral("bench"),
+                                    QStringLiteral("user"),
+                                    QString(),
+                                    QStringLiteral("localhost"),
+                                    account,
+                                    QStringLiteral("N")};
+    const QDir base(QDir(messageDir).absolutePath());
+    std::string out;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 bytes = 0;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray raw = file.readAll();
+        bytes += raw.size();
+        const bool whole = raw.size() <= kWholeMessageLimit;
+        const int reasonStart = state.AdvMotivos.RowCount() - 1;
+        const int row =
+            AddMessageToInbox(state, classifier, whole ? QByteArrayView(raw) : HeaderPartOf(raw),
+                              raw.size(), state.Adv.RowCount() - 1, inboxAccount, whole);
+
+        out.clear();
+        out += "{\"file\": ";
+        AppendJsonString(out, base.relativeFilePath(QFileInfo(path).absoluteFilePath()));
+        out += ", \"marked\": ";
+        out += state.Adv.Cells(MessageRow::Tick, row) == u"T" ? "true" : "false";
+        out += ", \"sender\": ";
+        AppendJsonString(out, state.Adv.Cells(MessageRow::Sender, row));
+        out += ", \"subject\": ";
+        AppendJsonString(out, state.Adv.Cells(MessageRow::Subject, row));
+        out += ", \"reasons\": [";
+        const TExtGridData& reasons = state.AdvMotivos;
+        for (int r = reasonStart; r < reasons.RowCount() - 1; ++r) {
+            if (r > reasonStart)
+                out += ", ";
+            out += "{\"filter\": ";
+            AppendJsonString(out, reasons.Cells(ReasonRow::Filter, r));
+            out += ", \"text\": ";
+            AppendJsonString(out, reasons.Cells(ReasonRow::Text, r));
+            out += ", \"image\": ";
+            out += reasons.Cells(ReasonRow::Image, r).toStdString();
+            out += '}';
+        }
+        out += "]}\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("{\"count\": %lld, \"marked\": %d, \"bytes\": %lld, \"seconds\": %.3f, "
+                "\"messages_per_second\": %.1f}\n",
+                static_cast<long long>(files.size()), state.MarkedCount,
+                static_cast<long long>(bytes), seconds,
+                seconds > 0 ? double(files.size()) / seconds : 0.0);
+    return 0;
+}

@@ -1,0 +1,412 @@
+// Classification of fixture messages: the ordered reasons, the tick, the mark and favourite
+// notes, the marked count and the files written under Attachs.
+#include "ClassifyTestSupport.h"
+
+#include <functional>
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* fixture;
+    qint64 size;    // the server's size (-1: the fixture's own)
+    bool wholeRead; // false: only the header was fetched
+    std::function<void(MainState&, ClassifyFixture&)> setUp;
+    std::vector<SeenReason> reasons;
+    bool ticked;
+    QString markNote;      // column 14
+    QString favouriteNote; // column 19
+    int markedCount;
+    QStringList files; // under Attachs
+};
+
+class ClassifyCases : public ClassifyFixture, public ::testing::WithParamInterface<Case> {
+public:
+    // The fixture's AddRule is protected; the table's set-up functions reach it through here.
+    using ClassifyFixture::AddRule;
+};
+
+const QString kFav = QStringLiteral("Favorito");
+
+std::vector<Case> Cases() {
+    return {
+        {"plain message, every switch on, nothing matches",
+         "plain.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) {
+             s.SpammerSwitch = s.SenderIsRecipientSwitch = s.RecipientDomainSwitch = true;
+             s.BlankSenderAndRecipientSwitch = s.BlankSenderSwitch = true;
+             s.ReplyToDomainSwitch = s.BlankSubjectSwitch = s.MessageSizeSwitch = true;
+         },
+         {},
+         false,
+         "",
+         "",
+         0,
+         {}},
+        {"favourite carrying a virus attachment is marked and its file not written",
+         "favourite_virus.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture& f) {
+             s.Favourites.assign({QStringLiteral("E= FRIEND@example.org")});
+             s.MyList.assign({QStringLiteral("friend@example.org")});
+             s.SpammerSwitch = true;
+             static_cast<ClassifyCases&>(f).AddRule(4, 5, QStringLiteral("Photos.scr;love.vbs"));
+         },
+         {{"Email: friend@example.org", "Favoritos", 16},
+          {"Provável Vírus: Anexo= Photos.scr;love.vbs", "Anexo Vírus", 21}},
+         true,
+         "PHOTOS.SCR",
+         kFav,
+         1,
+         {}},
+        {"subject favourite names the whole subject in upper case",
+         "plain.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) {
+             s.Favourites.assign(
+                 {QStringLiteral("A= lunch"), QStringLiteral("A= "), QStringLiteral("A= friday")});
+             s.BlankSenderSwitch = true;
+         },
+         {{"Assunto: LUNCH ON FRIDAY", "Favoritos", 16},
+          {"Assunto: LUNCH ON FRIDAY", "Favoritos", 16}},
+         false,
+         "",
+         kFav,
+         0,
+         {}},
+        {"both black lists give two reasons and count once",
+         "blacklisted.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) {
+             s.MyList.assign({QStringLiteral("DEALS@spam.example")});
+             QStringList national;
+             for (int i = 0; i < 1000; ++i)
+                 national.append(QStringLiteral("x%1@spam.example").arg(i));
+             national.append(QStringLiteral("deals@SPAM.example"));
+             s.NationalList.assign(national);
+         },
+         {{"Minha Lista: deals@spam.example", "Lista Negra", 16},
+          {"Lista nacional: deals@spam.example", "Lista Negra", 16}},
+         true,
+         "Lista Nacional",
+         "",
+         1,
+         {}},
+        {"a black list switched off is not consulted",
+         "blacklisted.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) {
+             s.MyList.assign({QStringLiteral("deals@spam.example")});
+             s.NationalList.assign({QStringLiteral("deals@spam.example")});
+             s.CBMinha = false;
+         },
+         {{"Lista nacional: deals@spam.example", "Lista Negra", 16}},
+         true,
+         "Lista Nacional",
+         "",
+         1,
+         {}},
+        {"exactly 100000 bytes gives no size warning",
+         "plain.eml",
+         100000,
+         false,
+         [](MainState& s, ClassifyFixture&) { s.MessageSizeSwitch = true; },
+         {},
+         false,
+         "",
+         "",
+         0,
+         {}},
+        {"100001 bytes gives the size warning without a mark",
+         "plain.eml",
+         100001,
+         false,
+         [](MainState& s, ClassifyFixture&) { s.MessageSizeSwitch = true; },
+         {{"Tamanho da mensagem > 100 Kb", "Tamanho", 22}},
+         false,
+         "",
+         "",
+         0,
+         {}},
+        {"body rule NO matches a message read by header only",
+         "plain.eml",
+         60000,
+         false,
+         [](MainState&, ClassifyFixture& f) {
+             static_cast<ClassifyCases&>(f).AddRule(5, 0, QStringLiteral("no"));
+         },
+         {{"Igual a no", "Corpo", 16}},
+         true,
+         "Tem valor",
+         "",
+         1,
+         {}},
+        {"body rule NO does not match a whole body without it",
+         "in_reply_to.eml",
+         -1,
+         true,
+         [](MainState&, ClassifyFixture& f) {
+             static_cast<ClassifyCases&>(f).AddRule(5, 0, QStringLiteral("no"));
+         },
+         {},
+         false,
+         "",
+         "",
+         0,
+         {}},
+        {"In-Reply-To and Resent-From do not fill Reply-To or From",
+         "in_reply_to.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) { s.ReplyToDomainSwitch = true; },
+         {},
+         false,
+         "",
+         "",
+         0,
+         {}},
+        {"two recipients, one in the account's domain: no domain reason",
+         "two_recipients.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) { s.RecipientDomainSwitch = true; },
+         {},
+         false,
+         "",
+         "",
+         0,
+         {}},
+        {"no recipient in the account's domain: the first one is named",
+         "foreign_recipients.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture&) { s.RecipientDomainSwitch = true; },
+         {{"Domínio: ACCT.EXAMPLE difere do destinatário(TO: OTHER.EXAMPLE)", "Domínio", 16}},
+         true,
+         "Dominio",
+         "",
+         1,
+         {}},
+        {"spammer, blank subject and foreign reply-to in their order",
+         "spammer.eml",
+         -1,
+         true,
+         [](MainState& s, ClassifyFixture& f) {
+             s.SpammerSwitch = s.BlankSubjectSwitch = s.ReplyToDomainSwitch = true;
+             static_cast<ClassifyCases&>(f).AddRule(1, 3, QStringLiteral("BULK.EXAMPLE"));
+             static_cast<ClassifyCases&>(f).AddRule(1, 4, QString()); // "Em branco": never
+             static_cast<ClassifyCases&>(f).AddRule(0, 0, QString()); // empty: never
+         },
+         {{"Domínio do Responder-para: COLLECTOR.EXAMPLE difere do emitente: BULK.EXAMPLE",
+           "Sistema", 16},
+          {"Assunto em branco", "Sistema", 16},
+          {"Termina com BULK.EXAMPLE", "Emitente", 16},
+          {"Provável spammer", "Sistema", 16}},
+         true,
+         "Tem valor",
+         "",
+         1,
+         {}},
+        {"virus subject rule",
+         "plain.eml",
+         -1,
+         true,
+         [](MainState&, ClassifyFixture& f) {
+             static_cast<ClassifyCases&>(f).AddRule(0, 5, QStringLiteral("on fri"));
+             static_cast<ClassifyCases&>(f).AddRule(0, 5, QStringLiteral("nothing like it"));
+         },
+         {{"Provável Vírus: Assunto= on fri", "Assunto Vírus", 21}},
+         true,
+         "LUNCH ON FRIDAY",
+         "",
+         1,
+         {}},
+        {"hostile attachment names stay inside the message's folder",
+         "hostile_names.eml",
+         -1,
+         true,
+         [](MainState&, ClassifyFixture&) {},
+         {},
+         false,
+         "",
+         "",
+         0,
+         {QStringLiteral("1/") + QString(116, u'n') + ".txt", QStringLiteral("1/x")}},
+        {"an HTML text part is written as <index>.html",
+         "html_body.eml",
+         -1,
+         true,
+         [](MainState&, ClassifyFixture&) {},
+         {},
+         false,
+         "",
+         "",
+         0,
+         {QStringLiteral("1/1.html")}},
+    };
+}
+
+TEST_P(ClassifyCases, GivesTheReasonsInOrder) {
+    const Case& c = GetParam();
+    c.setUp(state, *this);
+    const int row = Read(ReadFixture(QString::fromUtf8(c.fixture)), c.size, c.wholeRead);
+    ASSERT_EQ(row, 1);
+    std::vector<SeenReason> expected;
+    for (const SeenReason& r : c.reasons)
+        expected.push_back(r);
+    EXPECT_EQ(ReasonsOf(state, row), expected);
+    EXPECT_EQ(Cell(MessageRow::Tick, row), c.ticked ? QStringLiteral("T") : QString());
+    EXPECT_EQ(Cell(MessageRow::MarkNote, row), c.markNote);
+    EXPECT_EQ(Cell(MessageRow::FavouriteNote, row), c.favouriteNote);
+    EXPECT_EQ(state.MarkedCount, c.markedCount);
+    EXPECT_EQ(FilesUnder(attachs), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ClassifyCases, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST_F(ClassifyFixture, FillsTheRowFromTheMessage) {
+    const int row = Read(ReadFixture(QStringLiteral("plain.eml")), 2048);
+    EXPECT_EQ(Cell(MessageRow::Sender, row), "ann@example.org");
+    EXPECT_EQ(Cell(MessageRow::Subject, row), "Lunch on Friday");
+    EXPECT_EQ(Cell(MessageRow::SizeKb, row), "2");
+    EXPECT_EQ(Cell(MessageRow::Date, row), "03/06/2024");
+    EXPECT_EQ(Cell(MessageRow::Recipients, row), "me@acct.example");
+    EXPECT_EQ(Cell(MessageRow::MessageIndex, row), "1");
+    EXPECT_EQ(Cell(MessageRow::XMailer, row), "TestMailer 1.0");
+    EXPECT_EQ(Cell(MessageRow::ReturnPath, row), "bounce@lists.example.org");
+    EXPECT_EQ(Cell(MessageRow::DeliveredTo, row), "me@acct.example");
+    EXPECT_EQ(Cell(MessageRow::FromHeader, row), "ann@example.org");
+    EXPECT_EQ(Cell(MessageRow::WholeRead, row), "Lida");
+    int image = 0;
+    EXPECT_TRUE(state.Adv.GetCellImage(MessageRow::ReadState, row, image));
+    EXPECT_EQ(image, ImageRead);
+    EXPECT_EQ(state.HeaderTexts.size(), 2);
+    EXPECT_TRUE(state.BodyTexts.at(1).contains(u"noon"));
+    EXPECT_EQ(state.Adv.RowCount(), 3); // the next message's empty row
+}
+
+TEST_F(ClassifyFixture, InReplyToDoesNotFillReplyTo) {
+    const int row = Read(ReadFixture(QStringLiteral("in_reply_to.eml")));
+    EXPECT_EQ(Cell(MessageRow::ReplyTo, row), "bob@example.org");
+    EXPECT_EQ(Cell(MessageRow::FromHeader, row), "bob@example.org");
+}
+
+TEST_F(ClassifyFixture, HeaderOnlyMessageKeepsNoBody) {
+    const int row = Read(ReadFixture(QStringLiteral("plain.eml")), 50001, false);
+    EXPECT_EQ(state.BodyTexts.at(row), "&&&&NO&&&&");
+    EXPECT_EQ(Cell(MessageRow::WholeRead, row), "");
+}
+
+TEST_F(ClassifyFixture, SavedAttachmentsAreNotExecutableAndAreListed) {
+    const int row = Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    EXPECT_EQ(state.AdvAnexos.Cells(0, row), "1/x");
+    EXPECT_TRUE(state.AdvAnexos.Cells(1, row).endsWith(u".txt"));
+    EXPECT_LE(state.AdvAnexos.Cells(1, row).toUtf8().size(), 2 + 120);
+    const QFileInfo info(attachs + QStringLiteral("/1/x"));
+    EXPECT_TRUE(info.isFile());
+    EXPECT_FALSE(info.permissions() &
+                 (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser));
+    EXPECT_EQ(Cell(MessageRow::AttachmentNote, row), "Anexo");
+    int image = 0;
+    EXPECT_TRUE(state.Adv.GetCellImage(MessageRow::ReadState, row, image));
+    EXPECT_EQ(image, ImageAttachments);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/x")));
+}
+
+TEST_F(ClassifyFixture, TwoMessagesWithTheSameAttachmentNameKeepBoth) {
+    Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    EXPECT_TRUE(QFileInfo::exists(attachs + QStringLiteral("/1/x")));
+    EXPECT_TRUE(QFileInfo::exists(attachs + QStringLiteral("/2/x")));
+    EXPECT_EQ(state.AdvAnexos.Cells(0, 2), "2/x");
+}
+
+TEST_F(ClassifyFixture, AttachmentThatCannotBeWrittenGivesAReasonAndTheCheckGoesOn) {
+    // A plain file where the message's folder should be makes every write fail.
+    QFile blocker(attachs + QStringLiteral("/1"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    state.MyList.assign({QStringLiteral("mallory@example.org")});
+    const int row = Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    const std::vector<SeenReason> reasons = ReasonsOf(state, row);
+    ASSERT_EQ(reasons.size(), 3u);
+    EXPECT_EQ(reasons[0], (SeenReason{"Anexo não gravado: x", "Anexo", 20}));
+    EXPECT_TRUE(reasons[1].text.startsWith(u"Anexo não gravado: nnn"));
+    EXPECT_EQ(reasons[2].text, "Minha Lista: mallory@example.org");
+    EXPECT_EQ(state.MarkedCount, 1);
+}
+
+TEST_F(ClassifyFixture, AttachmentGridGrowsPastOneHundredParts) {
+    QByteArray raw = "From: a@example.org\nTo: me@acct.example\nSubject: many\n"
+                     "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"z\"\n\n";
+    for (int i = 0; i < 130; ++i)
+        raw += "--z\nContent-Type: application/octet-stream\nContent-Disposition: attachment; "
+               "filename=\"f" +
+               QByteArray::number(i) + ".bin\"\n\nx\n";
+    raw += "--z--\n";
+    const int row = Read(raw);
+    EXPECT_GE(state.AdvAnexos.ColCount(), 130);
+    EXPECT_EQ(state.AdvAnexos.Cells(129, row), "1/f129.bin");
+    EXPECT_EQ(FilesUnder(attachs).size(), 130);
+}
+
+TEST_F(ClassifyFixture, UserRuleTestsAsDocumented) {
+    // Sender "ann@example.org", subject "Lunch on Friday".
+    AddRule(0, 3, QStringLiteral("FRIDAY"));       // ends with: yes
+    AddRule(0, 3, QStringLiteral("lunch"));        // ends with: no
+    AddRule(0, 2, QStringLiteral("LUNCH"));        // starts with: yes
+    AddRule(0, 1, QStringLiteral("lunch"));        // exact case: no
+    AddRule(2, 0, QStringLiteral("example.ORG"));  // sender domain contains: yes
+    AddRule(0, 6, QStringLiteral("x"));            // a condition no rule evaluates
+    AddRule(0, 0, QStringLiteral("Lunch"), false); // inactive
+    const int row = Read(ReadFixture(QStringLiteral("plain.eml")));
+    const std::vector<SeenReason> expected{{"Termina com FRIDAY", "Assunto", 16},
+                                           {"Começa com LUNCH", "Assunto", 16},
+                                           {"Igual a example.ORG", "Emitente-domínio", 16}};
+    EXPECT_EQ(ReasonsOf(state, row), expected);
+    EXPECT_EQ(state.MarkedCount, 1);
+}
+
+TEST_F(ClassifyFixture, EndsWithLooksAtTheEndNotTheFirstOccurrence) {
+    AddRule(0, 3, QStringLiteral("ab"));
+    const int row = Read("From: a@example.org\nTo: me@acct.example\nSubject: abab\n\nx\n");
+    EXPECT_EQ(ReasonsOf(state, row).size(), 1u);
+}
+
+TEST_F(ClassifyFixture, AttachmentRuleTestsEachFileName) {
+    AddRule(4, 3, QStringLiteral(".SCR"));
+    const int row = Read(ReadFixture(QStringLiteral("favourite_virus.eml")));
+    EXPECT_EQ(ReasonsOf(state, row), (std::vector<SeenReason>{{"Termina com .SCR", "Anexo", 16}}));
+}
+
+TEST_F(ClassifyFixture, DamagedRuleIndicesMatchNothing) {
+    AddRule(0, 0, QStringLiteral("Lunch"));
+    state.AdvFiltros.SetCells(FilterRule::FieldIndex, 1, QStringLiteral("zero"));
+    const int row = Read(ReadFixture(QStringLiteral("plain.eml")));
+    EXPECT_TRUE(ReasonsOf(state, row).empty());
+}
+
+TEST_F(ClassifyFixture, BodyRulesOnDemandRunForFavourites) {
+    state.Favourites.assign({QStringLiteral("E= ann@example.org")});
+    AddRule(5, 0, QStringLiteral("noon"));
+    const QByteArray raw = ReadFixture(QStringLiteral("plain.eml"));
+    const int row = Read(raw, 60000, false);
+    EXPECT_EQ(state.MarkedCount, 0);
+    const MailMessage message = MailMessage::parse(raw);
+    state.BodyTexts[row] = message.bodyText();
+    classifier->SaveAttachments(row, row, message, true);
+    classifier->ApplyBodyRules(row, row);
+    EXPECT_EQ(state.MarkedCount, 1);
+    EXPECT_EQ(ReasonsOf(state, row).back(), (SeenReason{"Igual a noon", "Corpo", 16}));
+}
+
+} // namespace

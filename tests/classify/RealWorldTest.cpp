@@ -1,0 +1,68 @@
+// Messages written by others, as Debian ships them (Python's email tests, a MIME library's
+// malformed samples, an anti-virus test mailbox), read into the inbox with every rule on:
+// nothing may crash or hang, and every message gets its row.
+#include "ClassifyTestSupport.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+
+namespace {
+
+const char* const kShippedFolders[] = {
+    "/usr/lib/python3.11/test/test_email/data",
+    "/usr/share/gocode/src/github.com/jhillyerd/enmime/testdata",
+    "/usr/share/clamav-testfiles",
+};
+
+QStringList ShippedMessages() {
+    QStringList files;
+    for (const char* folder : kShippedFolders) {
+        QDirIterator it(QString::fromUtf8(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
+    const QStringList files = ShippedMessages();
+    if (files.isEmpty())
+        GTEST_SKIP() << "no Debian-shipped messages installed (libpython3.11-testsuite, "
+                        "golang-github-jhillyerd-enmime-dev, clamav-testfiles)";
+    state.SpammerSwitch = state.SenderIsRecipientSwitch = state.RecipientDomainSwitch = true;
+    state.BlankSenderAndRecipientSwitch = state.BlankSenderSwitch = true;
+    state.ReplyToDomainSwitch = state.BlankSubjectSwitch = state.MessageSizeSwitch = true;
+    state.MyList.assign({QStringLiteral("barry@python.org")});
+    state.NationalList.assign({QStringLiteral("bperson@dom.ain")});
+    state.Favourites.assign({QStringLiteral("A= test")});
+    for (int field = 0; field <= 5; ++field)
+        for (int condition : {0, 1, 2, 3, 5})
+            AddRule(field, condition, QStringLiteral("e"));
+
+    QElapsedTimer slowest;
+    qint64 worstMs = 0;
+    QString worst;
+    for (const QString& path : files) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray raw = f.readAll();
+        slowest.start();
+        const int row = Read(raw, raw.size(), raw.size() <= 50000);
+        classifier->ApplyBodyRules(row, row);
+        if (slowest.elapsed() > worstMs) {
+            worstMs = slowest.elapsed();
+            worst = path;
+        }
+        EXPECT_EQ(state.Adv.CellAsInteger(MessageRow::MessageIndex, row), row);
+        EXPECT_EQ(state.HeaderTexts.size(), row + 1);
+    }
+    EXPECT_EQ(state.Adv.RowCount(), files.size() + 2);
+    // Everything written stays inside Attachs.
+    for (const QString& file : FilesUnder(tmp.path()))
+        EXPECT_TRUE(file.startsWith(u"Attachs/")) << file.toStdString();
+    std::printf("%lld messages; slowest %lld ms: %s\n", static_cast<long long>(files.size()),
+                static_cast<long long>(worstMs), qPrintable(worst));
+}
+
+} // namespace

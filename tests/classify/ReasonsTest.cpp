@@ -1,0 +1,151 @@
+// Reasons written in both languages, and the reason grid rendered anew when the language changes.
+#include "ClassifyTestSupport.h"
+
+namespace {
+
+struct RenderCase {
+    ReasonKind kind;
+    QStringList args;
+    const char* portuguese;
+    const char* portugueseFilter;
+    const char* english;
+    const char* englishFilter;
+};
+
+TEST(ClassifyReasons, RenderInBothLanguages) {
+    const std::vector<RenderCase> cases{
+        {ReasonKind::SizeWarning,
+         {},
+         "Tamanho da mensagem > 100 Kb",
+         "Tamanho",
+         "Size of message > 100 Kb",
+         "Size"},
+        {ReasonKind::FavouriteSender,
+         {"a@b.c"},
+         "Email: a@b.c",
+         "Favoritos",
+         "Email: a@b.c",
+         "Favorites"},
+        {ReasonKind::RecipientDomain,
+         {"ACCT.EXAMPLE", "OTHER.EXAMPLE"},
+         "Domínio: ACCT.EXAMPLE difere do destinatário(TO: OTHER.EXAMPLE)",
+         "Domínio",
+         "Domain: ACCT.EXAMPLE not equal to TO: OTHER.EXAMPLE",
+         "System"},
+        {ReasonKind::ReplyToDomain,
+         {"R.EXAMPLE", "S.EXAMPLE"},
+         "Domínio do Responder-para: R.EXAMPLE difere do emitente: S.EXAMPLE",
+         "Sistema",
+         "Replay-To domain: R.EXAMPLE not equal to FROM: S.EXAMPLE",
+         "System"},
+        {ReasonKind::VirusAttachment,
+         {"love.vbs"},
+         "Provável Vírus: Anexo= love.vbs",
+         "Anexo Vírus",
+         "Probable Virus: Attach= love.vbs",
+         "Virus attach"},
+        {ReasonKind::NationalList,
+         {"x@y.z"},
+         "Lista nacional: x@y.z",
+         "Lista Negra",
+         "National List: x@y.z",
+         "Black List"},
+        {ReasonKind::SenderIsRecipient,
+         {},
+         "Emitente igual ao destinatário",
+         "Sistema",
+         "Fields FROM: equal to TO:",
+         "System"},
+        {ReasonKind::UserRule,
+         {"2", "3", "spam.example", "Emitente-domínio", "Termina com"},
+         "Termina com spam.example",
+         "Emitente-domínio",
+         "Ends with spam.example",
+         "Sender-domain"},
+        // Unknown indices keep the words as the rule stored them.
+        {ReasonKind::UserRule,
+         {"9", "9", "x", "Campo", "Cond"},
+         "Cond x",
+         "Campo",
+         "Cond x",
+         "Campo"},
+        {ReasonKind::ProbableSpammer,
+         {},
+         "Provável spammer",
+         "Sistema",
+         "Probable spammer",
+         "System"},
+    };
+    for (const RenderCase& c : cases) {
+        const RenderedReason pt = RenderReason(c.kind, c.args, 0);
+        const RenderedReason en = RenderReason(c.kind, c.args, 1);
+        EXPECT_EQ(pt.text, QString::fromUtf8(c.portuguese));
+        EXPECT_EQ(pt.filter, QString::fromUtf8(c.portugueseFilter));
+        EXPECT_EQ(en.text, QString::fromUtf8(c.english));
+        EXPECT_EQ(en.filter, QString::fromUtf8(c.englishFilter));
+    }
+}
+
+TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
+    state.LanguageFlag = 1;
+    state.MyList.assign({QStringLiteral("anexo@assunto.example")});
+    state.SpammerSwitch = true;
+    const int row = Read("From: anexo@assunto.example\nTo: me@acct.example\nSubject: Anexo\n\nx\n");
+    const std::vector<SeenReason> english{{"My List: anexo@assunto.example", "Black List", 16}};
+    EXPECT_EQ(ReasonsOf(state, row), english);
+
+    RenderReasonGrid(state.AdvMotivos, 0);
+    const std::vector<SeenReason> portuguese{
+        {"Minha Lista: anexo@assunto.example", "Lista Negra", 16}};
+    EXPECT_EQ(ReasonsOf(state, row), portuguese);
+    RenderReasonGrid(state.AdvMotivos, 1);
+    EXPECT_EQ(ReasonsOf(state, row), english);
+    EXPECT_EQ(ReasonKindAt(state.AdvMotivos, 1), ReasonKind::MyList);
+    EXPECT_EQ(ReasonArgsAt(state.AdvMotivos, 1), QStringList{"anexo@assunto.example"});
+}
+
+TEST(ClassifyState, StartsAtRestAndResetsForACheck) {
+    MainState state;
+    EXPECT_EQ(state.Adv.RealColCount(), MessageRow::Count);
+    EXPECT_FALSE(state.Adv.IsColumnVisible(MessageRow::Password));
+    EXPECT_FALSE(state.AdvApagadas.IsColumnVisible(MessageRow::Password));
+    EXPECT_EQ(state.AdvContas.RealColCount(), AccountRow::Count);
+    EXPECT_FALSE(state.AdvContas.IsColumnVisible(AccountRow::Scrambled));
+    EXPECT_EQ(state.AdvFiltros.FixedCols(), 1);
+    EXPECT_EQ(state.AdvMotivos.ColCount(), ReasonRow::ShownCount);
+    EXPECT_EQ(state.Adv.CheckTrue(), "T");
+    EXPECT_EQ(state.AdvContas.CheckFalse(), "F");
+    EXPECT_EQ(state.HeaderTexts, QStringList{"Vazio"});
+
+    state.MarkedCount = 3;
+    state.KbRead = 9;
+    state.Adv.SetRowCount(5);
+    state.Adv.SetCells(MessageRow::Sender, 1, QStringLiteral("a@b"));
+    state.AdvApagadas.SetCells(MessageRow::Sender, 1, QStringLiteral("kept@b"));
+    state.AdvAnexos.SetColCount(150);
+    state.BodyTexts.append(QStringLiteral("x"));
+    state.ResetForCheck();
+    EXPECT_EQ(state.MarkedCount, 0);
+    EXPECT_EQ(state.KbRead, 0);
+    EXPECT_EQ(state.Adv.RowCount(), 2);
+    EXPECT_EQ(state.Adv.Cells(MessageRow::Sender, 1), "");
+    EXPECT_EQ(state.AdvApagadas.Cells(MessageRow::Sender, 1), "kept@b");
+    EXPECT_EQ(state.AdvAnexos.ColCount(), kAttachmentColumns);
+    EXPECT_EQ(state.BodyTexts, QStringList{"Vazio"});
+}
+
+TEST(ClassifyState, IndexedListFindsWholeEntriesWithoutCase) {
+    IndexedTextList list;
+    list.assign(
+        {QStringLiteral("A@B.example"), QStringLiteral("c@d"), QStringLiteral("a@b.EXAMPLE")});
+    EXPECT_TRUE(list.contains(u"a@b.example"));
+    EXPECT_FALSE(list.contains(u"a@b"));
+    EXPECT_FALSE(list.contains(u""));
+    list.removeAt(0);
+    EXPECT_TRUE(list.contains(u"A@B.EXAMPLE")); // the second copy is still there
+    list.removeAt(1);
+    EXPECT_FALSE(list.contains(u"a@b.example"));
+    EXPECT_EQ(list.indexOf(u"C@D"), 0);
+}
+
+} // namespace
