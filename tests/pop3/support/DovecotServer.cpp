@@ -113,7 +113,9 @@ service anvil {
 }
 
 bool DovecotServer::start() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    // Dovecot's Unix sockets live in this folder, and a socket path may hold only about 100
+    // bytes: the test's own temporary folder can be far deeper than that, so use a short one.
+    m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qor-dovecot-XXXXXX"));
     if (!m_dir->isValid())
         return false;
     // The mail processes (user nobody) must reach the maildirs inside this folder.

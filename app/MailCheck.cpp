@@ -1,0 +1,525 @@
+#include "MailCheck.h"
+
+#include "Accounts.h"
+#include "MailCheckTexts.h"
+#include "MessageAdapter.h"
+#include "Prompter.h"
+#include "USenhaTMP.h"
+
+#include <QHash>
+#include <algorithm>
+#include <limits>
+
+namespace T = MailCheckTexts;
+
+namespace {
+
+const QString kTicked = QStringLiteral("T");
+const QString kCleared = QStringLiteral("F");
+const QString kDeletedNote = QStringLiteral("Excluída");
+
+int clampToInt(qint64 value) {
+    return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
+}
+
+bool isPasswordAsked(const QString& state) {
+    return state == QLatin1String("Desativada") || state == QLatin1String("Disable");
+}
+
+// The rows ticked for deletion, recounted from the grid.
+int tickedRows(const TExtGridData& adv) {
+    int count = 0;
+    for (int row = 1; row < adv.RowCount(); ++row)
+        if (adv.Cells(MessageRow::Tick, row) == kTicked)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, QObject* parent)
+    : QObject(parent), m_state(state), m_classifier(classifier), m_options(options),
+      m_pop(std::make_unique<Pop3Thread>(options.session)) {
+    qRegisterMetaType<MailCheck::Outcome>();
+    Pop3Worker* worker = m_pop->worker();
+    connect(worker, &Pop3Worker::connected, this, &MailCheck::onConnected);
+    connect(worker, &Pop3Worker::mailboxOpened, this, &MailCheck::onMailboxOpened);
+    connect(worker, &Pop3Worker::transferProgress, this, &MailCheck::onTransferProgress);
+    connect(worker, &Pop3Worker::messageFetched, this, &MailCheck::onMessageFetched);
+    connect(worker, &Pop3Worker::errorOccurred, this, &MailCheck::onError);
+    connect(worker, &Pop3Worker::deletionReported, this, &MailCheck::onDeletionReported);
+    connect(worker, &Pop3Worker::finished, this, &MailCheck::onFinished);
+
+    m_classifier.ShowActivity = [this](int k) { ShowActivity(k); };
+    m_classifier.MessageMarked = [this](int) { Q_EMIT markedCountChanged(m_state.MarkedCount); };
+}
+
+MailCheck::~MailCheck() {
+    m_classifier.ShowActivity = nullptr;
+    m_classifier.MessageMarked = nullptr;
+    m_pop.reset(); // cancels and waits for the worker before the state goes away
+}
+
+void MailCheck::setJob(Job job) {
+    const bool wasBusy = isBusy();
+    m_job = job;
+    if (wasBusy != isBusy()) {
+        Q_EMIT busyChanged(isBusy());
+        Q_EMIT deleteAvailableChanged(deleteAvailable());
+    }
+}
+
+void MailCheck::ShowActivity(int k) {
+    if (m_state.VirusFound && k != kVirusActivity)
+        return;
+    Q_EMIT activityChanged(k);
+}
+
+// --- the check ----------------------------------------------------------------------------------
+
+bool MailCheck::startCheck() {
+    if (isBusy())
+        return false;
+    const TExtGridData& accounts = m_state.AdvContas;
+    bool anyAccount = false;
+    for (int row = 1; row < accounts.RowCount() && !anyAccount; ++row)
+        anyAccount = !accounts.CellIsEmpty(AccountRow::Name, row);
+    if (!anyAccount) {
+        prompter().information(T::title(), T::noAccounts(lang()));
+        Q_EMIT accountsPageRequested();
+        return false;
+    }
+
+    setJob(Job::Check);
+    m_state.ResetForCheck();
+    Q_EMIT markedCountChanged(0);
+    emitStatus(1, QString());
+    emitStatus(2, QString());
+    Q_EMIT inboxPageRequested();
+    Q_EMIT inboxContextMenuEnabled(false);
+    m_state.CheckRow = accounts.RowCount();
+    CheckAllAccounts();
+    return true;
+}
+
+void MailCheck::CheckAllAccounts() {
+    TExtGridData& accounts = m_state.AdvContas;
+    for (;;) {
+        if (m_state.CancelRequested)
+            return endCheck(Outcome::Cancelled);
+        if (--m_state.CheckRow <= 0) {
+            checkEndSteps();
+            return endCheck(Outcome::Completed);
+        }
+        const int row = m_state.CheckRow;
+        if (accounts.Cells(AccountRow::Selected, row) != kTicked)
+            continue;
+
+        ShowActivity(1);
+        QString password;
+        if (isPasswordAsked(accounts.Cells(AccountRow::PasswordState, row))) {
+            // Closed by its frame: this account is left out of the check.
+            if (!AskTemporaryPassword(m_state, m_dialogParent))
+                continue;
+            password = m_state.TempPassword;
+        } else {
+            password = AccountPassword(accounts, row);
+        }
+        if (m_state.CancelRequested)
+            return endCheck(Outcome::Cancelled);
+
+        const QString name = accounts.Cells(AccountRow::Name, row);
+        const QString user = accounts.Cells(AccountRow::UserName, row);
+        if (T::HasLineBreakOrNul(user) || T::HasLineBreakOrNul(password)) {
+            prompter().warning(T::title(), T::badCredentials(lang(), name));
+            continue;
+        }
+
+        Pop3Account account;
+        account.host = accounts.Cells(AccountRow::Pop3Server, row);
+        account.port = m_options.port;
+        account.user = user;
+        account.password = password;
+        account.webMail = accounts.Cells(AccountRow::WebMail, row) == QLatin1String("Y");
+
+        m_accountRow = row;
+        m_inboxAccount = {name,
+                          user,
+                          password,
+                          account.host,
+                          accounts.Cells(AccountRow::Address, row),
+                          accounts.Cells(AccountRow::WebMail, row)};
+        emitStatus(0, T::connecting(lang(), account.host + u' ' + m_inboxAccount.address));
+        m_connected = m_mailboxOpened = false;
+        m_lastError = {};
+        m_request = m_pop->worker()->checkAccount(account);
+        return; // goes on in checkRequestEnded()
+    }
+}
+
+void MailCheck::addFetchedMessage(const Pop3FetchedMessage& message) {
+    m_state.CurrentMessageSize = message.info.size;
+    const int row = AddMessageToInbox(m_state, m_classifier, message.data, message.info.size,
+                                      message.info.number, m_inboxAccount, message.whole);
+    m_state.Adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(message.info.uidl));
+
+    m_state.KbRead += message.info.size / 1024;
+    const int read = int(m_state.BodyTexts.size()) - 1;
+    emitStatus(2, T::kilobytesRead(m_state.KbRead));
+    emitStatus(1, T::messagesRead(lang(), read));
+    Q_EMIT progressValueChanged(read);
+}
+
+void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
+    if (m_state.CancelRequested || outcome == Pop3Outcome::Cancelled)
+        return endCheck(Outcome::Cancelled);
+    if (outcome == Pop3Outcome::Completed)
+        return CheckAllAccounts();
+    if (!m_mailboxOpened) {
+        // Not logged in or not listed: this account is skipped, the others are checked.
+        prompter().warning(T::title(), T::loginFailed(lang()));
+        return CheckAllAccounts();
+    }
+    // Reading failed mid-way: the rows read so far stay, the check ends here.
+    checkEndSteps();
+    prompter().error(T::title(),
+                     T::readFailed(lang(), m_inboxAccount.name,
+                                   m_lastError.serverText.isEmpty()
+                                       ? QString::fromLatin1(pop3ErrorName(m_lastError.error))
+                                       : m_lastError.serverText));
+    endCheck(Outcome::Failed);
+}
+
+void MailCheck::checkEndSteps() {
+    TExtGridData& adv = m_state.Adv;
+    if (adv.RowCount() > 2)
+        adv.SetRowCount(adv.RowCount() - 1); // the empty row that waited for the next message
+    emitStatus(0, T::filtering(lang()));
+    Q_EMIT inboxContextMenuEnabled(true);
+    emitStatus(0, T::finished(lang()));
+    if (m_state.BodyTexts.size() <= 1)
+        emitStatus(0, T::noMessages(lang()));
+}
+
+void MailCheck::endCheck(Outcome outcome) {
+    m_request = 0;
+    setJob(Job::None);
+    Q_EMIT checkFinished(outcome);
+}
+
+// --- the deletion -------------------------------------------------------------------------------
+
+bool MailCheck::deleteMarked() {
+    if (isBusy()) {
+        prompter().information(T::title(), T::busy(lang()));
+        return false;
+    }
+    Q_EMIT deleteAvailableChanged(false);
+    if (prompter().question(T::title(), T::confirmDeletion(lang())) != Prompter::Answer::Yes) {
+        Q_EMIT deleteAvailableChanged(deleteAvailable());
+        Q_EMIT deletionFinished(Outcome::Refused);
+        return false;
+    }
+
+    m_state.ConnectionFailed = false;
+    m_state.VirusFound = false;
+    m_state.CancelRequested = false;
+    // The summary tells what this run deleted.
+    m_state.DeletedCount = 0;
+    m_state.KbDeleted = 0;
+    TExtGridData& adv = m_state.Adv;
+    if (adv.RowCount() > 1)
+        adv.SetRow(1);
+
+    // One session per mailbox, in the order the rows first name them.
+    m_groups.clear();
+    QHash<QStringList, qsizetype> groupOf;
+    for (int row = 1; row < adv.RowCount(); ++row) {
+        if (adv.Cells(MessageRow::Tick, row) != kTicked)
+            continue;
+        const QStringList key = {adv.Cells(MessageRow::UserName, row),
+                                 adv.Cells(MessageRow::Password, row),
+                                 adv.Cells(MessageRow::Pop3Server, row)};
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            DeletionGroup group;
+            group.account.host = key[2];
+            group.account.port = m_options.port;
+            group.account.user = key[0];
+            group.account.password = key[1];
+            group.accountName = adv.Cells(MessageRow::AccountName, row);
+            it = groupOf.insert(key, m_groups.size());
+            m_groups.append(group);
+        }
+        DeletionGroup& group = m_groups[*it];
+        const QByteArray uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
+        if (uidl.isEmpty()) {
+            ++group.withoutUidl;
+            continue;
+        }
+        group.rows.append(row);
+        group.uidls.append(uidl);
+    }
+    m_groupIndex = 0;
+    setJob(Job::Deletion);
+    nextDeletionGroup();
+    return true;
+}
+
+void MailCheck::nextDeletionGroup() {
+    while (m_groupIndex < m_groups.size()) {
+        if (m_state.CancelRequested)
+            return endDeletion();
+        const DeletionGroup& group = m_groups.at(m_groupIndex);
+        if (group.withoutUidl > 0)
+            prompter().warning(T::title(),
+                               T::messagesGone(lang(), group.accountName, group.withoutUidl));
+        if (group.uidls.isEmpty()) {
+            ++m_groupIndex;
+            continue;
+        }
+        ShowActivity(1);
+        emitStatus(0, T::connecting(lang(), group.account.host));
+        m_connected = m_mailboxOpened = false;
+        m_lastError = {};
+        m_report.reset();
+        m_request = m_pop->worker()->deleteMessages(group.account, group.uidls);
+        return; // goes on in deletionRequestEnded()
+    }
+    endDeletion();
+}
+
+void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
+    const DeletionGroup& group = m_groups.at(m_groupIndex);
+    if (m_report && m_report->committed) {
+        // The server applied the session's deletions: now they count.
+        QHash<QByteArray, int> rowOf;
+        for (qsizetype i = 0; i < group.uidls.size(); ++i)
+            rowOf.insert(group.uidls.at(i), group.rows.at(i));
+        for (const QByteArray& uidl : std::as_const(m_report->deleted))
+            if (rowOf.contains(uidl))
+                markRowDeleted(rowOf.value(uidl));
+        for (qsizetype i = 0; i < m_report->refused.size(); ++i)
+            prompter().warning(T::title(), T::deleteRefused(lang()));
+        if (!m_report->missing.isEmpty())
+            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName,
+                                                           int(m_report->missing.size())));
+        ++m_groupIndex;
+        return nextDeletionGroup();
+    }
+    if (m_state.CancelRequested || outcome == Pop3Outcome::Cancelled)
+        return endDeletion(); // the rows of this account stay ticked
+    // The session broke before QUIT was confirmed: nothing of this account is gone.
+    m_state.ConnectionFailed = true;
+    if (failedBeforeLogin())
+        prompter().warning(T::title(), T::loginFailed(lang()));
+    else
+        prompter().warning(T::title(), T::nothingDeleted(lang(), group.accountName));
+    endDeletion();
+}
+
+void MailCheck::endDeletion() {
+    m_request = 0;
+    m_groups.clear();
+    m_state.MarkedCount = tickedRows(m_state.Adv);
+    Q_EMIT markedCountChanged(m_state.MarkedCount);
+    Outcome outcome = m_state.CancelRequested ? Outcome::Cancelled : Outcome::Completed;
+    if (m_state.ConnectionFailed) {
+        outcome = Outcome::Failed;
+    } else {
+        Q_EMIT activityChanged(0);
+        emitStatus(0, T::deletionSummary(lang(), m_state.DeletedCount, m_state.KbDeleted));
+    }
+    setJob(Job::None);
+    Q_EMIT deletionFinished(outcome);
+}
+
+void MailCheck::markRowDeleted(int row) {
+    TExtGridData& adv = m_state.Adv;
+    if (adv.Cells(MessageRow::DeletedNote, row) == kDeletedNote)
+        return;
+    adv.SetCells(MessageRow::Tick, row, kCleared);
+    adv.SetCellImage(MessageRow::Tick, row, ImageDeleted, 0, 0);
+    adv.SetCells(MessageRow::DeletedNote, row, kDeletedNote);
+    m_state.MarkedCount = std::max(0, m_state.MarkedCount - 1);
+    ++m_state.DeletedCount;
+    m_state.KbDeleted += adv.Cells(MessageRow::SizeKb, row).toDouble();
+
+    const int next = row + 1;
+    const bool nextIsMessage =
+        next < adv.RowCount() && !adv.CellIsEmpty(MessageRow::MessageIndex, next);
+    adv.SetRow(nextIsMessage ? next : 1);
+    copyToDeleted(row);
+}
+
+void MailCheck::copyToDeleted(int row) {
+    const TExtGridData& adv = m_state.Adv;
+    TExtGridData& deleted = m_state.AdvApagadas;
+    if (deleted.RowCount() < 2)
+        deleted.SetRowCount(2);
+    const int target = deleted.RowCount() - 1;
+    const int columns = std::min(adv.RealColCount(), deleted.RealColCount());
+    for (int col = 0; col < columns; ++col)
+        deleted.SetCells(col, target, adv.Cells(col, row));
+    for (int col :
+         {int(MessageRow::ReadState), int(MessageRow::FilterImage), int(MessageRow::VirusImage)}) {
+        const TCellGraphic* graphic = adv.Objects(col, row);
+        if (graphic && graphic->Kind == ctImageList)
+            deleted.SetObjects(col, target, *graphic);
+    }
+    // Selected for sending.
+    MainState::UseTrueFalseChecks(deleted);
+    deleted.SetCells(MessageRow::Tick, target, kTicked);
+    deleted.AddCheckBox(MessageRow::Tick, target, true, true);
+    deleted.SetRowCount(target + 2);
+}
+
+// --- one body on demand ------------------------------------------------------------------------
+
+bool MailCheck::ReadSelectedBody(int row) {
+    const TExtGridData& adv = m_state.Adv;
+    if (isBusy() || row < 1 || row >= adv.RowCount())
+        return false;
+    const QByteArray uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
+    if (uidl.isEmpty()) {
+        prompter().warning(T::title(), T::bodyGone(lang()));
+        return false;
+    }
+    Pop3Account account;
+    account.host = adv.Cells(MessageRow::Pop3Server, row);
+    account.port = m_options.port;
+    account.user = adv.Cells(MessageRow::UserName, row);
+    account.password = adv.Cells(MessageRow::Password, row);
+
+    m_state.ConnectionFailed = false;
+    m_state.CancelRequested = false;
+    m_bodyRow = row;
+    m_bodyOk = false;
+    setJob(Job::Body);
+    ShowActivity(2);
+    emitStatus(0, T::readingBody(lang()));
+    m_connected = m_mailboxOpened = false;
+    m_lastError = {};
+    m_request = m_pop->worker()->fetchMessage(account, uidl);
+    return true;
+}
+
+void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
+    const int row = m_bodyRow;
+    if (!m_bodyOk && outcome != Pop3Outcome::Cancelled && !m_state.CancelRequested) {
+        if (m_lastError.error == Pop3Error::NoSuchMessage) {
+            prompter().warning(T::title(), T::bodyGone(lang()));
+        } else if (failedBeforeLogin()) {
+            m_state.ConnectionFailed = true;
+            prompter().warning(T::title(), T::loginFailed(lang()));
+        } else {
+            prompter().warning(T::title(), T::bodyReadFailed(lang()));
+        }
+    }
+    m_request = 0;
+    setJob(Job::None);
+    Q_EMIT bodyRead(row, m_bodyOk);
+}
+
+// --- cancel -------------------------------------------------------------------------------------
+
+void MailCheck::cancel() {
+    if (!isBusy())
+        return;
+    m_state.CheckRow = 0;
+    m_state.CancelRequested = true;
+    m_pop->worker()->cancel();
+}
+
+// --- the worker's signals -----------------------------------------------------------------------
+
+void MailCheck::onConnected(quint64 request) {
+    if (!isCurrent(request))
+        return;
+    m_connected = true;
+    Q_EMIT connectionChanged(true);
+    if (m_job == Job::Deletion)
+        ShowActivity(3);
+}
+
+void MailCheck::onMailboxOpened(quint64 request, int count) {
+    if (!isCurrent(request) || m_job != Job::Check)
+        return;
+    m_mailboxOpened = true;
+    emitStatus(0, T::messagesWaiting(lang(), count, m_inboxAccount.address));
+    m_state.AdvContas.SetCellAsInteger(AccountRow::MessageCount, m_accountRow, count);
+    Q_EMIT progressMaximumChanged(count);
+    if (count > 0)
+        ShowActivity(4);
+}
+
+void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64 expected) {
+    if (!isCurrent(request))
+        return;
+    Q_EMIT progressMaximumChanged(
+        clampToInt(expected >= 1 ? expected : m_state.CurrentMessageSize));
+    Q_EMIT progressValueChanged(clampToInt(received));
+}
+
+void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& message) {
+    if (!isCurrent(request) || m_state.CancelRequested)
+        return;
+    if (m_job == Job::Check) {
+        addFetchedMessage(message);
+        return;
+    }
+    if (m_job != Job::Body)
+        return;
+    const int index = m_state.Adv.CellAsInteger(MessageRow::MessageIndex, m_bodyRow);
+    if (index < 1 || index >= m_state.BodyTexts.size())
+        return;
+    const MailMessage parsed = MailMessage::parse(message.data);
+    m_state.BodyTexts[index] = parsed.bodyText();
+    m_classifier.SaveAttachments(index, m_bodyRow, parsed, true);
+    m_classifier.ApplyBodyRules(index, m_bodyRow);
+    emitStatus(0, QString());
+    Q_EMIT progressValueChanged(0);
+    m_bodyOk = true;
+}
+
+void MailCheck::onError(quint64 request, const Pop3Status& status) {
+    if (isCurrent(request))
+        m_lastError = status;
+}
+
+void MailCheck::onDeletionReported(quint64 request, const Pop3DeletionReport& report) {
+    if (isCurrent(request))
+        m_report = report;
+}
+
+void MailCheck::onFinished(quint64 request, Pop3Outcome outcome) {
+    if (!isCurrent(request))
+        return;
+    m_request = 0;
+    // The session is over: the client is disconnected.
+    Q_EMIT progressValueChanged(0);
+    Q_EMIT connectionChanged(false);
+    if (!m_state.VirusFound)
+        Q_EMIT activityChanged(0);
+    switch (m_job) {
+    case Job::Check:
+        return checkRequestEnded(outcome);
+    case Job::Deletion:
+        return deletionRequestEnded(outcome);
+    case Job::Body:
+        return bodyRequestEnded(outcome);
+    case Job::None:
+        return;
+    }
+}
+
+bool MailCheck::failedBeforeLogin() const {
+    switch (m_lastError.error) {
+    case Pop3Error::BadInput:
+    case Pop3Error::ConnectFailed:
+    case Pop3Error::LoginRefused:
+        return true;
+    default:
+        return !m_connected;
+    }
+}

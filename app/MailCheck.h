@@ -1,0 +1,162 @@
+// The check of the selected accounts and the deletion of the marked messages, without a window.
+// It drives the POP3 client on its worker thread, writes what it reads into the main window's
+// state (inbox, reasons, deleted messages, counters), runs the classifier on every message, and
+// tells the window what to show through signals: the three status-bar panels, the connection
+// LED, the activity picture, the progress bar, and whether it is busy (while busy the window
+// keeps "Ler mensagens", "Excluir mensagens marcadas", the account edits and sorting unavailable
+// and "Cancelar" available).
+//
+// Messages are found on the server by their UIDL (MessageRow::Uidl), never by a number kept
+// from an earlier session. A deletion counts only once the server has confirmed it by answering
+// QUIT: until then the rows of that account stay ticked.
+#pragma once
+
+#include "Classifier.h"
+#include "MainState.h"
+#include "Pop3Thread.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+struct MailCheckOptions {
+    quint16 port = 110;           // every account's POP3 port
+    Pop3SessionOptions session{}; // time-out and size cap of each POP3 session
+};
+
+class MailCheck : public QObject {
+    Q_OBJECT
+public:
+    using Options = MailCheckOptions;
+    enum class Outcome {
+        Completed, // ran to its end (refused deletions and gone messages were reported)
+        Failed,    // ended by an error, which was shown
+        Cancelled, // ended by cancel(), quietly
+        Refused,   // a deletion the user declined at its confirmation
+    };
+    enum class Job { None, Check, Deletion, Body };
+
+    // Takes over the classifier's ShowActivity and MessageMarked callbacks for its life.
+    MailCheck(MainState& state, Classifier& classifier, Options options = {},
+              QObject* parent = nullptr);
+    // Cancels whatever runs; nothing half done is deleted on the server.
+    ~MailCheck() override;
+
+    // Parent of the password prompt (the main window).
+    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
+    // "Ler mensagens": empties the inbox and checks every ticked account from the last row of
+    // AdvContas up. False when it did not start (busy, or no account set up: the user is told
+    // and accountsPageRequested() is sent).
+    bool startCheck();
+    // "Excluir mensagens marcadas": after the user's confirmation deletes every ticked inbox row
+    // on its server, one session per account. False when it did not start.
+    bool deleteMarked();
+    // "Cancelar": stops the running check, deletion or body fetch. A deletion session that has
+    // not ended yet deletes nothing.
+    void cancel();
+    // `ReadSelectedBody`: fetches the whole message of inbox row `row` by its UIDL and runs the
+    // body rules on it; bodyRead() tells the end. False when it did not start.
+    bool ReadSelectedBody(int row);
+
+    Job job() const { return m_job; }
+    bool isBusy() const { return m_job != Job::None; }
+    // "Excluir mensagens marcadas" may be pressed: idle and at least one message marked.
+    bool deleteAvailable() const { return !isBusy() && m_state.MarkedCount > 0; }
+
+    // `ShowActivity`: activity picture k (1 connecting, 2 reading a whole message, 3 deleting,
+    // 4 reading headers, 10 virus); once a virus was found only k = 10 is shown.
+    void ShowActivity(int k);
+
+Q_SIGNALS:
+    // Panel 0 the current action, 1 the messages read, 2 the kilobytes read.
+    void statusTextChanged(int panel, const QString& text);
+    // The LED: red while connected, lime otherwise.
+    void connectionChanged(bool connected);
+    // The activity animation: picture 1..4 or 10 (see ShowActivity); 0 hides and stops it.
+    void activityChanged(int picture);
+    void progressMaximumChanged(int maximum);
+    void progressValueChanged(int value);
+    void busyChanged(bool busy);
+    void deleteAvailableChanged(bool available);
+    void markedCountChanged(int count);
+    // The inbox grid's context menu is withdrawn during a check and given back at its end.
+    void inboxContextMenuEnabled(bool enabled);
+    void inboxPageRequested();
+    void accountsPageRequested();
+    void checkFinished(MailCheck::Outcome outcome);
+    void deletionFinished(MailCheck::Outcome outcome);
+    void bodyRead(int row, bool ok);
+
+private:
+    // One session of a deletion run: the ticked rows of one mailbox.
+    struct DeletionGroup {
+        Pop3Account account;
+        QString accountName;
+        QList<int> rows;
+        QList<QByteArray> uidls;
+        int withoutUidl = 0; // rows the server gave no UIDL for: cannot be found again
+    };
+
+    void setJob(Job job);
+    void emitStatus(int panel, const QString& text) { Q_EMIT statusTextChanged(panel, text); }
+    int lang() const { return m_state.LanguageFlag; }
+    bool isCurrent(quint64 request) const { return request != 0 && request == m_request; }
+
+    // `CheckAllAccounts`: goes on with the next ticked account above CheckRow.
+    void CheckAllAccounts();
+    void checkEndSteps();
+    void endCheck(Outcome outcome);
+    void checkRequestEnded(Pop3Outcome outcome);
+    void addFetchedMessage(const Pop3FetchedMessage& message);
+
+    void nextDeletionGroup();
+    void deletionRequestEnded(Pop3Outcome outcome);
+    void endDeletion();
+    // The confirmed part of `DeleteMessageOnServer`: the row is marked deleted and copied to
+    // AdvApagadas.
+    void markRowDeleted(int row);
+    void copyToDeleted(int row);
+
+    void bodyRequestEnded(Pop3Outcome outcome);
+
+    // The worker's signals.
+    void onConnected(quint64 request);
+    void onMailboxOpened(quint64 request, int count);
+    void onTransferProgress(quint64 request, int number, qint64 received, qint64 expected);
+    void onMessageFetched(quint64 request, const Pop3FetchedMessage& message);
+    void onError(quint64 request, const Pop3Status& status);
+    void onDeletionReported(quint64 request, const Pop3DeletionReport& report);
+    void onFinished(quint64 request, Pop3Outcome outcome);
+
+    // Whether the last request failed before it could log in.
+    bool failedBeforeLogin() const;
+
+    MainState& m_state;
+    Classifier& m_classifier;
+    Options m_options;
+    std::unique_ptr<Pop3Thread> m_pop;
+    QPointer<QWidget> m_dialogParent;
+
+    Job m_job = Job::None;
+    quint64 m_request = 0;
+    // What the running request has reported so far.
+    bool m_connected = false;
+    bool m_mailboxOpened = false;
+    Pop3Status m_lastError;
+    std::optional<Pop3DeletionReport> m_report;
+
+    // The account being checked.
+    int m_accountRow = 0;
+    InboxAccount m_inboxAccount;
+
+    QList<DeletionGroup> m_groups;
+    qsizetype m_groupIndex = 0;
+
+    int m_bodyRow = 0;
+    bool m_bodyOk = false;
+};
+
+Q_DECLARE_METATYPE(MailCheck::Outcome)

@@ -1,0 +1,43 @@
+// The texts that the check, the deletion, the account form and the password prompt show, in
+// Portuguese (LanguageFlag 0) and English (any other value), and the test that keeps control
+// characters out of what is sent to a POP3 server.
+#pragma once
+
+#include <QString>
+
+namespace MailCheckTexts {
+
+// Title of the message boxes.
+QString title();
+
+// The server (and, during a check, one blank and the account's address) follows directly.
+QString connecting(int lang, const QString& where);
+QString messagesWaiting(int lang, int count, const QString& address);
+QString messagesRead(int lang, int count);
+QString kilobytesRead(qint64 kb);
+QString filtering(int lang);
+QString finished(int lang);
+QString noMessages(int lang);
+QString loginFailed(int lang);
+QString noAccounts(int lang);
+QString readFailed(int lang, const QString& account, const QString& reason);
+QString badCredentials(int lang, const QString& account);
+
+QString busy(int lang);
+QString confirmDeletion(int lang);
+// "###,##0.00" in the system's number format.
+QString deletionSummary(int lang, int count, double kb);
+QString deleteRefused(int lang);
+QString nothingDeleted(int lang, const QString& account);
+QString messagesGone(int lang, const QString& account, int count);
+
+QString readingBody(int lang);
+QString bodyReadFailed(int lang);
+QString bodyGone(int lang);
+
+QString passwordHasBadCharacters(int lang);
+
+// True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
+bool HasLineBreakOrNul(const QString& text);
+
+} // namespace MailCheckTexts

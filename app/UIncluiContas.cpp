@@ -1,0 +1,270 @@
+#include "UIncluiContas.h"
+
+#include "Accounts.h"
+#include "MailCheckTexts.h"
+#include "MainState.h"
+#include "Prompter.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString pick(int lang, const char* portuguese, const char* english) {
+    return QString::fromUtf8(lang == 0 ? portuguese : english);
+}
+
+QLabel* namedLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLineEdit* namedEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+bool isDataRow(const TExtGridData& accounts, int row) {
+    return row >= 1 && row < accounts.RowCount();
+}
+
+// A row holds no account yet when it has neither a name nor an origin.
+bool isFreeRow(const TExtGridData& accounts, int row) {
+    return accounts.CellIsEmpty(AccountRow::Name, row) &&
+           accounts.CellIsEmpty(AccountRow::Origin, row);
+}
+
+// The row an alteration works on: the selected one, else row 1 (never the title row).
+int alterRow(const MainState& state, int row) {
+    return isDataRow(state.AdvContas, row) ? row : 1;
+}
+
+void saveAccountsTellingFailure(MainState& state) {
+    const SaveOutcome saved = SaveAccounts(state);
+    if (!saved.ok)
+        prompter().warning(MailCheckTexts::title(), saved.message);
+}
+
+} // namespace
+
+TFincluiconta::TFincluiconta(MainState& state, QWidget* parent) : QDialog(parent), m_state(state) {
+    setObjectName(QStringLiteral("TFincluiconta"));
+    setModal(true);
+    buildWindow();
+    FormCreate();
+    FormShow();
+}
+
+void TFincluiconta::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    RxGradientCaption1 = namedLabel(this, "RxGradientCaption1");
+    RxGradientCaption1->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    layout->addWidget(RxGradientCaption1);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(GroupBox1);
+    L2 = namedLabel(GroupBox1, "L2");
+    Label1 = namedLabel(GroupBox1, "Label1");
+    Label2 = namedLabel(GroupBox1, "Label2");
+    Label6 = namedLabel(GroupBox1, "Label6");
+    Label3 = namedLabel(GroupBox1, "Label3");
+    Label4 = namedLabel(GroupBox1, "Label4");
+    Label5 = namedLabel(GroupBox1, "Label5");
+    Econta = namedEdit(GroupBox1, "Econta");
+    Eidentificacao = namedEdit(GroupBox1, "Eidentificacao");
+    Es1 = namedEdit(GroupBox1, "Es1");
+    Es2 = namedEdit(GroupBox1, "Es2");
+    Es1->setEchoMode(QLineEdit::Password);
+    Es2->setEchoMode(QLineEdit::Password);
+    Eservidorpop = namedEdit(GroupBox1, "Eservidorpop");
+    Eservidorsmtp = namedEdit(GroupBox1, "Eservidorsmtp");
+    Eemail = namedEdit(GroupBox1, "Eemail");
+    const std::pair<QLabel*, QLineEdit*> rows[] = {
+        {L2, Econta},           {Label1, Eidentificacao}, {Label2, Es1},   {Label6, Es2},
+        {Label3, Eservidorpop}, {Label4, Eservidorsmtp},  {Label5, Eemail}};
+    int r = 0;
+    for (const auto& [caption, edit] : rows) {
+        grid->addWidget(caption, r, 0);
+        grid->addWidget(edit, r++, 1);
+    }
+    Ewebmail = new QCheckBox(GroupBox1);
+    Ewebmail->setObjectName(QStringLiteral("Ewebmail"));
+    grid->addWidget(Ewebmail, r, 0, 1, 2);
+    layout->addWidget(GroupBox1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Button1 = new QPushButton(QStringLiteral("&Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TFincluiconta::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFincluiconta::Button2Click);
+}
+
+void TFincluiconta::FormCreate() {
+    if (m_state.AddAccountMode)
+        return;
+    const TExtGridData& accounts = m_state.AdvContas;
+    const int row = alterRow(m_state, m_state.CurrentAccountRow);
+    Econta->setText(accounts.Cells(AccountRow::Name, row));
+    Eidentificacao->setText(accounts.Cells(AccountRow::UserName, row));
+    Eservidorpop->setText(accounts.Cells(AccountRow::Pop3Server, row));
+    Eservidorsmtp->setText(accounts.Cells(AccountRow::SmtpServer, row));
+    Eemail->setText(accounts.Cells(AccountRow::Address, row));
+    Es1->setText(m_state.EditedPassword);
+    Es2->setText(m_state.EditedPassword);
+    Ewebmail->setChecked(accounts.Cells(AccountRow::WebMail, row) == QLatin1String("Y"));
+}
+
+void TFincluiconta::FormShow() {
+    const int lang = m_state.LanguageFlag;
+    const QString caption =
+        pick(lang, "Assistente para manutenção das contas do correio", "Mail account wizzard");
+    setWindowTitle(caption);
+    RxGradientCaption1->setText(caption);
+    GroupBox1->setTitle(pick(lang, "Dados da conta", "Account information"));
+    L2->setText(pick(lang, "Conta", "Account name (unique)"));
+    Label1->setText(pick(lang, "Identificação", "User ID"));
+    Label2->setText(pick(lang, "Senha", "Password"));
+    Label6->setText(pick(lang, "Confirmação da senha", "Password confirmation"));
+    Label3->setText(pick(lang, "Servidor POP", "POP Server"));
+    Label4->setText(pick(lang, "Servidor SMTP", "SMTP Server"));
+    Label5->setText(QStringLiteral("Email"));
+    Button2->setText(pick(lang, "&Cancelar", "&Cancel"));
+    Ewebmail->setText(
+        pick(lang, "É WebMail (Leia somente o cabeçalho)", "Is WebMail (Read only header)"));
+}
+
+void TFincluiconta::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+QString TFincluiconta::validationMessage() const {
+    const int lang = m_state.LanguageFlag;
+    if (Econta->text().isEmpty())
+        return pick(lang, "Falta definir a conta", "Account missing");
+    if (Eidentificacao->text().isEmpty())
+        return pick(lang, "Falta definir a identificacao da conta", "User ID missing");
+    if (Eservidorpop->text().isEmpty())
+        return pick(lang, "Falta definir o servidor POP", "POP Server missing");
+    if (Eservidorsmtp->text().isEmpty())
+        return pick(lang, "Falta definir o servidor SMTP", "SMTP Server missing");
+    if (Eemail->text().isEmpty())
+        return pick(lang, "Falta definir o E-Mail", "EMail missing");
+    if (Es1->text() != Es2->text())
+        return pick(lang, "Senhas não conferem", "Password mismacth");
+    // Either would end the POP3 command line that carries it.
+    if (MailCheckTexts::HasLineBreakOrNul(Eidentificacao->text()) ||
+        MailCheckTexts::HasLineBreakOrNul(Es1->text()))
+        return MailCheckTexts::passwordHasBadCharacters(lang);
+    return {};
+}
+
+void TFincluiconta::writeRow(int row, bool newAccount) {
+    TExtGridData& accounts = m_state.AdvContas;
+    const int lang = m_state.LanguageFlag;
+    if (newAccount) {
+        // Selected, flag "F" and the password state by language, as every new account row.
+        MainState::UseTrueFalseChecks(accounts);
+        accounts.SetCells(AccountRow::Selected, row, QStringLiteral("T"));
+        accounts.AddCheckBox(AccountRow::Selected, row, true, true);
+        accounts.SetCells(AccountRow::Flag, row, QStringLiteral("F"));
+        accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(lang));
+        accounts.SetCells(AccountRow::Origin, row,
+                          QString::fromUtf16(lang == 0 ? kUserOriginPt : kUserOriginEn));
+    }
+    accounts.SetCells(AccountRow::Name, row, Econta->text());
+    accounts.SetCells(AccountRow::UserName, row, Eidentificacao->text());
+    accounts.SetCells(AccountRow::Pop3Server, row, Eservidorpop->text());
+    accounts.SetCells(AccountRow::SmtpServer, row, Eservidorsmtp->text());
+    accounts.SetCells(AccountRow::Address, row, Eemail->text());
+    accounts.SetCells(AccountRow::WebMail, row,
+                      Ewebmail->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    m_writtenRow = row;
+}
+
+void TFincluiconta::Button1Click() {
+    if (const QString message = validationMessage(); !message.isEmpty()) {
+        prompter().warning(MailCheckTexts::title(), message);
+        return;
+    }
+    m_state.EditedPassword = Es1->text();
+    TExtGridData& accounts = m_state.AdvContas;
+    if (m_state.AddAccountMode) {
+        int row = accounts.RowCount() - 1;
+        if (row < 1 || !isFreeRow(accounts, row)) {
+            accounts.SetRowCount(accounts.RowCount() + 1);
+            row = accounts.RowCount() - 1;
+        }
+        writeRow(row, true);
+    } else {
+        const int row = alterRow(m_state, m_state.CurrentAccountRow);
+        // Altering the empty row of a fresh grid creates the user's account there, origin and
+        // all, so that it survives the next start.
+        writeRow(row, isFreeRow(accounts, row));
+    }
+    // The scrambled password follows from the opener, which saves once more.
+    SaveAccounts(m_state);
+    accept();
+}
+
+void TFincluiconta::Button2Click() {
+    reject();
+}
+
+namespace {
+
+// Opens the form in the mode the state says; after a confirmed entry stores the typed password
+// (scrambled) in the written row and saves the accounts again.
+bool runForm(MainState& state, QWidget* parent) {
+    TFincluiconta form(state, parent);
+    if (prompter().exec(form) != QDialog::Accepted || form.writtenRow() == 0)
+        return false;
+    SetAccountPassword(state.AdvContas, form.writtenRow(), state.EditedPassword,
+                       state.LanguageFlag);
+    saveAccountsTellingFailure(state);
+    return true;
+}
+
+} // namespace
+
+bool AddAccountWithForm(MainState& state, QWidget* parent) {
+    state.AddAccountMode = true;
+    const bool added = runForm(state, parent);
+    if (added && !state.EditedPassword.isEmpty())
+        state.AddAccountMode = false;
+    return added;
+}
+
+bool AlterAccountWithForm(MainState& state, int row, QWidget* parent) {
+    row = alterRow(state, row);
+    state.CurrentAccountRow = row;
+    state.AddAccountMode = false;
+    state.EditedPassword = AccountPassword(state.AdvContas, row);
+    return runForm(state, parent);
+}
+
+bool ChangePasswordWithForm(MainState& state, QWidget* parent) {
+    const int row = state.CurrentAccountRow;
+    if (!isDataRow(state.AdvContas, row))
+        return false;
+    state.AdvContas.SetRow(row);
+    return AlterAccountWithForm(state, row, parent);
+}

@@ -1,0 +1,133 @@
+#include "USenhaTMP.h"
+
+#include "Accounts.h"
+#include "MailCheckTexts.h"
+#include "MainState.h"
+#include "Prompter.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString pick(int lang, const char* portuguese, const char* english) {
+    return QString::fromUtf8(lang == 0 ? portuguese : english);
+}
+
+QLabel* namedLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+TFsenhaTMP::TFsenhaTMP(MainState& state, QWidget* parent) : QDialog(parent), m_state(state) {
+    setObjectName(QStringLiteral("TFsenhaTMP"));
+    setModal(true);
+    buildWindow();
+    FormCreate();
+    FormShow();
+}
+
+void TFsenhaTMP::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    RxGradientCaption1 = namedLabel(this, "RxGradientCaption1");
+    RxGradientCaption1->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    layout->addWidget(RxGradientCaption1);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(GroupBox1);
+    Label1 = namedLabel(GroupBox1, "Label1");
+    Label2 = namedLabel(GroupBox1, "Label2");
+    Label3 = namedLabel(GroupBox1, "Label3");
+    Label4 = namedLabel(GroupBox1, "Label4");
+    Label5 = namedLabel(GroupBox1, "Label5");
+    Label6 = namedLabel(GroupBox1, "Label6");
+    Label7 = namedLabel(GroupBox1, "Label7");
+    Label8 = namedLabel(GroupBox1, "Label8");
+    Label9 = namedLabel(GroupBox1, "Label9");
+    Esenha = new QLineEdit(GroupBox1);
+    Esenha->setObjectName(QStringLiteral("Esenha"));
+    Esenha->setEchoMode(QLineEdit::Password);
+    Csenha = new QCheckBox(GroupBox1);
+    Csenha->setObjectName(QStringLiteral("Csenha"));
+    const std::pair<QLabel*, QWidget*> rows[] = {
+        {Label1, Label6}, {Label2, Label7}, {Label3, Label8}, {Label4, Label9}, {Label5, Esenha}};
+    int r = 0;
+    for (const auto& [caption, value] : rows) {
+        grid->addWidget(caption, r, 0);
+        grid->addWidget(value, r++, 1);
+    }
+    grid->addWidget(Csenha, r, 0, 1, 2);
+    layout->addWidget(GroupBox1);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    layout->addWidget(Button1, 0, Qt::AlignRight);
+    connect(Button1, &QPushButton::clicked, this, &TFsenhaTMP::Button1Click);
+}
+
+void TFsenhaTMP::FormCreate() {
+    const TExtGridData& accounts = m_state.AdvContas;
+    const int row = m_state.CheckRow;
+    Label6->setText(accounts.Cells(AccountRow::Name, row));
+    Label7->setText(accounts.Cells(AccountRow::UserName, row));
+    Label8->setText(accounts.Cells(AccountRow::Address, row));
+    Label9->setText(accounts.Cells(AccountRow::Pop3Server, row));
+}
+
+void TFsenhaTMP::FormShow() {
+    const int lang = m_state.LanguageFlag;
+    const QString caption =
+        pick(lang, "Informação das senhas ainda não cadastradas", "Password information");
+    setWindowTitle(caption);
+    RxGradientCaption1->setText(caption);
+    GroupBox1->setTitle(pick(lang, "Solicitação da senha", "Password"));
+    Label1->setText(pick(lang, "Conta", "Account"));
+    Label2->setText(pick(lang, "Identificação", "UserID"));
+    Label3->setText(QStringLiteral("Email"));
+    Label4->setText(QStringLiteral("POP"));
+    Label5->setText(pick(lang, "Senha", "Password"));
+    Csenha->setText(pick(lang, "Guardar a senha desta conta", "Save this password"));
+}
+
+void TFsenhaTMP::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFsenhaTMP::Button1Click() {
+    const QString password = Esenha->text();
+    if (MailCheckTexts::HasLineBreakOrNul(password)) {
+        prompter().warning(MailCheckTexts::title(),
+                           MailCheckTexts::passwordHasBadCharacters(m_state.LanguageFlag));
+        return;
+    }
+    m_state.TempPassword = password;
+    const int row = m_state.CheckRow;
+    if (Csenha->isChecked() && row >= 1 && row < m_state.AdvContas.RowCount()) {
+        // An empty password leaves the account asking at each check.
+        SetAccountPassword(m_state.AdvContas, row, password, m_state.LanguageFlag);
+        const SaveOutcome saved = SaveAccounts(m_state);
+        if (!saved.ok)
+            prompter().warning(MailCheckTexts::title(), saved.message);
+    }
+    accept();
+}
+
+bool AskTemporaryPassword(MainState& state, QWidget* parent) {
+    // A prompt closed by its frame must not hand on the password typed for another account.
+    state.TempPassword.clear();
+    TFsenhaTMP prompt(state, parent);
+    return prompter().exec(prompt) == QDialog::Accepted;
+}
