@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace ExtGridCsv {
@@ -109,6 +110,50 @@ void AppendField(QByteArray& out, QString text, QChar delimiter, bool tildeMode,
     ExtGridFile::EncodeAppend(scratch, out);
 }
 
+// The same for a text given as its Windows-1252 bytes (no OEM conversion). delimiter is the
+// delimiter's byte, or -1 when it has none (then no text can hold it).
+void AppendFieldBytes(QByteArray& out, QByteArrayView text, int delimiter, bool tildeMode,
+                      QByteArray& scratch) {
+    const bool hasBreak = text.contains('\r') || text.contains('\n');
+    if (tildeMode && hasBreak) {
+        scratch.resize(0);
+        for (char b : text) {
+            if (b == '\r')
+                scratch.append('~');
+            else if (b != '\n')
+                scratch.append(b);
+        }
+        text = scratch;
+    }
+    const bool quote = (delimiter >= 0 && text.contains(char(delimiter))) || text.startsWith('"') ||
+                       (!tildeMode && hasBreak);
+    if (!quote) {
+        out.append(text);
+        return;
+    }
+    out.append('"');
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char b = text[i];
+        if (b == '"') {
+            out.append("\"\"", 2);
+        } else if (b == '\r') {
+            if (i + 1 < n && text[i + 1] == '\n')
+                continue;     // CR LF is written as its LF
+            out.append('\n'); // a lone CR would end the row: write it as a line break
+        } else {
+            out.append(b);
+        }
+    }
+    out.append('"');
+}
+
+// The byte of a character, or -1 when Windows-1252 has none for it.
+int ByteOf(QChar ch) {
+    const char b = Cp1252::fromUnicode(ch.unicode());
+    return b != '?' || ch == u'?' ? int(static_cast<unsigned char>(b)) : -1;
+}
+
 template <class Flush>
 void WriteRows(const TExtGridData& grid, QByteArray& out, Flush&& flush,
                ProgressReporter& progress) {
@@ -117,19 +162,28 @@ void WriteRows(const TExtGridData& grid, QByteArray& out, Flush&& flush,
     const int rowCount = grid.RowCount();
     const QChar delimiter = WriteDelimiter(grid);
     const char delimiterByte = Cp1252::fromUnicode(delimiter.unicode());
+    const int delimiterInText = ByteOf(delimiter);
     const QByteArray emptyField = grid.CSVTildeMode ? QByteArray("^") : QByteArray("\"\"");
+    const bool oem = grid.OemConvert;
     QString scratch;
+    QByteArray byteScratch;
     for (int r = startRow; r < rowCount; ++r) {
         bool first = true;
         for (int c : columns) {
             if (!first)
                 out.append(delimiterByte);
             first = false;
-            if (grid.CellIsEmpty(c, r))
+            QByteArrayView bytes;
+            if (!oem && grid.CellBytes(c, r, bytes)) {
+                if (bytes.isEmpty())
+                    out.append(emptyField);
+                else
+                    AppendFieldBytes(out, bytes, delimiterInText, grid.CSVTildeMode, byteScratch);
+            } else if (grid.CellIsEmpty(c, r)) {
                 out.append(emptyField);
-            else
-                AppendField(out, grid.Cells(c, r), delimiter, grid.CSVTildeMode, grid.OemConvert,
-                            scratch);
+            } else {
+                AppendField(out, grid.Cells(c, r), delimiter, grid.CSVTildeMode, oem, scratch);
+            }
         }
         out.append("\r\n", 2);
         progress.report(r, rowCount - 1);
@@ -227,6 +281,109 @@ Survey SurveyFile(const TExtGridData& grid, QIODevice& device, const QString& fi
     if (reader.failed())
         throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
     return survey;
+}
+
+// --- splitting a line of Windows-1252 bytes -----------------------------------------------
+// Every character the splitting looks at (the quotation mark and the delimiter) is one byte
+// of its own, so the fields are those SplitLine finds in the decoded line, byte for byte.
+
+// LooseUnquote on bytes, appended to out.
+void LooseUnquoteBytes(QByteArrayView text, QByteArray& out) {
+    if (text.startsWith('"'))
+        text = text.sliced(1);
+    if (text.endsWith('"'))
+        text.chop(1);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        out.append(text[i]);
+        if (text[i] == '"' && i + 1 < n && text[i + 1] == '"')
+            ++i; // the second mark of a pair
+    }
+}
+
+// ScanQuoted on bytes: the content goes to out.
+bool ScanQuotedBytes(QByteArrayView line, qsizetype begin, QByteArray& out, qsizetype& closing) {
+    const qsizetype n = line.size();
+    const char* data = line.data();
+    qsizetype runStart = begin + 1;
+    qsizetype i = begin + 1;
+    for (;;) {
+        const void* mark = i < n ? std::memchr(data + i, '"', size_t(n - i)) : nullptr;
+        if (!mark)
+            return false;
+        i = static_cast<const char*>(mark) - data;
+        if (i + 1 < n && data[i + 1] == '"') { // a doubled mark stands for one
+            out.append(data + runStart, i + 1 - runStart);
+            runStart = i + 2;
+            i += 2;
+            continue;
+        }
+        out.append(data + runStart, i - runStart);
+        closing = i;
+        return true;
+    }
+}
+
+// SplitLine on bytes. field(view, fromLine) gets each field; fromLine says the view lies in
+// line itself, else it lies in scratch and is valid only during the call. delimiter < 0: the
+// whole line is one field.
+template <class FieldFn>
+void SplitLineBytes(QByteArrayView line, int delimiter, QByteArray& scratch, FieldFn&& field) {
+    const char* data = line.data();
+    const qsizetype n = line.size();
+    auto findDelimiter = [&](qsizetype from) -> qsizetype {
+        if (delimiter < 0 || from >= n)
+            return -1;
+        const void* d = std::memchr(data + from, delimiter, size_t(n - from));
+        return d ? static_cast<const char*>(d) - data : -1;
+    };
+    qsizetype pos = 0;
+    while (pos < n) {
+        const qsizetype next = findDelimiter(pos);
+        const qsizetype fieldEnd = next < 0 ? n : next;
+        if (data[pos] != '"') {
+            field(line.sliced(pos, fieldEnd - pos), true);
+            if (next < 0)
+                break;
+            pos = next + 1;
+            continue;
+        }
+        scratch.resize(0);
+        qsizetype closing = -1;
+        if (ScanQuotedBytes(line, pos, scratch, closing)) {
+            const qsizetype after = findDelimiter(closing + 1);
+            if (after < 0 && closing + 1 < n) {
+                scratch.resize(0);
+                LooseUnquoteBytes(line.sliced(pos), scratch);
+                field(QByteArrayView(scratch), false);
+                break;
+            }
+            field(QByteArrayView(scratch), false);
+            if (after < 0)
+                break;
+            pos = after + 1;
+            continue;
+        }
+        scratch.resize(0);
+        LooseUnquoteBytes(line.sliced(pos, fieldEnd - pos), scratch);
+        field(QByteArrayView(scratch), false);
+        if (next < 0)
+            break;
+        pos = next + 1;
+    }
+}
+
+// Restores a field's line breaks as the text reader does (tilde mode: "~" is CR LF; else
+// every LF is CR LF), appending the result to out.
+void AppendRestoredBreaks(QByteArrayView field, bool tildeMode, QByteArray& out) {
+    const char mark = tildeMode ? '~' : '\n';
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char b = field[i];
+        if (b == mark)
+            out.append("\r\n", 2);
+        else
+            out.append(b);
+    }
 }
 
 // Makes the real column a cell is written to lie inside the grid.
@@ -337,29 +494,65 @@ void ReadCSVFromDevice(TExtGridData& grid, QIODevice& device, const QString& fil
 
     const QChar delimiter = survey.delimiter;
     const bool tildeMode = grid.CSVTildeMode;
+    // Lines are split as bytes unless they must be decoded first (OEM text) or the delimiter
+    // has no byte of its own.
+    const int delimiterByte = delimiter == QChar(0) ? -1 : ByteOf(delimiter);
+    const bool byBytes = !grid.OemConvert && (delimiter == QChar(0) || delimiterByte >= 0);
     LineReader reader(device);
     QByteArrayView line;
     QString text;
+    QByteArray scratch, fieldBytes;
+    struct FieldRef {
+        qsizetype begin, size;
+        bool inLine; // else in fieldBytes
+    };
+    std::vector<FieldRef> refs;
+    std::vector<QByteArrayView> fields;
     int row = startRow;
     int64_t lineNumber = 0;
     while (row < MaxFileRows && reader.next(line)) {
         if (row >= grid.RowCount())
             grid.SetRowCount(row + 1); // the file grew since it was surveyed
-        TextOfLine(line, grid.OemConvert, text);
         int col = startCol;
-        SplitLine(text, delimiter, [&](QString&& field) {
-            if (col >= MaxFileColumns)
-                return;
-            if (tildeMode) {
-                if (field.contains(u'~'))
-                    ExtUtil::TildeToLineBreaks(field);
-            } else {
-                ExtUtil::LfToCrLf(field);
-            }
-            EnsureColumn(grid, col);
-            grid.SetCells(col, row, field);
-            ++col;
-        });
+        if (byBytes) {
+            refs.clear();
+            fieldBytes.resize(0);
+            const char mark = tildeMode ? '~' : '\n';
+            SplitLineBytes(line, delimiterByte, scratch, [&](QByteArrayView field, bool inLine) {
+                if (col >= MaxFileColumns)
+                    return;
+                EnsureColumn(grid, col);
+                ++col;
+                if (inLine && !field.contains(mark)) {
+                    refs.push_back({field.data() - line.data(), field.size(), true});
+                    return;
+                }
+                const qsizetype begin = fieldBytes.size();
+                AppendRestoredBreaks(field, tildeMode, fieldBytes);
+                refs.push_back({begin, fieldBytes.size() - begin, false});
+            });
+            fields.resize(refs.size());
+            for (size_t i = 0; i < refs.size(); ++i)
+                fields[i] = QByteArrayView((refs[i].inLine ? line.data() : fieldBytes.constData()) +
+                                               refs[i].begin,
+                                           refs[i].size);
+            grid.SetRowCellsCp1252(row, startCol, fields);
+        } else {
+            TextOfLine(line, grid.OemConvert, text);
+            SplitLine(text, delimiter, [&](QString&& field) {
+                if (col >= MaxFileColumns)
+                    return;
+                if (tildeMode) {
+                    if (field.contains(u'~'))
+                        ExtUtil::TildeToLineBreaks(field);
+                } else {
+                    ExtUtil::LfToCrLf(field);
+                }
+                EnsureColumn(grid, col);
+                grid.SetCells(col, row, field);
+                ++col;
+            });
+        }
         ++row;
         reporter.report(++lineNumber, survey.lines);
     }

@@ -6,6 +6,7 @@
 #include "ExtUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -283,17 +284,15 @@ const TExtGridData::RowData* TExtGridData::RowPtr(int row) const {
     return &rows_[size_t(row)];
 }
 
-namespace {
-
-bool ColumnInUse(const TExtGridData& g, int realCol) {
+bool TExtGridData::ColumnInUse(int realCol) const {
     if (realCol < 0)
         return false;
-    if (!g.IsColumnVisible(realCol))
+    if (hiddenCols_.empty())
+        return realCol < colCount_;
+    if (!IsColumnVisible(realCol))
         return true;
-    return g.DisplayColumnIndex(realCol) < g.ColCount();
+    return DisplayColumnIndex(realCol) < colCount_;
 }
-
-} // namespace
 
 QString TExtGridData::Cells(int realCol, int row) const {
     const RowData* r = RowPtr(row);
@@ -306,7 +305,7 @@ bool TExtGridData::CellIsEmpty(int realCol, int row) const {
 }
 
 void TExtGridData::SetCells(int realCol, int row, const QString& text) {
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(*this, realCol))
+    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
         return;
     RowData& r = RowAt(row);
     if (text.isEmpty() && r.cells.IsEmpty(realCol))
@@ -325,7 +324,7 @@ void TExtGridData::SetObjects(int realCol, int row, const TCellGraphic& graphic)
         ClearObject(realCol, row);
         return;
     }
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(*this, realCol))
+    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
         return;
     RowAt(row).SetGraphic(realCol, graphic);
     NotifyCell(realCol, row);
@@ -353,6 +352,90 @@ void TExtGridData::SetRowTexts(int row, const QStringList& texts) {
     for (int c = 0; c < n; ++c)
         SetCells(c, row, texts[c]);
     EndUpdate();
+}
+
+bool TExtGridData::CellBytes(int realCol, int row, QByteArrayView& bytes) const {
+    const RowData* r = RowPtr(row);
+    if (!r || r->cells.IsEmpty(realCol)) {
+        bytes = QByteArrayView();
+        return true;
+    }
+    if (r->cells.wide)
+        return false;
+    bytes = QByteArrayView(r->cells.Data(realCol), qsizetype(r->cells.ByteLength(realCol)));
+    return true;
+}
+
+void TExtGridData::SetCellBytes(int realCol, int row, QByteArrayView cp1252) {
+    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
+        return;
+    RowData& r = RowAt(row);
+    if (cp1252.isEmpty() && r.cells.IsEmpty(realCol))
+        return;
+    r.cells.SetBytes(realCol, cp1252);
+    NotifyCell(realCol, row);
+}
+
+// Cells outside the columns in use are left out, as SetCells leaves them; an empty row is
+// filled in one go, any other cell by cell.
+void TExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* texts,
+                               size_t count) {
+    if (row < 0 || row >= rowCount_ || count == 0)
+        return;
+    RowData& r = RowAt(row);
+    if (r.cells.StoredCells() != 0) {
+        for (size_t i = 0; i < count; ++i)
+            SetCellBytes(cols[i], row, texts[i]);
+        return;
+    }
+    bool allInUse = true;
+    for (size_t i = 0; i < count && allInUse; ++i)
+        allInUse = ColumnInUse(cols[i]);
+    std::vector<int> keptCols;
+    std::vector<QByteArrayView> keptTexts;
+    if (!allInUse) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!ColumnInUse(cols[i]))
+                continue;
+            keptCols.push_back(cols[i]);
+            keptTexts.push_back(texts[i]);
+        }
+        cols = keptCols.data();
+        texts = keptTexts.data();
+        count = keptCols.size();
+    }
+    r.cells.AssignBytes(cols, texts, count);
+    if (listeners_.empty())
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (!texts[i].isEmpty())
+            NotifyCell(cols[i], row);
+}
+
+void TExtGridData::SetRowCellsCp1252(int row, int firstCol, std::span<const QByteArrayView> texts) {
+    constexpr size_t kOnStack = 64;
+    std::array<int, kOnStack> stackCols;
+    std::vector<int> heapCols;
+    int* cols = stackCols.data();
+    if (texts.size() > kOnStack) {
+        heapCols.resize(texts.size());
+        cols = heapCols.data();
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int64_t col = int64_t(firstCol) + int64_t(i);
+        cols[i] = col <= INT_MAX ? int(col) : -1; // beyond every column: left out
+    }
+    SetRowBytes(row, cols, texts.data(), texts.size());
+}
+
+void TExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cells) {
+    std::vector<int> cols(cells.size());
+    std::vector<QByteArrayView> texts(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cols[i] = cells[i].realCol;
+        texts[i] = cells[i].bytes;
+    }
+    SetRowBytes(row, cols.data(), texts.data(), texts.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,7 +467,7 @@ void TExtGridData::SetVAlignment(TVAlignment a) {
 }
 
 TCellGraphic* TExtGridData::CreateCellGraphic(int realCol, int row) {
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(*this, realCol))
+    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
         return nullptr;
     RowData& r = RowAt(row);
     r.SetGraphic(realCol, TCellGraphic{});

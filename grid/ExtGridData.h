@@ -6,6 +6,7 @@
 #include "ExtGridOptions.h"
 #include "ExtObj.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFont>
 #include <QPoint>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +140,24 @@ public:
     // Row texts of all real columns in order (for copies and exports).
     QStringList RowTexts(int row) const;
     void SetRowTexts(int row, const QStringList& texts);
+
+    // --- cell store in Windows-1252 bytes (the file formats' fast road) ----------------------
+    // A row keeps its texts as Windows-1252 bytes while every character has one. For such a
+    // row this gives the cell's bytes (empty for an empty cell) without decoding them and
+    // returns true; for a row kept in UTF-16 it returns false and Cells() is the way.
+    // The view stays valid until the row changes.
+    bool CellBytes(int realCol, int row, QByteArrayView& bytes) const;
+    // SetCells with the decoding of Windows-1252 bytes, without making a QString.
+    void SetCellBytes(int realCol, int row, QByteArrayView cp1252);
+    // SetCellBytes of texts[i] into column firstCol + i, each in turn; an empty row gets its
+    // storage in one allocation.
+    void SetRowCellsCp1252(int row, int firstCol, std::span<const QByteArrayView> texts);
+    // The same for cells named one by one (any columns, any order).
+    struct CellBytesItem {
+        int realCol;
+        QByteArrayView bytes;
+    };
+    void SetRowCellsCp1252(int row, std::span<const CellBytesItem> cells);
 
     // --- cell graphics ----------------------------------------------------------------------
     bool EnableGraphics() const { return enableGraphics_; }
@@ -391,6 +411,8 @@ private:
 
     RowData& RowAt(int row);
     const RowData* RowPtr(int row) const;
+    bool ColumnInUse(int realCol) const;
+    void SetRowBytes(int row, const int* cols, const QByteArrayView* texts, size_t count);
     void Notify(uint8_t what);
     void NotifyCell(int realCol, int row);
     void TruncateColumns(int count);

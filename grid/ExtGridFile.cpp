@@ -5,10 +5,12 @@
 
 #include <QFile>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ExtGridFile {
 
@@ -115,111 +117,138 @@ bool ParseDecimal(QByteArrayView text, qsizetype& pos, int& value) {
     return true;
 }
 
-namespace {
-
-const std::array<char16_t, 256>& DecodeTable() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = Cp1252::toUnicode(static_cast<unsigned char>(b));
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
-
 void DecodeAppend(QByteArrayView bytes, QString& out) {
-    const std::array<char16_t, 256>& table = DecodeTable();
-    const qsizetype start = out.size();
-    out.resize(start + bytes.size());
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = table[src[i]];
+    Cp1252::decodeAppend(bytes, out);
 }
 
 QString Decode(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     out.resize(0);
-    DecodeAppend(bytes, out);
+    Cp1252::decodeAppend(bytes, out);
     return out;
 }
 
 void EncodeAppend(QStringView text, QByteArray& out) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* dst = out.data() + start;
-    const char16_t* src = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        dst[i] = src[i] < 0x80 ? char(src[i]) : Cp1252::fromUnicode(src[i]);
+    Cp1252::encodeAppend(text, out);
 }
 
 namespace {
 
 constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
 
-void AppendNumber(QByteArray& out, int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr - digits);
-}
-
-void AppendLineEnd(QByteArray& out) {
-    out.append("\r\n", 2);
-}
-
-// A cell text in its file form. A text holding a CR is stored with every CR as TAB and every
-// LF as BS, so that the cell stays on one line; a text without a CR is stored as it is, an LF
-// included. The reader turns TAB and BS back only in a text holding a BS, so a lone CR is
-// stored as a whole line break, and a literal backspace anywhere, or a TAB in a text with a
-// CR, as a blank: stored as they are they would come back as line breaks.
-void AppendCellText(QByteArray& out, QStringView text) {
-    const qsizetype start = out.size();
-    EncodeAppend(text, out);
-    const size_t n = size_t(out.size() - start);
-    if (std::memchr(out.constData() + start, '\r', n) == nullptr) {
-        char* bytes = out.data() + start;
-        for (char* bs; (bs = static_cast<char*>(std::memchr(bytes, '\b', n))) != nullptr;)
-            *bs = ' ';
-        return;
+// An output block written through a pointer: room is made once per piece, and the block is
+// handed on whenever it holds kFlushBytes.
+class BlockSink {
+public:
+    explicit BlockSink(QByteArray& block) : block_(block) { block_.resize(qsizetype(1) << 16); }
+    // Room for n more bytes; the caller writes them and calls Advance.
+    char* Room(size_t n) {
+        if (used_ + qsizetype(n) > block_.size())
+            block_.resize(std::max(block_.size() * 2, used_ + qsizetype(n)));
+        return block_.data() + used_;
     }
-    const QByteArray plain = out.sliced(start);
-    out.truncate(start);
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const char b = plain[i];
+    void Advance(char* end) { used_ = end - block_.data(); }
+    void Append(QByteArrayView bytes) {
+        char* p = Room(size_t(bytes.size()));
+        if (!bytes.isEmpty())
+            std::memcpy(p, bytes.data(), size_t(bytes.size()));
+        used_ += bytes.size();
+    }
+    qsizetype Used() const { return used_; }
+    QByteArrayView Bytes() const { return QByteArrayView(block_.constData(), used_); }
+    void Clear() { used_ = 0; }
+    // Leaves the block holding exactly what was written.
+    void Finish() { block_.truncate(used_); }
+
+private:
+    QByteArray& block_;
+    qsizetype used_ = 0;
+};
+
+char* PutNumber(char* p, int64_t value) {
+    return std::to_chars(p, p + 24, value).ptr;
+}
+
+// A cell text in its file form, from its Windows-1252 bytes. A text holding a CR is stored
+// with every CR as TAB and every LF as BS, so that the cell stays on one line; a text without
+// a CR is stored as it is, an LF included. The reader turns TAB and BS back only in a text
+// holding a BS, so a lone CR is stored as a whole line break, and a literal backspace
+// anywhere, or a TAB in a text with a CR, as a blank: stored as they are they would come back
+// as line breaks.
+char* PutCellBytes(char* p, QByteArrayView text) {
+    const char* src = text.data();
+    const size_t n = size_t(text.size());
+    if (std::memchr(src, '\r', n) == nullptr) {
+        std::memcpy(p, src, n);
+        for (char* bs = p; (bs = static_cast<char*>(std::memchr(bs, '\b', size_t(p + n - bs))));)
+            *bs++ = ' ';
+        return p + n;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char b = src[i];
         if (b == '\b' || b == '\t') {
-            out.append(' ');
+            *p++ = ' ';
         } else if (b == '\r') {
-            out.append('\t');
-            if (i + 1 >= plain.size() || plain[i + 1] != '\n')
-                out.append('\b');
+            *p++ = '\t';
+            if (i + 1 >= n || src[i + 1] != '\n')
+                *p++ = '\b';
         } else if (b == '\n') {
-            out.append('\b');
+            *p++ = '\b';
         } else {
-            out.append(b);
+            *p++ = b;
         }
     }
+    return p;
 }
 
-// The text of a cell line as the cell gets it: when it holds a BS, TAB is CR and BS is LF;
-// unless the grid keeps multi-line cells, only the first line is kept.
-QString DecodeCellText(QByteArrayView bytes, bool multiLine) {
-    QString text = Decode(bytes);
-    if (!bytes.contains('\b'))
-        return text;
-    for (QChar& ch : text) {
-        if (ch == u'\t')
-            ch = u'\r';
-        else if (ch == u'\b')
-            ch = u'\n';
+// The bytes of a cell line as the cell gets them: when they hold a BS, TAB is CR and BS is LF;
+// unless the grid keeps multi-line cells, only the first line is kept. Appended to out.
+void AppendCellLineText(std::string& out, QByteArrayView bytes, bool multiLine) {
+    const size_t start = out.size();
+    out.append(bytes.data(), size_t(bytes.size()));
+    const size_t n = size_t(bytes.size());
+    char* p = out.data() + start;
+    if (std::memchr(p, '\b', n) == nullptr)
+        return;
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == '\t')
+            p[i] = '\r';
+        else if (p[i] == '\b')
+            p[i] = '\n';
     }
     if (!multiLine) {
-        const qsizetype cr = text.indexOf(u'\r');
-        if (cr >= 0)
-            text.truncate(cr);
+        const void* cr = std::memchr(p, '\r', n);
+        if (cr)
+            out.resize(start + size_t(static_cast<const char*>(cr) - p));
     }
-    return text;
+}
+
+bool Expect(QByteArrayView text, qsizetype& pos, char c);
+
+// The start of a cell line, "col,row,", read the quick way when both are plain digits;
+// anything else goes the general way of ParseDecimal.
+bool ParseCellPosition(QByteArrayView line, qsizetype& pos, int& col, int& row) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    auto digits = [&](int& value) {
+        const char* const first = p;
+        int64_t v = 0;
+        for (; p < end && unsigned(*p - '0') < 10; ++p)
+            if (v <= INT_MAX)
+                v = v * 10 + (*p - '0');
+        value = int(std::min<int64_t>(v, INT_MAX));
+        return p != first && p < end && *p == ',';
+    };
+    if (digits(col)) {
+        ++p;
+        if (digits(row)) {
+            pos = p + 1 - line.data();
+            return true;
+        }
+    }
+    pos = 0;
+    return ParseDecimal(line, pos, col) && Expect(line, pos, ',') && ParseDecimal(line, pos, row) &&
+           Expect(line, pos, ',');
 }
 
 bool Expect(QByteArrayView text, qsizetype& pos, char c) {
@@ -237,7 +266,7 @@ bool OnlyBlanksFrom(QByteArrayView text, qsizetype pos) {
     return true;
 }
 
-// Writes the whole file into out, handing it to flush whenever a block is full.
+// Writes the whole file into out, handing each full block to flush (and the rest at the end).
 template <class Flush>
 void WriteGridFile(const TExtGridData& grid, QByteArray& out, Flush&& flush,
                    ProgressReporter& progress) {
@@ -245,34 +274,60 @@ void WriteGridFile(const TExtGridData& grid, QByteArray& out, Flush&& flush,
     const int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
     const int realCols = grid.RealColCount();
     const int rowCount = grid.RowCount();
+    BlockSink sink(out);
 
-    AppendNumber(out, realCols - startCol);
-    out.append(',');
-    AppendNumber(out, rowCount - startRow);
-    AppendLineEnd(out);
+    char* p = sink.Room(64);
+    p = PutNumber(p, realCols - startCol);
+    *p++ = ',';
+    p = PutNumber(p, rowCount - startRow);
+    *p++ = '\r';
+    *p++ = '\n';
+    sink.Advance(p);
     for (int i = 0; i < realCols; ++i) {
-        out.append("cw ", 3);
-        AppendNumber(out, i);
-        out.append(',');
-        AppendNumber(out, i < grid.ColCount() ? grid.ColWidths(i) : grid.DefaultColWidth());
-        AppendLineEnd(out);
+        p = sink.Room(64);
+        std::memcpy(p, "cw ", 3);
+        p = PutNumber(p + 3, i);
+        *p++ = ',';
+        p = PutNumber(p, i < grid.ColCount() ? grid.ColWidths(i) : grid.DefaultColWidth());
+        *p++ = '\r';
+        *p++ = '\n';
+        sink.Advance(p);
     }
+    QByteArray wideText;
     for (int r = startRow; r < rowCount; ++r) {
+        char rowPart[32]; // ",row," shared by the row's lines
+        char* rowEnd = rowPart;
+        *rowEnd++ = ',';
+        rowEnd = PutNumber(rowEnd, r);
+        *rowEnd++ = ',';
+        const size_t rowLength = size_t(rowEnd - rowPart);
         for (int c = startCol; c < realCols; ++c) {
-            if (grid.CellIsEmpty(c, r))
+            QByteArrayView text;
+            if (!grid.CellBytes(c, r, text)) { // a row kept in UTF-16
+                wideText.resize(0);
+                Cp1252::encodeAppend(grid.Cells(c, r), wideText);
+                text = wideText;
+            }
+            if (text.isEmpty())
                 continue;
-            AppendNumber(out, c);
-            out.append(',');
-            AppendNumber(out, r);
-            out.append(',');
-            AppendCellText(out, grid.Cells(c, r));
-            AppendLineEnd(out);
+            // A CR in the text may take two bytes.
+            p = sink.Room(24 + rowLength + 2 * size_t(text.size()) + 2);
+            p = PutNumber(p, c);
+            std::memcpy(p, rowPart, rowLength);
+            p = PutCellBytes(p + rowLength, text);
+            *p++ = '\r';
+            *p++ = '\n';
+            sink.Advance(p);
         }
         progress.report(r, rowCount - 1);
-        if (out.size() >= kFlushBytes)
-            flush(out);
+        if (sink.Used() >= kFlushBytes) {
+            flush(sink.Bytes());
+            sink.Clear();
+        }
     }
-    flush(out);
+    flush(sink.Bytes());
+    sink.Clear();
+    sink.Finish();
 }
 
 [[noreturn]] void RaiseCorrupt(const QString& fileName) {
@@ -286,9 +341,10 @@ void WriteGridFile(const TExtGridData& grid, QByteArray& out, Flush&& flush,
 QByteArray SaveToBytes(const TExtGridData& grid, const ProgressHandler& progress) {
     ProgressReporter reporter(ResolveProgress(grid, progress));
     QByteArray out;
+    QByteArray whole;
     WriteGridFile(
-        grid, out, [](QByteArray&) {}, reporter);
-    return out;
+        grid, out, [&](QByteArrayView block) { whole.append(block); }, reporter);
+    return whole;
 }
 
 void SaveToFile(const TExtGridData& grid, const QString& fileName,
@@ -299,13 +355,11 @@ void SaveToFile(const TExtGridData& grid, const QString& fileName,
         throw EExtGridError(failure);
     ProgressReporter reporter(ResolveProgress(grid, progress));
     QByteArray out;
-    out.reserve(kFlushBytes + kFlushBytes / 4);
     WriteGridFile(
         grid, out,
-        [&](QByteArray& block) {
-            if (!writer.write(block))
+        [&](QByteArrayView block) {
+            if (!block.isEmpty() && !writer.write(block))
                 throw EExtGridError(failure);
-            block.truncate(0);
         },
         reporter);
     if (!writer.commit())
@@ -368,10 +422,32 @@ void LoadFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileNa
     const int rowCount = grid.RowCount();
     const bool multiLine = grid.Multilinecells;
 
+    // The cells of one row are gathered and stored together; a row's lines normally follow
+    // each other, and a row named again later is simply stored again.
+    int pendingRow = -1;
+    std::string pendingText;
+    std::vector<std::pair<int, qsizetype>> pendingCells; // column, end in pendingText
+    std::vector<TExtGridData::CellBytesItem> items;
+    auto storePending = [&] {
+        if (pendingRow < 0)
+            return;
+        items.resize(pendingCells.size());
+        qsizetype begin = 0;
+        for (size_t i = 0; i < pendingCells.size(); ++i) {
+            const auto [col, end] = pendingCells[i];
+            items[i] = {col, QByteArrayView(pendingText.data() + begin, end - begin)};
+            begin = end;
+        }
+        grid.SetRowCellsCp1252(pendingRow, items);
+        pendingRow = -1;
+        pendingText.clear();
+        pendingCells.clear();
+    };
+
     while (reader.next(line)) {
         qsizetype pos = 0;
         int col = 0;
-        if (line.startsWith("cw")) {
+        if (line.size() >= 2 && line[0] == 'c' && line[1] == 'w') {
             pos = 2;
             int width = 0;
             if (ParseDecimal(line, pos, col) && Expect(line, pos, ',') &&
@@ -380,13 +456,18 @@ void LoadFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileNa
             continue;
         }
         int row = 0;
-        if (!ParseDecimal(line, pos, col) || !Expect(line, pos, ',') ||
-            !ParseDecimal(line, pos, row) || !Expect(line, pos, ','))
+        if (!ParseCellPosition(line, pos, col, row))
             continue; // not a cell line
-        if (col >= 0 && col < realCols && row >= 0 && row < rowCount)
-            grid.SetCells(col, row, DecodeCellText(line.sliced(pos), multiLine));
+        if (col >= 0 && col < realCols && row >= 0 && row < rowCount) {
+            if (row != pendingRow)
+                storePending();
+            pendingRow = row;
+            AppendCellLineText(pendingText, line.sliced(pos), multiLine);
+            pendingCells.emplace_back(col, qsizetype(pendingText.size()));
+        }
         reporter.report(row, rowCount - 1);
     }
+    storePending();
     if (reader.failed())
         throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
 }

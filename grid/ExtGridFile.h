@@ -109,8 +109,9 @@ ProgressHandler ResolveProgress(const Grid& grid, const ProgressHandler& given) 
 // to the first byte after the digits. Values beyond the int range read as INT_MAX or INT_MIN.
 bool ParseDecimal(QByteArrayView text, qsizetype& pos, int& value);
 
-// Windows-1252 for the hot loops of the readers and writers: the byte table comes from Cp1252
-// once, and plain ASCII, which most cells are, needs no look-up at all.
+// Windows-1252 for the readers and writers where a text is needed (rows kept in UTF-16, OEM
+// text); cells of Windows-1252 rows go between file and grid as bytes (CellBytes,
+// SetRowCellsCp1252).
 void DecodeAppend(QByteArrayView bytes, QString& out);
 QString Decode(QByteArrayView bytes);
 void EncodeAppend(QStringView text, QByteArray& out);

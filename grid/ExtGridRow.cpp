@@ -4,6 +4,8 @@
 #include "Cp1252.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace ExtGridRow {
@@ -20,17 +22,6 @@ bool FitsNarrow(QStringView text) {
             return false;
     }
     return true;
-}
-
-void AppendNarrow(QStringView text, std::string& out) {
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        out.push_back(u < 0x80 ? char(u) : Cp1252::fromUnicode(u));
-    }
-}
-
-void AppendWide(QStringView text, std::string& out) {
-    out.append(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2);
 }
 
 } // namespace
@@ -64,6 +55,27 @@ void CellBuffer::Widen() {
     wide = true;
 }
 
+char* CellBuffer::Resize(int c, uint32_t length) {
+    if (c >= StoredCells())
+        ends.resize(size_t(c) + 1, ends.empty() ? 0 : ends.back());
+    const uint32_t b = Begin(c);
+    const uint32_t oldLength = ends[size_t(c)] - b;
+    if (length != oldLength) {
+        const int64_t delta = int64_t(length) - int64_t(oldLength);
+        if (int64_t(bytes.size()) + delta > int64_t(UINT32_MAX))
+            throw EExtGridError(QStringLiteral("Row text exceeds the limit of 4 GB"));
+        if (c == StoredCells() - 1)
+            bytes.resize(b + size_t(length)); // the last cell: the common case while loading
+        else if (delta > 0)
+            bytes.insert(size_t(b) + oldLength, size_t(delta), '\0');
+        else
+            bytes.erase(size_t(b) + length, size_t(-delta));
+        for (size_t i = size_t(c); i < ends.size(); ++i)
+            ends[i] = uint32_t(int64_t(ends[i]) + delta);
+    }
+    return bytes.data() + b;
+}
+
 void CellBuffer::Set(int c, QStringView text) {
     if (c < 0)
         return;
@@ -71,25 +83,82 @@ void CellBuffer::Set(int c, QStringView text) {
         return;
     if (!wide && !FitsNarrow(text))
         Widen();
-    if (c >= StoredCells())
-        ends.resize(size_t(c) + 1, ends.empty() ? 0 : ends.back());
-    const uint32_t b = Begin(c);
-    const uint32_t oldLen = ends[size_t(c)] - b;
-    std::string encoded;
-    if (wide)
-        AppendWide(text, encoded);
-    else
-        AppendNarrow(text, encoded);
-    if (c == StoredCells() - 1 && b == bytes.size() - oldLen) {
-        bytes.resize(b); // last cell: append in place, the common case while loading
-        bytes += encoded;
+    const size_t n = size_t(text.size());
+    if (n > UINT32_MAX / 2)
+        throw EExtGridError(QStringLiteral("Cell text exceeds the limit of 2 GB"));
+    if (wide) {
+        char* dst = Resize(c, uint32_t(n * 2));
+        if (n)
+            std::memcpy(dst, text.utf16(), n * 2);
     } else {
-        bytes.replace(b, oldLen, encoded);
+        char* dst = Resize(c, uint32_t(n));
+        const char16_t* src = text.utf16();
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = src[i] < 0x80 ? char(src[i]) : Cp1252::fromUnicode(src[i]);
     }
-    const int64_t delta = int64_t(encoded.size()) - int64_t(oldLen);
-    for (size_t i = size_t(c); i < ends.size(); ++i)
-        ends[i] = uint32_t(int64_t(ends[i]) + delta);
     DropTrailingEmpty();
+}
+
+void CellBuffer::SetBytes(int c, QByteArrayView cp1252) {
+    if (c < 0)
+        return;
+    if (cp1252.isEmpty() && c >= StoredCells())
+        return;
+    if (size_t(cp1252.size()) > UINT32_MAX / 2)
+        throw EExtGridError(QStringLiteral("Cell text exceeds the limit of 2 GB"));
+    // A view into this very buffer would move while the cell is resized.
+    QByteArray own;
+    if (!bytes.empty() && cp1252.data() >= bytes.data() &&
+        cp1252.data() < bytes.data() + bytes.size()) {
+        own = cp1252.toByteArray();
+        cp1252 = own;
+    }
+    const size_t n = size_t(cp1252.size());
+    const auto* src = reinterpret_cast<const unsigned char*>(cp1252.data());
+    if (!wide) {
+        char* dst = Resize(c, uint32_t(n));
+        if (n)
+            std::memcpy(dst, src, n);
+    } else {
+        char* dst = Resize(c, uint32_t(n * 2));
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t u = Cp1252::toUnicode(src[i]);
+            std::memcpy(dst + i * 2, &u, 2);
+        }
+    }
+    DropTrailingEmpty();
+}
+
+void CellBuffer::AssignBytes(const int* cols, const QByteArrayView* cells, size_t count) {
+    bool ascending = true;
+    size_t total = 0;
+    int lastCol = -1; // last column that gets a non-empty text
+    for (size_t i = 0; i < count; ++i) {
+        ascending = ascending && cols[i] >= 0 && (i == 0 || cols[i] > cols[i - 1]);
+        if (!cells[i].isEmpty()) {
+            total += size_t(cells[i].size());
+            lastCol = cols[i];
+        }
+    }
+    if (!ends.empty() || !ascending || total > UINT32_MAX) {
+        for (size_t i = 0; i < count; ++i) // the general way, cell by cell
+            SetBytes(cols[i], cells[i]);
+        return;
+    }
+    if (lastCol < 0)
+        return; // only empty texts into an empty row
+    bytes.reserve(total);
+    ends.assign(size_t(lastCol) + 1, 0);
+    uint32_t end = 0;
+    int next = 0; // first column whose end is not yet written
+    for (size_t i = 0; i < count && cols[i] <= lastCol; ++i) {
+        for (; next < cols[i]; ++next)
+            ends[size_t(next)] = end;
+        bytes.append(cells[i].data(), size_t(cells[i].size()));
+        end += uint32_t(cells[i].size());
+        ends[size_t(cols[i])] = end;
+        next = cols[i] + 1;
+    }
 }
 
 void CellBuffer::DropTrailingEmpty() {

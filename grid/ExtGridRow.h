@@ -5,6 +5,7 @@
 
 #include "ExtGridData.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -26,6 +27,12 @@ struct CellBuffer {
     bool IsEmpty(int c) const;
     QString Text(int c) const;
     void Set(int c, QStringView text);
+    // Sets a cell from Windows-1252 bytes: copied as they are into a narrow row, decoded into
+    // a wide one.
+    void SetBytes(int c, QByteArrayView cp1252);
+    // SetBytes of cells[i] into column cols[i], in turn; an empty row given ascending columns
+    // is filled in one go, its buffer reserved once.
+    void AssignBytes(const int* cols, const QByteArrayView* cells, size_t count);
     void InsertEmpty(int c, int count);
     void Erase(int c, int count);
     void Truncate(int count); // keeps cells 0 .. count - 1
@@ -37,6 +44,9 @@ struct CellBuffer {
 private:
     void Widen();
     void DropTrailingEmpty();
+    // Makes cell c hold length bytes (its old bytes are kept up to the new length) and returns
+    // where they start; the caller fills them.
+    char* Resize(int c, uint32_t length);
 };
 
 } // namespace ExtGridRow

@@ -43,59 +43,130 @@ struct TExtGridData::SortKeys {
         TSortStyle style = ssAutomatic;
         QString prefix, suffix;
     };
-    struct Precomputed {
-        CellKey key;
-        uint64_t head = 0; // first eight characters, big-endian, for a quick first look
-        bool headValid = false;
-        uint8_t autoStyle = 1;
-        double number = 0;
-        double date = 0;
+    // The keys of one column for the rows being sorted, read once from the rows: a rank in
+    // byte order for rows compared as text, a number, a date. They answer every compare of
+    // the styles that only look at those (text, numbers, dates and the automatic style).
+    struct Column {
+        enum State : uint8_t { NotBuilt, Built, Unsuitable };
+        State state = NotBuilt;
+        uint32_t reached = 0;           // compares that needed it before it was built
+        TSortStyle style = ssAutomatic; // the column's style; ssAutomatic: autoStyle decides
+        std::vector<uint8_t> autoStyle; // by row - first
+        std::vector<uint32_t> rank;
+        std::vector<double> number, date;
     };
     std::vector<Format> formats; // by real column, asked on first use
+    std::vector<Column> columns; // by real column
+    int first = 0, last = -1;    // the rows being sorted
     DateOrder localeOrder = DateOrder::DayMonthYear;
     std::optional<QCollator> collator, collatorNoCase;
-    // Keys of the first sort column by row position (rows stay put until the sort ends).
-    int primaryCol = -1;
-    std::vector<Precomputed> primary;
-    bool havePrimaryNumbers = false, havePrimaryDates = false;
+
+    static bool IsText(int style) { return style == ssAlphabetic || style == ssAlphaCase; }
+    static bool IsNumber(int style) { return style == ssNumeric || style == ssFinancial; }
+    static bool IsDate(int style) {
+        return style == ssDate || style == ssShortDateEU || style == ssShortDateUS;
+    }
+    static bool Cacheable(TSortStyle s) {
+        return s == ssAutomatic || IsText(s) || IsNumber(s) || IsDate(s);
+    }
+
+    Format& FormatOf(TExtGridData& grid, int col, TSortStyle start) {
+        Format& f = formats[size_t(col)];
+        if (!f.asked) {
+            f.style = start;
+            grid.GetCellFormat(col, f.style, f.prefix, f.suffix);
+            f.asked = true;
+        }
+        return f;
+    }
+
+    void Build(const TExtGridData& grid, int col) {
+        const Format& f = formats[size_t(col)];
+        Column& c = columns[size_t(col)];
+        c.style = f.style;
+        const size_t n = size_t(last - first + 1);
+        std::vector<CellKey> keys(n);
+        // Each row's buffers lie somewhere else on the heap: ask for those of a row a little
+        // ahead while this one is read, so that the waits overlap.
+        constexpr size_t kAhead = 12;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                const ExtGridRow::CellBuffer& ahead = grid.rows_[size_t(first) + i + kAhead].cells;
+                __builtin_prefetch(ahead.ends.data());
+                __builtin_prefetch(ahead.bytes.data());
+            }
+            keys[i] = KeyOfRow(grid.rows_[size_t(first) + i].cells, col);
+        }
+        bool needText = IsText(f.style), needNumber = IsNumber(f.style), needDate = IsDate(f.style);
+        if (f.style == ssAutomatic) {
+            c.autoStyle.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n)
+                    __builtin_prefetch(keys[i + kAhead].data);
+                const uint8_t s = ExtGridSortKeys::AutomaticStyle(keys[i]);
+                c.autoStyle[i] = s;
+                needText = needText || IsText(s);
+                needNumber = needNumber || IsNumber(s);
+                needDate = needDate || IsDate(s);
+            }
+        }
+        if (needText)
+            c.rank = ExtGridSortKeys::RankInByteOrder(keys);
+        if (needNumber) {
+            c.number.resize(n);
+            const bool financial = f.style == ssFinancial;
+            for (size_t i = 0; i < n; ++i)
+                c.number[i] = ExtGridSortKeys::NumberValue(keys[i], f.prefix, f.suffix, financial);
+        }
+        if (needDate) {
+            const DateOrder order = f.style == ssShortDateEU   ? DateOrder::DayMonthYear
+                                    : f.style == ssShortDateUS ? DateOrder::MonthDayYear
+                                                               : localeOrder;
+            c.date.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                c.date[i] = ExtGridSortKeys::DateValue(keys[i], order);
+        }
+        c.state = Column::Built;
+    }
+
+    // The compare of two sorted rows by a built column, as the general compare answers it.
+    int Compare(const Column& c, int a, int b) const {
+        const size_t ia = size_t(a - first), ib = size_t(b - first);
+        const int style = c.style == ssAutomatic ? int(c.autoStyle[ia]) : int(c.style);
+        if (IsText(style))
+            return c.rank[ia] < c.rank[ib] ? -1 : c.rank[ia] > c.rank[ib] ? 1 : 0;
+        if (IsNumber(style))
+            return CompareDoubles(c.number[ia], c.number[ib]);
+        return CompareDoubles(c.date[ia], c.date[ib]);
+    }
 };
 
 int TExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
     ++CompareCount;
-    TSortStyle style = SortAutoFormat ? ssAutomatic : ssAlphabetic;
+    const TSortStyle startStyle = SortAutoFormat ? ssAutomatic : ssAlphabetic;
+    TSortStyle style = startStyle;
     QString ownPrefix, ownSuffix;
     const QString* prefix = &ownPrefix;
     const QString* suffix = &ownSuffix;
     if (keys && realCol >= 0 && size_t(realCol) < keys->formats.size()) {
-        SortKeys::Format& f = keys->formats[size_t(realCol)];
-        if (!f.asked) {
-            f.style = style;
-            GetCellFormat(realCol, f.style, f.prefix, f.suffix);
-            f.asked = true;
+        SortKeys::Format& f = keys->FormatOf(*this, realCol, startStyle);
+        SortKeys::Column& c = keys->columns[size_t(realCol)];
+        const bool sorted =
+            a >= keys->first && a <= keys->last && b >= keys->first && b <= keys->last;
+        if (sorted && c.state == SortKeys::Column::NotBuilt) {
+            // A column that many compares reach is worth reading once for all rows.
+            if (!SortKeys::Cacheable(f.style))
+                c.state = SortKeys::Column::Unsuitable;
+            else if (++c.reached > uint32_t(keys->last - keys->first + 1) / 4 + 16)
+                keys->Build(*this, realCol);
         }
+        if (sorted && c.state == SortKeys::Column::Built)
+            return keys->Compare(c, a, b);
         style = f.style;
         prefix = &f.prefix;
         suffix = &f.suffix;
     } else {
         GetCellFormat(realCol, style, ownPrefix, ownSuffix);
-    }
-    const bool usePrimary = keys && keys->primaryCol == realCol && !keys->primary.empty();
-    auto pre = [&](int row) -> const SortKeys::Precomputed& { return keys->primary[size_t(row)]; };
-    if (usePrimary) {
-        // The first sort column compares from its keys, without touching the rows.
-        const SortKeys::Precomputed& pa = pre(a);
-        const SortKeys::Precomputed& pb = pre(b);
-        const TSortStyle resolved = style == ssAutomatic ? TSortStyle(pa.autoStyle) : style;
-        if (resolved == ssAlphabetic || resolved == ssAlphaCase) {
-            if (pa.headValid && pb.headValid && pa.head != pb.head)
-                return pa.head < pb.head ? -1 : 1;
-            return ExtGridSortKeys::CompareBytes(pa.key, pb.key, false);
-        }
-        if ((resolved == ssNumeric || resolved == ssFinancial) && keys->havePrimaryNumbers)
-            return CompareDoubles(pa.number, pb.number);
-        if ((resolved == ssDate || resolved == ssShortDateEU || resolved == ssShortDateUS) &&
-            keys->havePrimaryDates)
-            return CompareDoubles(pa.date, pb.date);
     }
     const CellKey ka = KeyOfRow(rows_[size_t(a)].cells, realCol);
     const CellKey kb = KeyOfRow(rows_[size_t(b)].cells, realCol);
@@ -104,7 +175,7 @@ int TExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
     const DateOrder localeOrder = keys ? keys->localeOrder : ExtGridSortKeys::LocaleDateOrder();
 
     if (style == ssAutomatic) // the first row's text decides
-        style = TSortStyle(usePrimary ? pre(a).autoStyle : ExtGridSortKeys::AutomaticStyle(ka));
+        style = TSortStyle(ExtGridSortKeys::AutomaticStyle(ka));
     switch (style) {
     case ssAlphabetic:
     case ssAlphaCase:
@@ -239,149 +310,120 @@ void TExtGridData::SortRows(bool indexed) {
 
     SortKeys keys;
     keys.formats.resize(size_t(RealColCount()));
+    keys.columns.resize(size_t(RealColCount()));
+    keys.first = first;
+    keys.last = last;
     keys.localeOrder = ExtGridSortKeys::LocaleDateOrder();
-    // Keys of the first sort column, read once per row.
-    keys.primaryCol = indexed ? int(uint32_t(SortIndexes.Items(0)) & 0x7FFFFFFFu) : sortColumn_;
-    if (keys.primaryCol >= 0 && size_t(keys.primaryCol) < keys.formats.size()) {
-        SortKeys::Format& f = keys.formats[size_t(keys.primaryCol)];
-        f.style = SortAutoFormat ? ssAutomatic : ssAlphabetic;
-        GetCellFormat(keys.primaryCol, f.style, f.prefix, f.suffix);
-        f.asked = true;
-        const bool automatic = f.style == ssAutomatic;
-        const bool numeric = f.style == ssNumeric || f.style == ssFinancial;
-        const bool dated =
-            f.style == ssDate || f.style == ssShortDateEU || f.style == ssShortDateUS;
-        keys.primary.resize(rows_.size());
-        for (int r = first; r <= last; ++r)
-            keys.primary[size_t(r)].key = KeyOfRow(rows_[size_t(r)].cells, keys.primaryCol);
-        // The head is taken after the characters every key shares, so that keys with a common
-        // start ("Re: ...") still differ in it.
-        uint32_t common = keys.primary[size_t(first)].key.units;
-        const CellKey& firstKey = keys.primary[size_t(first)].key;
-        for (int r = first + 1; r <= last && common > 0; ++r) {
-            const CellKey& k = keys.primary[size_t(r)].key;
-            uint32_t i = 0;
-            const uint32_t n = std::min(common, k.units);
-            while (i < n && k.Unit(i) == firstKey.Unit(i))
-                ++i;
-            common = i;
-        }
-        for (int r = first; r <= last; ++r) {
-            SortKeys::Precomputed& p = keys.primary[size_t(r)];
-            p.headValid = true;
-            for (uint32_t i = common; i < common + 8; ++i) {
-                const unsigned u = i < p.key.units ? p.key.Unit(i) : 0;
-                p.headValid = p.headValid && u < 0x100;
-                p.head = (p.head << 8) | (u & 0xFF);
-            }
-        }
-        if (automatic || numeric || dated) {
-            const DateOrder order = f.style == ssShortDateEU   ? DateOrder::DayMonthYear
-                                    : f.style == ssShortDateUS ? DateOrder::MonthDayYear
-                                                               : keys.localeOrder;
-            keys.havePrimaryNumbers = automatic || numeric;
-            keys.havePrimaryDates = dated;
-            bool anyDate = false;
-            for (int r = first; r <= last; ++r) {
-                SortKeys::Precomputed& p = keys.primary[size_t(r)];
-                const CellKey& k = p.key;
-                if (automatic) {
-                    p.autoStyle = ExtGridSortKeys::AutomaticStyle(k);
-                    anyDate = anyDate || p.autoStyle == 3;
-                }
-                if (keys.havePrimaryNumbers)
-                    p.number =
-                        ExtGridSortKeys::NumberValue(k, f.prefix, f.suffix, f.style == ssFinancial);
-                if (dated)
-                    p.date = ExtGridSortKeys::DateValue(k, order);
-            }
-            if (automatic && anyDate) {
-                for (int r = first; r <= last; ++r)
-                    keys.primary[size_t(r)].date =
-                        ExtGridSortKeys::DateValue(keys.primary[size_t(r)].key, keys.localeOrder);
-                keys.havePrimaryDates = true;
-            }
+    // The first sort column's keys are read once per row before the sort starts.
+    const int primaryCol =
+        indexed ? int(uint32_t(SortIndexes.Items(0)) & 0x7FFFFFFFu) : sortColumn_;
+    const SortKeys::Column* primary = nullptr;
+    if (primaryCol >= 0 && size_t(primaryCol) < keys.formats.size()) {
+        const SortKeys::Format& f =
+            keys.FormatOf(*this, primaryCol, SortAutoFormat ? ssAutomatic : ssAlphabetic);
+        if (SortKeys::Cacheable(f.style)) {
+            keys.Build(*this, primaryCol);
+            primary = &keys.columns[size_t(primaryCol)];
         }
     }
 
     const int afterValue = indexed || sortDirection_ == sdAscending ? 1 : -1;
     std::vector<int> order(size_t(last - first + 1));
-    if (keys.primary.empty()) {
+    if (!primary) {
         for (int r = first; r <= last; ++r)
             order[size_t(r - first)] = r;
         QuickSort(order, 0, int(order.size()) - 1,
                   [&](int a, int b) { return CompareSortRows(keys, indexed, a, b) == afterValue; });
     } else {
         // The first column's keys travel with the row numbers, so most comparisons read
-        // neither the rows nor a table elsewhere; ties go on through the rows.
+        // neither the rows nor a table elsewhere; ties go on through the next columns. A
+        // column whose rows all compare the same way carries just the one key.
         struct Item {
-            uint64_t head;
             double number;
             double date;
+            uint32_t rank;
             int row;
             uint8_t style;
-            bool headValid;
         };
-        const SortKeys::Format& f = keys.formats[size_t(keys.primaryCol)];
-        std::vector<Item> items(order.size());
-        for (int r = first; r <= last; ++r) {
-            const SortKeys::Precomputed& p = keys.primary[size_t(r)];
-            const uint8_t style = f.style == ssAutomatic ? p.autoStyle : uint8_t(f.style);
-            items[size_t(r - first)] = {p.head, p.number, p.date, r, style, p.headValid};
-        }
+        struct TextItem {
+            uint32_t rank;
+            int row;
+        };
+        struct ValueItem {
+            double value;
+            int row;
+        };
+        const bool onlyText = primary->number.empty() && primary->date.empty();
+        const bool onlyNumbers = primary->rank.empty() && primary->date.empty();
+        const bool onlyDates = primary->rank.empty() && primary->number.empty();
         const bool firstDescending = indexed && TSortIndexList::IsDescending(SortIndexes.Items(0));
-        auto primaryCompare = [&](const Item& a, const Item& b) -> int {
-            ++CompareCount;
-            switch (a.style) {
-            case ssAlphabetic:
-            case ssAlphaCase:
-                if (a.headValid && b.headValid && a.head != b.head)
-                    return a.head < b.head ? -1 : 1;
-                return ExtGridSortKeys::CompareBytes(keys.primary[size_t(a.row)].key,
-                                                     keys.primary[size_t(b.row)].key, false);
-            case ssNumeric:
-            case ssFinancial:
-                if (keys.havePrimaryNumbers)
-                    return CompareDoubles(a.number, b.number);
-                break;
-            case ssDate:
-            case ssShortDateEU:
-            case ssShortDateUS:
-                if (keys.havePrimaryDates)
-                    return CompareDoubles(a.date, b.date);
-                break;
-            default:
-                break;
-            }
-            --CompareCount; // counted again by the general compare
-            return CompareForSort(keys.primaryCol, a.row, b.row, &keys);
-        };
-        auto compareItems = [&](const Item& a, const Item& b) {
-            if (a.row == b.row && f.style != ssCustom && f.style != ssRaw)
-                return 0; // the pivot meets its own row
-            int r = primaryCompare(a, b);
-            if (firstDescending)
-                r = -r;
-            if (r != 0 || !SortFull)
-                return r;
-            // Ties: the next columns, or the next sort index entries.
+        // Ties: the next columns, or the next sort index entries.
+        auto compareTies = [&](int a, int b) {
+            int r = 0;
             if (indexed) {
                 for (int k = 1; r == 0 && k < SortIndexes.Count(); ++k) {
                     const int32_t entry = SortIndexes.Items(k);
-                    r = CompareForSort(TSortIndexList::ColumnOf(entry), a.row, b.row, &keys);
+                    r = CompareForSort(TSortIndexList::ColumnOf(entry), a, b, &keys);
                     if (TSortIndexList::IsDescending(entry))
                         r = -r;
                 }
                 return r;
             }
             for (int c = sortColumn_ + 1; r == 0 && c < RealColCount(); ++c)
-                r = CompareForSort(c, a.row, b.row, &keys);
+                r = CompareForSort(c, a, b, &keys);
             return r;
         };
-        QuickSort(items, 0, int(items.size()) - 1,
-                  [&](const Item& a, const Item& b) { return compareItems(a, b) == afterValue; });
-        for (size_t k = 0; k < items.size(); ++k)
-            order[k] = items[k].row;
+        // Sorts items whose first compare is primaryCompare, then reads the order back.
+        auto sortItems = [&](auto& items, auto&& primaryCompare) {
+            QuickSort(items, 0, int(items.size()) - 1, [&](const auto& a, const auto& b) {
+                if (a.row == b.row)
+                    return 0 == afterValue; // the pivot meets its own row
+                ++CompareCount;
+                int r = primaryCompare(a, b);
+                if (firstDescending)
+                    r = -r;
+                if (r == 0 && SortFull)
+                    r = compareTies(a.row, b.row);
+                return r == afterValue;
+            });
+            for (size_t k = 0; k < items.size(); ++k)
+                order[k] = items[k].row;
+        };
+        const size_t n = order.size();
+        if (onlyText) {
+            std::vector<TextItem> items(n);
+            for (size_t i = 0; i < n; ++i)
+                items[i] = {primary->rank[i], first + int(i)};
+            sortItems(items, [](const TextItem& a, const TextItem& b) {
+                return a.rank < b.rank ? -1 : a.rank > b.rank ? 1 : 0;
+            });
+        } else if (onlyNumbers || onlyDates) {
+            const std::vector<double>& values = onlyNumbers ? primary->number : primary->date;
+            std::vector<ValueItem> items(n);
+            for (size_t i = 0; i < n; ++i)
+                items[i] = {values[i], first + int(i)};
+            sortItems(items, [](const ValueItem& a, const ValueItem& b) {
+                return CompareDoubles(a.value, b.value);
+            });
+        } else {
+            std::vector<Item> items(n);
+            for (size_t i = 0; i < n; ++i) {
+                Item& item = items[i];
+                item.row = first + int(i);
+                item.style =
+                    primary->style == ssAutomatic ? primary->autoStyle[i] : uint8_t(primary->style);
+                item.rank = primary->rank.empty() ? 0 : primary->rank[i];
+                item.number = primary->number.empty() ? 0 : primary->number[i];
+                item.date = primary->date.empty() ? 0 : primary->date[i];
+            }
+            sortItems(items, [](const Item& a, const Item& b) {
+                if (SortKeys::IsText(a.style))
+                    return a.rank < b.rank ? -1 : a.rank > b.rank ? 1 : 0;
+                if (SortKeys::IsNumber(a.style))
+                    return CompareDoubles(a.number, b.number);
+                return CompareDoubles(a.date, b.date);
+            });
+        }
     }
 
     // Column 0 keeps its texts in place when only normal cells are sorted.
@@ -395,6 +437,8 @@ void TExtGridData::SortRows(bool indexed) {
     sorted.reserve(order.size());
     int newCurrent = row_;
     for (size_t k = 0; k < order.size(); ++k) {
+        if (k + 8 < order.size())
+            __builtin_prefetch(&rows_[size_t(order[k + 8])]);
         sorted.push_back(std::move(rows_[size_t(order[k])]));
         if (order[k] == row_)
             newCurrent = first + int(k);

@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QtEndian>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -68,6 +71,133 @@ int CompareBytes(const CellKey& a, const CellKey& b, bool upperAscii) {
     return Sign(int64_t(a.units) - int64_t(b.units));
 }
 
+namespace {
+
+// Ranks from keys already put in order: equal neighbours share a rank.
+template <class Equal>
+std::vector<uint32_t> RanksOfOrder(const std::vector<uint32_t>& order, size_t count,
+                                   Equal&& equal) {
+    std::vector<uint32_t> rank(count);
+    uint32_t r = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !equal(order[i - 1], order[i]))
+            ++r;
+        rank[order[i]] = r;
+    }
+    return rank;
+}
+
+} // namespace
+
+std::vector<uint32_t> RankInByteOrder(const std::vector<CellKey>& keys) {
+    const size_t n = keys.size();
+    // The keys' characters side by side in one block, one byte each; a character without a
+    // byte (wide rows only) sends all keys the slower way.
+    size_t total = 0;
+    for (const CellKey& k : keys)
+        total += k.units;
+    bool bytesOnly = true;
+    std::string block;
+    std::vector<uint32_t> begin(n), length(n);
+    if (total <= UINT32_MAX) {
+        block.resize(total);
+        size_t at = 0;
+        for (size_t i = 0; i < n && bytesOnly; ++i) {
+            if (i + 12 < n)
+                __builtin_prefetch(keys[i + 12].data); // the texts lie all over the heap
+            const CellKey& k = keys[i];
+            begin[i] = uint32_t(at);
+            length[i] = k.units;
+            if (!k.wide) {
+                if (k.units)
+                    std::memcpy(block.data() + at, k.data, k.units);
+            } else {
+                for (uint32_t u = 0; u < k.units && bytesOnly; ++u) {
+                    const unsigned unit = k.WideUnit(u);
+                    bytesOnly = unit < 0x100;
+                    block[at + u] = char(unit);
+                }
+            }
+            at += k.units;
+        }
+    } else {
+        bytesOnly = false;
+    }
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = uint32_t(i);
+    if (!bytesOnly) {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return CompareBytes(keys[a], keys[b], false) < 0;
+        });
+        return RanksOfOrder(order, n, [&](uint32_t a, uint32_t b) {
+            return CompareBytes(keys[a], keys[b], false) == 0;
+        });
+    }
+
+    // Most significant digit first, fifteen bytes a digit: the digit holds the next fifteen
+    // bytes (zeros past the end) and, in its last byte, how many of them the key really has,
+    // so a key that ends sorts before every longer key it begins. Keys that share a whole
+    // digit are sorted again on the next one; each pass over a key uses up fifteen of its bytes.
+    constexpr uint32_t kDigitBytes = 15;
+    block.append(size_t(16), '\0'); // the loads below may read past the last key
+    auto load = [&](size_t at) {    // eight bytes, the first one the most significant
+        return uint64_t(qFromBigEndian<quint64>(block.data() + at));
+    };
+    auto firstBytes = [](uint64_t v, uint32_t count) { // keeps the first count (< 8) bytes
+        return count == 0 ? 0 : v & (~uint64_t(0) << (64 - 8 * count));
+    };
+    struct Entry {
+        uint64_t high, low;
+        uint32_t key;
+    };
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i)
+        entries[i].key = uint32_t(i);
+    struct Range {
+        size_t first, last; // [first, last)
+        uint32_t depth;
+    };
+    std::vector<Range> work{{0, n, 0}};
+    while (!work.empty()) {
+        const Range range = work.back();
+        work.pop_back();
+        for (size_t i = range.first; i < range.last; ++i) {
+            Entry& e = entries[i];
+            const uint32_t left = length[e.key] - range.depth;
+            const uint32_t take = left < kDigitBytes ? left : kDigitBytes;
+            const size_t at = size_t(begin[e.key]) + range.depth;
+            if (take >= 8) {
+                e.high = load(at);
+                e.low = firstBytes(load(at + 8), take - 8) | take;
+            } else {
+                e.high = firstBytes(load(at), take);
+                e.low = take;
+            }
+        }
+        std::sort(entries.begin() + ptrdiff_t(range.first), entries.begin() + ptrdiff_t(range.last),
+                  [](const Entry& a, const Entry& b) {
+                      return a.high != b.high ? a.high < b.high : a.low < b.low;
+                  });
+        for (size_t i = range.first; i < range.last;) {
+            size_t j = i + 1;
+            while (j < range.last && entries[j].high == entries[i].high &&
+                   entries[j].low == entries[i].low)
+                ++j;
+            if (j - i > 1 && (entries[i].low & 0xFF) == kDigitBytes)
+                work.push_back({i, j, range.depth + kDigitBytes});
+            i = j;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        order[i] = entries[i].key;
+    return RanksOfOrder(order, n, [&](uint32_t a, uint32_t b) {
+        return length[a] == length[b] &&
+               (length[a] == 0 ||
+                std::memcmp(block.data() + begin[a], block.data() + begin[b], length[a]) == 0);
+    });
+}
+
 int CompareWithoutTags(const CellKey& a, const CellKey& b) {
     uint32_t i = 0, j = 0;
     auto skipTags = [](const CellKey& k, uint32_t& p) {
@@ -103,6 +233,20 @@ uint8_t AutomaticStyle(const CellKey& k) {
             return 2;
     }
     // A date has a "/" after its first character that is not its last, digits on both sides.
+    if (!k.wide) {
+        const char* const data = k.data;
+        for (uint32_t i = 1; i + 1 < k.units;) {
+            const void* slash = std::memchr(data + i, '/', k.units - 1 - i);
+            if (!slash)
+                break;
+            i = uint32_t(static_cast<const char*>(slash) - data);
+            if (IsDigit(static_cast<unsigned char>(data[i - 1])) &&
+                IsDigit(static_cast<unsigned char>(data[i + 1])))
+                return 3;
+            ++i;
+        }
+        return 1;
+    }
     for (uint32_t i = 1; i + 1 < k.units; ++i)
         if (k.Unit(i) == '/' && IsDigit(k.Unit(i - 1)) && IsDigit(k.Unit(i + 1)))
             return 3;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace ExtGridSortKeys {
 
@@ -25,6 +26,10 @@ enum class DateOrder : uint8_t { DayMonthYear, MonthDayYear, YearMonthDay };
 
 // Byte order of two texts (-1, 0, 1); upperAscii folds "a" to "z" only.
 int CompareBytes(const CellKey& a, const CellKey& b, bool upperAscii);
+// The rank of each key in byte order (CompareBytes without folding): keys rank equal exactly
+// when they are equal, and a lower rank means an earlier key. Comparing two ranks therefore
+// answers what CompareBytes would, without touching the texts again.
+std::vector<uint32_t> RankInByteOrder(const std::vector<CellKey>& keys);
 // Byte order with every "<" up to the next ">" left out.
 int CompareWithoutTags(const CellKey& a, const CellKey& b);
 

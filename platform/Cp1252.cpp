@@ -1,38 +1,27 @@
 #include "Cp1252.h"
 
-#include <array>
-
 namespace Cp1252 {
-namespace {
 
-// 0x80..0x9F; the rest of the code page equals Latin-1.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-} // namespace
-
-char16_t toUnicode(unsigned char byte) {
-    return (byte >= 0x80 && byte <= 0x9F) ? kHigh[byte - 0x80] : char16_t(byte);
-}
-
-char fromUnicode(char16_t ch) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
-        return char(ch);
-    for (size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == ch)
-            return char(0x80 + i);
+// Every kHigh character must fall in one of the three look-up ranges.
+static_assert([] {
+    for (char16_t ch : Detail::kHigh) {
+        const bool inRange =
+            ch < 0xA0 ||
+            (ch >= Detail::kLatinExtBase && ch < Detail::kLatinExtBase + Detail::kRangeSize) ||
+            (ch >= Detail::kPunctBase && ch < Detail::kPunctBase + Detail::kRangeSize);
+        if (!inRange)
+            return false;
     }
-    return '?';
-}
+    return true;
+}());
 
 void decodeAppend(QByteArrayView bytes, QString& out) {
     const qsizetype start = out.size();
     out.resize(start + bytes.size());
-    QChar* dst = out.data() + start;
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
+        dst[i] = toUnicode(src[i]);
 }
 
 QString decode(QByteArrayView bytes) {
@@ -45,8 +34,9 @@ void encodeAppend(QStringView text, QByteArray& out) {
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* dst = out.data() + start;
+    const char16_t* src = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i)
-        dst[i] = fromUnicode(text[i].unicode());
+        dst[i] = fromUnicode(src[i]);
 }
 
 QByteArray encode(QStringView text) {

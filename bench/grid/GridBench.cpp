@@ -1,10 +1,14 @@
 // Benchmark of the grid's data core on an inbox-sized grid: 100,000 message rows of 27
-// columns. Each figure is measured in the same run as a peer doing the same work: GNU sort on
-// the rows as a ";" file, and Python's csv module reading that file. The peak memory of a
-// loaded grid is measured in a child process of this program.
+// columns. Each figure is measured in the same run as a peer doing the same work on the same
+// rows: GNU sort on the rows as a ";" file, and Python's csv module reading the ";" file the
+// grid saved. Every figure is the wall time of the operation alone (building the grid and
+// starting Python are left out; GNU sort's time is its whole run, as that is its operation).
+// Qor and its peer take turns, round after round, and each figure is the median of its
+// rounds, so that a busy machine slows both sides alike. The peak memory of a loaded grid is
+// measured in a child process of this program.
 //
-//   grid_bench --work FOLDER --python-script read_csv.py   runs everything
-//   grid_bench --memory GRIDFILE                            (child) loads and prints memory
+//   grid_bench --work FOLDER --python-script read_csv.py [--rounds N]   runs everything
+//   grid_bench --memory GRIDFILE                        (child) loads and prints memory
 #include "ExtGridCsv.h"
 #include "ExtGridFile.h"
 
@@ -14,9 +18,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -161,9 +167,30 @@ double RunPeer(const QString& program, const QStringList& args, QString* output 
 
 int g_missed = 0;
 
-// One line per figure: Qor against its peer, with the ratio and whether it meets its target.
-void ReportTime(const char* what, double qor, const char* peerName, double peer,
+// The times of one figure, one per round; a failed peer run leaves its time out.
+struct Samples {
+    std::vector<double> qor, peer;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+void AddPeer(std::vector<double>& times, double seconds) {
+    if (seconds > 0)
+        times.push_back(seconds);
+}
+
+// One line per figure: Qor against its peer (medians of the rounds), with the ratio and
+// whether it meets its target.
+void ReportTime(const char* what, const Samples& samples, const char* peerName,
                 double targetRatio) {
+    const double qor = Median(samples.qor);
+    const double peer = Median(samples.peer);
     if (peer <= 0) {
         std::printf("%-34s Qor %8.3f s   %-12s not available\n", what, qor, peerName);
         return;
@@ -199,73 +226,88 @@ int MemoryChild(const QString& gridFile) {
 
 // --- the run ---------------------------------------------------------------------------------
 
-void SortBench(const QString& gridFile, const QString& rowsFile, const QString& work) {
+// Sorts a freshly loaded copy of the grid and returns the seconds the sort took; checks
+// the order by spot checks of the first and last keys.
+double TimedSort(const QString& gridFile, int column, bool dates) {
     TExtGridData grid;
     ExtGridFile::LoadFromFile(grid, gridFile);
-    grid.SetSortColumn(kSenderCol);
-    const double qorText = Seconds([&] { grid.QSort(); });
-    const double sortText =
-        RunPeer(QStringLiteral("sort"), {QStringLiteral("-t;"), QStringLiteral("-k5,5"), rowsFile,
-                                         QStringLiteral("-o"), work + QStringLiteral("/sorted1")});
-    ReportTime("sort by sender (text column)", qorText, "GNU sort", sortText, 0.5);
-
-    TExtGridData byDate;
-    ExtGridFile::LoadFromFile(byDate, gridFile);
-    byDate.OnGetFormat = [](int col, TSortStyle& style, QString&, QString&) {
-        if (col == kDateCol)
-            style = ssShortDateEU;
-    };
-    byDate.SetSortColumn(kDateCol);
-    const double qorDate = Seconds([&] { byDate.QSort(); });
-    const double sortDate = RunPeer(
-        QStringLiteral("sort"), {QStringLiteral("-t;"), QStringLiteral("-k8.7,8.10"),
-                                 QStringLiteral("-k8.4,8.5"), QStringLiteral("-k8.1,8.2"), rowsFile,
-                                 QStringLiteral("-o"), work + QStringLiteral("/sorted2")});
-    ReportTime("sort by date (dd/mm/yyyy)", qorDate, "GNU sort", sortDate, 0.5);
-    // The sorts must have ordered the rows: spot-check the first and last keys.
-    if (grid.CompareCells(kSenderCol, 1, kRows) > 0 ||
-        byDate.CompareCells(kDateCol, 1, kRows) > 0) {
+    if (dates)
+        grid.OnGetFormat = [column](int col, TSortStyle& style, QString&, QString&) {
+            if (col == column)
+                style = ssShortDateEU;
+        };
+    grid.SetSortColumn(column);
+    const double seconds = Seconds([&] { grid.QSort(); });
+    if (grid.CompareCells(column, 1, kRows) > 0 || grid.CompareCells(column, 1, kRows / 2) > 0 ||
+        grid.CompareCells(column, kRows / 2, kRows) > 0) {
         std::printf("sorted rows are NOT in order\n");
         ++g_missed;
     }
+    return seconds;
 }
 
-int RunAll(const QString& work, const QString& pythonScript) {
+int RunAll(const QString& work, const QString& pythonScript, int rounds) {
     const QString gridFile = work + QStringLiteral("/inbox.grid");
     const QString csvFile = work + QStringLiteral("/inbox.csv");
     const QString rowsFile = work + QStringLiteral("/rows.csv");
 
     TExtGridData inbox;
     BuildInbox(inbox);
-    std::printf("inbox: %d rows of %d columns\n", kRows, kCols);
-
-    const double save = Seconds([&] { ExtGridFile::SaveToFile(inbox, gridFile); });
+    std::printf("inbox: %d rows of %d columns, medians of %d rounds\n", kRows, kCols, rounds);
+    ExtGridFile::SaveToFile(inbox, gridFile);
     inbox.Delimiter = u';';
     ExtGridCsv::SaveToCSV(inbox, csvFile);
-    inbox.IncludeFixedCells = false; // the rows alone, for GNU sort
-    ExtGridCsv::SaveToCSV(inbox, rowsFile);
-
-    TExtGridData fromGrid;
-    const double loadGrid = Seconds([&] { ExtGridFile::LoadFromFile(fromGrid, gridFile); });
-    TExtGridData fromCsv;
-    fromCsv.Delimiter = u';';
-    const double loadCsv = Seconds([&] { ExtGridCsv::LoadFromCSV(fromCsv, csvFile); });
-    if (fromGrid.RowCount() != kRows + 1 || fromCsv.RowCount() != kRows + 1 ||
-        fromCsv.Cells(5, kRows) != inbox.Cells(5, kRows)) {
-        std::printf("loaded grids differ from the saved one\n");
-        return 1;
+    {
+        TExtGridData rowsOnly; // the rows alone, for GNU sort
+        ExtGridFile::LoadFromFile(rowsOnly, gridFile);
+        rowsOnly.Delimiter = u';';
+        rowsOnly.IncludeFixedCells = false;
+        ExtGridCsv::SaveToCSV(rowsOnly, rowsFile);
     }
 
-    QString pythonOut;
-    RunPeer(QStringLiteral("python3"), {pythonScript, csvFile}, &pythonOut);
-    bool parsed = false;
-    const double python = pythonOut.section(u' ', 0, 0).toDouble(&parsed);
-    const double peer = parsed ? python : -1;
-    ReportTime("save grid file", save, "Python csv", peer, 1.0 / 3);
-    ReportTime("load grid file", loadGrid, "Python csv", peer, 1.0 / 3);
-    ReportTime("load CSV", loadCsv, "Python csv", peer, 1.0 / 3);
+    Samples save, loadGrid, loadCsv, sortText, sortDate;
+    const QStringList sortTextArgs = {QStringLiteral("-t;"), QStringLiteral("-k5,5"), rowsFile,
+                                      QStringLiteral("-o"), work + QStringLiteral("/sorted1")};
+    const QStringList sortDateArgs = {QStringLiteral("-t;"),
+                                      QStringLiteral("-k8.7,8.10"),
+                                      QStringLiteral("-k8.4,8.5"),
+                                      QStringLiteral("-k8.1,8.2"),
+                                      rowsFile,
+                                      QStringLiteral("-o"),
+                                      work + QStringLiteral("/sorted2")};
+    for (int round = 0; round < rounds; ++round) {
+        save.qor.push_back(Seconds([&] { ExtGridFile::SaveToFile(inbox, gridFile); }));
+        {
+            TExtGridData fromGrid;
+            loadGrid.qor.push_back(Seconds([&] { ExtGridFile::LoadFromFile(fromGrid, gridFile); }));
+            TExtGridData fromCsv;
+            fromCsv.Delimiter = u';';
+            loadCsv.qor.push_back(Seconds([&] { ExtGridCsv::LoadFromCSV(fromCsv, csvFile); }));
+            if (fromGrid.RowCount() != kRows + 1 || fromCsv.RowCount() != kRows + 1 ||
+                fromGrid.RowTexts(kRows) != inbox.RowTexts(kRows) ||
+                fromCsv.Cells(5, kRows) != inbox.Cells(5, kRows)) {
+                std::printf("loaded grids differ from the saved one\n");
+                return 1;
+            }
+        } // the grids are freed outside the timed work
+        QString pythonOut;
+        RunPeer(QStringLiteral("python3"), {pythonScript, csvFile}, &pythonOut);
+        bool parsed = false;
+        const double python = pythonOut.section(u' ', 0, 0).toDouble(&parsed);
+        AddPeer(save.peer, parsed ? python : -1);
+        AddPeer(loadGrid.peer, parsed ? python : -1);
+        AddPeer(loadCsv.peer, parsed ? python : -1);
 
-    SortBench(gridFile, rowsFile, work);
+        sortText.qor.push_back(TimedSort(gridFile, kSenderCol, false));
+        AddPeer(sortText.peer, RunPeer(QStringLiteral("sort"), sortTextArgs));
+        sortDate.qor.push_back(TimedSort(gridFile, kDateCol, true));
+        AddPeer(sortDate.peer, RunPeer(QStringLiteral("sort"), sortDateArgs));
+    }
+    ReportTime("save grid file", save, "Python csv", 1.0 / 3);
+    ReportTime("load grid file", loadGrid, "Python csv", 1.0 / 3);
+    ReportTime("load CSV", loadCsv, "Python csv", 1.0 / 3);
+    ReportTime("sort by sender (text column)", sortText, "GNU sort", 0.5);
+    ReportTime("sort by date (dd/mm/yyyy)", sortDate, "GNU sort", 0.5);
 
     // Peak memory of a grid loaded in a fresh process, against the bytes of its text.
     QString memoryOut;
@@ -293,12 +335,17 @@ int main(int argc, char** argv) {
         return MemoryChild(args[2]);
     const qsizetype work = args.indexOf(QStringLiteral("--work"));
     const qsizetype script = args.indexOf(QStringLiteral("--python-script"));
+    const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    int rounds = 5;
+    if (roundsAt >= 0 && roundsAt + 1 < args.size())
+        rounds = std::clamp(args[roundsAt + 1].toInt(), 1, 99);
     if (work < 0 || script < 0 || work + 1 >= args.size() || script + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: grid_bench --work FOLDER --python-script read_csv.py\n");
+        std::fprintf(stderr, "usage: grid_bench --work FOLDER --python-script read_csv.py "
+                             "[--rounds N]\n");
         return 64;
     }
     try {
-        return RunAll(args[work + 1], args[script + 1]);
+        return RunAll(args[work + 1], args[script + 1], rounds);
     } catch (const EExtGridError& e) {
         std::fprintf(stderr, "grid_bench: %s\n", e.what());
         return 1;
