@@ -1,6 +1,511 @@
+// The main window's life: creation with its data files, the first show, the pages of the side
+// bar, the toolbar's windows, the running state and the close that saves everything.
 #include "UQor50.h"
 
+#include "Accounts.h"
+#include "AppPaths.h"
+#include "DataFileSet.h"
+#include "ExtStringGrid.h"
+#include "FilterRules.h"
+#include "ImageList.h"
+#include "Led.h"
+#include "MailCheck.h"
+#include "Prompter.h"
+#include "UApres.h"
+#include "UConfig.h"
+#include "UHelp.h"
+#include "Usobre.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QMovie>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
+#include <unistd.h>
+
+TFmain* Fmain = nullptr;
+
+namespace {
+
+QString tr2(int languageFlag, const char16_t* pt, const char16_t* en) {
+    return QString::fromUtf16(languageFlag == 1 ? en : pt);
+}
+
+// The longest first line of the language file that is read; the file holds "0" or "1".
+constexpr qint64 kLanguageLineLimit = 64;
+
+} // namespace
+
 TFmain::TFmain(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Qor"));
-    resize(900, 600);
+    setObjectName(QStringLiteral("Fmain"));
+    Fmain = this;
+    try {
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that failed to be made.
+        m_check.reset();
+        m_classifier.reset();
+        DetachGrids();
+        if (Fmain == this)
+            Fmain = nullptr;
+        throw;
+    }
+}
+
+TFmain::~TFmain() {
+    // The check stops (and its worker ends) while the window and its state are whole.
+    m_check.reset();
+    m_classifier.reset();
+    DetachGrids();
+    if (Fmain == this)
+        Fmain = nullptr;
+}
+
+void TFmain::DetachGrids() {
+    // The grids view the state's data and images, which die before the widgets do.
+    for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros}) {
+        if (grid) {
+            grid->AttachData(nullptr);
+            grid->SetGridImages(nullptr);
+        }
+    }
+    m_state.SetImages(nullptr);
+    if (m_gridWatch) {
+        m_state.Adv.RemoveListener(m_gridWatch.get());
+        m_state.AdvApagadas.RemoveListener(m_gridWatch.get());
+    }
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
+void TFmain::FormCreate() {
+    m_appDir = AppPaths::appDir();
+    BuildGridImages();
+    BuildWindow();
+
+    // The domain table: a missing or unreadable file leaves the country lists empty.
+    LoadDomainTable(m_state);
+    DDHLed1->setToolTip(QStringLiteral("POP3"));
+
+    const QString attachs = AppPaths::attachsDir();
+    if (!QDir().mkpath(attachs) || !QFileInfo(attachs).isDir())
+        throw std::runtime_error(
+            QStringLiteral("Impossível criar diretório Attachs").toStdString());
+
+    LoadActivityImages(0);
+    ShowPageHeader(PicInbox);
+    m_state.LanguageFlag = 0;
+
+    QString error;
+    if (!LoadAccountsAtStart(m_state, &error))
+        ReportLoadProblem(error);
+    error.clear();
+    if (!LoadFilters(m_state, QString(), &error))
+        ReportLoadProblem(error);
+    error.clear();
+    if (!LoadFilterLog(m_state, &error))
+        ReportLoadProblem(error);
+
+    // The lists: a missing file is an empty list; one that cannot be read is reported.
+    error.clear();
+    if (!LoadMyList(m_state, &error))
+        ReportLoadProblem(error);
+    LBNegra->clear();
+    LBNegra->addItems(m_state.MyList.items());
+    error.clear();
+    if (!LoadNationalList(m_state, &error))
+        ReportLoadProblem(error);
+    error.clear();
+    if (!LoadFavourites(m_state, &error))
+        ReportLoadProblem(error);
+    LBFavoritos->clear();
+    LBFavoritos->addItems(m_state.Favourites.items());
+
+    // The options window reads its stored switches when it is made; the rules use them from
+    // the start, and follow every change the user makes there.
+    Fconfig = new TFconfig([this] { return m_state.LanguageFlag; }, this);
+    connect(Fconfig, &TFconfig::switchesChanged, this, &TFmain::ApplySwitches);
+    ApplySwitches(Fconfig->switches());
+    FApres = new TFApres(this);
+
+    WireMailCheck();
+    SetRunning(false);
+    SetPage(PageInbox);
+}
+
+void TFmain::ReportLoadProblem(const QString& what) {
+    if (!what.isEmpty())
+        prompter().warning(QStringLiteral("Qor"), what);
+}
+
+void TFmain::ApplySwitches(const SystemSwitches& s) {
+    m_state.SpammerSwitch = s.SpammerSwitch;
+    m_state.SenderIsRecipientSwitch = s.SenderIsRecipientSwitch;
+    m_state.RecipientDomainSwitch = s.RecipientDomainSwitch;
+    m_state.BlankSenderAndRecipientSwitch = s.BlankSenderAndRecipientSwitch;
+    m_state.BlankSenderSwitch = s.BlankSenderSwitch;
+    m_state.ReplyToDomainSwitch = s.ReplyToDomainSwitch;
+    m_state.BlankSubjectSwitch = s.BlankSubjectSwitch;
+    m_state.MessageSizeSwitch = s.MessageSizeSwitch;
+}
+
+void TFmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TFmain::FormShow() {
+    ApplySwitches(Fconfig->switches());
+
+    // A missing or unreadable language file, or one whose first line is not 1, is Portuguese.
+    int language = 0;
+    QFile file(AppPaths::dataPath(kLanguageFile));
+    if (file.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int value =
+            QString::fromLatin1(file.readLine(kLanguageLineLimit)).trimmed().toInt(&ok);
+        language = ok && value == 1 ? 1 : 0;
+    }
+    if (language == 1)
+        English1Click();
+    else
+        Portugus1Click();
+}
+
+// --- shut-down -----------------------------------------------------------------------------------
+
+void TFmain::closeEvent(QCloseEvent* event) {
+    if (m_running) {
+        // A running check or deletion is cancelled first; the window closes when it has ended.
+        m_closeAfterRun = true;
+        if (!m_state.CancelRequested)
+            BcancelClick();
+        event->ignore();
+        return;
+    }
+    FormClose();
+    Fconfig->hide();
+    FApres->hideWait();
+    event->accept();
+}
+
+void TFmain::FormClose() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    RemoveOwnTempFiles();
+    const SaveOutcome accounts = SaveAccounts(m_state);
+    if (!accounts.ok)
+        prompter().warning(QStringLiteral("Qor"), accounts.message);
+    SaveLanguage();
+    const SaveOutcome log = LogMessagesAtExit(m_state);
+    if (!log.ok)
+        prompter().warning(QStringLiteral("Qor"), log.message);
+}
+
+QStringList TFmain::ListFiles(const QString& folder, const QString& mask) {
+    const QDir dir(folder);
+    QStringList names;
+    const QStringList found = dir.entryList(
+        {mask}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive, QDir::NoSort);
+    for (const QString& name : found)
+        if (!name.startsWith(u'.'))
+            names.append(name);
+    return names;
+}
+
+int TFmain::RemoveOwnTempFiles() {
+    const QString folder = QDir::tempPath();
+    if (!QFileInfo(folder).isDir())
+        return 0;
+    int removed = 0;
+    for (const QString& name : ListFiles(folder, QString::fromUtf16(kOwnTempFileMask))) {
+        const QFileInfo info(folder + u'/' + name);
+        // Only plain files of this user: a link or someone else's file is left alone.
+        if (info.isSymLink() || !info.isFile() || info.ownerId() != uint(getuid()))
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+// --- pictures ------------------------------------------------------------------------------------
+
+QString TFmain::PictureFileName(int picture, int languageFlag) {
+    struct Names {
+        const char16_t* pt;
+        const char16_t* en;
+    };
+    static constexpr Names kNames[PictureCount] = {
+        {u"conectando.gif", u"connecting.gif"},
+        {u"lendomens.gif", u"readingbody.gif"},
+        {u"excluindo.gif", u"deletingmessages.gif"},
+        {u"lendocabecalho.gif", u"readingheader.gif"},
+        {u"FCaixadeEntrada.gif", u"Finbox.gif"},
+        {u"Fcontasdocorreio.gif", u"Fmailaccounting.gif"},
+        {u"FFiltros.gif", u"FFilters.gif"},
+        {u"FMensagensapagadas.gif", u"Fdeletedmessages.gif"},
+        {u"FListaNegra.gif", u"FBlacklist.gif"},
+        {u"Fvirus.gif", u"Fvirus.gif"},
+        {u"Favoritos.gif", u"FFavorite.gif"},
+    };
+    if (picture < 1 || picture > PictureCount)
+        return {};
+    return tr2(languageFlag, kNames[picture - 1].pt, kNames[picture - 1].en);
+}
+
+int TFmain::LoadActivityImages(int languageFlag) {
+    // A picture is a few kilobytes; a larger file is not one of ours.
+    constexpr qint64 kPictureLimit = qint64(4) << 20;
+    for (int picture = 1; picture <= PictureCount; ++picture) {
+        QFile file(AppPaths::imagesDir() + PictureFileName(picture, languageFlag));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kPictureLimit)
+            return picture - 1;
+        QByteArray bytes = file.readAll();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "gif");
+        if (!reader.canRead())
+            return picture - 1;
+        m_pictures[size_t(picture - 1)] = std::move(bytes);
+    }
+    // The pictures on show follow the new set.
+    if (m_activityShown)
+        PlayPicture(Rx, m_activityShown);
+    if (m_headerShown)
+        PlayPicture(Rx2, m_headerShown);
+    return PictureCount;
+}
+
+const QByteArray& TFmain::ActivityImage(int picture) const {
+    static const QByteArray none;
+    if (picture < 1 || picture > PictureCount)
+        return none;
+    return m_pictures[size_t(picture - 1)];
+}
+
+void TFmain::PlayPicture(QLabel* label, int picture) {
+    if (QMovie* old = label->movie()) {
+        label->clear();
+        delete old;
+    }
+    const QByteArray& bytes = ActivityImage(picture);
+    if (bytes.isEmpty())
+        return;
+    auto* movie = new QMovie(label);
+    auto* buffer = new QBuffer(movie);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    movie->setDevice(buffer);
+    movie->setFormat("gif");
+    label->setMovie(movie);
+    movie->start();
+}
+
+void TFmain::ShowActivity(int picture) {
+    m_activityShown = picture;
+    PlayPicture(Rx, picture);
+    Rx->show();
+}
+
+void TFmain::HideActivity() {
+    m_activityShown = 0;
+    if (QMovie* movie = Rx->movie())
+        movie->stop();
+    Rx->hide();
+}
+
+void TFmain::ShowPageHeader(int picture) {
+    m_headerShown = picture;
+    PlayPicture(Rx2, picture);
+}
+
+// --- status bar ----------------------------------------------------------------------------------
+
+void TFmain::SetStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < int(StatusPanels.size()))
+        StatusPanels[size_t(panel)]->setText(text);
+}
+
+QString TFmain::StatusText(int panel) const {
+    if (panel >= 0 && panel < int(StatusPanels.size()))
+        return StatusPanels[size_t(panel)]->text();
+    return {};
+}
+
+// --- pages ---------------------------------------------------------------------------------------
+
+QString TFmain::PageCaption(Page page, int languageFlag) {
+    switch (page) {
+    case PageInbox:
+        return tr2(languageFlag, u"Caixa de Entrada", u"Inbox");
+    case PageDeleted:
+        return tr2(languageFlag, u"Mens. Excluídas", u"Deleted messages");
+    case PageFilters:
+        return tr2(languageFlag, u"Filtros", u"Filters");
+    case PageAccounts:
+        return tr2(languageFlag, u"Contas do correio", u"Mail accounting");
+    case PageBlackList:
+        return tr2(languageFlag, u"Lista Negra", u"Black List");
+    case PageFavourites:
+        return tr2(languageFlag, u"Favoritos", u"Favorites");
+    case PageChart:
+        return tr2(languageFlag, u"Gráficos", u"Chart");
+    case PageCount:
+        break;
+    }
+    return {};
+}
+
+void TFmain::Outlook1ItemClick(const QString& caption) {
+    int found = -1;
+    for (int page = 0; page < PageCount && found < 0; ++page)
+        if (caption == PageCaption(Page(page), 0) || caption == PageCaption(Page(page), 1))
+            found = page;
+    if (found < 0)
+        return;
+    if (found != PageChart) {
+        SetPage(Page(found));
+        return;
+    }
+    // The chart is a window of its own, opened only when there is something to draw.
+    {
+        const QSignalBlocker block(Outlook1);
+        Outlook1->setCurrentRow(m_page);
+    }
+    if (m_state.Log.isEmpty()) {
+        prompter().information(
+            QStringLiteral("Qor"),
+            tr2(m_state.LanguageFlag, u"Arquivo de estatística vazio", u"Chart file empty"));
+        return;
+    }
+    OpenStatistics();
+    ShowMessageButtons(false);
+    PlaceAccountButtons(false);
+    SBDeleta->hide();
+}
+
+void TFmain::SetPage(Page page) {
+    static constexpr int kHeaders[PageCount] = {
+        PicInbox, PicDeleted, PicFilters, PicAccounts, PicBlackList, PicFavourites, 0};
+    m_page = page;
+    Pages->setCurrentIndex(page);
+    {
+        const QSignalBlocker block(Outlook1);
+        Outlook1->setCurrentRow(page);
+    }
+    if (kHeaders[page])
+        ShowPageHeader(kHeaders[page]);
+    if (page == PageAccounts && m_state.AdvContas.RowCount() > 1)
+        AdvContas->SelectCell(qMax(0, AdvContas->Col()), 1);
+    UpdateSpeedButtons();
+}
+
+void TFmain::ShowMessageButtons(bool show) {
+    for (QToolButton* button : {SBCorpo, SBCabec, SBFavo, SBlistanegra, SBDominio, SBAssunto})
+        button->setVisible(show);
+    Adv->viewport()->update();
+}
+
+void TFmain::PlaceAccountButtons(bool show) {
+    // The account buttons stand where the message buttons stand on the inbox page.
+    for (QToolButton* button : {SBinclui, SBAltera, SBExclui})
+        button->setVisible(show);
+}
+
+void TFmain::UpdateSpeedButtons() {
+    const auto holdsMessages = [](const TExtGridData& grid) {
+        return grid.RowCount() > 1 && !grid.Cells(MessageRow::SizeKb, 1).isEmpty();
+    };
+    ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));
+    PlaceAccountButtons(m_page == PageAccounts);
+    SBDeleta->setVisible(m_page == PageDeleted && holdsMessages(m_state.AdvApagadas));
+}
+
+// --- toolbar -------------------------------------------------------------------------------------
+
+void TFmain::ToolButton10Click() {
+    Fconfig->showInFront();
+}
+
+void TFmain::ToolButton12Click() {
+    TFSobre::showAbout(m_state.LanguageFlag, this);
+}
+
+void TFmain::Sobre1Click() {
+    TFSobre::showAbout(m_state.LanguageFlag, this);
+}
+
+void TFmain::Conteudo1Click() {
+    // The help page of what the user is looking at.
+    static const char* const kTopics[PageCount] = {
+        HelpTopic::Inbox,     HelpTopic::Inbox,     HelpTopic::Filters,   HelpTopic::Accounts,
+        HelpTopic::BlackList, HelpTopic::BlackList, HelpTopic::Statistics};
+    TFHelp::showTopic(QString::fromLatin1(kTopics[m_page]), m_state.LanguageFlag, this);
+}
+
+void TFmain::BpegarClick() {
+    if (m_running)
+        return;
+    Q_EMIT getMessagesRequested();
+}
+
+void TFmain::BcancelClick() {
+    m_state.CancelRequested = true;
+    Q_EMIT cancelRequested();
+}
+
+void TFmain::BexcluiClick() {
+    if (m_running || m_state.MarkedCount <= 0)
+        return;
+    Q_EMIT deleteMarkedRequested();
+}
+
+// --- running state -------------------------------------------------------------------------------
+
+void TFmain::SetRunning(bool running) {
+    m_running = running;
+    Bpegar->setEnabled(!running);
+    Bcancel->setEnabled(running);
+    for (QToolButton* button : {SBinclui, SBAltera, SBExclui})
+        button->setEnabled(!running);
+    for (QAction* action :
+         {Alterarcontaselecionada1, Incluirnovaconta1, Alterarsenha1, Excluircontaselecionada1})
+        action->setEnabled(!running);
+    UpdateDeleteButton();
+    if (!running && m_closeAfterRun) {
+        m_closeAfterRun = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TFmain::UpdateDeleteButton() {
+    Bexclui->setEnabled(!m_running && m_state.MarkedCount > 0);
+}
+
+// --- handlers of windows built elsewhere ---------------------------------------------------------
+
+void TFmain::OpenStatistics() {
+    // Opens the statistics window (TFEstati) modally over the filter log, then frees it.
+}
+
+void TFmain::BatualizaClick() {
+    // Opens the virus-filter update window (TFFTPVirus) modally, then frees it.
+}
+
+void TFmain::BFiltrosClick() {
+    // Opens the filter wizard on a new rule of AdvFiltros.
 }

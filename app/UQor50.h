@@ -1,10 +1,396 @@
-// The main window of Qor.
+// The main window of Qor. It owns every record of the running program (MainState: the grids of
+// messages, reasons, accounts and rules, the lists, the shared fields and counters), shows them
+// on the pages of its side bar, and loads and saves the data files at start and at close. The
+// other windows reach the data through the one main window, `Fmain`.
+//
+// The check and the deletion run elsewhere: the window only asks for them through its signals
+// (getMessagesRequested, deleteMarkedRequested, cancelRequested) and is told through
+// SetRunning() while one runs, so that it can disable what must wait and, when the user closes
+// the window meanwhile, cancel first and close when the run has ended.
 #pragma once
 
+#include "MainState.h"
+
+#include <QByteArray>
 #include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class Classifier;
+class MailCheck;
+class TExtStringGrid;
+class TFApres;
+class TFconfig;
+class TImageList;
+class TLed;
+struct SystemSwitches;
+
+// Qor's own temporary files: the only ones that the close of the main window removes from the
+// temporary folder. Whatever Qor writes there is named by this pattern.
+inline constexpr char16_t kOwnTempFilePrefix[] = u"qor-ind";
+inline constexpr char16_t kOwnTempFileMask[] = u"qor-ind*.tmp";
+
+// The language file under AppDir: "1" English, anything else Portuguese.
+inline constexpr char16_t kLanguageFile[] = u"Conf\\Idioma.txt";
 
 class TFmain : public QMainWindow {
     Q_OBJECT
 public:
+    // The side bar's items, in their order.
+    enum Page : int {
+        PageInbox = 0,
+        PageDeleted,
+        PageFilters,
+        PageAccounts,
+        PageBlackList,
+        PageFavourites,
+        PageChart,
+        PageCount
+    };
+    // Activity and page-header pictures, numbered 1 to 11.
+    enum Picture : int {
+        PicConnecting = 1,
+        PicReadingBody = 2,
+        PicDeleting = 3,
+        PicReadingHeaders = 4,
+        PicInbox = 5,
+        PicAccounts = 6,
+        PicFilters = 7,
+        PicDeleted = 8,
+        PicBlackList = 9,
+        PicVirus = 10,
+        PicFavourites = 11,
+        PictureCount = 11
+    };
+
+    // Prepares the window and loads the data files under AppDir (`FormCreate`). Throws
+    // std::runtime_error "Impossível criar diretório Attachs" when that folder cannot be made.
     explicit TFmain(QWidget* parent = nullptr);
+    ~TFmain() override;
+
+    // Every record of the running program.
+    MainState& State() { return m_state; }
+    const MainState& State() const { return m_state; }
+    // The program folder with its trailing "/" (set at creation).
+    const QString& AppDir() const { return m_appDir; }
+    int LanguageFlag() const { return m_state.LanguageFlag; }
+
+    // --- pictures ---------------------------------------------------------------------------
+    // The file of a picture in a language: "conectando.gif" / "connecting.gif" and so on.
+    static QString PictureFileName(int picture, int languageFlag);
+    // Loads the pictures of a language from AppDir + "imagens/", in order; the first that
+    // cannot be read stops the loading, and it and the ones after it keep what they held.
+    // Returns how many were loaded.
+    int LoadActivityImages(int languageFlag);
+    // The bytes of a picture as loaded (empty when it never loaded).
+    const QByteArray& ActivityImage(int picture) const;
+    // The activity animation `Rx`: shows a picture (connecting, reading, deleting, virus), or
+    // hides itself.
+    void ShowActivity(int picture);
+    void HideActivity();
+    int ActivityShown() const { return m_activityShown; }
+    // The page-header picture `Rx2`.
+    void ShowPageHeader(int picture);
+    int PageHeaderShown() const { return m_headerShown; }
+
+    // --- status bar: panel 0 the action, 1 the messages read, 2 the kilobytes read ----------
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+
+    // --- pages --------------------------------------------------------------------------------
+    // `Outlook1ItemClick`: a side-bar caption in either language selects its page; the chart
+    // item opens the statistics (or says the log is empty); any other text does nothing.
+    void Outlook1ItemClick(const QString& caption);
+    Page CurrentPage() const { return m_page; }
+    // The caption of a side-bar item in a language.
+    static QString PageCaption(Page page, int languageFlag);
+    void ShowMessageButtons(bool show);
+    void PlaceAccountButtons(bool show);
+
+    // --- language -----------------------------------------------------------------------------
+    void English1Click();
+    void Portugus1Click();
+    // Every text of the window in the language of LanguageFlag; shows the inbox page.
+    void ApplyLanguage();
+    // The language-dependent words kept in the rule and account grids.
+    void ApplyGridTexts();
+    // Writes the language line to "Conf/Idioma.txt"; false when it could not be written.
+    bool SaveLanguage();
+    // The hidden memo `Midioma`: its first line holds the language, "1" or "0".
+    QStringList Midioma{QStringLiteral("1")};
+
+    // --- inbox ticks --------------------------------------------------------------------------
+    // `AdvCheckBoxClick`: MarkedCount follows a tick (+1) or a clear (-1); the delete button is
+    // enabled exactly while MarkedCount > 0. The rules and the deletion call it too.
+    void AdvCheckBoxClick(int col, int row, bool state);
+    // Mark all and unmark all of the inbox menu.
+    void Marcartodasasmensagens1Click();
+    void desmarcartodasasmensagens1Click();
+    // Enables or disables `Bexclui` by MarkedCount and the running state.
+    void UpdateDeleteButton();
+
+    // --- runs ---------------------------------------------------------------------------------
+    // Told by the check and deletion flow when a run starts and ends: "Ler mensagens", the
+    // deletion, the account edits and sorting wait meanwhile; a close asked for during the run
+    // happens when it ends.
+    void SetRunning(bool running);
+    bool Running() const { return m_running; }
+
+    // The check and deletion flow and the classifier it runs (made with the window).
+    MailCheck& Check() { return *m_check; }
+    Classifier& Rules() { return *m_classifier; }
+
+    // --- helpers ------------------------------------------------------------------------------
+    // `ListFiles`: names (without folder) of the files in `folder` matching `mask`, skipping
+    // every name that begins with ".".
+    static QStringList ListFiles(const QString& folder, const QString& mask);
+    // Links in the grids: only web pages (http, https) and e-mail addresses (mailto) ever
+    // open, in the user's programs; anything else (files, programs, other schemes) is ignored.
+    static bool IsOpenableLink(const QString& link);
+    static bool OpenLink(const QString& link);
+    // Removes Qor's own temporary files (kOwnTempFileMask) from the temporary folder; the
+    // files of other programs stay. Returns how many were removed.
+    static int RemoveOwnTempFiles();
+
+    // --- components -----------------------------------------------------------------------------
+    TFconfig* Fconfig = nullptr; // the options window, created with the main window
+    TFApres* FApres = nullptr;   // the wait window, created with the main window
+
+    QToolBar* ToolBar1 = nullptr;
+    QAction* ToolButton1 = nullptr;  // English
+    QAction* ToolButton2 = nullptr;  // Portuguese
+    QAction* Bpegar = nullptr;       // "&Ler mensagens"
+    QAction* Bcancel = nullptr;      // "&Cancelar"
+    QAction* Bexclui = nullptr;      // "&Excluir mensagens marcadas"
+    QAction* ToolButton10 = nullptr; // options
+    QAction* ToolButton12 = nullptr; // about
+
+    QMenu* MenuArquivo = nullptr;
+    QMenu* MenuIdioma = nullptr;
+    QMenu* MenuAjuda = nullptr;
+    QAction* Sair1 = nullptr;
+    QAction* English1 = nullptr;
+    QAction* Portugus1 = nullptr;
+    QAction* Conteudo1 = nullptr;
+    QAction* Sobre1 = nullptr;
+
+    QListWidget* Outlook1 = nullptr;
+    QStackedWidget* Pages = nullptr;
+    QLabel* Rx = nullptr;  // activity animation
+    QLabel* Rx2 = nullptr; // page header picture
+    QProgressBar* PB = nullptr;
+    TLed* DDHLed1 = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
+
+    // Grids, each viewing its grid of the state.
+    TExtStringGrid* Adv = nullptr;
+    TExtStringGrid* AdvApagadas = nullptr;
+    TExtStringGrid* AdvContas = nullptr;
+    TExtStringGrid* AdvFiltros = nullptr;
+
+    // Speed buttons above the pages.
+    QToolButton* SBCorpo = nullptr;
+    QToolButton* SBCabec = nullptr;
+    QToolButton* SBFavo = nullptr;
+    QToolButton* SBlistanegra = nullptr;
+    QToolButton* SBDominio = nullptr;
+    QToolButton* SBAssunto = nullptr;
+    QToolButton* SBinclui = nullptr;
+    QToolButton* SBAltera = nullptr;
+    QToolButton* SBExclui = nullptr;
+    QToolButton* SBDeleta = nullptr;
+
+    // Rules page.
+    QWidget* Panel2 = nullptr;
+    QPushButton* BFiltros = nullptr;
+    QLabel* LAtualiza = nullptr;
+    QPushButton* Batualiza = nullptr;
+
+    // Black-list page.
+    QWidget* Panel5 = nullptr;
+    QGroupBox* GBFiltrar = nullptr;
+    QCheckBox* CBMinha = nullptr;
+    QCheckBox* CBNacional = nullptr;
+    QGroupBox* GBMostrar = nullptr;
+    QRadioButton* RBMinha = nullptr;
+    QRadioButton* RBNacional = nullptr;
+    QWidget* Panel10 = nullptr;
+    QPushButton* BMinha = nullptr;
+    QPushButton* BNacional = nullptr;
+    QPushButton* BLNAdicionar = nullptr;
+    QPushButton* BLNExcluir = nullptr;
+    QListWidget* LBNegra = nullptr;
+
+    // Favourites page.
+    QWidget* Panel4 = nullptr;
+    QGroupBox* GBFavEmail = nullptr;
+    QLineEdit* EFavEmail = nullptr;
+    QPushButton* BFavIncluiEmail = nullptr;
+    QPushButton* BFavExcluiEmail = nullptr;
+    QGroupBox* GBFavAssunto = nullptr;
+    QLineEdit* EFavAssunto = nullptr;
+    QPushButton* BFavIncluiAssunto = nullptr;
+    QPushButton* BFavExcluiAssunto = nullptr;
+    QGroupBox* GBAviso = nullptr;
+    QLabel* LAviso = nullptr;
+    QListWidget* LBFavoritos = nullptr;
+
+    // Context menus of the inbox, the accounts and the deleted messages.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N5 = nullptr; // reason of the mark
+    QAction* Vercorpodamensagem1 = nullptr;
+    QAction* Mostrarocabealhodamensagem1 = nullptr;
+    QAction* Adicionaraosmeusfavoritos1 = nullptr;
+    QAction* Adicionaroassuntoaofiltro1 = nullptr;
+    QAction* Adicionarnaminhalistanegra1 = nullptr;
+    QAction* desmarcartodasasmensagens1 = nullptr;
+    QAction* Marcartodasasmensagens1 = nullptr;
+    QAction* Dequemodomnio1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Alterarcontaselecionada1 = nullptr;
+    QAction* Incluirnovaconta1 = nullptr;
+    QAction* Alterarsenha1 = nullptr;
+    QAction* Excluircontaselecionada1 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    QAction* Enviarmensagensaosselecionados1 = nullptr;
+    QAction* Aquempertenceodomnio1 = nullptr;
+
+    // The images of the grids (numbers of GridImage).
+    TImageList* ImageList4() const { return m_images.get(); }
+    // The AdvApagadas row last right-clicked (-1 outside the cells).
+    int DeletedGridRow = -1;
+
+Q_SIGNALS:
+    // "Ler mensagens", "Excluir mensagens marcadas" and "Cancelar" (CancelRequested is already
+    // set): the check and deletion flow carries them out.
+    void getMessagesRequested();
+    void deleteMarkedRequested();
+    void cancelRequested();
+    // The account speed buttons and the account menu.
+    void addAccountRequested();
+    void alterAccountRequested();
+    void changePasswordRequested();
+    void deleteAccountRequested();
+    // The language changed (LanguageFlag already holds it).
+    void languageChanged(int languageFlag);
+
+public Q_SLOTS:
+    void ToolButton10Click(); // options window
+    void ToolButton12Click(); // about box
+    void Sobre1Click();       // about box
+    void Conteudo1Click();    // help pages
+    void BpegarClick();
+    void BcancelClick();
+    void BexcluiClick();
+
+    // Handlers whose windows are built elsewhere; each says what it will do.
+    void BatualizaClick();
+    void BFiltrosClick();
+    void Mostrarocabealhodamensagem1Click();
+    void Vercorpodamensagem1Click();
+    void Adicionaraosmeusfavoritos1Click();
+    void Adicionaroassuntoaofiltro1Click();
+    void Adicionarnaminhalistanegra1Click();
+    void Dequemodomnio1Click();
+    void Aquempertenceodomnio1Click();
+    void Enviarmensagensaosselecionados1Click();
+    void BMinhaClick();
+    void BNacionalClick();
+    void BLNAdicionarClick();
+    void BLNExcluirClick();
+    void FavouriteButtonClick();
+    void OpenStatistics();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building (UQor50Build.cpp).
+    void BuildWindow();
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    QWidget* BuildHeader();
+    void BuildSideBar();
+    void BuildPages();
+    QWidget* BuildFiltersPage();
+    QWidget* BuildBlackListPage();
+    QWidget* BuildFavouritesPage();
+    void BuildContextMenus();
+    TExtStringGrid* MakeGrid(TExtGridData& data, const QString& name);
+    void WireGridEvents();
+    void BuildGridImages();
+    void DetachGrids();
+    // Every text of the window in the language of LanguageFlag (no file, no pictures).
+    void SetWindowTexts();
+
+    // Start-up steps (UQor50.cpp).
+    void FormCreate();
+    void FormShow();
+    void ReportLoadProblem(const QString& what);
+    void ApplySwitches(const SystemSwitches& switches);
+    // Shut-down steps; run once.
+    void FormClose();
+
+    // Language (UQor50Language.cpp).
+    void SetColumnTitles();
+    void SetPageTexts();
+    void SetMenuTexts();
+    void SetHints();
+
+    // Grid events (UQor50Grids.cpp).
+    void AdvRightClick(const QPoint& viewportPoint);
+    void AdvDoubleClick(const QPoint& viewportPoint);
+    void AdvApagadasRightClick(const QPoint& viewportPoint);
+    void AccountsRightClick(const QPoint& viewportPoint);
+    int GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const;
+    void UpdateSpeedButtons();
+    void PopupMenu1Popup();
+
+    // The check flow and the account form (UQor50Check.cpp).
+    void WireMailCheck();
+    void AlterAccount();
+
+    void PlayPicture(QLabel* label, int picture);
+    void SetPage(Page page);
+
+    MainState m_state;
+    std::unique_ptr<TImageList> m_images;
+    QString m_appDir;
+    std::array<QByteArray, PictureCount> m_pictures;
+    int m_activityShown = 0;
+    int m_headerShown = 0;
+    Page m_page = PageInbox;
+    bool m_shownOnce = false;
+    bool m_closed = false;
+    bool m_running = false;
+    bool m_closeAfterRun = false;
+    bool m_inboxMenuEnabled = true;
+    class GridWatch;
+    std::unique_ptr<TExtGridData::Listener> m_gridWatch;
+    // Declared after the state: the check ends (and waits for its worker) before the state goes.
+    std::unique_ptr<Classifier> m_classifier;
+    std::unique_ptr<MailCheck> m_check;
 };
+
+// The one main window of the program (nullptr before it is made and after it is gone).
+extern TFmain* Fmain;

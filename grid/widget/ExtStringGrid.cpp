@@ -24,6 +24,13 @@ TExtStringGrid::TExtStringGrid(QWidget* parent)
     tickTimer_ = new QTimer(this);
     tickTimer_->setInterval(500);
     connect(tickTimer_, &QTimer::timeout, this, &TExtStringGrid::Tick);
+    // Scroll hints follow a dragged thumb.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this,
+            [this](int value) { scrollHint(true, value); });
+    connect(horizontalScrollBar(), &QScrollBar::sliderMoved, this,
+            [this](int value) { scrollHint(false, value); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
+    connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     updateScrollBars();
 }
 
@@ -382,22 +389,6 @@ void TExtStringGrid::RepaintRow(int row) {
     (void)r;
 }
 
-void TExtStringGrid::ApplyScrollStyle() {
-    if (data_->ScrollType == ssNormal && data_->ScrollColor == clNone) {
-        verticalScrollBar()->setStyleSheet(QString());
-        horizontalScrollBar()->setStyleSheet(QString());
-        return;
-    }
-    const int width = std::clamp(data_->ScrollWidth, 4, 64);
-    QString sheet;
-    if (data_->ScrollColor != clNone)
-        sheet += QStringLiteral("background: %1;").arg(ColorToQColor(data_->ScrollColor).name());
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; %2 }").arg(width).arg(sheet));
-    horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal { height: %1px; %2 }").arg(width).arg(sheet));
-}
-
 bool TExtStringGrid::RowSelect(int row) const {
     if (row < 0 || row >= data_->RowCount())
         throw EExtGridError(QStringLiteral("Invalid row accessed"));
@@ -425,8 +416,15 @@ void TExtStringGrid::SelectToRowSelect() {
 
 void TExtStringGrid::Tick() {
     blink_ = !blink_;
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
     if (panning_)
-        PanStep(viewport()->mapFromGlobal(QCursor::pos()));
+        PanStep(pointer);
+    // Hovering: the normal cell under the mouse becomes current.
+    if (data_->Hovering && !panning_ && viewport()->rect().contains(pointer)) {
+        const QPoint cell = CellFromPoint(pointer);
+        if (cell.x() >= 0 && !isFixedZone(cell.x(), cell.y()) && cell != QPoint(Col(), Row()))
+            SelectCell(cell.x(), cell.y());
+    }
     viewport()->update();
 }
 
@@ -467,13 +465,20 @@ void TExtStringGrid::rowsChanged() {
 }
 
 void TExtStringGrid::countsChanged() {
-    clampScrollPosition();
-    updateScrollBars();
-    viewport()->update();
+    // A new column count stretches the last column again (its width change comes back here
+    // as a size change only).
+    if (!stretching_) {
+        stretching_ = true;
+        StretchRightColumn();
+        stretching_ = false;
+    }
+    sizesChanged();
 }
 
 void TExtStringGrid::sizesChanged() {
-    countsChanged();
+    clampScrollPosition();
+    updateScrollBars();
+    viewport()->update();
 }
 
 void TExtStringGrid::currentCellChanged() {
@@ -502,5 +507,6 @@ void TExtStringGrid::showEvent(QShowEvent* event) {
         widthsLoaded_ = true;
         ColumnWidthStore::Load(*data_, objectName());
     }
+    watchWindow();
     QAbstractScrollArea::showEvent(event);
 }

@@ -10,12 +10,14 @@
 #include "ImageList.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QTimer;
 
 class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
@@ -71,6 +73,18 @@ public:
     void SetAutoSize(bool on);
     // Scroll bars: flat styles get a style sheet with the data's ScrollColor and ScrollWidth.
     void ApplyScrollStyle();
+    void SetScrollType(TScrollType type);
+    void SetScrollColor(TColor color);
+    void SetScrollWidth(int width);
+    // Qt's thumbs are always proportional; switching it off returns to the normal bars.
+    void SetScrollProportional(bool on);
+    // Fixed cells with a raised inner edge (on) or black lines around them (off).
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool on);
+    // Off: the grid neither fills nor writes cells; OnDrawCell draws them (borders, fixed
+    // edges and graphics are still drawn).
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool on);
     bool EnhTextSize() const { return enhTextSize_; }
     void SetEnhTextSize(bool on);
     // The images of image cells and of "idx:" pictures; not owned.
@@ -127,6 +141,17 @@ public:
 
     void RepaintCell(int col, int row);
     void RepaintRow(int row);
+    // Repaints the cells from one corner to the other (left, top, right, bottom); the whole
+    // grid when a corner is not visible.
+    void RepaintRect(const QRect& cells);
+
+    // Links: the target of the link under a viewport point (a plain-text URL with URLShow, or
+    // an anchor of an HTML cell), empty when none. Only links that may act count: http,
+    // https and mailto addresses, and "CELL://" jumps inside the grid.
+    QString AnchorAt(const QPoint& point, QPoint* cell = nullptr);
+    static bool IsActingLink(const QString& target);
+    // The grid's hint window (cell hints and scroll hints), shown in the data's HintColor.
+    QLabel* HintWindow() const { return hint_; }
 
     // The 500 ms tick: flips the blink phase and repaints. The grid's timer calls it only
     // while a visible cell blinks.
@@ -158,6 +183,20 @@ public:
         OnDrawCell;
     std::function<void(int col)> OnEndColumnSize;
     std::function<void(int row)> OnEndRowSize;
+    // A click on a link; clearing autoHandle stops the grid from acting on it. The grid
+    // itself only jumps to "CELL://" targets; other links go to OnOpenLink.
+    std::function<void(int row, int col, const QString& anchor, bool& autoHandle)> OnAnchorClick;
+    std::function<void(int row, int col, const QString& anchor)> OnAnchorEnter;
+    std::function<void(int row, int col, const QString& anchor)> OnAnchorExit;
+    std::function<void(const QString& url)> OnOpenLink;
+    // The hint of the cell under the mouse (empty: none).
+    std::function<void(int row, int col, QString& hint)> OnGridHint;
+    // The hint shown while a scroll bar's thumb is dragged ("Row : 12", "Col : 3").
+    std::function<void(int index, QString& text)> OnScrollHint;
+    // The text colour of a cell, asked after the colour handler of the data (which can change
+    // only the brush and the font); free of side effects like that handler.
+    std::function<void(int row, int col, TGridDrawState state, TColor& textColor)>
+        OnGetCellTextColor;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -170,6 +209,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Listener
@@ -208,6 +249,8 @@ private:
     int columnBorderAt(int x, int y) const;
     int rowBorderAt(int x, int y) const;
     void endSizing();
+    int headerCursorAt(const QPoint& cell) const;
+    bool selectWholeHeader(const QPoint& cell);
     void moveBy(int dCol, int dRow, bool extend);
 
     std::unique_ptr<TExtGridData> ownData_;
@@ -242,4 +285,34 @@ private:
     std::map<int, int> tileOffsetX_;
     std::map<int, int> tileOffsetY_;
     void placeEditor();
+
+    // The tick runs only while a cell blinks, the mouse hovers with Hovering, or panning.
+    void updateTickTimer();
+    // Links and hints.
+    void trackAnchor(const QPoint& pos);
+    bool clickAnchor(const QPoint& pos);
+    void showHint(const QString& text, const QPoint& globalPos);
+    void hideHint();
+    void showCellHint(const QPoint& pos, const QPoint& globalPos);
+    void scrollHint(bool vertical, int value);
+    // The window this grid follows with SizeWithForm (an event filter, never a chained handler).
+    void watchWindow();
+    void windowResized(const QSize& size);
+    void drawFixedEdges(TCanvas& canvas, const TRect& rect);
+    void drawPanOrigin(QPainter& painter);
+
+    bool ctl3D_ = true;
+    bool stretching_ = false;
+    bool defaultDrawing_ = true;
+    QLabel* hint_ = nullptr;
+    QString hoverAnchor_;
+    QPoint hoverAnchorCell_{-1, -1};
+    QPoint hintCell_{-1, -1};
+    QPointer<QWidget> watchedWindow_;
+    QSize watchedWindowSize_;
+    // Disjunct row selection: a plain press cleared the set (the selection shows until the
+    // release), and the row a Ctrl press marked for removal.
+    bool disjunctCleared_ = false;
+    int disjunctRemoveRow_ = -1;
+    int pressedRow_ = -1;
 };

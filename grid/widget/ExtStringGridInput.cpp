@@ -1,5 +1,6 @@
 // Keyboard and mouse: navigation, range selection, check-box toggling and the wheel.
 #include "ExtStringGrid.h"
+#include "GridResources.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -159,12 +160,7 @@ void TExtStringGrid::PanStep(const QPoint& pointer) {
         dy = 0;
     if (data_->IntelliPan == ipVertical)
         dx = 0;
-    static const Qt::CursorShape shapes[3][3] = {
-        {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor},
-        {Qt::SizeHorCursor, Qt::SizeAllCursor, Qt::SizeHorCursor},
-        {Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor},
-    };
-    viewport()->setCursor(shapes[dy + 1][dx + 1]);
+    viewport()->setCursor(GridResources::Cursor(GridResources::PanCursorId(dx, dy)));
     if (dx != 0 || dy != 0)
         moveBy(dx, dy, false);
 }
@@ -184,12 +180,13 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
         } else {
             panning_ = true;
             panOrigin_ = event->position().toPoint();
-            tickTimer_->start();
+            updateTickTimer();
             viewport()->update();
         }
         return;
     }
     EndPanning();
+    hideHint();
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -214,6 +211,24 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
     if (cell.x() < 0)
         return;
     const int realCol = data_->DataColumnIndex(cell.x());
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // Disjunct row selection: a plain press empties the set, a Ctrl press on a row of the
+    // set marks it to leave the set at the release.
+    pressedRow_ = -1;
+    disjunctRemoveRow_ = -1;
+    if (data_->MouseActions.DisjunctRowSelect && cell.y() >= data_->FixedRows()) {
+        pressedRow_ = cell.y();
+        if (!ctrl) {
+            data_->ClearRowSelect();
+            disjunctCleared_ = true;
+        } else if (data_->RowSelect(cell.y())) {
+            disjunctRemoveRow_ = cell.y();
+        }
+    }
+    if (clickAnchor(pos))
+        return;
+    if (selectWholeHeader(cell))
+        return;
     if (cell.y() == 0 && data_->FixedRows() > 0)
         pressedHeader_ = cell;
     // The check box answers first, then the cell is selected and the click reported.
@@ -235,12 +250,58 @@ void TExtStringGrid::mouseMoveEvent(QMouseEvent* event) {
             data_->SetRowHeights(sizing_->index, size);
         return;
     }
-    if (columnBorderAt(pos.x(), pos.y()) >= 0)
+    if (panning_)
+        return;
+    const QPoint cell = CellFromPoint(pos);
+    if (cell != hintCell_ && hintCell_.x() >= 0)
+        hideHint();
+    if (columnBorderAt(pos.x(), pos.y()) >= 0) {
         viewport()->setCursor(Qt::SplitHCursor);
-    else if (rowBorderAt(pos.x(), pos.y()) >= 0)
+    } else if (rowBorderAt(pos.x(), pos.y()) >= 0) {
         viewport()->setCursor(Qt::SplitVCursor);
-    else
+    } else if (const int cursor = headerCursorAt(cell); cursor != 0) {
+        viewport()->setCursor(GridResources::Cursor(cursor));
+    } else {
         viewport()->unsetCursor();
+    }
+    trackAnchor(pos);
+}
+
+// The header cursor over a cell: a column header with MouseActions.ColSelect, a row header
+// with RowSelect, the top-left corner with AllSelect; 0 elsewhere.
+int TExtStringGrid::headerCursorAt(const QPoint& cell) const {
+    if (cell.x() < 0)
+        return 0;
+    const bool inHeaderRow = cell.y() < data_->FixedRows();
+    const bool inHeaderCol = cell.x() < data_->FixedCols();
+    if (inHeaderRow && inHeaderCol)
+        return data_->MouseActions.AllSelect ? GridResources::kSelectAll : 0;
+    if (inHeaderRow)
+        return data_->MouseActions.ColSelect ? GridResources::kSelectColumn : 0;
+    if (inHeaderCol)
+        return data_->MouseActions.RowSelect ? GridResources::kSelectRow : 0;
+    return 0;
+}
+
+// A press on a header with its MouseActions switch and range selection selects the whole
+// column, row or every normal cell.
+bool TExtStringGrid::selectWholeHeader(const QPoint& cell) {
+    const int cursor = headerCursorAt(cell);
+    if (cursor == 0 || !(options_ & goRangeSelect))
+        return false;
+    const int firstCol = data_->FixedCols();
+    const int firstRow = data_->FixedRows();
+    const int lastCol = data_->ColCount() - 1 - data_->FixedRightCols();
+    const int lastRow = data_->RowCount() - 1 - data_->FixedFooters();
+    if (lastCol < firstCol || lastRow < firstRow)
+        return false;
+    QRect cells(QPoint(firstCol, firstRow), QPoint(lastCol, lastRow));
+    if (cursor == GridResources::kSelectColumn)
+        cells = QRect(QPoint(cell.x(), firstRow), QPoint(cell.x(), lastRow));
+    else if (cursor == GridResources::kSelectRow)
+        cells = QRect(QPoint(firstCol, cell.y()), QPoint(lastCol, cell.y()));
+    SetSelection(cells);
+    return true;
 }
 
 // At the end of a border drag, MouseActions.AllColumnSize (AllRowSize) scales every other
@@ -283,6 +344,15 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     }
     const QPoint pos = event->position().toPoint();
     const QPoint cell = CellFromPoint(pos);
+    if (pressedRow_ >= 0) {
+        // The row under the mouse joins the set, or leaves it when the press marked it.
+        const int row = cell.y() >= data_->FixedRows() ? cell.y() : pressedRow_;
+        if (row < data_->RowCount())
+            data_->SetRowSelect(row, row != disjunctRemoveRow_);
+        pressedRow_ = disjunctRemoveRow_ = -1;
+        disjunctCleared_ = false;
+        viewport()->update();
+    }
     if (pressedHeader_.x() >= 0 && cell == pressedHeader_ && columnBorderAt(pos.x(), pos.y()) < 0) {
         const int realCol = data_->DataColumnIndex(cell.x());
         if (realCol >= data_->FixedCols() || data_->SortFixedCols)

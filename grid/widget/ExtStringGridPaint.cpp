@@ -3,6 +3,7 @@
 #include "ExtStringGrid.h"
 #include "ExtUtil.h"
 #include "FitText.h"
+#include "GridResources.h"
 #include "MiniHtml.h"
 #include "RtfReader.h"
 
@@ -22,6 +23,40 @@ QStringList splitCellLines(const QString& text) {
         lines.append(ExtUtil::TakeFirstLine(rest, true));
     } while (!rest.isEmpty() && lines.size() < 10000);
     return lines;
+}
+
+// Centred text longer than this is not measured whole when it overflows its cell.
+constexpr qsizetype kMeasureWholeLimit = 4096;
+
+// Draws one line of plain text aligned between left and right with its top at y and returns
+// the width drawn. Of a line far wider than the cell only the part that can show is measured
+// and drawn: its beginning, or its end when right-aligned.
+int drawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, int y,
+                    TAlignment alignment) {
+    // A few pixels of slack: the cell's margins show text too.
+    const int room = right - left + 8;
+    const qsizetype overflow = alignment == taRightJustify
+                                   ? OverflowSuffixLength(canvas, line, room)
+                                   : OverflowPrefixLength(canvas, line, room);
+    if (overflow < 0 || (alignment == taCenter && line.size() <= kMeasureWholeLimit)) {
+        const int width = canvas.textWidth(line);
+        int x = left;
+        if (alignment == taRightJustify)
+            x = right - width;
+        else if (alignment == taCenter)
+            x = left + (right - left - width) / 2;
+        canvas.textOut(x, y, line);
+        return width;
+    }
+    if (alignment == taRightJustify) {
+        const QString tail = line.right(overflow);
+        const int width = canvas.textWidth(tail);
+        canvas.textOut(right - width, y, tail);
+        return width;
+    }
+    const QString head = line.left(overflow);
+    canvas.textOut(left, y, head);
+    return canvas.textWidth(head);
 }
 
 } // namespace
@@ -49,7 +84,9 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
     const std::vector<Span> cols = visibleColumns();
     const std::vector<Span> rows = visibleRows();
     const QRect selection = Selection();
-    blinkSeen_ = false;
+    // A partial repaint may miss the blinking cell: only a whole repaint clears the mark.
+    if (dirty.contains(viewport()->rect()))
+        blinkSeen_ = false;
     computeTileOffsets(cols, rows);
     const bool focused = hasFocus();
     for (const Span& r : rows) {
@@ -75,19 +112,9 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
     drawGridLines(painter, cols, rows);
     if (data_->SelectionRectangle)
         drawSelectionFrame(painter, selection);
-    // The tick runs only while something blinks.
-    if (blinkSeen_ && !tickTimer_->isActive())
-        tickTimer_->start();
-    else if (!blinkSeen_ && !panning_ && tickTimer_->isActive() && dirty == viewport()->rect())
-        tickTimer_->stop();
-    if (panning_) {
-        // The origin mark of panning.
-        painter.setClipping(false);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(panOrigin_, 8, 8);
-        painter.drawPoint(panOrigin_);
-    }
+    updateTickTimer();
+    if (panning_)
+        drawPanOrigin(painter);
 
     const QRect current = CellRect(Col(), Row());
     if (focused && !current.isEmpty() && !data_->HideFocusRect &&
@@ -97,6 +124,26 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
         option.rect = current;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
+}
+
+// The origin mark of panning: the bitmap of the panning directions, its top-left pixel's
+// colour drawn white.
+void TExtStringGrid::drawPanOrigin(QPainter& painter) {
+    const QString name = data_->IntelliPan == ipHorizontal ? QStringLiteral("INTLI2")
+                         : data_->IntelliPan == ipVertical ? QStringLiteral("INTLI3")
+                                                           : QStringLiteral("INTLI1");
+    QImage mark = GridResources::Bitmap(name).convertToFormat(QImage::Format_ARGB32);
+    if (mark.isNull())
+        return;
+    const QRgb key = mark.pixel(0, 0);
+    for (int y = 0; y < mark.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(mark.scanLine(y));
+        for (int x = 0; x < mark.width(); ++x)
+            if (line[x] == key)
+                line[x] = qRgb(255, 255, 255);
+    }
+    painter.setClipping(false);
+    painter.drawImage(panOrigin_ - QPoint(mark.width() / 2, mark.height() / 2), mark);
 }
 
 // Tiles of the background picture start at the first normal cell and scroll with the cells.
@@ -154,10 +201,26 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
                                    const std::vector<Span>& rows) {
     const QColor fixedLine(Qt::black);
     const QColor normalLine = ColorToQColor(RGBColor(192, 192, 192));
+    // Fixed cells that need black lines on their left and top sides too, drawn last so that
+    // the lines of their neighbours do not cover them: every fixed cell of a grid without 3-D
+    // edges, footer rows (the line above), and fixed cells among the normal ones (the line
+    // left of them).
+    std::vector<std::pair<QRect, uint8_t>> outerLines;
+    const int firstFooter = data_->RowCount() - data_->FixedFooters();
     for (const Span& r : rows) {
         for (const Span& c : cols) {
-            const bool fixed = isFixedZone(c.index, r.index) ||
-                               data_->IsFixed(data_->DataColumnIndex(c.index), r.index);
+            const bool zone = isFixedZone(c.index, r.index);
+            const bool fixed = zone || data_->IsFixed(data_->DataColumnIndex(c.index), r.index);
+            if (fixed) {
+                const bool footer = data_->FixedFooters() > 0 && r.index >= firstFooter;
+                uint8_t sides = 0;
+                if ((options_ & goFixedVertLine) && (!ctl3D_ || !zone))
+                    sides |= cbLeft;
+                if ((options_ & goFixedHorzLine) && (!ctl3D_ || footer))
+                    sides |= cbTop;
+                if (sides)
+                    outerLines.push_back({QRect(c.start, r.start, c.size, r.size), sides});
+            }
             const bool vertical = options_ & (fixed ? goFixedVertLine : goVertLine);
             const bool horizontal = options_ & (fixed ? goFixedHorzLine : goHorzLine);
             const QColor color = fixed ? fixedLine : normalLine;
@@ -169,6 +232,34 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
                     QRect(c.start, r.start + r.size, c.size + lineWidth(), lineWidth()), color);
         }
     }
+    for (const auto& [cell, sides] : outerLines) {
+        if (sides & cbLeft)
+            painter.fillRect(QRect(cell.left() - 1, cell.top() - 1, 1, cell.height() + 2),
+                             fixedLine);
+        if (sides & cbTop)
+            painter.fillRect(QRect(cell.left() - 1, cell.top() - 1, cell.width() + 2, 1),
+                             fixedLine);
+    }
+}
+
+// The raised inner edge of a fixed cell: light on its left and top, shadow on its right and
+// bottom, each side only with the fixed grid lines of its direction.
+void TExtStringGrid::drawFixedEdges(TCanvas& canvas, const TRect& rect) {
+    const TColor light = clWhite;
+    const TColor shadow = RGBColor(128, 128, 128);
+    if (options_ & goFixedVertLine) {
+        canvas.setPenColor(light);
+        canvas.line(rect.left, rect.top, rect.left, rect.bottom);
+        canvas.setPenColor(shadow);
+        canvas.line(rect.right - 1, rect.top, rect.right - 1, rect.bottom);
+    }
+    if (options_ & goFixedHorzLine) {
+        canvas.setPenColor(light);
+        canvas.line(rect.left, rect.top, rect.right - 1, rect.top);
+        canvas.setPenColor(shadow);
+        canvas.line(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
+    }
+    canvas.setPenColor(clBlack);
 }
 
 void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TRect& rect,
@@ -187,21 +278,25 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
         brush = fixedColor_;
         state = gdFixed;
     }
-    // Colour handlers run while painting: they may change only the brush and the font.
-    data_->GetCellColor(realCol, row, state, brush, font);
-    if ((state & gdSelected) && !(state & gdFocused) && data_->SelectionColor == clNone)
-        brush = clHighlight;
-
     TColor textColor = fontColor_;
     if ((state & gdSelected) && !(state & gdFixed) &&
         (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
         textColor = clHighlightText;
+    // Colour handlers run while painting: they may change only the brush and the font.
+    data_->GetCellColor(realCol, row, state, brush, font);
+    if (OnGetCellTextColor)
+        OnGetCellTextColor(row, realCol, state, textColor);
+    if ((state & gdSelected) && !(state & gdFocused) && data_->SelectionColor == clNone)
+        brush = clHighlight;
+
     canvas.setFont({font, textColor, 0});
     canvas.setBrushColor(brush);
 
     int textWidth = 0;
     int textHeight = 0;
-    drawCellText(canvas, col, realCol, row, rect, state, brush, drawText, textWidth, textHeight);
+    if (defaultDrawing_)
+        drawCellText(canvas, col, realCol, row, rect, state, brush, drawText, textWidth,
+                     textHeight);
 
     // Borders chosen by the border handler.
     TGridPen pen;
@@ -223,6 +318,8 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
         canvas.setPenWidth(1);
         canvas.setPenColor(clBlack);
     }
+    if ((state & gdFixed) && ctl3D_)
+        drawFixedEdges(canvas, rect);
     if (graphic)
         drawCellGraphic(canvas, realCol, row, rect, textWidth, textHeight);
     if (OnDrawCell)
@@ -253,6 +350,16 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         }
     }
     TCanvasFont font = canvas.font();
+    // Disjunct row selection: a normal cell of a row outside the set looks unselected, unless
+    // a plain press has just emptied the set (the pressed cell shows until the release).
+    if (data_->MouseActions.DisjunctRowSelect && !isFixedZone(col, row) && !data_->RowSelect(row) &&
+        !disjunctCleared_) {
+        brush = color_;
+        textColor = fontColor_;
+        data_->GetCellColor(realCol, row, state, brush, font.font);
+        if (OnGetCellTextColor)
+            OnGetCellTextColor(row, realCol, state, textColor);
+    }
     font.color = textColor;
     canvas.setFont(font);
     canvas.setBrushColor(brush);
@@ -328,6 +435,7 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         THTMLDrawParams params;
         params.rect = {r.left - 1, r.top, r.right, r.bottom};
         params.literal = true;
+        params.alignment = alignment;
         THTMLDrawResult result;
         DrawHTMLText(canvas, text, params, result);
         return;
@@ -335,30 +443,19 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
     const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList{text};
     if (lines.size() == 1) {
         const QString line = enhTextSize_ ? FitCellText(canvas, lines[0], available) : lines[0];
-        textWidth = canvas.textWidth(line);
-        int x = r.left;
-        if (alignment == taRightJustify)
-            x = r.right - textWidth;
-        else if (alignment == taCenter)
-            x = r.left + (r.width() - textWidth) / 2;
+        // Vertical alignment applies to a single line only.
         int y = r.top;
         if (data_->VAlignment() == vtaCenter)
             y = r.top + (r.height() - textHeight) / 2;
         else if (data_->VAlignment() == vtaBottom)
             y = r.bottom - textHeight;
-        canvas.textOut(x, y, line);
+        textWidth = drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
     } else {
         int y = r.top;
         for (const QString& line : lines) {
             if (y >= rect.bottom)
                 break;
-            const int w = canvas.textWidth(line);
-            int x = r.left;
-            if (alignment == taRightJustify)
-                x = r.right - w;
-            else if (alignment == taCenter)
-                x = r.left + (r.width() - w) / 2;
-            canvas.textOut(x, y, line);
+            drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
             y += textHeight;
         }
     }

@@ -1,15 +1,55 @@
 #include "FitText.h"
 
+#include <algorithm>
+
+namespace {
+
+// The first length tried; a cell rarely shows more characters than this.
+constexpr qsizetype kFirstProbe = 256;
+
+template <typename Part>
+qsizetype overflowLength(TCanvas& canvas, const QString& line, int width, Part part) {
+    qsizetype length = std::min(line.size(), kFirstProbe);
+    for (;;) {
+        if (canvas.textWidth(part(length)) > width)
+            return length;
+        if (length == line.size())
+            return -1;
+        length = std::min(line.size(), length * 2);
+    }
+}
+
+} // namespace
+
+qsizetype OverflowPrefixLength(TCanvas& canvas, const QString& line, int width) {
+    const qsizetype n =
+        overflowLength(canvas, line, width, [&](qsizetype k) { return line.left(k); });
+    // Never cut between the halves of a surrogate pair.
+    if (n > 0 && n < line.size() && line[n - 1].isHighSurrogate())
+        return n + 1;
+    return n;
+}
+
+qsizetype OverflowSuffixLength(TCanvas& canvas, const QString& line, int width) {
+    const qsizetype n =
+        overflowLength(canvas, line, width, [&](qsizetype k) { return line.right(k); });
+    if (n > 0 && n < line.size() && line[line.size() - n].isLowSurrogate())
+        return n + 1;
+    return n;
+}
+
 QString FitCellText(TCanvas& canvas, const QString& line, int availableWidth) {
-    if (canvas.textWidth(line) <= availableWidth)
+    // Only the beginning that overflows matters: the cut lies inside it.
+    const qsizetype overflow = OverflowPrefixLength(canvas, line, availableWidth);
+    if (overflow < 0)
         return line;
     static const QString dots = QStringLiteral("...");
     auto fits = [&](qsizetype keep) {
         return canvas.textWidth(line.left(keep) + dots) <= availableWidth;
     };
-    // The largest number of characters, from 1 to size - 1, whose text plus "..." fits.
+    // The largest number of characters, from 1 to overflow - 1, whose text plus "..." fits.
     qsizetype low = 0;
-    qsizetype high = line.size() - 1;
+    qsizetype high = std::min(overflow, line.size() - 1);
     while (low < high) {
         const qsizetype mid = low + (high - low + 1) / 2;
         if (fits(mid))

@@ -127,12 +127,16 @@ struct LineMetrics {
     bool hit = false;
 };
 
+// Longest run of text measured as one piece; a longer word is taken in pieces of this size.
+constexpr qsizetype kMaxPieceLength = 512;
+
 class Layout {
 public:
     Layout(TCanvas& canvas, const QString& text, const THTMLDrawParams& params,
            THTMLDrawResult& result)
         : canvas_(canvas), p_(params), r_(result) {
         text_ = p_.literal ? text : showHashTags(text);
+        alignment_ = std::clamp(p_.alignment, 0, 2);
     }
 
     bool run();
@@ -150,6 +154,10 @@ private:
     void listItem(Pass kind, PassState& st, const TRect& lineRect);
     void applyFont(const PassState& st) { canvas_.setFont(st.font); }
     bool painting(Pass kind) const { return kind == Pass::Second && !p_.checkAnchor; }
+    // Characters that end a word: a blank, a tag and, in literal text, a line break.
+    bool isPieceEnd(QChar c) const {
+        return c == u' ' || (p_.literal ? (c == u'\r' || c == u'\n') : c == u'<');
+    }
     int ghHeight() { return canvas_.textHeight(QStringLiteral("gh")); }
 
     static QString showHashTags(const QString& text);
@@ -266,13 +274,21 @@ void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRe
         canvas_.fillRect({p_.rect.left + 1, lineRect.top, p_.rect.right, lineRect.top + height});
 
     int blankWidth = 0;
+    bool previousChunk = false; // the last piece ended inside a word (never break there)
     qsizetype pos = start;
     while (pos < end && !lineEnded_ && !lineFull_) {
         // The next piece: up to a tag, or up to and including a blank.
         qsizetype q = pos;
         qsizetype pieceEnd = end;
         bool lineBreak = false;
+        bool chunk = false; // a piece of a word too long to take at once
+        const bool continuesWord = previousChunk;
         for (; q < end; ++q) {
+            if (q - pos >= kMaxPieceLength && !text_[q].isLowSurrogate()) {
+                pieceEnd = q;
+                chunk = true;
+                break;
+            }
             const QChar c = text_[q];
             if (c == u'<' && !p_.literal) {
                 pieceEnd = q;
@@ -295,7 +311,8 @@ void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRe
                                       : ReplaceHTMLEntities(raw.toString());
             const int th = canvas_.textHeight(piece);
             const int w = canvas_.textWidth(piece);
-            if (measuring && lineRect.width() <= lineWidth_ + w && lineRect.width() > w) {
+            if (measuring && !continuesWord && lineRect.width() <= lineWidth_ + w &&
+                lineRect.width() > w) {
                 // The piece waits for the next line.
                 lineFull_ = true;
                 break;
@@ -336,6 +353,14 @@ void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRe
             x_ += w;
             blankWidth = piece.endsWith(u' ') ? canvas_.textWidth(QStringLiteral(" ")) : 0;
             pos = pieceEnd;
+            previousChunk = chunk;
+            if (chunk && lineWidth_ > lineRect.width()) {
+                // The rest of an over-wide word lies past the line's end and cannot show:
+                // skip it without measuring, so that one huge word costs what its visible
+                // part costs.
+                while (pos < end && !isPieceEnd(text_[pos]))
+                    ++pos;
+            }
         }
         if (lineBreak) {
             pos = q + ((text_[q] == u'\r' && q + 1 < end && text_[q + 1] == u'\n') ? 2 : 1);

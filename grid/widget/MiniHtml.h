@@ -28,6 +28,9 @@ struct THTMLDrawParams {
     double resolutionFactor = 0;
     TColor linkColor = clBlue;
     bool literal = false;
+    // Starting paragraph alignment (a P tag's ALIGN changes it): 0 left, 1 right, 2 centre,
+    // as TAlignment numbers them.
+    int alignment = 0;
 };
 
 struct THTMLDrawResult {

@@ -1,0 +1,376 @@
+// The grids of the main window: their images, colours, alignment and sorting, the clicks and
+// menus on them, and the ticks of the inbox with the count of marked messages.
+#include "UQor50.h"
+
+#include "DataFileSet.h"
+#include "ExtStringGrid.h"
+#include "ImageList.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+constexpr TColor kTickedInboxColour = clYellow;   // red 255, green 255, blue 0
+constexpr TColor kTickedDeletedColour = 0xFFFF00; // red 0, green 255, blue 255
+constexpr char16_t kWholeRead[] = u"Lida";
+constexpr char16_t kTicked[] = u"T";
+constexpr char16_t kCleared[] = u"F";
+
+// One 16 x 16 picture of the grids, drawn by the program.
+QImage drawImage(int index) {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto envelope = [&p](const QColor& paper, bool open) {
+        p.setPen(QPen(QColor(70, 70, 70), 1));
+        p.setBrush(paper);
+        p.drawRect(QRectF(1.5, 4.5, 13, 9));
+        if (open)
+            p.drawPolyline(QPolygonF({{1.5, 4.5}, {8, 1}, {14.5, 4.5}}));
+        p.drawPolyline(QPolygonF({{1.5, 4.5}, {8, 9.5}, {14.5, 4.5}}));
+    };
+    const auto clip = [&p] {
+        p.setPen(QPen(QColor(40, 40, 160), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(10, 6, 4, 9), 2, 2);
+    };
+    switch (index) {
+    case ImageOpenedNoAttachment:
+        envelope(QColor(230, 230, 230), true);
+        break;
+    case ImageRead:
+        envelope(QColor(255, 255, 230), false);
+        break;
+    case ImageMarked: // a red flag
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.drawLine(QPointF(4, 2), QPointF(4, 15));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 30, 30));
+        p.drawPolygon(QPolygonF({{4.5, 2}, {14, 5}, {4.5, 8.5}}));
+        break;
+    case ImageDeleted: // a red cross
+        p.setPen(QPen(QColor(200, 20, 20), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        break;
+    case ImageOpenedWithAttachments:
+        envelope(QColor(230, 230, 230), true);
+        clip();
+        break;
+    case ImageAttachments:
+        envelope(QColor(255, 255, 230), false);
+        clip();
+        break;
+    case ImageVirus: { // a green bug
+        p.setPen(QPen(QColor(0, 90, 0), 1.2));
+        for (int leg = 0; leg < 3; ++leg) {
+            const double y = 5 + leg * 3;
+            p.drawLine(QPointF(2, y), QPointF(14, y));
+        }
+        p.setBrush(QColor(40, 170, 40));
+        p.drawEllipse(QRectF(4, 3, 8, 11));
+        break;
+    }
+    case ImageSize: { // a warning triangle
+        p.setPen(QPen(QColor(120, 90, 0), 1));
+        p.setBrush(QColor(255, 210, 0));
+        p.drawPolygon(QPolygonF({{8, 1.5}, {15, 14.5}, {1, 14.5}}));
+        p.setPen(QPen(Qt::black, 1.6));
+        p.drawLine(QPointF(8, 5.5), QPointF(8, 10));
+        p.drawPoint(QPointF(8, 12.5));
+        break;
+    }
+    default:
+        break;
+    }
+    return image;
+}
+
+} // namespace
+
+// Keeps the speed buttons in step with the message grids.
+class TFmain::GridWatch final : public TExtGridData::Listener {
+public:
+    explicit GridWatch(TFmain* owner) : m_owner(owner) {}
+    void cellChanged(int realCol, int row) override {
+        if (realCol == MessageRow::SizeKb && row == 1)
+            m_owner->UpdateSpeedButtons();
+    }
+    void rowsChanged() override { m_owner->UpdateSpeedButtons(); }
+    void countsChanged() override { m_owner->UpdateSpeedButtons(); }
+
+private:
+    TFmain* m_owner;
+};
+
+void TFmain::BuildGridImages() {
+    m_images = std::make_unique<TImageList>(16, 16);
+    for (int index = 0; index <= ImageSize; ++index)
+        m_images->add(drawImage(index));
+}
+
+void TFmain::WireGridEvents() {
+    TExtGridData& adv = m_state.Adv;
+    adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font) {
+        const TExtGridData& grid = m_state.Adv;
+        if (grid.Cells(MessageRow::Tick, row) == kTicked)
+            brush = kTickedInboxColour;
+        // Unread messages stand out in bold.
+        if (row > 0 && grid.Cells(MessageRow::SizeKb, row).size() > 0 &&
+            grid.Cells(MessageRow::WholeRead, row) != kWholeRead)
+            font.setBold(true);
+    };
+    m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush,
+                                                QFont&) {
+        if (m_state.AdvApagadas.Cells(MessageRow::Tick, row) == kTicked)
+            brush = kTickedDeletedColour;
+    };
+    const auto alignment = [](int, int col, TAlignment& a) {
+        if (col == MessageRow::Tick)
+            a = taCenter;
+        else if (col == MessageRow::SizeKb)
+            a = taRightJustify;
+    };
+    // The tick and picture columns are not sorted; nothing is sorted while a run works on the
+    // rows by their numbers.
+    const auto canSort = [this](int col, bool& doSort) {
+        if (col <= MessageRow::VirusImage || m_running)
+            doSort = false;
+    };
+    const auto onlyTicks = [](int realCol) {
+        return [realCol](int, int col, bool& canEdit) { canEdit = col == realCol; };
+    };
+    for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
+        grid->OnGetAlignment = alignment;
+        grid->OnCanSort = canSort;
+        grid->OnCanEditCell = onlyTicks(MessageRow::Tick);
+    }
+    m_state.AdvContas.OnCanEditCell = onlyTicks(AccountRow::Selected);
+    m_state.AdvContas.OnCanSort = [this](int, bool& doSort) {
+        if (m_running)
+            doSort = false;
+    };
+    m_state.AdvFiltros.OnCanEditCell = onlyTicks(FilterRule::Active);
+
+    Adv->OnClickCell = [this](int row, int) { m_state.CurrentMessageRow = row; };
+    Adv->OnCheckBoxClick = [this](int col, int row, bool state) {
+        if (col == MessageRow::Tick)
+            AdvCheckBoxClick(col, row, state);
+    };
+    AdvContas->OnClickCell = [this](int row, int col) {
+        m_state.CurrentAccountRow = row;
+        m_state.CurrentAccountCol = col;
+    };
+    AdvFiltros->OnClickCell = [this](int row, int col) {
+        m_state.FilterRow = row;
+        m_state.FilterCol = col;
+    };
+
+    for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
+        grid->viewport()->installEventFilter(this);
+    for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
+        grid->OnOpenLink = [](const QString& link) { OpenLink(link); };
+
+    m_gridWatch = std::make_unique<GridWatch>(this);
+    m_state.Adv.AddListener(m_gridWatch.get());
+    m_state.AdvApagadas.AddListener(m_gridWatch.get());
+}
+
+bool TFmain::eventFilter(QObject* watched, QEvent* event) {
+    const auto is = [watched](TExtStringGrid* grid) { return grid && watched == grid->viewport(); };
+    if (event->type() == QEvent::ContextMenu) {
+        const QPoint point = static_cast<QContextMenuEvent*>(event)->pos();
+        if (is(Adv)) {
+            AdvRightClick(point);
+            return true;
+        }
+        if (is(AdvApagadas)) {
+            AdvApagadasRightClick(point);
+            return true;
+        }
+        if (is(AdvContas)) {
+            AccountsRightClick(point);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && is(Adv)) {
+        AdvDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    } else if (event->type() == QEvent::MouseButtonDblClick && is(AdvContas)) {
+        const QPoint cell =
+            AdvContas->CellFromPoint(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (cell.y() > 0) {
+            m_state.CurrentAccountRow = cell.y();
+            AlterAccount();
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFmain::IsOpenableLink(const QString& link) {
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto")
+        return !url.path().isEmpty();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+bool TFmain::OpenLink(const QString& link) {
+    return IsOpenableLink(link) && QDesktopServices::openUrl(QUrl(link.trimmed()));
+}
+
+int TFmain::GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
+    return grid->CellFromPoint(viewportPoint).y();
+}
+
+void TFmain::AdvRightClick(const QPoint& point) {
+    // Outside the messages (the title row, below the last row) the grid has no menu.
+    // During a check the menu is withdrawn.
+    const int row = GridRowAt(Adv, point);
+    if (row <= 0 || !m_inboxMenuEnabled)
+        return;
+    m_state.CurrentMessageRow = row;
+    PopupMenu1->popup(Adv->viewport()->mapToGlobal(point));
+}
+
+void TFmain::AdvDoubleClick(const QPoint& point) {
+    const int row = GridRowAt(Adv, point);
+    if (row <= 0 || m_state.Adv.Cells(MessageRow::SizeKb, row).isEmpty() || !m_inboxMenuEnabled)
+        return;
+    m_state.CurrentMessageRow = row;
+    PopupMenu1->popup(Adv->mapToGlobal(QPoint(250, 100)));
+}
+
+void TFmain::AdvApagadasRightClick(const QPoint& point) {
+    DeletedGridRow = GridRowAt(AdvApagadas, point);
+    PopupMenu3->popup(AdvApagadas->viewport()->mapToGlobal(point));
+}
+
+void TFmain::AccountsRightClick(const QPoint& point) {
+    const QPoint cell = AdvContas->CellFromPoint(point);
+    if (cell.y() > 0) {
+        m_state.CurrentAccountRow = cell.y();
+        m_state.CurrentAccountCol = m_state.AdvContas.DataColumnIndex(cell.x());
+    }
+    PopupMenu2->popup(AdvContas->viewport()->mapToGlobal(point));
+}
+
+void TFmain::PopupMenu1Popup() {
+    // A body that was not read whole is fetched on demand, which waits until no run holds the
+    // POP3 client.
+    const int row = m_state.CurrentMessageRow;
+    const bool whole = row > 0 && row < m_state.Adv.RowCount() &&
+                       m_state.Adv.Cells(MessageRow::WholeRead, row) == kWholeRead;
+    Vercorpodamensagem1->setEnabled(whole || !m_running);
+}
+
+// --- ticks -------------------------------------------------------------------------------------
+
+void TFmain::AdvCheckBoxClick(int, int, bool state) {
+    if (state)
+        ++m_state.MarkedCount;
+    else if (m_state.MarkedCount > 0)
+        --m_state.MarkedCount;
+    UpdateDeleteButton();
+}
+
+void TFmain::Marcartodasasmensagens1Click() {
+    TExtGridData& adv = m_state.Adv;
+    adv.BeginUpdate();
+    for (int row = 1; row < adv.RowCount(); ++row) {
+        // Only rows that hold a message still on the server can be marked: the empty row of
+        // an inbox at rest and deleted messages are left as they are.
+        if (adv.Cells(MessageRow::SizeKb, row).isEmpty() ||
+            adv.Cells(MessageRow::DeletedNote, row) == QString::fromUtf16(kDeletedNote))
+            continue;
+        const bool wasTicked = adv.Cells(MessageRow::Tick, row) == kTicked;
+        if (!adv.HasCheckBox(MessageRow::Tick, row))
+            adv.AddCheckBox(MessageRow::Tick, row, false, true);
+        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(kTicked));
+        if (!wasTicked)
+            AdvCheckBoxClick(MessageRow::Tick, row, true);
+    }
+    adv.EndUpdate();
+    if (adv.RowCount() > 1)
+        Adv->SelectCell(qMax(0, Adv->Col()), 1);
+}
+
+void TFmain::desmarcartodasasmensagens1Click() {
+    TExtGridData& adv = m_state.Adv;
+    adv.BeginUpdate();
+    for (int row = 1; row < adv.RowCount(); ++row) {
+        if (adv.Cells(MessageRow::Tick, row) != kTicked)
+            continue;
+        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(kCleared));
+        AdvCheckBoxClick(MessageRow::Tick, row, false);
+    }
+    adv.EndUpdate();
+    if (adv.RowCount() > 1)
+        Adv->SelectCell(qMax(0, Adv->Col()), 1);
+}
+
+// --- handlers of windows built elsewhere --------------------------------------------------------
+
+void TFmain::Mostrarocabealhodamensagem1Click() {
+    // Opens the header viewer (TFCabec) with the header and the reasons of CurrentMessageRow.
+}
+
+void TFmain::Vercorpodamensagem1Click() {
+    // Opens the body viewer (TFcorpo) for CurrentMessageRow, fetching the body first when only
+    // the header was read.
+}
+
+void TFmain::Adicionaraosmeusfavoritos1Click() {
+    // Adds the sender of CurrentMessageRow to the favourites.
+}
+
+void TFmain::Adicionaroassuntoaofiltro1Click() {
+    // Opens the filter wizard with the subject of CurrentMessageRow.
+}
+
+void TFmain::Adicionarnaminhalistanegra1Click() {
+    // Adds the sender of CurrentMessageRow to the user's black list.
+}
+
+void TFmain::Dequemodomnio1Click() {
+    // Opens the domain-owner window (TFdominio) for the sender of CurrentMessageRow.
+}
+
+void TFmain::Aquempertenceodomnio1Click() {
+    // Opens the domain-owner window for the sender of AdvApagadas row DeletedGridRow.
+}
+
+void TFmain::Enviarmensagensaosselecionados1Click() {
+    // Opens the send window (TFenviar) for the ticked rows of AdvApagadas.
+}
+
+void TFmain::BMinhaClick() {
+    // Uploads the user's black list through the list-exchange window.
+}
+
+void TFmain::BNacionalClick() {
+    // Downloads the general black list through the list-exchange window.
+}
+
+void TFmain::BLNAdicionarClick() {
+    // Adds an address to the user's black list.
+}
+
+void TFmain::BLNExcluirClick() {
+    // Removes the selected address from the user's black list.
+}
+
+void TFmain::FavouriteButtonClick() {
+    // Adds or removes a favourite sender or subject.
+}

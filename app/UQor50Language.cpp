@@ -1,0 +1,307 @@
+// The main window in Portuguese or English: its own texts, the column titles, the words kept in
+// the rule and account grids, the reasons (written anew from what they are made of) and the
+// language file.
+#include "UQor50.h"
+
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "ExtStringGrid.h"
+#include "Reasons.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+
+namespace {
+
+struct Pair {
+    const char16_t* pt;
+    const char16_t* en;
+};
+
+QString pick(int languageFlag, const Pair& pair) {
+    return QString::fromUtf16(languageFlag == 1 ? pair.en : pair.pt);
+}
+
+// Column titles of the message grids, columns 0 to 20; column 0 of the deleted grid and its
+// column 17 differ.
+constexpr std::array<Pair, MessageRow::TitledCount> kMessageTitles{{
+    {u"Excluir", u"Delete"},
+    {u"Lida", u"Status"},
+    {u"Filtro", u"Filter"},
+    {u"Vírus", u"Virus"},
+    {u"Emitente", u"Sender"},
+    {u"Assunto", u"Subject"},
+    {u"Kbites", u"Kbites"},
+    {u"Data", u"Date"},
+    {u"Destinatário", u"TO:"},
+    {u"Conta", u"Account"},
+    {u"Num. mens.", u"# message"},
+    {u"User ID", u"User ID"},
+    {u"Senha", u"Password"},
+    {u"POP3", u"POP3"},
+    {u"Erro", u"Error"},
+    {u"S-uso", u"S-uso"},
+    {u"Anexo", u"Attach"},
+    {u"Linha", u"Line"},
+    {u"Email", u"Email"},
+    {u"Favorito", u"Favorite"},
+    {u"Programa que emitiu a mensagem(X-Mailer)", u"Sender message program(X-Mailer)"},
+}};
+constexpr Pair kDeletedTickTitle{u"Enviar", u"Send"};
+constexpr Pair kDeletedLineTitle{u"Line", u"Line"};
+
+constexpr std::array<Pair, 4> kFilterTitles{{
+    {u"O que", u"What"},
+    {u"Condição", u"Condition"},
+    {u"Conteúdo", u"Contains"},
+    {u"Ativo", u"Enable"},
+}};
+
+// Account grid titles of columns 0 to 7, then 11.
+constexpr std::array<Pair, 8> kAccountTitles{{
+    {u"Ativada", u"Enable"},
+    {u"Conta", u"Account"},
+    {u"Identificação", u"User ID"},
+    {u"Senha", u"Password"},
+    {u"Servidor POP", u"POP Server"},
+    {u"Servidor SMTP", u"SMTP Server"},
+    {u"Email", u"Email"},
+    {u"Origem", u"Source"},
+}};
+constexpr Pair kAccountWebMailTitle{u"WebMail", u"WebMail"};
+
+// Words kept in the grids, compared whole and with their case.
+constexpr std::array<Pair, 5> kFieldWords{{
+    {u"Assunto", u"Subject"},
+    {u"Emitente", u"Sender"},
+    {u"Emitente-domínio", u"Sender-domain"},
+    {u"Cabeçalho", u"Header"},
+    {u"Anexo", u"Attach"},
+}};
+constexpr std::array<Pair, 13> kConditionWords{{
+    {u"Igual a", u"Contains"},
+    {u"Exatamente igual", u"Equals (exact match)"},
+    {u"Começa com", u"Starts with"},
+    {u"Termina com", u"Ends with"},
+    {u"Em branco", u"Blank or empty"},
+    {u"Todo numérico", u"All number"},
+    {u"Primeiro é número", u"First is a number"},
+    {u"Mais da metade numérico", u"at least half numeric"},
+    {u"Frase de Vírus igual a", u"Virus header equal to"},
+    {u"Todas maiúsculas", u"All uppercase"},
+    {u"Emitente difere do \"Responder-para\"", u"Sender not equal to \"Reply-to:\""},
+    {u"Emitente igual ao \"Para\"", u"Sender equal to \"To:\""},
+    {u"Arquivo com Vírus igual a", u"File name with Virus equal to"},
+}};
+constexpr std::array<Pair, 2> kPasswordStates{{
+    {u"Ativada", u"Enable"},
+    {u"Desativada", u"Disable"},
+}};
+constexpr std::array<Pair, 1> kOrigins{{{u"Usuário", u"User"}}};
+
+// Replaces each cell of a column (every row, the title row too) that equals a word of the
+// other language by its partner.
+template <size_t N>
+void translateColumn(TExtGridData& grid, int col, const std::array<Pair, N>& words, int to) {
+    const int from = to == 1 ? 0 : 1;
+    grid.BeginUpdate();
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const QString cell = grid.Cells(col, row);
+        if (cell.isEmpty())
+            continue;
+        for (const Pair& pair : words) {
+            if (cell == pick(from, pair)) {
+                grid.SetCells(col, row, pick(to, pair));
+                break;
+            }
+        }
+    }
+    grid.EndUpdate();
+}
+
+void setTitle(TExtGridData& grid, int col, const QString& title) {
+    if (grid.RowCount() > 0 && col < grid.RealColCount())
+        grid.SetCells(col, 0, title);
+}
+
+} // namespace
+
+void TFmain::English1Click() {
+    m_state.LanguageFlag = 1;
+    Midioma = {QStringLiteral("1")};
+    ApplyLanguage();
+    ApplyGridTexts();
+    Q_EMIT languageChanged(1);
+}
+
+void TFmain::Portugus1Click() {
+    m_state.LanguageFlag = 0;
+    Midioma = {QStringLiteral("0")};
+    ApplyGridTexts();
+    ApplyLanguage();
+    Q_EMIT languageChanged(0);
+}
+
+bool TFmain::SaveLanguage() {
+    AtomicFileWriter file(AppPaths::dataPath(kLanguageFile));
+    QByteArray bytes;
+    for (const QString& line : Midioma)
+        bytes += line.toLatin1() + "\r\n";
+    return file.open() && file.write(bytes) && file.commit();
+}
+
+void TFmain::ApplyLanguage() {
+    // The choice is kept at once; a file that cannot be written changes nothing else.
+    SaveLanguage();
+    SetWindowTexts();
+    LoadActivityImages(m_state.LanguageFlag);
+    SetPage(PageInbox);
+    // Each reason is written anew from its kind and arguments, so nothing inside a sender or
+    // a subject is ever changed.
+    RenderReasonGrid(m_state.AdvMotivos, m_state.LanguageFlag);
+}
+
+void TFmain::ApplyGridTexts() {
+    const int to = m_state.LanguageFlag == 1 ? 1 : 0;
+    translateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kFieldWords, to);
+    translateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kConditionWords, to);
+    translateColumn(m_state.AdvContas, AccountRow::PasswordState, kPasswordStates, to);
+    translateColumn(m_state.AdvContas, AccountRow::Origin, kOrigins, to);
+}
+
+void TFmain::SetWindowTexts() {
+    SetMenuTexts();
+    SetColumnTitles();
+    SetPageTexts();
+    SetHints();
+}
+
+void TFmain::SetMenuTexts() {
+    const int l = m_state.LanguageFlag;
+    ToolButton10->setText(pick(l, {u"&Configurações", u"&Setup"}));
+    ToolButton12->setText(pick(l, {u"&Ajuda", u"&Help"}));
+    Bpegar->setText(pick(l, {u"&Ler mensagens", u"&Get messages"}));
+    Bcancel->setText(pick(l, {u"&Cancelar", u"&Cancel"}));
+    Bexclui->setText(pick(l, {u"&Excluir mensagens marcadas", u"&Delete selected messages"}));
+    ToolButton1->setText(pick(l, {u"Inglês", u"English"}));
+    ToolButton2->setText(pick(l, {u"Português", u"Portuguese"}));
+    English1->setText(ToolButton1->text());
+    Portugus1->setText(ToolButton2->text());
+    ToolBar1->setWindowTitle(pick(l, {u"Barra de ferramentas", u"Toolbar"}));
+
+    MenuArquivo->setTitle(pick(l, {u"&Arquivo", u"&File"}));
+    MenuIdioma->setTitle(pick(l, {u"&Idioma", u"&Language"}));
+    MenuAjuda->setTitle(pick(l, {u"A&juda", u"&Help"}));
+    Sair1->setText(pick(l, {u"&Sair", u"E&xit"}));
+    Conteudo1->setText(pick(l, {u"&Conteúdo", u"&Contents"}));
+    Sobre1->setText(pick(l, {u"&Sobre o Qor", u"&About Qor"}));
+
+    for (int page = 0; page < PageCount && page < Outlook1->count(); ++page)
+        Outlook1->item(page)->setText(PageCaption(Page(page), l));
+    Outlook1->viewport()->update();
+
+    N5->setText(pick(l, {u"Mostrar o &Motivo da marca", u"Show marks &Reason"}));
+    Vercorpodamensagem1->setText(pick(l, {u"Mostrar o &Corpo da mensagem", u"Show message &Body"}));
+    Mostrarocabealhodamensagem1->setText(
+        pick(l, {u"&Mostrar o Cabeçalho da mensagem", u"&Show &Header message"}));
+    Adicionaraosmeusfavoritos1->setText(
+        pick(l, {u"Adicionar o remetente aos meus &Favoritos", u"Add sender to my &Favorites"}));
+    Adicionaroassuntoaofiltro1->setText(
+        pick(l, {u"Adicionar o &Assunto ao Filtro", u"Add to filter &Subject"}));
+    Adicionarnaminhalistanegra1->setText(
+        pick(l, {u"Adicionar na minha &Lista Negra", u"&Add to my &Black List"}));
+    desmarcartodasasmensagens1->setText(
+        pick(l, {u"&Desmarcar todas as mensagens", u"&Deselect all messages"}));
+    Marcartodasasmensagens1->setText(
+        pick(l, {u"Marcar &todas as mensagens", u"Select all &messages"}));
+    Dequemodomnio1->setText(pick(l, {u"Quem é o dono deste &domínio?", u"Whois (domain)?"}));
+
+    Alterarcontaselecionada1->setText(
+        pick(l, {u"Alterar conta selecionada", u"Modify selected account"}));
+    Incluirnovaconta1->setText(pick(l, {u"Incluir nova conta", u"Add new account"}));
+    Alterarsenha1->setText(pick(l, {u"Alterar senha", u"Modify password"}));
+    Excluircontaselecionada1->setText(
+        pick(l, {u"Excluir conta selecionada", u"Delete selected account"}));
+
+    Enviarmensagensaosselecionados1->setText(
+        pick(l, {u"Enviar mensagem aos selecionados", u"Send message to selected"}));
+    Aquempertenceodomnio1->setText(pick(l, {u"A quem pertence o domínio", u"Who is?"}));
+}
+
+void TFmain::SetColumnTitles() {
+    const int l = m_state.LanguageFlag;
+    // Titles go to their real columns, so hidden columns never shift them.
+    for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
+        grid->BeginUpdate();
+        for (int c = 0; c < int(kMessageTitles.size()); ++c)
+            setTitle(*grid, c, pick(l, kMessageTitles[size_t(c)]));
+        grid->EndUpdate();
+    }
+    setTitle(m_state.AdvApagadas, MessageRow::Tick, pick(l, kDeletedTickTitle));
+    setTitle(m_state.AdvApagadas, MessageRow::MessageIndex, pick(l, kDeletedLineTitle));
+
+    for (int c = 0; c < int(kFilterTitles.size()); ++c)
+        setTitle(m_state.AdvFiltros, FilterRule::FieldWord + c, pick(l, kFilterTitles[size_t(c)]));
+    for (int c = 0; c < int(kAccountTitles.size()); ++c)
+        setTitle(m_state.AdvContas, c, pick(l, kAccountTitles[size_t(c)]));
+    setTitle(m_state.AdvContas, AccountRow::WebMail, pick(l, kAccountWebMailTitle));
+}
+
+void TFmain::SetPageTexts() {
+    const int l = m_state.LanguageFlag;
+    BFiltros->setText(pick(l, {u"&Novo filtro", u"&New filter"}));
+    LAtualiza->setText(pick(l, {u"Atualiza o filtro\nde Vírus\npela Internet.",
+                                u"Get new Virus\nFilters\nin our site."}));
+    Batualiza->setText(pick(l, {u"&Atualizar", u"&Get"}));
+
+    GBFavEmail->setTitle(pick(
+        l, {u"Email do emitente favorito (Não filtrar)", u"Favorite sender email(Not filter)"}));
+    GBFavAssunto->setTitle(pick(
+        l, {u"Assunto favorito Igual a (Não filtrar)", u"Favorite subject contains(Not filter)"}));
+    GBAviso->setTitle(pick(l, {u"Aviso", u"Warning"}));
+    for (QPushButton* button : {BFavIncluiEmail, BFavIncluiAssunto})
+        button->setText(pick(l, {u"&Incluir", u"&Add"}));
+    for (QPushButton* button : {BFavExcluiEmail, BFavExcluiAssunto})
+        button->setText(pick(l, {u"&Excluir", u"&Delete"}));
+    LAviso->setText(pick(
+        l, {u"Os endereços e assuntos favoritos, existentes na relação ao lado,\nsão filtrados "
+            u"para verificação da existência de Vírus. Os demais\nfiltros são desativados.",
+            u"The email and favorites subjects, in the left list,\nwill be filtered to Virus "
+            u"verify. The others\nfilters will be disable."}));
+
+    GBFiltrar->setTitle(pick(l, {u"Filtrar usando", u"Filter using"}));
+    CBMinha->setText(pick(l, {u"Minha lista", u"My list"}));
+    CBNacional->setText(pick(l, {u"Lista Nacional", u"National list"}));
+    GBMostrar->setTitle(pick(l, {u"Mostrar", u"Show"}));
+    RBMinha->setText(pick(l, {u"Minha lista", u"My list"}));
+    RBNacional->setText(pick(l, {u"Lista nacional", u"National list"}));
+    BMinha->setText(pick(l, {u"&Publicar minha lista", u"&Publishing my list"}));
+    BNacional->setText(pick(l, {u"Pegar &Lista Nacional", u"Get &National list"}));
+    BLNAdicionar->setText(pick(l, {u"&Adicionar", u"&Add"}));
+    BLNExcluir->setText(pick(l, {u"&Excluir", u"&Delete"}));
+}
+
+void TFmain::SetHints() {
+    const int l = m_state.LanguageFlag;
+    SBCorpo->setToolTip(pick(l, {u"Mostra o Corpo da mensagem", u"Show Body message"}));
+    SBCabec->setToolTip(pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));
+    SBFavo->setToolTip(pick(l, {u"Adiciona aos Favoritos", u"Add to Favorites"}));
+    SBlistanegra->setToolTip(pick(l, {u"Adiciona na Lista Negra", u"Add to Black List"}));
+    SBDominio->setToolTip(pick(l, {u"Mostra a quem pertence o Domínio", u"Show Whois (domain)"}));
+    SBAssunto->setToolTip(pick(l, {u"Adiciona o Assunto ao filtro", u"Add Subject to filter"}));
+    SBinclui->setToolTip(pick(l, {u"Incluir nova conta", u"Add new account"}));
+    SBAltera->setToolTip(pick(l, {u"Altera conta selecionada", u"Change selected account"}));
+    SBExclui->setToolTip(pick(l, {u"Exclui conta selecionada", u"Delete selected account"}));
+    SBDeleta->setToolTip(
+        pick(l, {u"Envia mensagens aos emitentes selecionados", u"Send message to selected"}));
+}

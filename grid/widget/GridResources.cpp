@@ -1,0 +1,54 @@
+#include "GridResources.h"
+
+#include <QPixmap>
+#include <algorithm>
+
+// The resource file is compiled into a static library: it must be registered by hand.
+static void initGridResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(GridResources);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace GridResources {
+
+QImage CursorImage(int id) {
+    initGridResources();
+    return QImage(QStringLiteral(":/grid/cursor%1.png").arg(id));
+}
+
+QCursor Cursor(int id) {
+    const QImage image = CursorImage(id);
+    if (image.isNull())
+        return QCursor(Qt::ArrowCursor);
+    // Panning cursors point from their centre; selection cursors from their arrow's tip.
+    QPoint hotSpot(16, 16);
+    if (id == kSelectRow)
+        hotSpot = QPoint(24, 16);
+    else if (id == kSelectColumn)
+        hotSpot = QPoint(16, 24);
+    else if (id == kSelectAll)
+        hotSpot = QPoint(22, 22);
+    return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+}
+
+QImage Bitmap(const QString& name) {
+    initGridResources();
+    for (QChar c : name)
+        if (!c.isLetterOrNumber())
+            return QImage();
+    return QImage(QStringLiteral(":/grid/%1.png").arg(name));
+}
+
+int PanCursorId(int dx, int dy) {
+    static const int ids[3][3] = {
+        {kPanUpLeft, kPanUp, kPanUpRight},
+        {kPanLeft, kPanNone, kPanRight},
+        {kPanDownLeft, kPanDown, kPanDownRight},
+    };
+    return ids[std::clamp(dy, -1, 1) + 1][std::clamp(dx, -1, 1) + 1];
+}
+
+} // namespace GridResources

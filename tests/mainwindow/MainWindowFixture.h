@@ -1,0 +1,77 @@
+// What the main window tests share: a program folder of their own, made at run time with the
+// shipped pictures and domain table, and inbox rows as a check leaves them.
+#pragma once
+
+#include "AppPaths.h"
+#include "GuiTestMain.h"
+#include "MainState.h"
+#include "ScriptedPrompter.h"
+#include "Settings.h"
+#include "UQor50.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+// A temporary program folder holding the shipped data (imagens, Conf/domain.txt), made AppDir
+// for the life of the object; the settings store lives inside it too.
+class ProgramFolder {
+public:
+    ProgramFolder() : m_appDir(m_dir.path()), m_settings(m_dir.path() + "/settings") {
+        QDir().mkpath(path("Conf"));
+        const QString shipped = qEnvironmentVariable("QOR_SOURCE_DIR") + "/data";
+        AppPaths::seedShippedData(shipped, m_dir.path());
+    }
+
+    QString path(const QString& relative) const { return m_dir.path() + '/' + relative; }
+
+    void write(const QString& relative, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        QFile file(path(relative));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+
+    QByteArray read(const QString& relative) const {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    AppPaths::ScopedAppDir m_appDir;
+    Settings::ScopedFolder m_settings;
+};
+
+inline QStringList listItems(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->item(i)->text());
+    return items;
+}
+
+// One message row as a check writes it: a clear tick, sender, subject, size, account, index.
+inline void fillMessage(TExtGridData& grid, int row, const QString& sender, bool wholeRead) {
+    if (grid.RowCount() <= row)
+        grid.SetRowCount(row + 1);
+    grid.AddCheckBox(MessageRow::Tick, row, false, true);
+    grid.SetCells(MessageRow::Tick, row, QStringLiteral("F"));
+    grid.SetCells(MessageRow::Sender, row, sender);
+    grid.SetCells(MessageRow::Subject, row, QStringLiteral("Oferta %1").arg(row));
+    grid.SetCells(MessageRow::SizeKb, row, QString::number(row * 3));
+    grid.SetCells(MessageRow::Date, row, QStringLiteral("01/02/2024"));
+    grid.SetCells(MessageRow::Recipients, row, QStringLiteral("ana@home.example"));
+    grid.SetCells(MessageRow::AccountName, row, QStringLiteral("Casa"));
+    grid.SetCellAsInteger(MessageRow::MessageNumber, row, row);
+    grid.SetCellAsInteger(MessageRow::MessageIndex, row, row);
+    grid.SetCells(MessageRow::WholeRead, row, wholeRead ? QStringLiteral("Lida") : QString());
+}
+
+// Fills inbox rows 1 .. count, as a finished check leaves them (no trailing empty row).
+inline void addMessages(MainState& state, int count) {
+    state.Adv.SetRowCount(count + 1);
+    for (int row = 1; row <= count; ++row)
+        fillMessage(state.Adv, row, QStringLiteral("sender%1@mail.example").arg(row), row % 2);
+}

@@ -1,0 +1,538 @@
+// The main window: start-up with a program folder of data files, the pages, the language both
+// ways, the ticks of the inbox, and the close that saves what the next start reads.
+#include "MainWindowFixture.h"
+
+#include "Accounts.h"
+#include "DataFileSet.h"
+#include "ExtStringGrid.h"
+#include "Reasons.h"
+#include "UConfig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <stdexcept>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpLoadsEveryDataFile() {
+        ProgramFolder folder;
+        folder.write("Conf/QorMinhaLst.ini", "spam@junk.example\r\nbulk@ads.example\r\n");
+        folder.write("Conf/Lista.txt", "a@b.example\r\nc@d.example\r\ne@f.example\r\n");
+        // The data files are Windows-1252.
+        folder.write("Conf/QorFavoritos.ini", "E= friend@home.example\r\nA= Relat\xF3rio\r\n");
+        folder.write("Conf/Idioma.txt", "1\r\n");
+        const QDateTime now = QDateTime::currentDateTime();
+        folder.write("Conf/Filter.log",
+                     (FormatFilterLogRecord(u"2", u"x@y.example", u"Casa", now, 3) + "\r\n" +
+                      FormatFilterLogRecord(u"0", u"old@y.example", u"Casa", now.addDays(-200), 3) +
+                      "\r\n")
+                         .toLatin1());
+        folder.write("Conf/Sistema.ini",
+                     "[Sistema]\r\nCBSpammer.Checked=False\r\nCBTama.Checked=False\r\n");
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+
+        TFmain window;
+        // The stored switches hold from creation on, before the window is shown.
+        QVERIFY(!window.State().SpammerSwitch);
+        QVERIFY(!window.State().MessageSizeSwitch);
+        QVERIFY(window.State().BlankSubjectSwitch);
+        QCOMPARE(window.LanguageFlag(), 0);
+        window.show();
+
+        QCOMPARE(listItems(window.LBNegra), QStringList({"spam@junk.example", "bulk@ads.example"}));
+        QCOMPARE(listItems(window.LBFavoritos),
+                 QStringList({"E= friend@home.example", QString::fromUtf8("A= Relatório")}));
+        QCOMPARE(window.State().NationalList.size(), 3);
+        QCOMPARE(window.State().Log.size(), 1); // the record of 200 days ago is dropped
+        QVERIFY(QFileInfo(folder.path("Attachs")).isDir());
+        QVERIFY(!window.State().CountryNames.isEmpty()); // the shipped domain table
+
+        QCOMPARE(window.LanguageFlag(), 1);
+        QCOMPARE(window.Bpegar->text(), QStringLiteral("&Get messages"));
+        QCOMPARE(window.State().Adv.Cells(MessageRow::Sender, 0), QStringLiteral("Sender"));
+        QCOMPARE(window.ActivityImage(TFmain::PicConnecting),
+                 folder.read("imagens/connecting.gif"));
+        QCOMPARE(window.CurrentPage(), TFmain::PageInbox);
+        QCOMPARE(window.PageHeaderShown(), int(TFmain::PicInbox));
+        QVERIFY(answers.shown().empty());
+    }
+
+    void theLanguageFileDecidesWithoutAnErrorBox_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("language");
+        QTest::newRow("missing") << QByteArray() << false << 0;
+        QTest::newRow("English") << QByteArray("1\r\n") << true << 1;
+        QTest::newRow("Portuguese") << QByteArray("0\r\n") << true << 0;
+        QTest::newRow("other number") << QByteArray("2") << true << 0;
+        QTest::newRow("not a number") << QByteArray("abc\r\n1\r\n") << true << 0;
+        QTest::newRow("empty") << QByteArray() << true << 0;
+    }
+
+    void theLanguageFileDecidesWithoutAnErrorBox() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, present);
+        QFETCH(int, language);
+        ProgramFolder folder;
+        if (present)
+            folder.write("Conf/Idioma.txt", content);
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        QCOMPARE(window.LanguageFlag(), language);
+        QCOMPARE(window.Bpegar->text(),
+                 language ? QStringLiteral("&Get messages") : QStringLiteral("&Ler mensagens"));
+        QVERIFY(answers.shown().empty());
+        // Missing lists are empty lists.
+        QCOMPARE(window.LBNegra->count(), 0);
+        QCOMPARE(window.LBFavoritos->count(), 0);
+        // The choice is written back at once.
+        QCOMPARE(folder.read("Conf/Idioma.txt"), language ? QByteArray("1\r\n") : "0\r\n");
+    }
+
+    void aProgramFolderWithoutAttachsThatCannotBeMadeStopsTheStart() {
+        ProgramFolder folder;
+        folder.write("Attachs", "a file where the folder should be");
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        try {
+            TFmain window;
+            QFAIL("the window was made");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QString::fromUtf8("Impossível criar diretório Attachs"));
+        }
+        QVERIFY(Fmain == nullptr);
+    }
+
+    void aMissingPictureKeepsItAndTheOnesAfterIt() {
+        ProgramFolder folder;
+        QFile::remove(folder.path("imagens/Fmailaccounting.gif")); // picture 6 in English
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        const QByteArray portugueseInbox = window.ActivityImage(TFmain::PicInbox);
+        const QByteArray portugueseAccounts = window.ActivityImage(TFmain::PicAccounts);
+        window.English1Click();
+        QCOMPARE(window.ActivityImage(TFmain::PicConnecting),
+                 folder.read("imagens/connecting.gif"));
+        QCOMPARE(window.ActivityImage(TFmain::PicInbox), folder.read("imagens/Finbox.gif"));
+        QVERIFY(portugueseInbox != window.ActivityImage(TFmain::PicInbox));
+        QCOMPARE(window.ActivityImage(TFmain::PicAccounts), portugueseAccounts);
+        QCOMPARE(window.ActivityImage(TFmain::PicFavourites), folder.read("imagens/Favoritos.gif"));
+        QVERIFY(answers.shown().empty());
+    }
+
+    void messageGridsHideTheirBookkeepingColumnsInBothLanguages() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        const auto check = [&window](const char* when) {
+            for (const TExtGridData* grid : {&window.State().Adv, &window.State().AdvApagadas}) {
+                for (int col : {12, 14, 15, 16, 19, 21})
+                    QVERIFY2(!grid->IsColumnVisible(col), when);
+                for (int col : {0, 4, 5, 6, 17, 20})
+                    QVERIFY2(grid->IsColumnVisible(col), when);
+            }
+        };
+        check("at start");
+        window.English1Click();
+        check("in English");
+        window.Portugus1Click();
+        check("back in Portuguese");
+        QCOMPARE(window.State().AdvApagadas.Cells(MessageRow::Tick, 0), QStringLiteral("Enviar"));
+        QCOMPARE(window.State().AdvApagadas.Cells(MessageRow::MessageIndex, 0),
+                 QStringLiteral("Line"));
+        QCOMPARE(window.State().Adv.Cells(MessageRow::MessageIndex, 0), QStringLiteral("Linha"));
+        QCOMPARE(window.State().AdvContas.Cells(AccountRow::WebMail, 0), QStringLiteral("WebMail"));
+    }
+
+    void theSideBarSelectsPagesByCaptionInEitherLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("header");
+        QTest::newRow("English caption in Portuguese")
+            << 0 << "Deleted messages" << int(TFmain::PageDeleted) << int(TFmain::PicDeleted);
+        QTest::newRow("Portuguese caption in English")
+            << 1 << "Contas do correio" << int(TFmain::PageAccounts) << int(TFmain::PicAccounts);
+        QTest::newRow("filters") << 0 << "Filtros" << int(TFmain::PageFilters)
+                                 << int(TFmain::PicFilters);
+        QTest::newRow("black list")
+            << 1 << "Black List" << int(TFmain::PageBlackList) << int(TFmain::PicBlackList);
+        QTest::newRow("favourites")
+            << 0 << "Favoritos" << int(TFmain::PageFavourites) << int(TFmain::PicFavourites);
+        QTest::newRow("unknown caption stays")
+            << 0 << "Caixa" << int(TFmain::PageInbox) << int(TFmain::PicInbox);
+        QTest::newRow("case counts")
+            << 1 << "inbox" << int(TFmain::PageInbox) << int(TFmain::PicInbox);
+    }
+
+    void theSideBarSelectsPagesByCaptionInEitherLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, caption);
+        QFETCH(int, page);
+        QFETCH(int, header);
+        ProgramFolder folder;
+        folder.write("Conf/Idioma.txt", language ? "1" : "0");
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.Outlook1ItemClick(caption);
+        QCOMPARE(int(window.CurrentPage()), page);
+        QCOMPARE(window.Pages->currentIndex(), page);
+        QCOMPARE(window.Outlook1->currentRow(), page);
+        QCOMPARE(window.PageHeaderShown(), header);
+        QCOMPARE(window.SBinclui->isVisibleTo(&window), page == TFmain::PageAccounts);
+        QVERIFY(!window.SBCorpo->isVisibleTo(&window)); // no messages in the inbox
+        QVERIFY(answers.shown().empty());
+    }
+
+    void theChartOfAnEmptyLogSaysSoAndStays() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.Outlook1ItemClick(QStringLiteral("Filtros"));
+        window.Outlook1ItemClick(QStringLiteral("Gráficos"));
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Arquivo de estatística vazio")});
+        QCOMPARE(window.CurrentPage(), TFmain::PageFilters);
+        QCOMPARE(window.Outlook1->currentRow(), int(TFmain::PageFilters));
+        window.English1Click();
+        window.Outlook1ItemClick(QStringLiteral("Chart"));
+        QCOMPARE(answers.texts().last(), QStringLiteral("Chart file empty"));
+    }
+
+    // Words kept in the grids go over to the other language and come back unchanged.
+    void gridWordsSwitchBothWays_data() {
+        QTest::addColumn<int>("grid"); // 0 rules, 1 accounts
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("portuguese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("field subject") << 0 << 1 << "Assunto"
+                                       << "Subject";
+        QTest::newRow("field sender domain") << 0 << 1 << "Emitente-domínio"
+                                             << "Sender-domain";
+        QTest::newRow("field header") << 0 << 1 << "Cabeçalho"
+                                      << "Header";
+        QTest::newRow("body field keeps its word") << 0 << 1 << "Corpo"
+                                                   << "Corpo";
+        QTest::newRow("condition contains") << 0 << 2 << "Igual a"
+                                            << "Contains";
+        QTest::newRow("condition quotes") << 0 << 2 << "Emitente igual ao \"Para\""
+                                          << "Sender equal to \"To:\"";
+        QTest::newRow("condition virus file") << 0 << 2 << "Arquivo com Vírus igual a"
+                                              << "File name with Virus equal to";
+        QTest::newRow("not a whole word") << 0 << 2 << "Igual a isto"
+                                          << "Igual a isto";
+        QTest::newRow("case counts") << 0 << 1 << "assunto"
+                                     << "assunto";
+        QTest::newRow("content is never changed") << 0 << 3 << "Assunto"
+                                                  << "Assunto";
+        QTest::newRow("password asked") << 1 << 3 << "Desativada"
+                                        << "Disable";
+        QTest::newRow("password stored") << 1 << 3 << "**********"
+                                         << "**********";
+        QTest::newRow("user origin") << 1 << 7 << "Usuário"
+                                     << "User";
+        QTest::newRow("library origin") << 1 << 7 << "Provedor"
+                                        << "Provedor";
+    }
+
+    void gridWordsSwitchBothWays() {
+        QFETCH(int, grid);
+        QFETCH(int, col);
+        QFETCH(QString, portuguese);
+        QFETCH(QString, english);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        TExtGridData& data = grid == 0 ? window.State().AdvFiltros : window.State().AdvContas;
+        data.SetCells(col, 1, portuguese);
+        window.English1Click();
+        QCOMPARE(data.Cells(col, 1), english);
+        window.Portugus1Click();
+        QCOMPARE(data.Cells(col, 1), portuguese);
+        QCOMPARE(folder.read("Conf/Idioma.txt"), QByteArray("0\r\n"));
+    }
+
+    // Reasons are written anew from their kind and arguments: words of the other language
+    // inside a sender or a subject stay as they are.
+    void reasonsAreWrittenAnewInEachLanguage_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("englishText");
+        QTest::addColumn<QString>("englishFilter");
+        QTest::newRow("my list") << int(ReasonKind::MyList)
+                                 << QStringList{"minha.lista@assunto.example"}
+                                 << "My List: minha.lista@assunto.example"
+                                 << "Black List";
+        QTest::newRow("favourite subject")
+            << int(ReasonKind::FavouriteSubject) << QStringList{"ASSUNTO EM BRANCO E DOMÍNIO"}
+            << "Subject: ASSUNTO EM BRANCO E DOMÍNIO"
+            << "Favorites";
+        QTest::newRow("size warning")
+            << int(ReasonKind::SizeWarning) << QStringList{} << "Size of message > 100 Kb"
+            << "Size";
+    }
+
+    void reasonsAreWrittenAnewInEachLanguage() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, args);
+        QFETCH(QString, englishText);
+        QFETCH(QString, englishFilter);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        MainState& state = window.State();
+        AddReason(state, 1, ReasonKind(kind), args);
+        const QString portugueseText = state.AdvMotivos.Cells(ReasonRow::Text, 1);
+        const QString portugueseFilter = state.AdvMotivos.Cells(ReasonRow::Filter, 1);
+        window.English1Click();
+        QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Text, 1), englishText);
+        QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Filter, 1), englishFilter);
+        window.Portugus1Click();
+        QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Text, 1), portugueseText);
+        QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Filter, 1), portugueseFilter);
+        for (const QString& arg : args)
+            QVERIFY(portugueseText.contains(arg));
+    }
+
+    void theWindowTextsFollowTheLanguage() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.Outlook1ItemClick(QStringLiteral("Filtros"));
+        window.English1Click();
+        QCOMPARE(window.CurrentPage(), TFmain::PageInbox); // a switch shows the inbox
+        QCOMPARE(window.ToolButton1->text(), QStringLiteral("English"));
+        QCOMPARE(window.ToolButton2->text(), QStringLiteral("Portuguese"));
+        QCOMPARE(window.Bexclui->text(), QStringLiteral("&Delete selected messages"));
+        QCOMPARE(window.Outlook1->item(TFmain::PageAccounts)->text(),
+                 QStringLiteral("Mail accounting"));
+        QCOMPARE(window.CBNacional->text(), QStringLiteral("National list"));
+        QCOMPARE(window.SBDeleta->toolTip(), QStringLiteral("Send message to selected"));
+        QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, 0), QStringLiteral("Enable"));
+        QCOMPARE(window.State().Adv.Cells(MessageRow::XMailer, 0),
+                 QStringLiteral("Sender message program(X-Mailer)"));
+        window.Portugus1Click();
+        QCOMPARE(window.ToolButton1->text(), QString::fromUtf8("Inglês"));
+        QCOMPARE(window.Bcancel->text(), QStringLiteral("&Cancelar"));
+        QCOMPARE(window.Dequemodomnio1->text(), QString::fromUtf8("Quem é o dono deste &domínio?"));
+        QCOMPARE(window.State().AdvContas.Cells(AccountRow::PasswordState, 0),
+                 QStringLiteral("Senha"));
+    }
+
+    void ticksCountTheMarkedMessages() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        MainState& state = window.State();
+        QVERIFY(!window.Bexclui->isEnabled());
+
+        // An inbox at rest: nothing to mark.
+        window.Marcartodasasmensagens1Click();
+        QCOMPARE(state.MarkedCount, 0);
+        QVERIFY(state.Adv.Cells(MessageRow::Tick, 1) != QStringLiteral("T"));
+        QVERIFY(!window.Bexclui->isEnabled());
+
+        addMessages(state, 4);
+        state.Adv.SetCells(MessageRow::DeletedNote, 4, QString::fromUtf16(kDeletedNote));
+        window.Marcartodasasmensagens1Click();
+        QCOMPARE(state.MarkedCount, 3);
+        QVERIFY(window.Bexclui->isEnabled());
+        QCOMPARE(state.Adv.Cells(MessageRow::Tick, 4), QStringLiteral("F")); // deleted row
+        window.Marcartodasasmensagens1Click();
+        QCOMPARE(state.MarkedCount, 3);
+        window.desmarcartodasasmensagens1Click();
+        QCOMPARE(state.MarkedCount, 0);
+        QVERIFY(!window.Bexclui->isEnabled());
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(state.Adv.Cells(MessageRow::Tick, row), QStringLiteral("F"));
+
+        // A click on a tick counts as well, both ways.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect cell = window.Adv->CellRect(0, 2);
+        QVERIFY(!cell.isEmpty());
+        QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(state.Adv.Cells(MessageRow::Tick, 2), QStringLiteral("T"));
+        QCOMPARE(state.MarkedCount, 1);
+        QVERIFY(window.Bexclui->isEnabled());
+        QCOMPARE(state.CurrentMessageRow, 2);
+        QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(state.MarkedCount, 0);
+        QVERIFY(!window.Bexclui->isEnabled());
+
+        // While a run works, deletion waits even with marked messages.
+        window.Marcartodasasmensagens1Click();
+        window.SetRunning(true);
+        QVERIFY(!window.Bexclui->isEnabled());
+        QVERIFY(!window.Bpegar->isEnabled());
+        QVERIFY(window.Bcancel->isEnabled());
+        window.SetRunning(false);
+        QVERIFY(window.Bexclui->isEnabled());
+    }
+
+    void getMessagesWithoutAnAccountOpensTheAccountsPage() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.Bpegar->trigger();
+        QCOMPARE(answers.texts(),
+                 QStringList{QStringLiteral("Você precisa informar as contas do correio")});
+        QCOMPARE(window.CurrentPage(), TFmain::PageAccounts);
+        QVERIFY(window.SBinclui->isVisible());
+        QVERIFY(window.Bpegar->isEnabled());
+    }
+
+    void messageButtonsShowWhileTheInboxHoldsMessages() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        QVERIFY(!window.SBCorpo->isVisible());
+        addMessages(window.State(), 2);
+        QVERIFY(window.SBCorpo->isVisible());
+        QVERIFY(window.SBAssunto->isVisible());
+        window.Outlook1ItemClick(QStringLiteral("Mens. Excluídas"));
+        QVERIFY(!window.SBCorpo->isVisible());
+        QVERIFY(!window.SBDeleta->isVisible()); // nothing deleted yet
+        fillMessage(window.State().AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
+        QVERIFY(window.SBDeleta->isVisible());
+    }
+
+    void closingSavesWhatTheNextStartReads() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        {
+            TFmain window;
+            window.show();
+            window.English1Click();
+            MainState& state = window.State();
+            TExtGridData& accounts = state.AdvContas;
+            accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+            accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("ana"));
+            accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("pop.example"));
+            accounts.SetCells(AccountRow::Origin, 1, QStringLiteral("User"));
+            SetAccountPassword(accounts, 1, QStringLiteral("segredo"), 1);
+            addMessages(state, 3);
+            state.Adv.SetCellImage(MessageRow::FilterImage, 2, ImageMarked, 0, 0);
+            fillMessage(state.AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
+            QVERIFY(window.close());
+        }
+        QCOMPARE(folder.read("Conf/Idioma.txt"), QByteArray("1\r\n"));
+        const QList<QByteArray> lines = folder.read("Conf/Filter.log").split('\n');
+        QCOMPARE(lines.size(), 5); // four records and the end of the last line
+        QCOMPARE(lines[0].split(';').value(2), QByteArray("0"));
+        QCOMPARE(lines[0].split(';').value(3), QByteArray("gone@x.example"));
+        QCOMPARE(lines[1].split(';').value(2), QByteArray("2"));
+        QCOMPARE(lines[2].split(';').value(2), QByteArray("1"));
+        QCOMPARE(lines[3].split(';').value(2), QByteArray("2"));
+        QVERIFY(!folder.read("Conf/QorContas.ini").contains("segredo"));
+        QVERIFY(answers.shown().empty());
+
+        TFmain next;
+        next.show();
+        QCOMPARE(next.LanguageFlag(), 1);
+        QCOMPARE(next.State().Log.size(), 4);
+        QCOMPARE(next.State().AdvContas.Cells(AccountRow::Name, 1), QStringLiteral("Casa"));
+        QCOMPARE(AccountPassword(next.State().AdvContas, 1), QStringLiteral("segredo"));
+        QCOMPARE(next.State().AdvContas.Cells(AccountRow::PasswordState, 1),
+                 QStringLiteral("**********"));
+    }
+
+    void closingDuringARunCancelsFirst() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        QSignalSpy cancels(&window, &TFmain::cancelRequested);
+        window.SetRunning(true);
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(cancels.count(), 1);
+        QVERIFY(window.State().CancelRequested);
+        QVERIFY(!QFileInfo::exists(folder.path("Conf/Filter.log")));
+        QVERIFY(!window.close()); // a second close while cancelling does not cancel again
+        QCOMPARE(cancels.count(), 1);
+        window.SetRunning(false);
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(QFileInfo::exists(folder.path("Conf/QorContas.ini")));
+    }
+
+    void onlyWebAndMailLinksOpen_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://www.example.com/page" << true;
+        QTest::newRow("http upper case") << "HTTP://example.com" << true;
+        QTest::newRow("mailto") << "mailto:ana@example.com" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("plain path") << "/usr/bin/xterm" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("smb") << "smb://server/share" << false;
+        QTest::newRow("http without host") << "http:///x" << false;
+        QTest::newRow("empty mailto") << "mailto:" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void onlyWebAndMailLinksOpen() {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QCOMPARE(TFmain::IsOpenableLink(link), opens);
+    }
+
+    void closingRemovesOnlyQorsOwnTemporaryFiles() {
+        QDir temp(QDir::tempPath());
+        const QStringList names{"qor-ind1.tmp", "qor-indABC.tmp", "ind2.tmp",
+                                "qor-ind1.txt", ".qor-ind3.tmp",  "xqor-ind4.tmp"};
+        for (const QString& name : names) {
+            QFile file(temp.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(TFmain::ListFiles(QDir::tempPath(), QStringLiteral("qor-ind*.tmp")).size(), 2);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        {
+            TFmain window;
+            window.show();
+            window.close();
+        }
+        QStringList left;
+        for (const QString& name : names)
+            if (temp.exists(name))
+                left.append(name);
+        QCOMPARE(left, QStringList({"ind2.tmp", "qor-ind1.txt", ".qor-ind3.tmp", "xqor-ind4.tmp"}));
+        for (const QString& name : left)
+            temp.remove(name);
+    }
+};
+
+QOR_GUI_TEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
