@@ -1,0 +1,116 @@
+#include "QorCheckRun.h"
+
+#include "Accounts.h"
+#include "AppPaths.h"
+#include "BenchMailbox.h"
+#include "MailCheck.h"
+#include "QorApplication.h"
+#include "ScriptedPrompter.h"
+#include "Settings.h"
+#include "UQor50.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+// Longest a check may take before the run counts as failed.
+constexpr int kCheckTimeoutMs = 15 * 60 * 1000;
+
+// The account as the account form leaves it, with its password stored.
+void addAccount(MainState& state, const QorCheckSettings& settings) {
+    TExtGridData& accounts = state.AdvContas;
+    if (!accounts.CellIsEmpty(AccountRow::Name, accounts.RowCount() - 1))
+        accounts.SetRowCount(accounts.RowCount() + 1);
+    const int row = accounts.RowCount() - 1;
+    AddAccountRow(accounts, state.LanguageFlag);
+    accounts.SetCells(AccountRow::Name, row, QStringLiteral("Bench"));
+    accounts.SetCells(AccountRow::UserName, row, settings.user);
+    accounts.SetCells(AccountRow::Pop3Server, row, settings.host);
+    accounts.SetCells(AccountRow::SmtpServer, row, settings.host);
+    accounts.SetCells(AccountRow::Address, row, QStringLiteral("user@example.net"));
+    accounts.SetCells(AccountRow::Origin, row, QStringLiteral("Usuário"));
+    accounts.SetCells(AccountRow::WebMail, row, QStringLiteral("N"));
+    SetAccountPassword(accounts, row, settings.password, state.LanguageFlag);
+}
+
+// The offscreen platform says at every window it shows that it cannot propagate size hints; the
+// benchmark's output stays readable without it.
+QtMessageHandler g_previousHandler = nullptr;
+
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // kilobytes on Linux
+}
+
+} // namespace
+
+int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
+    g_previousHandler = qInstallMessageHandler(quietOffscreenNotes);
+    QorApplication app(argc, argv);
+    QTemporaryDir program;
+    if (!program.isValid()) {
+        std::fprintf(stderr, "cannot make a program folder\n");
+        return 1;
+    }
+    AppPaths::ScopedAppDir appDir(program.path());
+    Settings::ScopedFolder settingsFolder(program.path() + QStringLiteral("/settings"));
+    QString error;
+    if (!AppPaths::seedShippedData(settings.shippedData, program.path(), &error) ||
+        !AppPaths::makeConfDir(&error)) {
+        std::fprintf(stderr, "cannot prepare the program folder: %s\n", qPrintable(error));
+        return 1;
+    }
+    ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter(prompter);
+
+    TFmain window;
+    window.show();
+    MainState& state = window.State();
+    addAccount(state, settings);
+    AddBenchUserRules(state);
+    state.MyList.assign(BenchBlackList(settings.blackListSize));
+
+    std::optional<MailCheck::Outcome> outcome;
+    QEventLoop loop;
+    QObject::connect(&window.Check(), &MailCheck::checkFinished, &loop, [&](MailCheck::Outcome o) {
+        outcome = o;
+        loop.quit();
+    });
+    QTimer::singleShot(kCheckTimeoutMs, &loop, &QEventLoop::quit);
+
+    QElapsedTimer clock;
+    clock.start();
+    window.Bpegar->trigger(); // "Ler mensagens"
+    if (!outcome)
+        loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+
+    const int read = int(state.BodyTexts.size()) - 1;
+    std::printf("seconds %.6f\nmessages %d\nmarked %d\npeak_kb %ld\n", seconds, read,
+                state.MarkedCount, peakKilobytes());
+    for (const QString& text : prompter.texts())
+        std::fprintf(stderr, "message box: %s\n", qPrintable(text));
+    if (outcome != MailCheck::Outcome::Completed || !prompter.texts().isEmpty()) {
+        std::fprintf(stderr, "the check did not complete\n");
+        return 1;
+    }
+    return 0;
+}
