@@ -8,6 +8,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kTicked = QStringLiteral("T");
@@ -72,6 +78,32 @@ private:
     std::vector<quint64> m_bits;
 };
 
+// A copy of a message's part for the user to open: replaced as a whole, never executable, and
+// made new so that a link planted under its name never leads elsewhere. Not synced: it is a
+// scratch copy of the message, not the user's data.
+bool WriteScratchFile(const QByteArray& path, QByteArrayView bytes) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.constData(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(path.constData()) == 0)
+        fd = ::open(path.constData(), kFlags, 0644);
+    if (fd < 0)
+        return false;
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return ::close(fd) == 0;
+}
+
 QString TextAt(const QStringList& list, int index) {
     return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
@@ -100,9 +132,11 @@ const std::vector<Classifier::ActiveRule>& Classifier::ActiveRules() {
         if (rules.Cells(FilterRule::Active, row) != kTicked)
             continue;
         const QString content = rules.Cells(FilterRule::Content, row);
-        m_rules.push_back({row, IndexCell(rules, FilterRule::FieldIndex, row),
-                           IndexCell(rules, FilterRule::ConditionIndex, row), content,
-                           UpperAscii(content)});
+        const int condition = IndexCell(rules, FilterRule::ConditionIndex, row);
+        const QString upper = UpperAscii(content);
+        m_rules.push_back(
+            {row, IndexCell(rules, FilterRule::FieldIndex, row), condition, content, upper,
+             AsciiSet::of(condition == FilterRule::ContainsExactCase ? content : upper)});
     }
     m_rulesValid = true;
     return m_rules;
@@ -231,20 +265,17 @@ void Classifier::CheckDomains(int row) {
     }
 }
 
-bool Classifier::SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes) {
-    const QString folder = m_attachsDir + QString::number(index);
-    if (!QDir().mkpath(folder))
-        return false;
-    // A copy for the user to open, replaced as a whole name; never executable.
-    // The old file goes first and the new one must be new, so a link never leads elsewhere.
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    return file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
+bool Classifier::SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes,
+                                    bool* folderMade) {
+    const QByteArray folder = QFile::encodeName(m_attachsDir + QString::number(index));
+    // The message's folder is made once per message; Attachs itself only when it is missing.
+    if (!*folderMade) {
+        if (::mkdir(folder.constData(), 0755) != 0 && errno != EEXIST &&
+            !QDir().mkpath(QFile::decodeName(folder)))
+            return false;
+        *folderMade = true;
+    }
+    return WriteScratchFile(folder + '/' + QFile::encodeName(name), bytes);
 }
 
 void Classifier::NoteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
@@ -258,6 +289,7 @@ void Classifier::NoteAttachment(int index, int n, const QString& relativePath, b
 void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand) {
     TExtGridData& adv = m_state.Adv;
     int n = -1;
+    bool folderMade = false;
     for (const MessagePart& part : message.parts()) {
         QString name;
         QByteArray bytes;
@@ -282,7 +314,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             if (!m_state.NoSaveAttachments)
                 bytes = part.text.toUtf8();
         }
-        if (!m_state.NoSaveAttachments && !SaveAttachmentFile(index, name, bytes))
+        if (!m_state.NoSaveAttachments && !SaveAttachmentFile(index, name, bytes, &folderMade))
             AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
         if (n < TExtGridData::MaxColCount)
             NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
@@ -365,43 +397,47 @@ void Classifier::ApplyFilters(int row) {
 void Classifier::ApplyUserRules(int row) {
     const TExtGridData& adv = m_state.Adv;
     const TExtGridData& rules = m_state.AdvFiltros;
-    // Each field's value and its upper-cased form, made when a rule first needs it.
+    // Each field's texts with their upper-cased forms and character sets, made when a rule
+    // first needs them; the pair filter of a long text only when a rule gets that far.
+    struct Text {
+        QString text, upper;
+        AsciiSet chars, upperChars;
+        std::optional<PairFilter> pairs;
+        explicit Text(const QString& t)
+            : text(t), upper(UpperAscii(t)), chars(AsciiSet::of(t)),
+              upperChars(chars.upperCased()) {}
+    };
     struct Value {
         bool ready = false;
-        QStringList texts;
-        QStringList upper;
-        std::vector<PairFilter> pairs;
+        std::vector<Text> texts;
     };
     Value values[6];
-    const auto valueOf = [&](int field) -> const Value& {
+    const auto valueOf = [&](int field) -> Value& {
         Value& v = values[field];
         if (v.ready)
             return v;
         v.ready = true;
         switch (field) {
         case FilterRule::FieldSubject:
-            v.texts = {adv.Cells(MessageRow::Subject, row)};
+            v.texts.emplace_back(adv.Cells(MessageRow::Subject, row));
             break;
         case FilterRule::FieldSender:
-            v.texts = {adv.Cells(MessageRow::Sender, row)};
+            v.texts.emplace_back(adv.Cells(MessageRow::Sender, row));
             break;
         case FilterRule::FieldSenderDomain:
-            v.texts = {ExtractDomain(adv.Cells(MessageRow::Sender, row))};
+            v.texts.emplace_back(ExtractDomain(adv.Cells(MessageRow::Sender, row)));
             break;
         case FilterRule::FieldHeader:
-            v.texts = {TextAt(m_state.HeaderTexts, row)};
+            v.texts.emplace_back(TextAt(m_state.HeaderTexts, row));
             break;
         case FilterRule::FieldAttachment:
             // An attachment rule tests each file name of the message.
-            v.texts = m_attachmentNames;
+            for (const QString& name : m_attachmentNames)
+                v.texts.emplace_back(name);
             break;
         case FilterRule::FieldBody:
-            v.texts = {TextAt(m_state.BodyTexts, row)};
+            v.texts.emplace_back(TextAt(m_state.BodyTexts, row));
             break;
-        }
-        for (const QString& t : v.texts) {
-            v.upper.append(UpperAscii(t));
-            v.pairs.emplace_back(v.upper.back());
         }
         return v;
     };
@@ -409,13 +445,22 @@ void Classifier::ApplyUserRules(int row) {
     for (const ActiveRule& rule : ActiveRules()) {
         if (rule.field < 0 || rule.field > 5 || rule.condition < 0 || rule.condition > 3)
             continue;
-        const Value& v = valueOf(rule.field);
+        Value& v = valueOf(rule.field);
         bool hit = false;
-        for (qsizetype i = 0; i < v.texts.size() && !hit; ++i)
-            hit = (rule.condition > FilterRule::ContainsExactCase ||
-                   v.pairs[size_t(i)].mayContain(rule.upperContent)) &&
-                  RuleTextMatches(rule.condition, v.texts.at(i), v.upper.at(i), rule.content,
-                                  rule.upperContent);
+        const bool exact = rule.condition == FilterRule::ContainsExactCase;
+        for (Text& t : v.texts) {
+            if (!(exact ? t.chars : t.upperChars).covers(rule.contentChars))
+                continue;
+            if (rule.condition <= FilterRule::ContainsExactCase) {
+                if (!t.pairs)
+                    t.pairs.emplace(t.upper);
+                if (!t.pairs->mayContain(rule.upperContent))
+                    continue;
+            }
+            hit = RuleTextMatches(rule.condition, t.text, t.upper, rule.content, rule.upperContent);
+            if (hit)
+                break;
+        }
         if (!hit)
             continue;
         MarkMessage(row);

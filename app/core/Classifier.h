@@ -12,6 +12,31 @@
 #include <functional>
 #include <vector>
 
+// Which ASCII characters a text holds: a text cannot contain a content holding a character that
+// the text lacks, which rules most user rules out on a short field without searching it.
+struct AsciiSet {
+    quint64 low = 0, high = 0;
+    static AsciiSet of(QStringView text) {
+        AsciiSet set;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 64)
+                set.low |= quint64(1) << u;
+            else if (u < 128)
+                set.high |= quint64(1) << (u - 64);
+        }
+        return set;
+    }
+    // The set of the same text with a to z upper-cased (as UpperAscii does).
+    AsciiSet upperCased() const {
+        constexpr quint64 lowerLetters = ((quint64(1) << 26) - 1) << ('a' - 64);
+        return {low, (high & ~lowerLetters) | ((high & lowerLetters) >> ('a' - 'A'))};
+    }
+    bool covers(const AsciiSet& part) const {
+        return (part.low & ~low) == 0 && (part.high & ~high) == 0;
+    }
+};
+
 // Activity picture of the virus state (shown when a virus rule matches).
 inline constexpr int kVirusActivity = 10;
 // Messages larger than this many bytes get the size warning.
@@ -63,6 +88,7 @@ private:
         int condition;
         QString content;
         QString upperContent;
+        AsciiSet contentChars; // of the content as the rule's test compares it
     };
     class RuleWatch final : public TExtGridData::Listener {
     public:
@@ -79,7 +105,7 @@ private:
     // Ticks the row and notes what marked it; counts it when it was not yet counted.
     void Tick(int row, const QString& note);
     void ApplyUserRules(int row);
-    bool SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes);
+    bool SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes, bool* folderMade);
     void NoteAttachment(int index, int n, const QString& relativePath, bool onDemand);
 
     MainState& m_state;

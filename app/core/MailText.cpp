@@ -26,10 +26,16 @@ qsizetype skipLineBreak(QStringView text, qsizetype i) {
 } // namespace
 
 QString UpperAscii(QStringView text) {
-    QString out = text.toString();
-    for (QChar& c : out) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
+    if (text.isEmpty())
+        return text.toString();
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t* from = text.utf16();
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    // Branch-free, so that the compiler can work on many characters at once (headers and
+    // bodies are upper-cased for every message).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = from[i];
+        to[i] = char16_t(c - (char16_t(c - u'a') < 26 ? (u'a' - u'A') : 0));
     }
     return out;
 }

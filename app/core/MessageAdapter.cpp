@@ -8,7 +8,14 @@
 
 #include <gmime/gmime.h>
 
+#include <iconv.h>
+
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +40,40 @@ template <typename T> struct GObjectPtr {
     GObjectPtr(const GObjectPtr&) = delete;
     GObjectPtr& operator=(const GObjectPtr&) = delete;
     T* get() const { return p; }
+};
+
+// The parser and its options, made once per thread: making them anew for every message costs
+// as much as reading a short message.
+struct MimeParser {
+    GMimeParserOptions* options = nullptr;
+    GObjectPtr<GMimeStream> emptyStream{g_mime_stream_mem_new()};
+    GObjectPtr<GMimeParser> parser{g_mime_parser_new()};
+
+    MimeParser() : options(g_mime_parser_options_new()) {
+        static const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
+        g_mime_parser_options_set_fallback_charsets(options, fallback);
+        g_mime_parser_options_set_address_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
+        g_mime_parser_options_set_parameter_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
+        g_mime_parser_options_set_rfc2047_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
+    }
+    ~MimeParser() { g_mime_parser_options_free(options); }
+    MimeParser(const MimeParser&) = delete;
+    MimeParser& operator=(const MimeParser&) = delete;
+
+    static MimeParser& forThisThread() {
+        thread_local MimeParser instance;
+        return instance;
+    }
+};
+
+struct GCharPtr {
+    char* p = nullptr;
+    explicit GCharPtr(char* ptr) : p(ptr) {}
+    ~GCharPtr() { g_free(p); }
+    GCharPtr(GCharPtr&& other) noexcept : p(std::exchange(other.p, nullptr)) {}
+    GCharPtr(const GCharPtr&) = delete;
+    GCharPtr& operator=(const GCharPtr&) = delete;
+    char* get() const { return p; }
 };
 
 QString fromUtf8(const char* s) {
@@ -68,15 +109,31 @@ HeaderSplit splitHeader(QByteArrayView raw) {
     return {lastLf >= 0 ? limited.first(lastLf + 1) : limited, {}, true};
 }
 
+// Counts the words "multipart/" and "message/" (all lower, all upper or capitalised), each of
+// which ends at a "/", in one pass over the bytes.
 bool tooManyContainers(QByteArrayView raw) {
+    const auto endsWithWord = [&](qsizetype slash, const char* lower, const char* upper) {
+        const qsizetype n = qsizetype(std::strlen(lower));
+        if (slash < n)
+            return false;
+        const QByteArrayView word = raw.sliced(slash - n, n);
+        if (word == QByteArrayView(lower) || word == QByteArrayView(upper))
+            return true;
+        return word[0] == upper[0] && word.sliced(1) == QByteArrayView(lower + 1);
+    };
     int count = 0;
-    for (const char* needle :
-         {"multipart/", "message/", "MULTIPART/", "MESSAGE/", "Multipart/", "Message/"}) {
-        for (qsizetype from = raw.indexOf(needle); from >= 0;
-             from = raw.indexOf(needle, from + 1)) {
-            if (++count > kMaxContainers)
-                return true;
-        }
+    const char* const begin = raw.data();
+    const char* const end = begin + raw.size();
+    for (const char* p = begin; p < end;) {
+        const void* found = std::memchr(p, '/', size_t(end - p));
+        if (!found)
+            break;
+        const qsizetype slash = static_cast<const char*>(found) - begin;
+        if ((endsWithWord(slash, "multipart", "MULTIPART") ||
+             endsWithWord(slash, "message", "MESSAGE")) &&
+            ++count > kMaxContainers)
+            return true;
+        p = static_cast<const char*>(found) + 1;
     }
     return false;
 }
@@ -129,6 +186,51 @@ QDateTime toQDateTime(GDateTime* dt) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, offset);
 }
 
+// Whether the MIME library can convert from a charset to UTF-8, asked once per charset name.
+// The first converter of each charset stays open for the life of the process: the C library
+// unloads a conversion module when its last converter closes, and loading it again for every
+// text part costs more than the rest of the part's reading.
+class ConverterCache {
+public:
+    ~ConverterCache() {
+        for (const auto& [name, entry] : m_known) {
+            if (entry.kept != kNone)
+                iconv_close(entry.kept);
+        }
+    }
+
+    bool canConvertToUtf8(const char* iconvName) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_known.find(iconvName);
+        if (found != m_known.end())
+            return found->second.usable;
+        GMimeFilter* probe = g_mime_filter_charset_new(iconvName, "UTF-8");
+        const bool usable = probe != nullptr;
+        if (probe)
+            g_object_unref(probe);
+        // A crafted message can name any number of charsets: a bounded number is remembered.
+        if (m_known.size() < kMaxKnown)
+            m_known.emplace(iconvName,
+                            Known{usable, usable ? iconv_open("UTF-8", iconvName) : kNone});
+        return usable;
+    }
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+    static constexpr size_t kMaxKnown = 256;
+    struct Known {
+        bool usable = false;
+        iconv_t kept = kNone; // holds the conversion module loaded; never used
+    };
+    std::mutex m_lock;
+    std::unordered_map<std::string, Known> m_known;
+};
+
+bool canConvertToUtf8(const char* iconvName) {
+    static ConverterCache cache;
+    return cache.canConvertToUtf8(iconvName);
+}
+
 bool isUnicodeOrAscii(const char* charset) {
     if (!charset)
         return true;
@@ -136,8 +238,20 @@ bool isUnicodeOrAscii(const char* charset) {
     return c == "utf-8" || c == "utf8" || c == "us-ascii" || c == "ascii";
 }
 
-// Reads the decoded content of a part, at most `limit` bytes; converts to UTF-8 on the way when
-// a charset filter is given.
+// Appends a chunk of content to `out`, at most kMaxPartBytes in all; false once the limit is hit.
+bool appendBounded(QByteArray& out, const char* data, qsizetype n, bool* truncated) {
+    const qsizetype room = MailMessage::kMaxPartBytes - out.size();
+    if (n > room) {
+        out.append(data, room);
+        *truncated = true;
+        return false;
+    }
+    out.append(data, n);
+    return true;
+}
+
+// Reads the decoded content of a part, at most kMaxPartBytes; converts to UTF-8 on the way when
+// a charset is given.
 QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated) {
     QByteArray out;
     GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
@@ -147,8 +261,34 @@ QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated
     if (!source)
         return out;
     g_mime_stream_reset(source);
-    GObjectPtr<GMimeStream> filtered(g_mime_stream_filter_new(source));
     const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
+    char buffer[65536];
+    // Base64 and quoted-printable without a charset (most parts) are decoded here with the
+    // library's own decoder, without a filter stream around the part.
+    if (!fromCharset && encoding != GMIME_CONTENT_ENCODING_UUENCODE) {
+        const bool decode = encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+                            encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+        GMimeEncoding state;
+        if (decode)
+            g_mime_encoding_init_decode(&state, encoding);
+        QByteArray decoded;
+        for (;;) {
+            const ssize_t n = g_mime_stream_read(source, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            if (!decode) {
+                if (!appendBounded(out, buffer, n, truncated))
+                    break;
+                continue;
+            }
+            decoded.resize(qsizetype(g_mime_encoding_outlen(&state, size_t(n))));
+            const size_t made = g_mime_encoding_step(&state, buffer, size_t(n), decoded.data());
+            if (!appendBounded(out, decoded.constData(), qsizetype(made), truncated))
+                break;
+        }
+        return out;
+    }
+    GObjectPtr<GMimeStream> filtered(g_mime_stream_filter_new(source));
     if (encoding == GMIME_CONTENT_ENCODING_BASE64 ||
         encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
         encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
@@ -161,18 +301,10 @@ QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated
         if (convert.get())
             g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), convert.get());
     }
-    char buffer[65536];
     for (;;) {
         const ssize_t n = g_mime_stream_read(filtered.get(), buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0 || !appendBounded(out, buffer, n, truncated))
             break;
-        const qsizetype room = MailMessage::kMaxPartBytes - out.size();
-        if (n > room) {
-            out.append(buffer, room);
-            *truncated = true;
-            break;
-        }
-        out.append(buffer, n);
     }
     return out;
 }
@@ -229,10 +361,10 @@ private:
                 // The charset filter is skipped when the charset is unknown; the bytes are then
                 // taken as they are.
                 const char* iconvName = g_mime_charset_iconv_name(charset);
-                GObjectPtr<GMimeFilter> probe(g_mime_filter_charset_new(iconvName, "UTF-8"));
+                const bool convertible = canConvertToUtf8(iconvName);
                 const QByteArray bytes =
-                    readContent(part, probe.get() ? iconvName : nullptr, &out.truncated);
-                out.text = probe.get() ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
+                    readContent(part, convertible ? iconvName : nullptr, &out.truncated);
+                out.text = convertible ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
             }
         } else {
             return;
@@ -255,7 +387,157 @@ QString MailMessage::headerText() const {
     return textFromUnknownCharset(m_rawHeader);
 }
 
+namespace {
+
+// One field of a plain header block: its name and the whole field as received (name, colon,
+// value and folded continuation lines, each with its line end).
+struct PlainField {
+    QByteArrayView name;
+    QByteArrayView field;
+    // The value as the MIME library keeps it: everything after the colon, line ends included.
+    QByteArray rawValue() const { return field.sliced(name.size() + 1).toByteArray(); }
+};
+
+bool sameFieldName(QByteArrayView name, QByteArrayView wanted) {
+    return name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// The fields the body's reading needs ("Content-Type", "Content-Transfer-Encoding", ...).
+bool isContentField(QByteArrayView name) {
+    return name.size() >= 8 && sameFieldName(name.first(8), "Content-");
+}
+
+// Splits a header block into its fields when it is plain: every line a "Name:" field (the name
+// printable ASCII without blanks) or a continuation line folded under one, every line ended, no
+// NUL byte. Anything else (an mbox "From " line, a broken field name, a value cut by NUL) is
+// left to the MIME library's own reading, which has rules of its own for such lines.
+bool splitPlainFields(QByteArrayView header, std::vector<PlainField>& fields) {
+    fields.clear();
+    if (header.isEmpty())
+        return true;
+    if (header.back() != '\n' || header.contains('\0'))
+        return false;
+    qsizetype fieldStart = -1;
+    for (qsizetype pos = 0; pos < header.size();) {
+        const qsizetype next = header.indexOf('\n', pos) + 1;
+        const char first = header[pos];
+        if (first == ' ' || first == '\t') {
+            if (fields.empty())
+                return false;
+            fields.back().field = header.sliced(fieldStart, next - fieldStart);
+        } else {
+            qsizetype colon = pos;
+            while (colon < next && header[colon] > ' ' && header[colon] < 0x7f &&
+                   header[colon] != ':')
+                ++colon;
+            if (colon == pos || header[colon] != ':')
+                return false;
+            fieldStart = pos;
+            fields.push_back({header.sliced(pos, colon - pos), header.sliced(pos, next - pos)});
+        }
+        pos = next;
+    }
+    return true;
+}
+
+// A header value decoded as the message object decodes it: unfolded, encoded words decoded.
+GCharPtr decodedValue(GMimeParserOptions* options, const QByteArray& rawValue) {
+    GCharPtr unfolded(g_mime_utils_header_unfold(rawValue.constData()));
+    return GCharPtr(g_mime_utils_header_decode_text(options, unfolded.get()));
+}
+
+// What the message object would hold for a plain header: the address lists of every From and
+// every To field, the last Subject, the last Date. False when an address field cannot be read
+// as a whole.
+bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions* options,
+                       QString& sender, QString& to, QString& subject, QDateTime& date) {
+    GObjectPtr<InternetAddressList> fromList(internet_address_list_new());
+    GObjectPtr<InternetAddressList> toList(internet_address_list_new());
+    const PlainField* lastSubject = nullptr;
+    const PlainField* lastDate = nullptr;
+    for (const PlainField& f : fields) {
+        InternetAddressList* into = sameFieldName(f.name, "From") ? fromList.get()
+                                    : sameFieldName(f.name, "To") ? toList.get()
+                                                                  : nullptr;
+        if (into) {
+            GObjectPtr<InternetAddressList> parsed(
+                internet_address_list_parse(options, f.rawValue().constData()));
+            // The message object keeps what it could read of a broken list; the public reading
+            // gives nothing then, so such a header is left to the message object.
+            if (!parsed.get())
+                return false;
+            internet_address_list_append(into, parsed.get());
+        } else if (sameFieldName(f.name, "Subject")) {
+            lastSubject = &f;
+        } else if (sameFieldName(f.name, "Date")) {
+            lastDate = &f;
+        }
+    }
+    sender = firstMailbox(fromList.get());
+    to = joinedMailboxes(toList.get());
+    if (lastSubject)
+        subject = fromUtf8(decodedValue(options, lastSubject->rawValue()).get());
+    if (lastDate) {
+        const GCharPtr value = decodedValue(options, lastDate->rawValue());
+        if (value.get()) {
+            GDateTime* parsed = g_mime_utils_header_decode_date(value.get());
+            date = toQDateTime(parsed);
+            if (parsed)
+                g_date_time_unref(parsed);
+        }
+    }
+    return true;
+}
+
+// The parts of a body under the content fields of its header, read as a MIME entity.
+GMimeObject* parseEntity(MimeParser& mime, const QByteArray& input) {
+    GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
+    g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
+    GMimeObject* entity = g_mime_parser_construct_part(mime.parser.get(), mime.options);
+    // Lets go of this message's bytes; the parser itself is kept for the next message.
+    g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
+    return entity;
+}
+
+} // namespace
+
 MailMessage MailMessage::parse(QByteArrayView raw) {
+    initMimeLibrary();
+    MailMessage message;
+    const HeaderSplit split = splitHeader(raw);
+    std::vector<PlainField> fields;
+    if (split.truncated || !splitPlainFields(split.header, fields))
+        return parseWithMessageObject(raw);
+
+    MimeParser& mime = MimeParser::forThisThread();
+    if (!readMessageFields(fields, mime.options, message.m_senderAddress, message.m_toAddresses,
+                           message.m_subject, message.m_date))
+        return parseWithMessageObject(raw);
+    message.m_rawHeader = split.header.toByteArray();
+    message.m_bodyText = textFromUnknownCharset(
+        split.body.first(std::min<qsizetype>(split.body.size(), kMaxPartBytes)));
+
+    // The body is read as a MIME entity under the content fields alone: the parts come out as
+    // the message object would hold them, without building the message object (whose address
+    // lists and field objects cost more than the parts of a short message).
+    if (split.body.isEmpty() || tooManyContainers(split.body))
+        return message;
+    QByteArray input;
+    input.reserve(split.body.size() + 512);
+    for (const PlainField& f : fields) {
+        if (isContentField(f.name))
+            input += f.field;
+    }
+    input += "\r\n";
+    input += split.body;
+    GObjectPtr<GMimeObject> entity(parseEntity(mime, input));
+    if (entity.get())
+        MessageBuilder(message).walk(entity.get(), 0);
+    return message;
+}
+
+MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     initMimeLibrary();
     MailMessage message;
     const HeaderSplit split = splitHeader(raw);
@@ -271,19 +553,15 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
     if (readBody)
         input += split.body;
 
-    GMimeParserOptions* options = g_mime_parser_options_new();
-    const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
-    g_mime_parser_options_set_fallback_charsets(options, fallback);
-    g_mime_parser_options_set_address_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
-    g_mime_parser_options_set_parameter_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
-    g_mime_parser_options_set_rfc2047_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
-
+    MimeParser& mime = MimeParser::forThisThread();
     GObjectPtr<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
-    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    GObjectPtr<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), options));
-    g_mime_parser_options_free(options);
+    g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
+    g_mime_parser_set_format(mime.parser.get(), GMIME_FORMAT_MESSAGE);
+    GObjectPtr<GMimeMessage> parsed(
+        g_mime_parser_construct_message(mime.parser.get(), mime.options));
+    // Lets go of this message's bytes; the parser itself is kept for the next message.
+    g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
     if (!parsed.get())
         return message;
 

@@ -15,8 +15,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +44,29 @@ void AppendJsonString(std::string& out, const QString& text) {
         }
     }
     out += '"';
+}
+
+// The whole file into `out` (its buffer reused from file to file); false when it cannot be read.
+bool ReadWholeFile(const QString& path, QByteArray& out) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    out.resize(ok ? qsizetype(info.st_size) : 0);
+    qsizetype done = 0;
+    while (ok && done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, size_t(out.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    out.truncate(done);
+    return ok;
 }
 
 int Usage() {
@@ -95,11 +123,11 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     qint64 bytes = 0;
+    const QString prefix = messageDir.endsWith(u'/') ? messageDir : messageDir + u'/';
+    QByteArray raw;
     for (const QString& path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!ReadWholeFile(path, raw))
             continue;
-        const QByteArray raw = file.readAll();
         bytes += raw.size();
         const bool whole = raw.size() <= kWholeMessageLimit;
         const int reasonStart = state.AdvMotivos.RowCount() - 1;
@@ -109,7 +137,9 @@ int main(int argc, char** argv) {
 
         out.clear();
         out += "{\"file\": ";
-        AppendJsonString(out, base.relativeFilePath(QFileInfo(path).absoluteFilePath()));
+        AppendJsonString(out, path.startsWith(prefix)
+                                  ? path.sliced(prefix.size())
+                                  : base.relativeFilePath(QFileInfo(path).absoluteFilePath()));
         out += ", \"marked\": ";
         out += state.Adv.Cells(MessageRow::Tick, row) == u"T" ? "true" : "false";
         out += ", \"sender\": ";

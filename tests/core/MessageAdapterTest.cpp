@@ -1,5 +1,6 @@
 #include "MessageAdapter.h"
 
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,102 @@ TEST(MessageAdapter, UnknownCharsetsFallBackToUtf8OrWindows1252) {
                                              "\r\nOl\xe1\r\n");
     ASSERT_EQ(m.parts().size(), 1);
     EXPECT_EQ(m.parts()[0].text, QString::fromUtf8("Olá\r\n"));
+}
+
+// parse() reads a plain header itself and leaves the message object out; whatever it gives must
+// be what the message object gives.
+void ExpectSameReading(const QByteArray& raw, const std::string& what) {
+    SCOPED_TRACE(what);
+    const MailMessage quick = MailMessage::parse(raw);
+    const MailMessage full = MailMessage::parseWithMessageObject(raw);
+    EXPECT_EQ(quick.senderAddress(), full.senderAddress());
+    EXPECT_EQ(quick.toAddresses(), full.toAddresses());
+    EXPECT_EQ(quick.subject(), full.subject());
+    EXPECT_EQ(quick.date(), full.date());
+    EXPECT_EQ(quick.date().offsetFromUtc(), full.date().offsetFromUtc());
+    EXPECT_EQ(quick.rawHeader(), full.rawHeader());
+    EXPECT_EQ(quick.headerTruncated(), full.headerTruncated());
+    EXPECT_EQ(quick.bodyText(), full.bodyText());
+    EXPECT_EQ(quick.partsTruncated(), full.partsTruncated());
+    ASSERT_EQ(quick.parts().size(), full.parts().size());
+    for (qsizetype i = 0; i < quick.parts().size(); ++i) {
+        const MessagePart& a = quick.parts()[i];
+        const MessagePart& b = full.parts()[i];
+        EXPECT_EQ(a.kind, b.kind) << i;
+        EXPECT_EQ(a.contentType, b.contentType) << i;
+        EXPECT_EQ(a.fileName, b.fileName) << i;
+        EXPECT_EQ(a.content, b.content) << i;
+        EXPECT_EQ(a.text, b.text) << i;
+        EXPECT_EQ(a.truncated, b.truncated) << i;
+    }
+}
+
+TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
+    const QByteArray body = "--b\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+                            "Content-Transfer-Encoding: quoted-printable\r\n\r\nOl=E1\r\n"
+                            "--b\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Disposition: attachment;\r\n filename=\"a.exe\"\r\n"
+                            "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--b--\r\n";
+    const QByteArray multipart = "Content-Type: multipart/mixed; boundary=b\r\n";
+    const struct {
+        const char* what;
+        QByteArray raw;
+    } cases[] = {
+        {"every From and To field counts",
+         "From: a@x.org\r\nTo: b@y.org\r\nFrom: c@z.org\r\nTo: d@y.org, e@y.org\r\n\r\nhi\r\n"},
+        {"a From without address, then one", "From: nobody\r\nFrom: Real <r@x.org>\r\n\r\n"},
+        {"an address list left open", "From: <a@x.org>(\r\nTo: T <t@x.org>(Subject: s\r\n\r\n"},
+        {"groups and an empty From", "From:\r\nTo: list: m@x.org, n@x.org;, <o@x.org>\r\n\r\n"},
+        {"the last Subject and the last Date win",
+         "Subject: first\r\nDate: Tue, 14 Mar 2023 10:20:30 -0300\r\nSubject: =?UTF-8?B?w6k=?=\r\n"
+         "Date: not a date\r\n\r\nx"},
+        {"names in any letter case", "FROM: a@x.org\r\nsubject: low\r\nto: t@x.org\r\n"
+                                     "CONTENT-TYPE: text/html\r\n\r\n<HTML>x</HTML>"},
+        {"folded fields and bare LF",
+         "From: A\n <a@x.org>\nSubject: one\n\ttwo\n  three\nTo: x@y.z,\n y@y.z\n\nbody\n"},
+        {"8-bit values", "Subject: Promo\xe7\xe3o\r\nFrom: Jo\xc3\xa3o <j@x.org>\r\n\r\n"},
+        {"content fields anywhere", "Content-Transfer-Encoding: base64\r\nFrom: a@x.org\r\n"
+                                    "Content-Type: text/plain; charset=utf-8\r\n\r\nw6k=\r\n"},
+        {"a field named only Content-", "Content-: odd\r\nFrom: a@x.org\r\n\r\nbody"},
+        {"a multipart body", "From: a@x.org\r\n" + multipart + "\r\n" + body},
+        {"a folded content type",
+         "Subject: s\r\nContent-Type: multipart/mixed;\r\n boundary=b\r\n\r\n" + body},
+        {"a bare CR inside a value", "Subject: a\rb\r\nFrom: a@x.org\r\n\r\nx"},
+        {"header only", "From: a@x.org\r\nSubject: only\r\n"},
+        {"header only without a last line end", "From: a@x.org\r\nSubject: only"},
+        {"an empty header", "\r\nbody only\r\n"},
+        {"an mbox From line", "From someone Tue Mar 14 10:20:30 2023\r\nFrom: a@x.org\r\n\r\nx"},
+        {"a blank before the colon", "Subject : spaced\r\nFrom: a@x.org\r\n\r\nx"},
+        {"a line that is no field", "From: a@x.org\r\nno colon here\r\nSubject: s\r\n\r\nx"},
+        {"a first line folded", " Subject: s\r\nFrom: a@x.org\r\n\r\nx"},
+        {"a NUL inside a value", QByteArray("Subject: a") + '\0' + "b\r\nFrom: a@x.org\r\n\r\nx"},
+        {"an 8-bit field name", "Subj\xe9"
+                                "ct: s\r\nFrom: a@x.org\r\n\r\nx"},
+    };
+    for (const auto& c : cases)
+        ExpectSameReading(c.raw, c.what);
+    for (const char* name : {"plain-latin1.eml", "multipart.eml", "header-only.eml", "garbage.eml"})
+        ExpectSameReading(fixture(name), name);
+}
+
+TEST(MessageAdapter, QuickReadingMatchesTheMessageObjectOnShippedMail) {
+    int count = 0;
+    for (const char* folder : {"/usr/lib/python3.11/test/test_email/data",
+                               "/usr/share/gocode/src/github.com/jhillyerd/enmime/testdata",
+                               "/usr/share/clamav-testfiles"}) {
+        QDirIterator it(QString::fromUtf8(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray raw = f.read(4 << 20);
+            ExpectSameReading(raw, path.toStdString());
+            ++count;
+        }
+    }
+    if (count == 0)
+        GTEST_SKIP() << "no Debian-shipped messages installed";
 }
 
 } // namespace
