@@ -454,7 +454,9 @@ void MailCheck::onMailboxOpened(quint64 request, int count) {
 }
 
 void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64 expected) {
-    if (!isCurrent(request))
+    // A check keeps one maximum, the mailbox's message count, and counts the messages read;
+    // the bytes of a message show only when one message is read on its own.
+    if (!isCurrent(request) || m_job != Job::Body)
         return;
     Q_EMIT progressMaximumChanged(
         clampToInt(expected >= 1 ? expected : m_state.CurrentMessageSize));

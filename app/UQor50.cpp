@@ -316,6 +316,9 @@ void TFmain::PlayPicture(QLabel* label, int picture) {
 }
 
 void TFmain::ShowActivity(int picture) {
+    // The same picture again (a virus in every message) keeps its running animation.
+    if (picture == m_activityShown && Rx->isVisible() && Rx->movie())
+        return;
     m_activityShown = picture;
     PlayPicture(Rx, picture);
     Rx->show();

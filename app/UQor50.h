@@ -34,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class Classifier;
 class MailCheck;
+class TProgressDisplay;
 class TExtStringGrid;
 class TFApres;
 class TFconfig;
@@ -390,6 +391,8 @@ private:
     // Declared after the state: the check ends (and waits for its worker) before the state goes.
     std::unique_ptr<Classifier> m_classifier;
     std::unique_ptr<MailCheck> m_check;
+    // The progress bar and the counter panels, shown at a steady pace while a run works.
+    TProgressDisplay* m_progress = nullptr;
 };
 
 // The one main window of the program (nullptr before it is made and after it is gone).

@@ -9,8 +9,7 @@
 #include "Led.h"
 #include "MailCheck.h"
 #include "UIncluiContas.h"
-
-#include <QProgressBar>
+#include "UQor50Progress.h"
 
 void TFmain::WireMailCheck() {
     m_classifier = std::make_unique<Classifier>(m_state, AppPaths::attachsDir());
@@ -22,7 +21,16 @@ void TFmain::WireMailCheck() {
     connect(this, &TFmain::deleteMarkedRequested, check, &MailCheck::deleteMarked);
     connect(this, &TFmain::cancelRequested, check, &MailCheck::cancel);
 
-    connect(check, &MailCheck::statusTextChanged, this, &TFmain::SetStatusText);
+    // The counters and the progress change at every message: they are shown at a steady pace,
+    // so that a check does not repaint the window once per message.
+    m_progress = new TProgressDisplay(
+        PB, [this](int panel, const QString& text) { SetStatusText(panel, text); }, this);
+    connect(check, &MailCheck::statusTextChanged, this, [this](int panel, const QString& text) {
+        if (panel == 0)
+            SetStatusText(panel, text);
+        else
+            m_progress->setText(panel, text);
+    });
     connect(check, &MailCheck::connectionChanged, this, [this](bool connected) {
         // Red while a server is connected, lime otherwise.
         DDHLed1->setLitColor(connected ? QColor(230, 0, 0) : QColor(0, 230, 0));
@@ -34,9 +42,13 @@ void TFmain::WireMailCheck() {
         else
             HideActivity();
     });
-    connect(check, &MailCheck::progressMaximumChanged, PB, &QProgressBar::setMaximum);
-    connect(check, &MailCheck::progressValueChanged, PB, &QProgressBar::setValue);
-    connect(check, &MailCheck::busyChanged, this, &TFmain::SetRunning);
+    connect(check, &MailCheck::progressMaximumChanged, m_progress, &TProgressDisplay::setMaximum);
+    connect(check, &MailCheck::progressValueChanged, m_progress, &TProgressDisplay::setValue);
+    connect(check, &MailCheck::busyChanged, this, [this](bool busy) {
+        if (!busy)
+            m_progress->flush();
+        SetRunning(busy);
+    });
     connect(check, &MailCheck::deleteAvailableChanged, this, &TFmain::UpdateDeleteButton);
     connect(check, &MailCheck::markedCountChanged, this, &TFmain::UpdateDeleteButton);
     connect(check, &MailCheck::inboxContextMenuEnabled, this,

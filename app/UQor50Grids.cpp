@@ -120,7 +120,7 @@ void TFmain::BuildGridImages() {
 
 void TFmain::WireGridEvents() {
     TExtGridData& adv = m_state.Adv;
-    adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font) {
+    adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font, TColor&) {
         const TExtGridData& grid = m_state.Adv;
         if (grid.Cells(MessageRow::Tick, row) == kTicked)
             brush = kTickedInboxColour;
@@ -129,8 +129,8 @@ void TFmain::WireGridEvents() {
             grid.Cells(MessageRow::WholeRead, row) != kWholeRead)
             font.setBold(true);
     };
-    m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush,
-                                                QFont&) {
+    m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont&,
+                                                TColor&) {
         if (m_state.AdvApagadas.Cells(MessageRow::Tick, row) == kTicked)
             brush = kTickedDeletedColour;
     };

@@ -833,17 +833,17 @@ bool TExtGridData::BandColor(int realCol, int row, bool printing, TColor& color)
 }
 
 void TExtGridData::GetCellColor(int realCol, int row, TGridDrawState state, TColor& brush,
-                                QFont& font) {
+                                QFont& font, TColor& fontColor) {
     BandColor(realCol, row, false, brush);
     if (OnGetCellColor)
-        OnGetCellColor(row, realCol, state, brush, font);
+        OnGetCellColor(row, realCol, state, brush, font, fontColor);
 }
 
 void TExtGridData::GetCellPrintColor(int realCol, int row, TGridDrawState state, TColor& brush,
-                                     QFont& font) {
+                                     QFont& font, TColor& fontColor) {
     BandColor(realCol, row, true, brush);
     if (OnGetCellPrintColor)
-        OnGetCellPrintColor(row, realCol, state, brush, font);
+        OnGetCellPrintColor(row, realCol, state, brush, font, fontColor);
 }
 
 void TExtGridData::GetCellBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders) {

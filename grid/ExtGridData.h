@@ -243,10 +243,11 @@ public:
     virtual void CellTextChanged(int realCol, int row);
 
     // --- cell hooks: each fires its event only when one is assigned ---------------------------
+    // The brush, the font and the text colour of a cell (a font carries no colour).
     virtual void GetCellColor(int realCol, int row, TGridDrawState state, TColor& brush,
-                              QFont& font);
+                              QFont& font, TColor& fontColor);
     virtual void GetCellPrintColor(int realCol, int row, TGridDrawState state, TColor& brush,
-                                   QFont& font);
+                                   QFont& font, TColor& fontColor);
     virtual void GetCellBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders);
     virtual void GetCellPrintBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders);
     virtual void GetCellAlignment(int realCol, int row, TAlignment& alignment);
@@ -379,9 +380,11 @@ public:
     bool Multilinecells = false;
 
     // --- events (called only when assigned; no sender: the handler knows its grid) -------------
-    std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font)>
+    std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font,
+                       TColor& fontColor)>
         OnGetCellColor;
-    std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font)>
+    std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font,
+                       TColor& fontColor)>
         OnGetCellPrintColor;
     std::function<void(int row, int col, TGridPen& pen, TCellBorders& borders)> OnGetCellBorder;
     std::function<void(int row, int col, TGridPen& pen, TCellBorders& borders)>

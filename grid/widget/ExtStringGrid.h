@@ -193,10 +193,6 @@ public:
     std::function<void(int row, int col, QString& hint)> OnGridHint;
     // The hint shown while a scroll bar's thumb is dragged ("Row : 12", "Col : 3").
     std::function<void(int index, QString& text)> OnScrollHint;
-    // The text colour of a cell, asked after the colour handler of the data (which can change
-    // only the brush and the font); free of side effects like that handler.
-    std::function<void(int row, int col, TGridDrawState state, TColor& textColor)>
-        OnGetCellTextColor;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -30,16 +30,17 @@ constexpr qsizetype kMeasureWholeLimit = 4096;
 
 // Draws one line of plain text aligned between left and right with its top at y and returns
 // the width drawn. Of a line far wider than the cell only the part that can show is measured
-// and drawn: its beginning, or its end when right-aligned.
+// and drawn: its beginning, or its end when right-aligned. A line that fits is measured once.
 int drawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, int y,
                     TAlignment alignment) {
     // A few pixels of slack: the cell's margins show text too.
     const int room = right - left + 8;
+    int measured = -1; // the width of the part measured on the way, when known
     const qsizetype overflow = alignment == taRightJustify
-                                   ? OverflowSuffixLength(canvas, line, room)
-                                   : OverflowPrefixLength(canvas, line, room);
+                                   ? OverflowSuffixLength(canvas, line, room, &measured)
+                                   : OverflowPrefixLength(canvas, line, room, &measured);
     if (overflow < 0 || (alignment == taCenter && line.size() <= kMeasureWholeLimit)) {
-        const int width = canvas.textWidth(line);
+        const int width = overflow < 0 && measured >= 0 ? measured : canvas.textWidth(line);
         int x = left;
         if (alignment == taRightJustify)
             x = right - width;
@@ -50,13 +51,13 @@ int drawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, i
     }
     if (alignment == taRightJustify) {
         const QString tail = line.right(overflow);
-        const int width = canvas.textWidth(tail);
+        const int width = measured >= 0 ? measured : canvas.textWidth(tail);
         canvas.textOut(right - width, y, tail);
         return width;
     }
     const QString head = line.left(overflow);
     canvas.textOut(left, y, head);
-    return canvas.textWidth(head);
+    return measured >= 0 ? measured : canvas.textWidth(head);
 }
 
 } // namespace
@@ -282,10 +283,9 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
     if ((state & gdSelected) && !(state & gdFixed) &&
         (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
         textColor = clHighlightText;
-    // Colour handlers run while painting: they may change only the brush and the font.
-    data_->GetCellColor(realCol, row, state, brush, font);
-    if (OnGetCellTextColor)
-        OnGetCellTextColor(row, realCol, state, textColor);
+    // Colour handlers run while painting: they may change only the brush, the font and the
+    // text colour.
+    data_->GetCellColor(realCol, row, state, brush, font, textColor);
     if ((state & gdSelected) && !(state & gdFocused) && data_->SelectionColor == clNone)
         brush = clHighlight;
 
@@ -356,9 +356,7 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         !disjunctCleared_) {
         brush = color_;
         textColor = fontColor_;
-        data_->GetCellColor(realCol, row, state, brush, font.font);
-        if (OnGetCellTextColor)
-            OnGetCellTextColor(row, realCol, state, textColor);
+        data_->GetCellColor(realCol, row, state, brush, font.font, textColor);
     }
     font.color = textColor;
     canvas.setFont(font);

@@ -11,7 +11,8 @@ QFont TExtStringGrid::cellFont(int realCol, int row) {
     const int col = data_->DisplayColumnIndex(realCol);
     QFont font = isFixedZone(col, row) ? data_->FixedFont : this->font();
     TColor brush = color_;
-    data_->GetCellColor(realCol, row, isFixedZone(col, row) ? gdFixed : 0, brush, font);
+    TColor textColor = fontColor_;
+    data_->GetCellColor(realCol, row, isFixedZone(col, row) ? gdFixed : 0, brush, font, textColor);
     return font;
 }
 

@@ -8,10 +8,12 @@ namespace {
 constexpr qsizetype kFirstProbe = 256;
 
 template <typename Part>
-qsizetype overflowLength(TCanvas& canvas, const QString& line, int width, Part part) {
+qsizetype overflowLength(TCanvas& canvas, const QString& line, int width, int& partWidth,
+                         Part part) {
     qsizetype length = std::min(line.size(), kFirstProbe);
     for (;;) {
-        if (canvas.textWidth(part(length)) > width)
+        partWidth = canvas.textWidth(part(length));
+        if (partWidth > width)
             return length;
         if (length == line.size())
             return -1;
@@ -21,21 +23,28 @@ qsizetype overflowLength(TCanvas& canvas, const QString& line, int width, Part p
 
 } // namespace
 
-qsizetype OverflowPrefixLength(TCanvas& canvas, const QString& line, int width) {
-    const qsizetype n =
-        overflowLength(canvas, line, width, [&](qsizetype k) { return line.left(k); });
+qsizetype OverflowPrefixLength(TCanvas& canvas, const QString& line, int width, int* partWidth) {
+    int measured = -1;
+    // The whole line is measured as it is: no copy of it.
+    const qsizetype n = overflowLength(canvas, line, width, measured, [&](qsizetype k) {
+        return k == line.size() ? line : line.left(k);
+    });
     // Never cut between the halves of a surrogate pair.
-    if (n > 0 && n < line.size() && line[n - 1].isHighSurrogate())
-        return n + 1;
-    return n;
+    const bool split = n > 0 && n < line.size() && line[n - 1].isHighSurrogate();
+    if (partWidth)
+        *partWidth = split ? -1 : measured;
+    return split ? n + 1 : n;
 }
 
-qsizetype OverflowSuffixLength(TCanvas& canvas, const QString& line, int width) {
-    const qsizetype n =
-        overflowLength(canvas, line, width, [&](qsizetype k) { return line.right(k); });
-    if (n > 0 && n < line.size() && line[line.size() - n].isLowSurrogate())
-        return n + 1;
-    return n;
+qsizetype OverflowSuffixLength(TCanvas& canvas, const QString& line, int width, int* partWidth) {
+    int measured = -1;
+    const qsizetype n = overflowLength(canvas, line, width, measured, [&](qsizetype k) {
+        return k == line.size() ? line : line.right(k);
+    });
+    const bool split = n > 0 && n < line.size() && line[line.size() - n].isLowSurrogate();
+    if (partWidth)
+        *partWidth = split ? -1 : measured;
+    return split ? n + 1 : n;
 }
 
 QString FitCellText(TCanvas& canvas, const QString& line, int availableWidth) {

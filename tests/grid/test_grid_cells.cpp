@@ -307,28 +307,33 @@ TEST(GridCells, BandsAndTheirEmptyCycle) {
     g.Bands.SecondaryColor = 0x222222;
     TColor c = 0;
     QFont f;
-    g.GetCellColor(1, 1, 0, c, f);
+    TColor text = clWindowText;
+    g.GetCellColor(1, 1, 0, c, f, text);
     EXPECT_EQ(c, 0x111111u);
-    g.GetCellColor(1, 2, 0, c, f);
+    g.GetCellColor(1, 2, 0, c, f, text);
     EXPECT_EQ(c, 0x222222u);
     c = 7;
-    g.GetCellColor(0, 2, 0, c, f); // fixed column: no band
+    g.GetCellColor(0, 2, 0, c, f, text); // fixed column: no band
     EXPECT_EQ(c, 7u);
-    g.OnGetCellColor = [](int row, int col, TGridDrawState, TColor& brush, QFont&) {
-        if (row == 2 && col == 1)
+    g.OnGetCellColor = [](int row, int col, TGridDrawState, TColor& brush, QFont&,
+                          TColor& fontColor) {
+        if (row == 2 && col == 1) {
             brush = 0x333333;
+            fontColor = 0x444444;
+        }
     };
-    g.GetCellColor(1, 2, 0, c, f);
+    g.GetCellColor(1, 2, 0, c, f, text);
     EXPECT_EQ(c, 0x333333u);
+    EXPECT_EQ(text, 0x444444u);
     g.Bands.PrimaryLength = 0;
     g.Bands.SecondaryLength = 0;
     c = 9;
-    g.GetCellColor(1, 3, 0, c, f);
+    g.GetCellColor(1, 3, 0, c, f, text);
     EXPECT_EQ(c, 9u);
     TColor p = 5;
     g.Bands.PrimaryLength = 1;
     g.Bands.SecondaryLength = 1;
-    g.GetCellPrintColor(1, 1, 0, p, f); // Print is off
+    g.GetCellPrintColor(1, 1, 0, p, f, text); // Print is off
     EXPECT_EQ(p, 5u);
 }
 

@@ -76,7 +76,7 @@ void TestExtStringGrid::paintsCellColoursBandsAndLines() {
     QCOMPARE(image.pixelColor(fixed.center().x(), fixed.bottom() + 1), QColor(Qt::black));
 
     // The colour handler wins over the band.
-    d.OnGetCellColor = [](int row, int col, TGridDrawState, TColor& brush, QFont&) {
+    d.OnGetCellColor = [](int row, int col, TGridDrawState, TColor& brush, QFont&, TColor&) {
         if (row == 2 && col == 2)
             brush = RGBColor(255, 0, 0);
     };

@@ -311,17 +311,34 @@ void TestGridLinksWindow::defaultDrawingOffLeavesCellsToTheHandler() {
 void TestGridLinksWindow::textColourHandlerColoursText() {
     auto grid = makeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    grid->Data().SetCells(1, 1, QStringLiteral("red"));
-    grid->Data().SetCells(2, 1, QStringLiteral("plain"));
-    grid->OnGetCellTextColor = [](int row, int col, TGridDrawState, TColor& color) {
+    QFont big = grid->font();
+    big.setPixelSize(40);
+    big.setBold(true);
+    grid->setFont(big);
+    grid->Data().SetDefaultRowHeight(48);
+    grid->Data().SetColWidths(1, 120);
+    grid->Data().SetCells(1, 1, QStringLiteral("MMM"));
+    grid->Data().SetCells(2, 1, QStringLiteral("MMM"));
+    grid->Data().OnGetCellColor = [](int row, int col, TGridDrawState, TColor&, QFont&,
+                                     TColor& fontColor) {
         if (row == 1 && col == 1)
-            color = RGBColor(255, 0, 0);
+            fontColor = RGBColor(255, 0, 0);
     };
-    const auto red = runOf(*grid, QStringLiteral("red"));
-    const auto plain = runOf(*grid, QStringLiteral("plain"));
-    QVERIFY(red && plain);
+    const QImage image = shot(*grid);
+    // The glyphs of the handled cell are red on screen, the other cell's are not.
+    auto hasPixel = [&](const QRect& cell, const QColor& colour) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    QVERIFY(hasPixel(grid->CellRect(1, 1), QColor(Qt::red)));
+    QVERIFY(!hasPixel(grid->CellRect(2, 1), QColor(Qt::red)));
+    QVERIFY(hasPixel(grid->CellRect(2, 1), ColorToQColor(clWindowText)));
+    const auto red = runOf(*grid, QStringLiteral("MMM"));
+    QVERIFY(red);
     QCOMPARE(red->font.color, RGBColor(255, 0, 0));
-    QCOMPARE(plain->font.color, clWindowText);
 }
 
 void TestGridLinksWindow::disjunctRowsBuildASetWithCtrl() {

@@ -44,13 +44,28 @@ TEST(GridWidgetLongText, FindsTheOverflowingPartFromEitherEnd) {
         {kHugeWord, 3000, 512, 512},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OverflowPrefixLength(canvas, c.line, c.width), c.prefix) << c.width;
-        EXPECT_EQ(OverflowSuffixLength(canvas, c.line, c.width), c.suffix) << c.width;
+        // The width measured on the way is that of the whole line, or of the part returned.
+        int prefixWidth = -2;
+        int suffixWidth = -2;
+        EXPECT_EQ(OverflowPrefixLength(canvas, c.line, c.width, &prefixWidth), c.prefix) << c.width;
+        EXPECT_EQ(OverflowSuffixLength(canvas, c.line, c.width, &suffixWidth), c.suffix) << c.width;
+        EXPECT_EQ(prefixWidth, canvas.textWidth(c.prefix < 0 ? c.line : c.line.left(c.prefix)));
+        EXPECT_EQ(suffixWidth, canvas.textWidth(c.suffix < 0 ? c.line : c.line.right(c.suffix)));
     }
-    // A cut never separates the halves of a surrogate pair.
+    // A cut never separates the halves of a surrogate pair; the part's width is then unknown.
     const QString line =
         QString(255, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(1000, u'b');
-    EXPECT_EQ(OverflowPrefixLength(canvas, line, 100), 257);
+    int width = 0;
+    EXPECT_EQ(OverflowPrefixLength(canvas, line, 100, &width), 257);
+    EXPECT_EQ(width, -1);
+}
+
+TEST(GridWidgetLongText, AFittingLineIsMeasuredOnce) {
+    CountingCanvas canvas;
+    int width = 0;
+    EXPECT_EQ(OverflowPrefixLength(canvas, QStringLiteral("abcdef"), 100, &width), -1);
+    EXPECT_EQ(width, 36);
+    EXPECT_EQ(canvas.measured, 6);
 }
 
 TEST(GridWidgetLongText, SkipsTheHiddenRestOfAHugeWordWhenWrapping) {
