@@ -298,6 +298,11 @@ public Q_SLOTS:
     void Conteudo1Click();    // help pages
     void BpegarClick();
     void BcancelClick();
+    // The account grid's own handlers.
+    void AdvContasClickCell(int row, int col);
+    void AdvContasCheckBoxClick(int col, int row, bool state);
+    void Excluircontaselecionada1Click();
+    void SaveAccountsReporting();
     void BexcluiClick();
 
     // Handlers whose windows are built elsewhere; each says what it will do.

@@ -3,11 +3,13 @@
 // account buttons open the account form.
 #include "UQor50.h"
 
+#include "Accounts.h"
 #include "AppPaths.h"
 #include "Classifier.h"
 #include "ExtStringGrid.h"
 #include "Led.h"
 #include "MailCheck.h"
+#include "Prompter.h"
 #include "UIncluiContas.h"
 #include "UQor50Progress.h"
 
@@ -65,11 +67,55 @@ void TFmain::WireMailCheck() {
         if (!m_running)
             ChangePasswordWithForm(m_state, this);
     });
-    // "Excluir conta selecionada" (deleteAccountRequested) removes the account row of
-    // CurrentAccountRow and saves the accounts; it is wired where the account handlers live.
+    connect(this, &TFmain::deleteAccountRequested, this, &TFmain::Excluircontaselecionada1Click);
 }
 
 void TFmain::AlterAccount() {
     if (!m_running)
         AlterAccountWithForm(m_state, m_state.CurrentAccountRow, this);
+}
+
+void TFmain::AdvContasClickCell(int row, int col) {
+    if (row <= 0)
+        return;
+    if (row < m_state.AdvContas.RowCount()) {
+        m_state.CurrentAccountRow = row;
+        m_state.CurrentAccountCol = col;
+    } else {
+        m_state.AdvContas.SetRow(1);
+        m_state.CurrentAccountRow = 0;
+        m_state.CurrentAccountCol = 0;
+    }
+}
+
+void TFmain::AdvContasCheckBoxClick(int, int, bool) {
+    // A ticked or cleared account is kept at once, once there is an account at all.
+    if (!m_state.AdvContas.Cells(AccountRow::Name, 1).isEmpty())
+        SaveAccountsReporting();
+}
+
+void TFmain::Excluircontaselecionada1Click() {
+    const int row = m_state.CurrentAccountRow;
+    if (m_running || row <= 0 || row >= m_state.AdvContas.RowCount())
+        return;
+    const QString question = m_state.LanguageFlag == 1
+                                 ? QStringLiteral("Are you sure to delete account ")
+                                 : QStringLiteral("Deseja excluir a conta ");
+    if (prompter().question(QStringLiteral("Qor"),
+                            question + m_state.AdvContas.Cells(AccountRow::Name, row)) !=
+        Prompter::Answer::Yes)
+        return;
+    if (m_state.AdvContas.RowCount() - m_state.AdvContas.FixedRows() > 1) {
+        m_state.AdvContas.RemoveRows(row, 1);
+    } else {
+        // The last account: the grid keeps one empty data row, as at a first start.
+        m_state.AdvContas.ClearRowRange(row, 1);
+    }
+    SaveAccountsReporting();
+}
+
+void TFmain::SaveAccountsReporting() {
+    const SaveOutcome saved = SaveAccounts(m_state);
+    if (!saved.ok)
+        prompter().warning(QStringLiteral("Qor"), saved.message);
 }

@@ -166,9 +166,10 @@ void TFmain::WireGridEvents() {
         if (col == MessageRow::Tick)
             AdvCheckBoxClick(col, row, state);
     };
-    AdvContas->OnClickCell = [this](int row, int col) {
-        m_state.CurrentAccountRow = row;
-        m_state.CurrentAccountCol = col;
+    AdvContas->OnClickCell = [this](int row, int col) { AdvContasClickCell(row, col); };
+    AdvContas->OnCheckBoxClick = [this](int col, int row, bool state) {
+        if (col == AccountRow::Selected)
+            AdvContasCheckBoxClick(col, row, state);
     };
     AdvFiltros->OnClickCell = [this](int row, int col) {
         m_state.FilterRow = row;

@@ -466,6 +466,56 @@ private Q_SLOTS:
                  QStringLiteral("**********"));
     }
 
+    void deletingAnAccountAsksAndSavesTheRest() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        TExtGridData& accounts = window.State().AdvContas;
+        for (const char* name : {"Casa", "Trabalho"}) {
+            if (!accounts.Cells(AccountRow::Name, accounts.RowCount() - 1).isEmpty())
+                accounts.SetRowCount(accounts.RowCount() + 1);
+            const int row = accounts.RowCount() - 1;
+            AddAccountRow(accounts, 0);
+            accounts.SetCells(AccountRow::Name, row, QString::fromLatin1(name));
+            accounts.SetCells(AccountRow::Origin, row, QString::fromUtf16(kUserOriginPt));
+        }
+        QCOMPARE(accounts.RowCount(), 3);
+
+        // No selected account: nothing is asked.
+        window.State().CurrentAccountRow = 0;
+        window.Excluircontaselecionada1Click();
+        QVERIFY(answers.shown().empty());
+
+        // Asked with the account's name; No keeps it.
+        window.AdvContasClickCell(1, 1);
+        answers.queueAnswer(Prompter::Answer::No);
+        window.Excluircontaselecionada1Click();
+        QCOMPARE(answers.texts().last(), QStringLiteral("Deseja excluir a conta Casa"));
+        QCOMPARE(accounts.RowCount(), 3);
+
+        // Yes removes the row and saves the accounts at once.
+        answers.queueAnswer(Prompter::Answer::Yes);
+        window.Excluircontaselecionada1Click();
+        QCOMPARE(accounts.RowCount(), 2);
+        QCOMPARE(accounts.Cells(AccountRow::Name, 1), QStringLiteral("Trabalho"));
+        const QByteArray saved = folder.read("Conf/QorContas.ini");
+        QVERIFY(saved.contains("Trabalho"));
+        QVERIFY(!saved.contains("Casa"));
+
+        // The last account leaves one empty data row behind, as at a first start.
+        answers.queueAnswer(Prompter::Answer::Yes);
+        window.Excluircontaselecionada1Click();
+        QCOMPARE(accounts.RowCount(), 2);
+        QVERIFY(accounts.Cells(AccountRow::Name, 1).isEmpty());
+        QVERIFY(!folder.read("Conf/QorContas.ini").contains("Trabalho"));
+
+        // A click below the last row selects no account.
+        window.AdvContasClickCell(5, 1);
+        QCOMPARE(window.State().CurrentAccountRow, 0);
+    }
+
     void closingDuringARunCancelsFirst() {
         ProgramFolder folder;
         ScriptedPrompter answers;
