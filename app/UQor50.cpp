@@ -4,6 +4,7 @@
 
 #include "Accounts.h"
 #include "AppPaths.h"
+#include "ColumnWidthStore.h"
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
 #include "FilterRules.h"
@@ -74,6 +75,8 @@ void TFmain::DetachGrids() {
     // The grids view the state's data and images, which die before the widgets do.
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros}) {
         if (grid) {
+            // The column widths go to the store now, while the state's grid is still whole.
+            ColumnWidthStore::Save(grid->Data(), grid->objectName());
             grid->AttachData(nullptr);
             grid->SetGridImages(nullptr);
         }

@@ -2,6 +2,7 @@
 // Texts are set by language (UQor50Language.cpp), so the controls are made without them here.
 #include "UQor50.h"
 
+#include "ColumnWidthStore.h"
 #include "ExtStringGrid.h"
 #include "ImageList.h"
 #include "Led.h"
@@ -259,6 +260,16 @@ void TFmain::BuildPages() {
     m_state.AdvAnexos.EnableHTML = false;
     m_state.AdvB.EnableHTML = false;
 
+    // The user's column widths are kept between runs, each grid in its own section.
+    for (TExtGridData* data : {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvContas}) {
+        data->ColumnSize.Save = true;
+        data->ColumnSize.Key = QStringLiteral("Contas");
+        data->ColumnSize.Section = QStringLiteral("ColContas");
+    }
+    m_state.AdvFiltros.ColumnSize.Save = true;
+    m_state.AdvFiltros.ColumnSize.Key = QStringLiteral("QorFiltro");
+    m_state.AdvFiltros.ColumnSize.Section = QStringLiteral("Colunas");
+
     Adv = MakeGrid(m_state.Adv, QStringLiteral("Adv"));
     AdvApagadas = MakeGrid(m_state.AdvApagadas, QStringLiteral("AdvApagadas"));
     AdvContas = MakeGrid(m_state.AdvContas, QStringLiteral("AdvContas"));
@@ -277,6 +288,10 @@ void TFmain::BuildPages() {
     static constexpr int kFilterWidths[] = {30, 120, 170, 260, 50};
     for (int c = 0; c < int(std::size(kFilterWidths)) && c < m_state.AdvFiltros.ColCount(); ++c)
         m_state.AdvFiltros.SetColWidths(c, kFilterWidths[c]);
+    // The stored widths replace the designed ones now, also for grids on pages the user may
+    // never open in this run, since every grid writes its widths back when the window goes.
+    for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
+        ColumnWidthStore::Load(grid->Data(), grid->objectName());
 
     Pages->addWidget(Adv);                   // PageInbox
     Pages->addWidget(AdvApagadas);           // PageDeleted

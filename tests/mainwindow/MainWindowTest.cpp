@@ -466,6 +466,24 @@ private Q_SLOTS:
                  QStringLiteral("**********"));
     }
 
+    void columnWidthsComeBackAtTheNextStart() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        {
+            TFmain window;
+            window.show();
+            window.State().Adv.SetColWidths(MessageRow::Subject, 321);
+            window.State().AdvFiltros.SetColWidths(3, 77);
+        }
+        TFmain window;
+        window.show();
+        QCOMPARE(window.State().Adv.ColWidths(MessageRow::Subject), 321);
+        QCOMPARE(window.State().AdvFiltros.ColWidths(3), 77);
+        // Each grid keeps its own widths.
+        QVERIFY(window.State().AdvApagadas.ColWidths(MessageRow::Subject) != 321);
+    }
+
     void deletingAnAccountAsksAndSavesTheRest() {
         ProgramFolder folder;
         ScriptedPrompter answers;
