@@ -1,6 +1,7 @@
 # The drawing layer of the grid that needs QtGui only: canvas, colours, the mini-HTML engine,
 # the RTF reader and text fitting. The fuzz build compiles these files into its fuzzers.
 set(QOR_GRID_HTML_SOURCES
+    BitmapCopy.cpp BitmapCopy.h
     Canvas.cpp Canvas.h
     FakeCanvas.cpp FakeCanvas.h
     FitText.cpp FitText.h

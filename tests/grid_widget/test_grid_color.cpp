@@ -1,3 +1,4 @@
+#include "BitmapCopy.h"
 #include "Canvas.h"
 #include "FakeCanvas.h"
 #include "FitText.h"
@@ -74,4 +75,32 @@ TEST(GridWidgetCanvas, ClearBrushFillsNothingAndTextSitsOnTheBrushColour) {
         EXPECT_GT(canvas.textHeight(QStringLiteral("gh")), 0);
         EXPECT_GT(canvas.textWidth(QStringLiteral("gh")), canvas.textWidth(QStringLiteral("g")));
     }
+}
+
+TEST(GridWidgetBitmap, CopiesAtTheRectCornerWithTheBackgroundReplaced) {
+    // A 3x2 bitmap whose top-left colour (magenta) is its background, with one black pixel.
+    QImage bitmap(3, 2, QImage::Format_RGB32);
+    bitmap.fill(QColor(255, 0, 255));
+    bitmap.setPixelColor(1, 1, Qt::black);
+
+    QImage target(10, 10, QImage::Format_ARGB32);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        TPainterCanvas canvas(painter);
+        PaintBitmapTransparent(canvas, bitmap, QColor(0, 128, 0), TRect{4, 5, 9, 9});
+    }
+    EXPECT_EQ(target.pixelColor(4, 5), QColor(0, 128, 0)); // background now the cell colour
+    EXPECT_EQ(target.pixelColor(5, 6), QColor(Qt::black)); // drawn pixel kept
+    EXPECT_EQ(target.pixelColor(7, 5), QColor(Qt::white)); // nothing past the bitmap's size
+    EXPECT_EQ(target.pixelColor(3, 5), QColor(Qt::white)); // nothing before the corner
+
+    // An empty bitmap draws nothing.
+    QImage untouched = target;
+    {
+        QPainter painter(&target);
+        TPainterCanvas canvas(painter);
+        PaintBitmapTransparent(canvas, QImage(), Qt::red, TRect{0, 0, 5, 5});
+    }
+    EXPECT_EQ(target, untouched);
 }
