@@ -1,11 +1,47 @@
 #include "DataFiles.h"
 
+#include "Cp1252.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The lines of a file as the program has always read them: one line at a time, each decoded on
+// its own.
+QStringList referenceLines(const QByteArray& bytes) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start, end - start)));
+        if (end < size && bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+QStringList loadBytes(const QByteArray& bytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Lista.txt");
+    writeFile(path, bytes);
+    QStringList lines{"stale"};
+    EXPECT_TRUE(LoadTextList(path, &lines));
+    return lines;
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -33,6 +69,107 @@ TEST(DataFiles, TextListsLoadAndSaveLineByLine) {
     f.close();
     ASSERT_TRUE(LoadTextList(path, &lines));
     EXPECT_EQ(lines, QStringList({"a@b", "c@d", "e@f", "g@h"}));
+}
+
+TEST(DataFiles, LineEndsAndEmptyLinesAreReadAsAlways) {
+    const QByteArray cases[] = {
+        "",
+        "\n",
+        "\r",
+        "\r\n",
+        "\n\n",
+        "\r\r",
+        "\r\n\r\n",
+        "\n\r",
+        "a",
+        "a\r",
+        "a\n",
+        "a\r\n",
+        "a\r\r\n",
+        "a\n\rb",
+        "\rb",
+        "a\r\n\r\nb\r\n\r",
+        "x\ry\nz\r\n",
+        "\r\r\n\n",
+        "last",
+        "a\r\nlast",
+        QByteArrayLiteral("\0a\0\r\n\0"),
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(loadBytes(bytes), referenceLines(bytes)) << bytes.toPercentEncoding().data();
+}
+
+TEST(DataFiles, EveryByteDecodesAsWindows1252) {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes += char(b);
+    bytes += "\r\n\x80\x9f\xe9\xff\r\nplain\r\n";
+    const QStringList lines = loadBytes(bytes);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines, referenceLines(bytes));
+    EXPECT_EQ(lines[1], QString::fromUtf8("\u20ac\u0178\u00e9\u00ff"));
+    EXPECT_EQ(lines[2], "plain");
+}
+
+// Large files are read a piece at a time: lines and CR LF pairs that straddle the pieces, lines
+// longer than a piece and files of ASCII with a few Windows-1252 signs must all read as before.
+TEST(DataFiles, LargeFilesReadAsWholeFilesDid) {
+    QRandomGenerator rng(1252);
+    const char alphabet[] = "abcXYZ09@.-\xe7\xe3\x80\x8a\x9c";
+    for (int round = 0; round < 12; ++round) {
+        QByteArray bytes;
+        const qsizetype target = 20000 + rng.bounded(300000);
+        while (bytes.size() < target) {
+            const int kind = rng.bounded(100);
+            if (kind == 0) {
+                bytes += QByteArray(70000 + rng.bounded(70000), 'L'); // longer than a piece
+            } else {
+                const int len = rng.bounded(40);
+                for (int i = 0; i < len; ++i)
+                    bytes += alphabet[rng.bounded(int(sizeof alphabet) - 1)];
+            }
+            const int end = rng.bounded(10);
+            bytes += end < 6 ? "\r\n" : end < 8 ? "\n" : end < 9 ? "\r" : "\r\r\n";
+        }
+        if (round % 3 == 0)
+            bytes.chop(1); // a last line end cut in half, or a line without one
+        EXPECT_EQ(loadBytes(bytes), referenceLines(bytes)) << "round " << round;
+    }
+    // A CR LF split exactly where one piece of the file ends and the next begins.
+    for (const qsizetype at :
+         {qsizetype(64 * 1024 - 1), qsizetype(64 * 1024), qsizetype(128 * 1024 - 1)}) {
+        QByteArray bytes(at, 'x');
+        bytes += "\r\nnext\r\n";
+        const QStringList lines = loadBytes(bytes);
+        EXPECT_EQ(lines, referenceLines(bytes));
+        EXPECT_EQ(lines.size(), 2);
+    }
+}
+
+// Lines read together keep nothing in common that shows: each is a text of its own, ended as
+// any text is, and changing one leaves the others as they were.
+TEST(DataFiles, LoadedLinesAreIndependentTexts) {
+    QStringList lines = loadBytes("first\r\nsecond\r\n\r\nthird");
+    ASSERT_EQ(lines, QStringList({"first", "second", "", "third"}));
+    for (const QString& line : lines)
+        EXPECT_EQ(line.utf16()[line.size()], 0);
+    lines[0].append(QStringLiteral("-more"));
+    lines[1][0] = u'S';
+    lines[3].prepend(u'>');
+    EXPECT_EQ(lines, QStringList({"first-more", "Second", "", ">third"}));
+    QString kept = lines[2];
+    lines.clear();
+    kept += QStringLiteral("alone");
+    EXPECT_EQ(kept, "alone");
+
+    // The last line left of a file may grow in place; what it grows into is no other line's.
+    QStringList two = loadBytes("ab\r\ncd\r\n");
+    QString survivor = two[0];
+    two.clear();
+    survivor.append(QStringLiteral("xyz"));
+    survivor.append(QString(5000, u'q'));
+    EXPECT_EQ(survivor, "abxyz" + QString(5000, u'q'));
 }
 
 TEST(DataFiles, FailedSaveIsReportedInBothLanguages) {
