@@ -149,6 +149,8 @@ void TFmain::BuildStatusBar() {
     static constexpr int kWidths[] = {0, 110, 110};
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
         StatusPanels[i] = named(new QLabel(bar), kNames[i]);
+        // Status texts can hold an account's or a server's words: never read them as markup.
+        StatusPanels[i]->setTextFormat(Qt::PlainText);
         StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         if (kWidths[i])

@@ -29,31 +29,43 @@ Prompter::Answer toAnswer(QMessageBox::StandardButton button) {
     }
 }
 
+// Shows one box. Its text often carries a server's words, an account name or a sender, so it is
+// always shown as plain text: markup in it is never rendered (nor its pictures loaded).
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, ownerWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 } // namespace
 
 void MessageBoxPrompter::information(const QString& title, const QString& text) {
-    QMessageBox::information(ownerWindow(), title, text);
+    showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MessageBoxPrompter::warning(const QString& title, const QString& text) {
-    QMessageBox::warning(ownerWindow(), title, text);
+    showBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MessageBoxPrompter::error(const QString& title, const QString& text) {
-    QMessageBox::critical(ownerWindow(), title, text);
+    showBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 Prompter::Answer MessageBoxPrompter::question(const QString& title, const QString& text) {
-    const auto button = QMessageBox::question(ownerWindow(), title, text,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto button = showBox(QMessageBox::Question, title, text,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     // Closing the box counts as No: this question has no Cancel.
     return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 Prompter::Answer MessageBoxPrompter::questionWithCancel(const QString& title, const QString& text) {
-    return toAnswer(QMessageBox::question(ownerWindow(), title, text,
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                          QMessageBox::Cancel));
+    return toAnswer(showBox(QMessageBox::Question, title, text,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                            QMessageBox::Cancel));
 }
 
 int MessageBoxPrompter::exec(QDialog& dialog) {

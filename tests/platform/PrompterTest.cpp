@@ -34,13 +34,16 @@ protected:
 };
 
 // Presses a button of the next message box once it is open.
-void pressWhenShown(QMessageBox::StandardButton button, QString* seenText = nullptr) {
+void pressWhenShown(QMessageBox::StandardButton button, QString* seenText = nullptr,
+                    Qt::TextFormat* seenFormat = nullptr) {
     QTimer::singleShot(0, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
-            return pressWhenShown(button, seenText);
+            return pressWhenShown(button, seenText, seenFormat);
         if (seenText)
             *seenText = box->text();
+        if (seenFormat)
+            *seenFormat = box->textFormat();
         if (button == QMessageBox::NoButton)
             box->reject();
         else
@@ -138,6 +141,18 @@ private Q_SLOTS:
         pressWhenShown(QMessageBox::Ok, &seen);
         boxes.error(QStringLiteral("Qor"), QStringLiteral("Falhou"));
         QCOMPARE(seen, QStringLiteral("Falhou"));
+    }
+
+    void aServersMarkupIsShownAsPlainText() {
+        // A box often carries a server's reply or a sender: markup in it must stay text.
+        MessageBoxPrompter boxes;
+        const QString reply = QStringLiteral("-ERR <b>x</b><img src=\"file:///etc/passwd\">");
+        QString seen;
+        Qt::TextFormat format = Qt::AutoText;
+        pressWhenShown(QMessageBox::Ok, &seen, &format);
+        boxes.warning(QStringLiteral("Qor"), reply);
+        QCOMPARE(seen, reply);
+        QCOMPARE(format, Qt::PlainText);
     }
 
     void defaultExecRunsTheWindowModally() {
