@@ -1,5 +1,7 @@
 #include "UApres.h"
 
+#include "GradientCaption.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,11 +73,7 @@ TFApres::TFApres(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 8);
-    RxGradientCaption1 = new QLabel(this);
-    RxGradientCaption1->setObjectName(QStringLiteral("RxGradientCaption1"));
-    RxGradientCaption1->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    RxGradientCaption1 = MakeGradientCaption(this);
     layout->addWidget(RxGradientCaption1);
 
     auto* row = new QHBoxLayout;

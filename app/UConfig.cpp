@@ -1,5 +1,7 @@
 #include "UConfig.h"
 
+#include "GradientCaption.h"
+
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "Prompter.h"
@@ -222,11 +224,7 @@ TFconfig::~TFconfig() {
 void TFconfig::buildWindow() {
     auto* layout = new QVBoxLayout(this);
 
-    RxGradientCaption1 = new QLabel(this);
-    RxGradientCaption1->setObjectName(QStringLiteral("RxGradientCaption1"));
-    RxGradientCaption1->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    RxGradientCaption1 = MakeGradientCaption(this);
     layout->addWidget(RxGradientCaption1);
 
     PageControl1 = new QTabWidget(this);

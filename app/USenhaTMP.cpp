@@ -1,5 +1,7 @@
 #include "USenhaTMP.h"
 
+#include "GradientCaption.h"
+
 #include "Accounts.h"
 #include "MailCheckTexts.h"
 #include "MainState.h"
@@ -37,10 +39,7 @@ TFsenhaTMP::TFsenhaTMP(MainState& state, QWidget* parent) : QDialog(parent), m_s
 
 void TFsenhaTMP::buildWindow() {
     auto* layout = new QVBoxLayout(this);
-    RxGradientCaption1 = namedLabel(this, "RxGradientCaption1");
-    RxGradientCaption1->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    RxGradientCaption1 = MakeGradientCaption(this);
     layout->addWidget(RxGradientCaption1);
 
     GroupBox1 = new QGroupBox(this);

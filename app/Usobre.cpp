@@ -1,5 +1,7 @@
 #include "Usobre.h"
 
+#include "GradientCaption.h"
+
 #include "AppPaths.h"
 #include "Prompter.h"
 #include "UHelp.h"
@@ -26,11 +28,7 @@ TFSobre::TFSobre(int languageFlag, QWidget* parent)
     setWindowTitle(pick(l, "Sobre o Qor", "About Qor"));
 
     auto* layout = new QVBoxLayout(this);
-    RxGradientCaption1 = new QLabel(pick(l, "Sobre o Qor", "About Qor"), this);
-    RxGradientCaption1->setObjectName(QStringLiteral("RxGradientCaption1"));
-    RxGradientCaption1->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
+    RxGradientCaption1 = MakeGradientCaption(this, pick(l, "Sobre o Qor", "About Qor"));
     layout->addWidget(RxGradientCaption1);
 
     // The inbox header of the language in use; the box is complete without it.
