@@ -19,10 +19,13 @@ void SocketDispatcher::Attach(int fd, quint64 serial, Mode mode) {
     m_fd = fd;
     m_serial = serial;
     m_mode = mode;
-    m_read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    m_write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-    m_read->setEnabled(false);
-    m_write->setEnabled(false);
+    // Made without a descriptor and given it afterwards, a notifier starts switched off: it
+    // is registered with the event loop only once armed, which spares every connection a
+    // register-unregister round trip per notifier (each one wakes the loop).
+    m_read = new QSocketNotifier(QSocketNotifier::Read, this);
+    m_write = new QSocketNotifier(QSocketNotifier::Write, this);
+    m_read->setSocket(fd);
+    m_write->setSocket(fd);
     connect(m_read, &QSocketNotifier::activated, this, &SocketDispatcher::OnReadable);
     connect(m_write, &QSocketNotifier::activated, this, &SocketDispatcher::OnWritable);
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr int kRecipients = 1000;
 constexpr int kConnections = 10;
 constexpr double kLimit = 1.5;
-constexpr int kRounds = 3; // the best of each side counts: the machine's noise only adds time
+constexpr int kRounds = 5; // the best of each side counts: the machine's noise only adds time
 
 const char* const kDnsmasqConf = R"(no-resolv
 no-hosts
