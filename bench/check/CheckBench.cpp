@@ -7,8 +7,8 @@
 //   check_bench --work DIR --data DIR --python-script FILE [--sizes 2000,10000] [--repeats 3]
 //               [--hold SECONDS]   (keeps the filled server up for profiling by hand)
 //   check_bench qor --host H --user U --password P --data DIR --black-list N   (one Qor check)
-#include "BenchDovecot.h"
 #include "BenchMailbox.h"
+#include "DovecotServer.h"
 #include "QorCheckRun.h"
 
 #include <QCommandLineParser>
@@ -114,16 +114,16 @@ int orchestrate(const QCommandLineParser& args) {
     QDir().mkpath(g_runtimeDir);
     QFile::setPermissions(g_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    BenchDovecot server(work, kAddress, int(mailboxes.size()));
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "check: %s\n", qPrintable(error));
+    DovecotServer server(kAddress, int(mailboxes.size()), work);
+    if (!server.start()) {
+        std::fprintf(stderr, "check: Dovecot did not start in %s\n%s\n", qPrintable(work),
+                     qPrintable(server.log()));
         return 1;
     }
     for (Mailbox& box : mailboxes) {
         for (int n = 1; n <= box.messages; ++n) {
             const QByteArray message = BenchMessage(n, kBlackListSize);
-            if (!server.deliver(box.user, n, message)) {
+            if (!server.deliver(box.user, message)) {
                 std::fprintf(stderr, "check: cannot write the mailbox in %s\n", qPrintable(work));
                 return 1;
             }

@@ -33,8 +33,13 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-DovecotServer::DovecotServer(QString address, int users)
-    : m_address(std::move(address)), m_port(geteuid() == 0 ? 110 : 11110), m_users(users) {}
+DovecotServer::DovecotServer(QString address, int users, QString folder)
+    : m_address(std::move(address)), m_port(geteuid() == 0 ? 110 : 11110), m_users(users),
+      m_root(std::move(folder)) {}
+
+QString DovecotServer::filePath(const QString& relative) const {
+    return m_root + QLatin1Char('/') + relative;
+}
 
 DovecotServer::~DovecotServer() {
     stop();
@@ -45,7 +50,7 @@ bool DovecotServer::isInstalled() {
 }
 
 QString DovecotServer::mailDir(const QString& user) const {
-    return m_dir->filePath(QStringLiteral("mail/") + user);
+    return filePath(QStringLiteral("mail/") + user);
 }
 
 void DovecotServer::handOverToMailUser(const QString& path) const {
@@ -61,7 +66,7 @@ void DovecotServer::handOverToMailUser(const QString& path) const {
 }
 
 void DovecotServer::writeConfiguration() {
-    const QString d = m_dir->path();
+    const QString d = m_root;
     QString mailUser = QStringLiteral("uid=nobody gid=nogroup");
     if (geteuid() != 0)
         mailUser = QStringLiteral("uid=%1 gid=%2").arg(getuid()).arg(getgid());
@@ -105,23 +110,28 @@ service anvil {
         config += QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\n")
                       .arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name));
     }
-    writeFile(m_dir->filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
+    writeFile(filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
     QByteArray users;
     for (int i = 1; i <= m_users; ++i)
         users += "user" + QByteArray::number(i) + ":{PLAIN}secret\n";
-    writeFile(m_dir->filePath(QStringLiteral("users")), users);
+    writeFile(filePath(QStringLiteral("users")), users);
 }
 
 bool DovecotServer::start() {
     // Dovecot's Unix sockets live in this folder, and a socket path may hold only about 100
     // bytes: the test's own temporary folder can be far deeper than that, so use a short one.
-    m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qor-dovecot-XXXXXX"));
-    if (!m_dir->isValid())
+    if (m_root.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qor-dovecot-XXXXXX"));
+        if (!m_dir->isValid())
+            return false;
+        m_root = m_dir->path();
+    } else if (!QDir().mkpath(m_root)) {
         return false;
+    }
     // The mail processes (user nobody) must reach the maildirs inside this folder.
-    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                             QFile::ExeGroup | QFile::ExeOther);
-    QDir root(m_dir->path());
+    QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::ExeGroup | QFile::ExeOther);
+    QDir root(m_root);
     root.mkpath(QStringLiteral("run"));
     root.mkpath(QStringLiteral("mail"));
     handOverToMailUser(root.filePath(QStringLiteral("mail")));
@@ -136,7 +146,7 @@ bool DovecotServer::start() {
     writeConfiguration();
 
     QByteArray program = QFile::encodeName(dovecotProgram());
-    QByteArray config = QFile::encodeName(m_dir->filePath(QStringLiteral("dovecot.conf")));
+    QByteArray config = QFile::encodeName(filePath(QStringLiteral("dovecot.conf")));
     pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
@@ -186,20 +196,22 @@ void DovecotServer::stop() {
 }
 
 QString DovecotServer::log() const {
-    if (!m_dir)
+    if (m_root.isEmpty())
         return {};
-    QFile file(m_dir->filePath(QStringLiteral("dovecot.log")));
+    QFile file(filePath(QStringLiteral("dovecot.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void DovecotServer::deliver(const QString& user, const QByteArray& message) {
+bool DovecotServer::deliver(const QString& user, const QByteArray& message) {
     QString name = QStringLiteral("%1.M%2P%3.qor-test")
                        .arg(QDateTime::currentSecsSinceEpoch())
                        .arg(++m_delivered)
                        .arg(getpid());
     QString path = mailDir(user) + QStringLiteral("/new/") + name;
-    writeFile(path, message);
+    if (!writeFile(path, message))
+        return false;
     handOverToMailUser(path);
+    return true;
 }
 
 QList<QByteArray> DovecotServer::messageIds(const QString& user) const {

@@ -12,8 +12,10 @@
 
 class DovecotServer {
 public:
-    // Users user1 ... userN, all with the password "secret".
-    DovecotServer(QString address, int users);
+    // Users user1 ... userN, all with the password "secret". The server lives in `folder`
+    // (kept short: its Unix socket paths must stay under about 100 bytes), or, when none is
+    // given, in a short temporary folder of its own that goes with the object.
+    DovecotServer(QString address, int users, QString folder = {});
     ~DovecotServer(); // stops the server
 
     static bool isInstalled();
@@ -26,18 +28,20 @@ public:
     quint16 port() const { return m_port; }
 
     // Writes a message into the user's maildir (lines must end with CR LF).
-    void deliver(const QString& user, const QByteArray& message);
+    bool deliver(const QString& user, const QByteArray& message);
     // The Message-ID values of the messages still in the user's maildir, sorted.
     QList<QByteArray> messageIds(const QString& user) const;
 
 private:
     void writeConfiguration();
+    QString filePath(const QString& relative) const;
     QString mailDir(const QString& user) const;
     void handOverToMailUser(const QString& path) const;
 
     QString m_address;
     quint16 m_port;
     int m_users;
+    QString m_root;
     std::unique_ptr<QTemporaryDir> m_dir;
     pid_t m_pid = -1;
     int m_delivered = 0;
