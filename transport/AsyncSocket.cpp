@@ -401,10 +401,17 @@ void TCustomAsyncSocket::DispatchEvent(int events, int error) {
             return;
         }
     }
+    bool readToEnd = false;
     if (events & SocketEvents::Read) {
         ReadWaitingData(error);
         if (!same())
             return;
+        if (m_peerGone) {
+            // The read met the end of the stream: the close event comes right after it.
+            events |= SocketEvents::Close;
+            error = m_peerGoneError;
+            readToEnd = true;
+        }
     }
     if (events & SocketEvents::Write) {
         TryToSend();
@@ -421,9 +428,11 @@ void TCustomAsyncSocket::DispatchEvent(int events, int error) {
             return;
     }
     if ((events & SocketEvents::Close) && m_state != wsConnecting) {
-        ReadWaitingData(0);
-        if (!same())
-            return;
+        if (!readToEnd) {
+            ReadWaitingData(0);
+            if (!same())
+                return;
+        }
         if (OnSessionClosed && !m_closeEventFired) {
             m_closeEventFired = true;
             FireSessionClosed(error);
@@ -439,11 +448,26 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
     QPointer<TCustomAsyncSocket> alive(this);
     const quint64 serial = m_serial;
     const int atStart = m_readCount;
+    const bool stream = m_socketType == 1;
+    auto same = [&] { return alive && m_serial == serial && m_fd >= 0; };
     // A whole event that consumed nothing switches read notification off until the next
-    // receive, so a handler that reads nothing cannot make the notifier spin.
-    auto disarmWhenIdle = [&] {
-        if (alive && m_serial == serial && m_fd >= 0 && m_readCount == atStart)
-            m_dispatcher->ArmRead(false);
+    // receive, so a handler that reads nothing cannot make the notifier spin. On a stream it
+    // first looks whether the peer has gone, since its handler may not have asked.
+    auto endOfEvent = [&] {
+        if (!same() || m_readCount != atStart || m_peerGone)
+            return;
+        if (stream) {
+            char probe;
+            const ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                m_peerGone = true;
+                m_peerGoneError = n == 0 ? 0 : Winsock::FromErrno(errno);
+                return;
+            }
+            if (n < 0)
+                return; // nothing after all: the notifier stays as it is
+        }
+        m_dispatcher->ArmRead(false);
     };
     try {
         for (;;) {
@@ -457,12 +481,19 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
                 else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                     m_lastError = Winsock::FromErrno(errno);
             }
-            if (!alive || m_serial != serial || m_fd < 0 || m_lastError != 0)
-                return disarmWhenIdle();
+            if (!same() || m_lastError != 0)
+                return endOfEvent();
             // A pass that consumed nothing ends the loop, so a handler that reads nothing
             // cannot keep it going.
-            if (m_readCount == before)
-                return disarmWhenIdle();
+            if (m_readCount == before || m_peerGone)
+                return endOfEvent();
+            // A stream read that came back short has taken all there was; a datagram socket
+            // asks whether another datagram waits.
+            if (stream) {
+                if (!m_lastRecvFilled)
+                    return;
+                continue;
+            }
             int waiting = 0;
             if (::ioctl(m_fd, FIONREAD, &waiting) != 0) {
                 m_lastError = Winsock::FromErrno(errno);
@@ -647,9 +678,19 @@ int TCustomAsyncSocket::RecvRaw(char* buffer, int length, int flags) {
         return -1;
     }
     const int n = int(::recv(m_fd, buffer, size_t(std::max(length, 0)), flags | MSG_DONTWAIT));
+    const int recvErrno = errno;
+    if (m_socketType == 1 && flags == 0 && m_state != wsListening) {
+        m_lastRecvFilled = n > 0 && n == length;
+        if ((n == 0 && length > 0) ||
+            (n < 0 && recvErrno != EAGAIN && recvErrno != EWOULDBLOCK && recvErrno != EINTR)) {
+            m_peerGone = true;
+            m_peerGoneError = n == 0 ? 0 : Winsock::FromErrno(recvErrno);
+        }
+    }
     // A receive re-arms read notification that a pass without reading had switched off.
     if (m_state == wsConnected || m_state == wsListening)
         m_dispatcher->ArmRead(true);
+    errno = recvErrno;
     return n;
 }
 
@@ -703,6 +744,9 @@ int TCustomAsyncSocket::GetRcvdCount() {
 
 void TCustomAsyncSocket::CloseDescriptor() {
     m_dispatcher->Detach();
+    m_peerGone = false;
+    m_peerGoneError = 0;
+    m_lastRecvFilled = false;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -178,6 +178,10 @@ private:
     int m_readCount = 0;
     bool m_paused = false;
     bool m_closeEventFired = false;
+    // A stream's receive met the peer's end (or a reset): the close event follows the read.
+    bool m_peerGone = false;
+    int m_peerGoneError = 0;
+    bool m_lastRecvFilled = false; // the last receive filled its buffer: more may wait
     bool m_destroying = false;
     int m_flushTimeout = 60;
     TSocketState m_state = wsClosed;

@@ -1,5 +1,6 @@
 #include "SmtpClient.h"
 
+#include "DeferredCalls.h"
 #include "MessageEncoding.h"
 #include "WinsockErrors.h"
 
@@ -213,7 +214,8 @@ void TCustomSmtpClient::SocketSessionClosed(int error) {
 }
 
 void TCustomSmtpClient::SendCommandAsync(TSmtpRequest rq, const QByteArray& line,
-                                         std::vector<int> accepted, AfterReply after) {
+                                         std::vector<int> accepted, AfterReply after,
+                                         const QByteArray& before) {
     CheckReady();
     CheckConnected();
     if (!m_inSequence)
@@ -222,17 +224,17 @@ void TCustomSmtpClient::SendCommandAsync(TSmtpRequest rq, const QByteArray& line
     m_done = false;
     m_after = after;
     SetState(smtpWaitingResponse);
-    SendCommandLine(line);
+    SendCommandLine(line, before);
 }
 
-void TCustomSmtpClient::SendCommandLine(const QByteArray& line) {
+void TCustomSmtpClient::SendCommandLine(const QByteArray& line, const QByteArray& before) {
     const QString text = QString::fromUtf8(line);
     if (OnCommand)
         OnCommand(this, text);
     if (OnDisplay)
         OnDisplay(this, QStringLiteral("> ") + text);
     if (m_socket->State() == wsConnected)
-        m_socket->SendString(line + "\r\n");
+        m_socket->SendString(before + line + "\r\n");
 }
 
 void TCustomSmtpClient::Helo() {
@@ -349,10 +351,9 @@ void TCustomSmtpClient::DataNext() {
             if (OnDisplay)
                 OnDisplay(this, QStringLiteral("> ") + QString::fromLatin1(line));
         } else {
-            if (!burst.isEmpty())
-                m_socket->SendString(burst);
+            // The end mark leaves with the last lines: one packet fewer for every message.
             m_socket->OnDataSent = nullptr;
-            SendCommandAsync(rqData, ".", {250}, nullptr);
+            SendCommandAsync(rqData, ".", {250}, nullptr, burst);
             return;
         }
         burst += line + "\r\n";
@@ -501,21 +502,18 @@ void TCustomSmtpClient::FireRequestDone(int error) {
 
 void TCustomSmtpClient::PostRequestDone(TSmtpRequest rq, int error) {
     const quint64 serial = m_requestSerial;
-    QMetaObject::invokeMethod(
-        this,
-        [this, serial, rq, error] {
-            if (serial != m_requestSerial || !OnRequestDone)
-                return;
-            // Nothing may leave an event: what a handler throws goes where socket events' do.
-            try {
-                OnRequestDone(this, rq, error);
-            } catch (const std::exception& e) {
-                m_socket->HandleBgException(e);
-            } catch (...) {
-                m_socket->HandleBgException(SmtpException(QStringLiteral("Unknown exception")));
-            }
-        },
-        Qt::QueuedConnection);
+    DeferredCalls::Post(this, [this, serial, rq, error] {
+        if (serial != m_requestSerial || !OnRequestDone)
+            return;
+        // Nothing may leave an event: what a handler throws goes where socket events' do.
+        try {
+            OnRequestDone(this, rq, error);
+        } catch (const std::exception& e) {
+            m_socket->HandleBgException(e);
+        } catch (...) {
+            m_socket->HandleBgException(SmtpException(QStringLiteral("Unknown exception")));
+        }
+    });
 }
 
 void TSmtpClient::SetEmailFiles(const QStringList& files) {

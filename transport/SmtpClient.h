@@ -125,9 +125,11 @@ private:
     using AfterReply = void (TCustomSmtpClient::*)();
 
     void SetState(SmtpState s);
+    // before: bytes that go out ahead of the command line in the same send (the message's
+    // last lines ahead of the end mark).
     void SendCommandAsync(TSmtpRequest rq, const QByteArray& line, std::vector<int> accepted,
-                          AfterReply after);
-    void SendCommandLine(const QByteArray& line);
+                          AfterReply after, const QByteArray& before = {});
+    void SendCommandLine(const QByteArray& line, const QByteArray& before = {});
     void CheckReady();
     void CheckConnected();
     void KeepError(const QString& text);

@@ -21,6 +21,9 @@ class TSmtpThread : public QObject {
     Q_OBJECT
 public:
     enum class Stage { Idle, Dns, Smtp, QuitWait, Ended };
+    // How long an exchanger's address is used again without asking (the system's resolver
+    // does not tell its answer's time to live; the network library keeps its answers as long).
+    static constexpr quint32 AddressLifeSeconds = 60;
 
     TSmtpThread(TSmtpRelayServer* relay, int attemptLimit);
     ~TSmtpThread() override;

@@ -1,5 +1,6 @@
 #include "SocketDispatcher.h"
 
+#include "DeferredCalls.h"
 #include "WinsockErrors.h"
 
 #include <QPointer>
@@ -12,6 +13,11 @@ SocketDispatcher::SocketDispatcher(DeliverFn deliver, QObject* parent)
 
 SocketDispatcher::~SocketDispatcher() {
     Detach();
+    // A notifier whose signal is running is freed once it has returned.
+    if (m_firing) {
+        m_firing->setParent(nullptr);
+        m_firing->deleteLater();
+    }
 }
 
 void SocketDispatcher::Attach(int fd, quint64 serial, Mode mode) {
@@ -19,48 +25,40 @@ void SocketDispatcher::Attach(int fd, quint64 serial, Mode mode) {
     m_fd = fd;
     m_serial = serial;
     m_mode = mode;
-    // Made without a descriptor and given it afterwards, a notifier starts switched off: it
-    // is registered with the event loop only once armed, which spares every connection a
-    // register-unregister round trip per notifier (each one wakes the loop).
-    m_read = new QSocketNotifier(QSocketNotifier::Read, this);
-    m_write = new QSocketNotifier(QSocketNotifier::Write, this);
-    m_read->setSocket(fd);
+    // The two notifiers are made once and handed each new descriptor switched off: a notifier
+    // is registered with the event loop only while armed, and every registration, removal or
+    // deferred deletion wakes the loop once.
+    if (!m_read) {
+        m_read = new QSocketNotifier(QSocketNotifier::Read, this);
+        m_write = new QSocketNotifier(QSocketNotifier::Write, this);
+        connect(m_read, &QSocketNotifier::activated, this, &SocketDispatcher::OnReadable);
+        connect(m_write, &QSocketNotifier::activated, this, &SocketDispatcher::OnWritable);
+    }
+    m_read->setSocket(fd); // which also switches it off
     m_write->setSocket(fd);
-    connect(m_read, &QSocketNotifier::activated, this, &SocketDispatcher::OnReadable);
-    connect(m_write, &QSocketNotifier::activated, this, &SocketDispatcher::OnWritable);
 }
 
 void SocketDispatcher::Detach() {
-    // A notifier whose signal is running is freed later; the others at once.
-    for (QSocketNotifier* n : {m_read, m_write}) {
-        if (!n)
-            continue;
-        n->setEnabled(false);
-        n->disconnect(this);
-        if (n == m_firing)
-            n->deleteLater();
-        else
-            delete n;
-    }
-    m_read = m_write = nullptr;
+    // Switched off at once (the descriptor is about to be closed) and kept for the next one.
+    for (QSocketNotifier* n : {m_read, m_write})
+        if (n && n->isEnabled())
+            n->setEnabled(false);
     m_fd = -1;
 }
 
 void SocketDispatcher::ArmRead(bool on) {
-    if (m_read && m_read->isEnabled() != on)
+    if (m_fd >= 0 && m_read && m_read->isEnabled() != on)
         m_read->setEnabled(on);
 }
 
 void SocketDispatcher::ArmWrite(bool on) {
-    if (m_write && m_write->isEnabled() != on)
+    if (m_fd >= 0 && m_write && m_write->isEnabled() != on)
         m_write->setEnabled(on);
 }
 
 void SocketDispatcher::Post(int events, int error) {
     const quint64 serial = m_serial;
-    QMetaObject::invokeMethod(
-        this, [this, serial, events, error] { m_deliver(serial, events, error); },
-        Qt::QueuedConnection);
+    DeferredCalls::Post(this, [this, serial, events, error] { m_deliver(serial, events, error); });
 }
 
 void SocketDispatcher::OnReadable() {
@@ -69,25 +67,14 @@ void SocketDispatcher::OnReadable() {
         ArmRead(false); // until the next accept
         Deliver(m_read, SocketEvents::Accept, 0);
         return;
-    case Mode::Datagram:
-        Deliver(m_read, SocketEvents::Read, 0);
-        return;
     case Mode::Connecting:
         return;
+    case Mode::Datagram:
     case Mode::Stream:
-        break;
-    }
-    // A stream says "readable" for data, for the peer's end and for a reset alike.
-    char probe;
-    const ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) {
+        // A stream says "readable" for data, for the peer's end and for a reset alike; the
+        // socket tells them apart by what its receive returns.
         Deliver(m_read, SocketEvents::Read, 0);
-    } else if (n == 0) {
-        Deliver(m_read, SocketEvents::Close, 0);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-        // Nothing after all: the notifier stays as it is.
-    } else {
-        Deliver(m_read, SocketEvents::Close, Winsock::FromErrno(errno));
+        return;
     }
 }
 
@@ -110,6 +97,10 @@ void SocketDispatcher::Deliver(QSocketNotifier* firing, int events, int error) {
     QPointer<SocketDispatcher> alive(this);
     m_firing = firing;
     m_deliver(m_serial, events, error);
+    // What the event left for later runs now, before the loop polls again: the next SMTP
+    // command goes out in the same pass that read the reply to the last. The firing notifier
+    // stays marked meanwhile, so that nothing frees it under its own signal.
+    DeferredCalls::Drain();
     if (alive)
         m_firing = nullptr;
 }

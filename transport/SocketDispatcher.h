@@ -35,7 +35,7 @@ public:
     void SetMode(Mode mode) { m_mode = mode; }
     void ArmRead(bool on);
     void ArmWrite(bool on);
-    // Queues an event for the current connection, delivered from the event loop.
+    // Queues an event for the current connection, delivered later from the event loop.
     void Post(int events, int error);
     quint64 Serial() const { return m_serial; }
 

@@ -1,7 +1,8 @@
 // Sends one message to 1,000 recipients over 10 connections into smtp-sink, with dnsmasq
-// answering the MX questions, and times it against Postfix's smtp-source sending 1,000
-// messages over 10 connections into the same sink. Qor may take at most 1.5 times as long,
-// and every recipient must be reported exactly once, as delivered.
+// answering the MX questions (records that live five minutes, as real ones do), and times it
+// against Postfix's smtp-source sending 1,000 messages over 10 connections into the same sink.
+// Qor may take at most 1.5 times as long, and every recipient must be reported exactly once,
+// as delivered. Each round also prints the processor time both sides took.
 #include "NetPeers.h"
 #include "SmtpRelayServer.h"
 
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -19,19 +21,29 @@ namespace {
 constexpr int kRecipients = 1000;
 constexpr int kConnections = 10;
 constexpr double kLimit = 1.5;
-constexpr int kRounds = 5; // the best of each side counts: the machine's noise only adds time
+constexpr int kRounds = 9; // the best of each side counts: the machine's noise only adds time
 
 const char* const kDnsmasqConf = R"(no-resolv
 no-hosts
 listen-address=127.0.0.1
 bind-interfaces
 port=53
+local-ttl=300
 local=/example/
 mx-host=good.example,mx.good.example,10
 host-record=mx.good.example,127.0.0.10
 )";
 
-double TimeSmtpSource(const QString& program) {
+// Processor seconds (user and system) of this process or of its waited-for children.
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double TimeSmtpSource(const QString& program, double& cpu) {
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     QProcess source;
     source.setProgram(program);
     source.setArguments({"-s", QString::number(kConnections), "-m", QString::number(kRecipients),
@@ -44,12 +56,15 @@ double TimeSmtpSource(const QString& program) {
         std::fprintf(stderr, "smtp-source failed: %s\n", source.readAllStandardError().constData());
         return -1;
     }
-    return double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    return seconds;
 }
 
 // Runs the relay; returns the seconds taken, or -1 when a recipient was not reported exactly
 // once as delivered.
-double TimeRelay() {
+double TimeRelay(double& cpu) {
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
     TSmtpRelayServer relay;
@@ -85,6 +100,7 @@ double TimeRelay() {
     relay.StartRelay();
     QCoreApplication::exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
     for (int n : reports)
         if (n != 1)
             ++failures;
@@ -124,8 +140,11 @@ int main(int argc, char** argv) {
     }
     double peer = -1, qor = -1;
     for (int round = 0; round < kRounds; ++round) {
-        const double p = TimeSmtpSource(source);
-        const double q = TimeRelay();
+        double peerCpu = 0, cpu = 0;
+        const double p = TimeSmtpSource(source, peerCpu);
+        const double q = TimeRelay(cpu);
+        std::fprintf(stderr, "round %d: smtp-source %.3f s (cpu %.3f s), qor %.3f s (cpu %.3f s)\n",
+                     round + 1, p, peerCpu, q, cpu);
         if (p < 0 || q < 0) {
             peer = p < 0 ? p : peer;
             qor = q < 0 ? q : qor;

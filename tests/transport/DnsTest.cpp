@@ -1,5 +1,7 @@
-// The mail-exchanger query: its wire form, the bounded reply reader on byte fixtures, and the
-// query against an in-process UDP peer that answers right, wrong or twice.
+// The mail-exchanger query: its wire form, the bounded reply reader on byte fixtures, the
+// query against an in-process UDP peer that answers right, wrong or twice, and the cache of
+// answers.
+#include "DnsAnswerCache.h"
 #include "DnsPacket.h"
 #include "DnsQuery.h"
 #include "TestSupport.h"
@@ -231,4 +233,46 @@ TEST_F(DnsPeer, AMalformedAnswerIsAnError) {
     EXPECT_THROW(query.LookupMX(QStringLiteral("bad..example")), ESocketException);
     query.SetAddr(QStringLiteral("dns.example"));
     EXPECT_THROW(query.LookupMX(QStringLiteral("good.example")), ESocketException);
+}
+
+TEST(TransportDnsAnswerCache, AnswersLiveAsLongAsTheirTtlAllows) {
+    DnsAnswerCache cache;
+    cache.Put(QStringLiteral("Example.TEST"), QStringLiteral("mx.example.test"), 60, 1000);
+    cache.Put(QStringLiteral("zero.test"), QStringLiteral("mx.zero.test"), 0, 1000);
+    cache.Put(QStringLiteral("long.test"), QStringLiteral("mx.long.test"), 86400, 1000);
+    const struct {
+        const char* name;
+        qint64 nowMs;
+        const char* expected; // nullptr: not known
+    } cases[] = {
+        {"example.test", 1000, "mx.example.test"},
+        {"EXAMPLE.test", 60999, "mx.example.test"},
+        {"example.test", 61000, nullptr},
+        {"zero.test", 1000, nullptr},
+        {"other.test", 1000, nullptr},
+        {"long.test", 3600999, "mx.long.test"},
+        {"long.test", 3601000, nullptr}, // kept an hour at most
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> found = cache.Find(QString::fromLatin1(c.name), c.nowMs);
+        if (c.expected)
+            EXPECT_EQ(found, QString::fromLatin1(c.expected)) << c.name << " at " << c.nowMs;
+        else
+            EXPECT_FALSE(found) << c.name << " at " << c.nowMs;
+    }
+}
+
+TEST(TransportDnsAnswerCache, AFullCacheDropsTheAnswerNearestItsEnd) {
+    DnsAnswerCache cache;
+    for (int i = 0; i < DnsAnswerCache::MaxEntries; ++i)
+        cache.Put(QStringLiteral("d%1.test").arg(i), QStringLiteral("mx"), 100 + quint32(i), 0);
+    cache.Put(QStringLiteral("new.test"), QStringLiteral("mx.new"), 50, 0);
+    EXPECT_EQ(cache.Size(), DnsAnswerCache::MaxEntries);
+    EXPECT_FALSE(cache.Find(QStringLiteral("d0.test"), 0));
+    EXPECT_EQ(cache.Find(QStringLiteral("new.test"), 0), QStringLiteral("mx.new"));
+    // Expired answers go first.
+    cache.Put(QStringLiteral("later.test"), QStringLiteral("mx.later"), 10, 60000);
+    EXPECT_EQ(cache.Find(QStringLiteral("later.test"), 60000), QStringLiteral("mx.later"));
+    EXPECT_FALSE(cache.Find(QStringLiteral("new.test"), 60000));
+    EXPECT_EQ(cache.Find(QStringLiteral("d1.test"), 60000), QStringLiteral("mx"));
 }

@@ -21,6 +21,7 @@ public:
         m_table[domain] = {kind, exchange};
     }
     int queries = 0;
+    quint32 ttl = 60; // of every answer
 
 private:
     static void Put16(QByteArray& b, int v) {
@@ -74,7 +75,8 @@ private:
                 Put16(r, 0xC00C);
                 Put16(r, e.kind == Kind::Cname ? 5 : 15);
                 Put16(r, 1);
-                r.append("\0\0\0\x3c", 4);
+                Put16(r, int(ttl >> 16));
+                Put16(r, int(ttl & 0xffff));
                 Put16(r, int(data.size()));
                 r += data;
             }

@@ -244,6 +244,25 @@ TEST_F(RelayFixture, EachRecipientOfManyIsReportedOnce) {
     EXPECT_EQ(good.connections, 40);
 }
 
+TEST_F(RelayFixture, ADomainIsAskedForOnceWhileItsAnswerLives) {
+    const QStringList recipients{QStringLiteral("a@good.test"), QStringLiteral("b@GOOD.test"),
+                                 QStringLiteral("c@alias.test"), QStringLiteral("d@alias.test"),
+                                 QStringLiteral("e@good.test")};
+    Run(recipients);
+    // An answer that names no exchanger is not kept.
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, 0}, {2, -1}, {3, -1}, {4, 0}}));
+    EXPECT_EQ(dns.queries, 3);
+    EXPECT_EQ(good.connections, 3);
+
+    // An answer without a lifetime is asked for again, and so is every domain in a new run.
+    dns.ttl = 0;
+    results.clear();
+    finished.clear();
+    Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(dns.queries, 5);
+}
+
 TEST_F(RelayFixture, AStepThatRaisesIsReportedOnceAndTheWatchdogMovesOn) {
     relay.OnGetData = [](TSmtpRelayServer*, int index, QString&, QString& subject, QStringList&) {
         if (index == 0)

@@ -1,14 +1,20 @@
 // The asynchronous socket against in-process peers: the error table, misuse reports, the
-// one-shot events and their order, stale events of a closed connection.
+// one-shot events and their order, stale events of a closed connection, and the calls it
+// leaves for later.
 #include "AsyncSocket.h"
+#include "DeferredCalls.h"
 #include "SocketBuffer.h"
 #include "TestSupport.h"
 #include "WinsockErrors.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/socket.h>
 
 using TransportTest::Spin;
 using TransportTest::WaitUntil;
@@ -152,6 +158,53 @@ TEST_F(EchoPeer, AHandlerThatReadsNothingDoesNotSpin) {
     ASSERT_TRUE(WaitUntil([&] { return calls == 2; }));
 }
 
+TEST_F(EchoPeer, ThePeersEndAndAResetFollowTheLastData) {
+    // Whether the handler reads or not, the data event comes first (the last chance to read)
+    // and the close event once after it, with 0 for an orderly end and 10054 for a reset.
+    const struct {
+        bool handlerReads;
+        bool reset;
+        int expectedError;
+    } cases[] = {{true, false, 0}, {true, true, 10054}, {false, false, 0}, {false, true, 10054}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "reads " << c.handlerReads << " reset " << c.reset);
+        peer = nullptr;
+        TAsyncSocket s;
+        std::vector<QByteArray> events;
+        s.OnDataAvailable = [&](TCustomAsyncSocket* so, int) {
+            if (c.handlerReads) {
+                char buf[64];
+                const int n = so->Receive(buf, sizeof(buf));
+                if (n > 0)
+                    events.push_back(QByteArray(buf, n));
+            } else {
+                events.push_back("unread");
+            }
+        };
+        s.OnSessionClosed = [&](TCustomAsyncSocket*, int e) {
+            events.push_back("closed " + QByteArray::number(e));
+        };
+        ConnectClient(s);
+        if (c.reset) {
+            const linger hard{1, 0}; // close sends a reset
+            ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+        }
+        if (c.handlerReads) {
+            peer->write("last words");
+            peer->flush();
+            ASSERT_TRUE(WaitUntil([&] { return !events.empty(); }));
+        }
+        peer->abort();
+        ASSERT_TRUE(WaitUntil([&] { return s.State() == wsClosed; }));
+        Spin(50);
+        const QByteArray closed = "closed " + QByteArray::number(c.expectedError);
+        if (c.handlerReads)
+            EXPECT_EQ(events, (std::vector<QByteArray>{"last words", closed}));
+        else
+            EXPECT_EQ(events, (std::vector<QByteArray>{"unread", closed}));
+    }
+}
+
 TEST_F(EchoPeer, EventsOfAClosedConnectionAreDropped) {
     TAsyncSocket s;
     int sentEvents = 0, closedEvents = 0;
@@ -179,6 +232,37 @@ TEST_F(EchoPeer, AnExceptionInAHandlerGoesToTheBackgroundHandler) {
     ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(seen, QStringLiteral("boom"));
     EXPECT_EQ(s.State(), wsClosed); // aborted by default
+}
+
+TEST(TransportDeferredCalls, RunLaterInOrderAndOnlyForLivingContexts) {
+    std::vector<int> ran;
+    auto doomed = std::make_unique<QObject>();
+    QObject keeper;
+    DeferredCalls::Post(&keeper, [&] { ran.push_back(1); });
+    DeferredCalls::Post(doomed.get(), [&] { ran.push_back(2); });
+    DeferredCalls::Post(&keeper, [&] {
+        ran.push_back(3);
+        DeferredCalls::Post(&keeper, [&] { ran.push_back(4); }); // after the rest
+    });
+    DeferredCalls::Post(&keeper, [&] { throw std::runtime_error("dropped, not fatal"); });
+    DeferredCalls::Post(&keeper, [&] { ran.push_back(5); });
+    doomed.reset();
+    EXPECT_TRUE(ran.empty()); // never inside Post
+    ASSERT_TRUE(WaitUntil([&] { return ran.size() == 4; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 5, 4}));
+
+    // A chain far longer than one drain's share still runs to its end, giving the event loop
+    // its turns in between.
+    int chain = 0;
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    std::function<void()> step = [&] {
+        if (++chain < 2000)
+            DeferredCalls::Post(&keeper, step);
+    };
+    DeferredCalls::Post(&keeper, step);
+    ASSERT_TRUE(WaitUntil([&] { return chain == 2000; }));
+    EXPECT_TRUE(timerFired);
 }
 
 TEST(TransportSocket, RefusedConnectionReportsAndCloses) {
