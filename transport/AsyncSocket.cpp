@@ -172,40 +172,29 @@ void TCustomAsyncSocket::ResetToDefaults() {
     m_flushTimeout = 60;
 }
 
-void TCustomAsyncSocket::SetAddr(const QString& value) {
-    if (m_addrAssigned && m_addr == value)
+void TCustomAsyncSocket::AssignWhileClosed(const char* what, const QString& value, QString& field,
+                                           bool& assigned, bool& resolved) {
+    if (assigned && field == value)
         return;
     if (m_state != wsClosed) {
-        ReportError(QStringLiteral("Cannot change Addr if not closed"));
+        ReportError(QStringLiteral("Cannot change %1 if not closed").arg(QLatin1String(what)));
         return;
     }
-    m_addr = value.trimmed();
-    m_addrAssigned = !m_addr.isEmpty();
-    m_addrResolved = false;
+    field = value.trimmed();
+    assigned = !field.isEmpty();
+    resolved = false;
+}
+
+void TCustomAsyncSocket::SetAddr(const QString& value) {
+    AssignWhileClosed("Addr", value, m_addr, m_addrAssigned, m_addrResolved);
 }
 
 void TCustomAsyncSocket::SetPort(const QString& value) {
-    if (m_portAssigned && m_port == value)
-        return;
-    if (m_state != wsClosed) {
-        ReportError(QStringLiteral("Cannot change Port if not closed"));
-        return;
-    }
-    m_port = value.trimmed();
-    m_portAssigned = !m_port.isEmpty();
-    m_portResolved = false;
+    AssignWhileClosed("Port", value, m_port, m_portAssigned, m_portResolved);
 }
 
 void TCustomAsyncSocket::SetProto(const QString& value) {
-    if (m_protoAssigned && m_proto == value)
-        return;
-    if (m_state != wsClosed) {
-        ReportError(QStringLiteral("Cannot change Proto if not closed"));
-        return;
-    }
-    m_proto = value.trimmed();
-    m_protoAssigned = !m_proto.isEmpty();
-    m_protoResolved = false;
+    AssignWhileClosed("Proto", value, m_proto, m_protoAssigned, m_protoResolved);
 }
 
 void TCustomAsyncSocket::SetLocalPort(const QString& value) {

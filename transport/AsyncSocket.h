@@ -125,6 +125,9 @@ public:
     virtual void HandleBgException(const std::exception& e);
 
 protected:
+    // Sets one of the connection's properties, which may change only while closed.
+    void AssignWhileClosed(const char* what, const QString& value, QString& field, bool& assigned,
+                           bool& resolved);
     virtual void ResetToDefaults();
     virtual void BindLocal();
     virtual int SendRaw(const char* data, int length);
