@@ -1,6 +1,7 @@
 #include "UApres.h"
 
 #include "GradientCaption.h"
+#include "QorVersion.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -91,7 +92,8 @@ TFApres::TFApres(QWidget* parent) : QWidget(parent) {
 }
 
 QString TFApres::waitCaption(int languageFlag) {
-    return pick(languageFlag, "Qor 5.0 - Aguardar", "Qor 5.0 - Wait");
+    return QStringLiteral("Qor ") + QLatin1String(kQorVersion) +
+           pick(languageFlag, " - Aguardar", " - Wait");
 }
 
 void TFApres::showWait(int languageFlag) {

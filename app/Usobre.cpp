@@ -1,6 +1,7 @@
 #include "Usobre.h"
 
 #include "GradientCaption.h"
+#include "QorVersion.h"
 
 #include "AppPaths.h"
 #include "Prompter.h"
@@ -45,7 +46,7 @@ TFSobre::TFSobre(int languageFlag, QWidget* parent)
     }
     layout->addWidget(Picture);
 
-    LProgram = new QLabel(QStringLiteral("<b>Qor 5.0</b>"), this);
+    LProgram = new QLabel(QStringLiteral("<b>Qor %1</b>").arg(QLatin1String(kQorVersion)), this);
     LProgram->setObjectName(QStringLiteral("LProgram"));
     layout->addWidget(LProgram);
 
@@ -62,8 +63,11 @@ TFSobre::TFSobre(int languageFlag, QWidget* parent)
     LAbout->setWordWrap(true);
     layout->addWidget(LAbout);
 
-    LMaker = new QLabel(pick(l, "Feito pela equipe do Qor. Software livre.",
-                             "Made by the Qor team. Free software."),
+    LMaker = new QLabel(pick(l,
+                             "Feito pela equipe do Qor. Software livre, sob a Licença Pública "
+                             "Geral GNU, versão 3 ou posterior.",
+                             "Made by the Qor team. Free software under the GNU General Public "
+                             "License, version 3 or later."),
                         this);
     LMaker->setObjectName(QStringLiteral("LMaker"));
     layout->addWidget(LMaker);

@@ -4,7 +4,8 @@ deleting, virus) and the page headers, in Portuguese and in English.
 
 Usage: make_animations.py [OUTPUT_FOLDER]   (default: data/imagens beside this script's parent)
 
-The drawing is deterministic, so running it again gives the same files.
+The drawing is deterministic, so running it again gives the same files. It needs Pillow
+(Debian package python3-pil), which the build does not install: its GIFs are committed.
 """
 
 import math
