@@ -1,16 +1,9 @@
 #include "MailCheckTexts.h"
+#include "Language.h"
 
 #include <QLocale>
 
 namespace MailCheckTexts {
-
-namespace {
-
-QString pick(int lang, const char* portuguese, const char* english) {
-    return QString::fromUtf8(lang == 0 ? portuguese : english);
-}
-
-} // namespace
 
 QString title() {
     return QStringLiteral("Qor");
@@ -84,9 +77,9 @@ QString deletionSummary(int lang, int count, double kb) {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     const QString k = locale.toString(kb, 'f', 2);
-    if (lang == 0)
-        return QStringLiteral("Excluídas %1 mensagens com %2 Kb").arg(count).arg(k);
-    return QStringLiteral("Message %1 deleted with %2 Kb").arg(count).arg(k);
+    return pick(lang, "Excluídas %1 mensagens com %2 Kb", "Message %1 deleted with %2 Kb")
+        .arg(count)
+        .arg(k);
 }
 
 QString deleteRefused(int lang) {

@@ -1,5 +1,5 @@
 // The texts that the check, the deletion, the account form and the password prompt show, in
-// Portuguese (LanguageFlag 0) and English (any other value), and the test that keeps control
+// Portuguese or English by the one language rule (Language.h), and the test that keeps control
 // characters out of what is sent to a POP3 server.
 #pragma once
 

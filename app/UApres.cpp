@@ -1,4 +1,5 @@
 #include "UApres.h"
+#include "Language.h"
 
 #include "GradientCaption.h"
 #include "QorVersion.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int kDots = 8;
 constexpr int kStepMs = 100;
-
-QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
-}
 
 } // namespace
 

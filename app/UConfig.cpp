@@ -1,4 +1,5 @@
 #include "UConfig.h"
+#include "Language.h"
 
 #include "GradientCaption.h"
 
@@ -23,10 +24,6 @@
 #include <utility>
 
 namespace {
-
-QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
-}
 
 // The options file is a few hundred bytes; anything far larger is not ours to parse whole.
 constexpr qint64 kMaxOptionsFileBytes = 256 * 1024;

@@ -1,4 +1,5 @@
 #include "UHelp.h"
+#include "Language.h"
 
 #include "AppPaths.h"
 #include "Prompter.h"
@@ -13,10 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
-}
 
 // A help page is a few kilobytes; a larger file is not one of ours.
 constexpr qint64 kMaxPageBytes = 1024 * 1024;
@@ -100,9 +97,7 @@ QString TFHelp::pagePath(const QString& topic, int languageFlag) {
     static const QRegularExpression plainName(QStringLiteral("^[a-z0-9_]{1,64}$"));
     if (!plainName.match(topic).hasMatch())
         return {};
-    return AppPaths::helpDir() +
-           (languageFlag == 0 ? QStringLiteral("pt/") : QStringLiteral("en/")) + topic +
-           QStringLiteral(".html");
+    return AppPaths::helpDir() + pick(languageFlag, "pt/", "en/") + topic + QStringLiteral(".html");
 }
 
 bool TFHelp::isInsideHelpFolder(const QString& path) {

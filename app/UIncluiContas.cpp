@@ -1,4 +1,5 @@
 #include "UIncluiContas.h"
+#include "Language.h"
 
 #include "GradientCaption.h"
 
@@ -17,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString pick(int lang, const char* portuguese, const char* english) {
-    return QString::fromUtf8(lang == 0 ? portuguese : english);
-}
 
 QLabel* namedLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -186,8 +183,7 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
         accounts.AddCheckBox(AccountRow::Selected, row, true, true);
         accounts.SetCells(AccountRow::Flag, row, QStringLiteral("F"));
         accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(lang));
-        accounts.SetCells(AccountRow::Origin, row,
-                          QString::fromUtf16(lang == 0 ? kUserOriginPt : kUserOriginEn));
+        accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOriginPt, kUserOriginEn));
     }
     accounts.SetCells(AccountRow::Name, row, Econta->text());
     accounts.SetCells(AccountRow::UserName, row, Eidentificacao->text());

@@ -1,6 +1,7 @@
 // The main window's life: creation with its data files, the first show, the pages of the side
 // bar, the toolbar's windows, the running state and the close that saves everything.
 #include "UQor50.h"
+#include "Language.h"
 
 #include "Accounts.h"
 #include "AppPaths.h"
@@ -36,10 +37,6 @@
 TFmain* Fmain = nullptr;
 
 namespace {
-
-QString tr2(int languageFlag, const char16_t* pt, const char16_t* en) {
-    return QString::fromUtf16(languageFlag == 1 ? en : pt);
-}
 
 // The longest first line of the language file that is read; the file holds "0" or "1".
 constexpr qint64 kLanguageLineLimit = 64;
@@ -173,15 +170,11 @@ void TFmain::FormShow() {
     ApplySwitches(Fconfig->switches());
 
     // A missing or unreadable language file, or one whose first line is not 1, is Portuguese.
-    int language = 0;
+    Language language = Language::Portuguese;
     QFile file(AppPaths::dataPath(kLanguageFile));
-    if (file.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const int value =
-            QString::fromLatin1(file.readLine(kLanguageLineLimit)).trimmed().toInt(&ok);
-        language = ok && value == 1 ? 1 : 0;
-    }
-    if (language == 1)
+    if (file.open(QIODevice::ReadOnly))
+        language = LanguageOfStoredText(file.readLine(kLanguageLineLimit));
+    if (language == Language::English)
         English1Click();
     else
         Portugus1Click();
@@ -267,7 +260,7 @@ QString TFmain::PictureFileName(int picture, int languageFlag) {
     };
     if (picture < 1 || picture > PictureCount)
         return {};
-    return tr2(languageFlag, kNames[picture - 1].pt, kNames[picture - 1].en);
+    return pick(languageFlag, kNames[picture - 1].pt, kNames[picture - 1].en);
 }
 
 int TFmain::LoadActivityImages(int languageFlag) {
@@ -357,19 +350,19 @@ QString TFmain::StatusText(int panel) const {
 QString TFmain::PageCaption(Page page, int languageFlag) {
     switch (page) {
     case PageInbox:
-        return tr2(languageFlag, u"Caixa de Entrada", u"Inbox");
+        return pick(languageFlag, u"Caixa de Entrada", u"Inbox");
     case PageDeleted:
-        return tr2(languageFlag, u"Mens. Excluídas", u"Deleted messages");
+        return pick(languageFlag, u"Mens. Excluídas", u"Deleted messages");
     case PageFilters:
-        return tr2(languageFlag, u"Filtros", u"Filters");
+        return pick(languageFlag, u"Filtros", u"Filters");
     case PageAccounts:
-        return tr2(languageFlag, u"Contas do correio", u"Mail accounting");
+        return pick(languageFlag, u"Contas do correio", u"Mail accounting");
     case PageBlackList:
-        return tr2(languageFlag, u"Lista Negra", u"Black List");
+        return pick(languageFlag, u"Lista Negra", u"Black List");
     case PageFavourites:
-        return tr2(languageFlag, u"Favoritos", u"Favorites");
+        return pick(languageFlag, u"Favoritos", u"Favorites");
     case PageChart:
-        return tr2(languageFlag, u"Gráficos", u"Chart");
+        return pick(languageFlag, u"Gráficos", u"Chart");
     case PageCount:
         break;
     }
@@ -395,7 +388,7 @@ void TFmain::Outlook1ItemClick(const QString& caption) {
     if (m_state.Log.isEmpty()) {
         prompter().information(
             QStringLiteral("Qor"),
-            tr2(m_state.LanguageFlag, u"Arquivo de estatística vazio", u"Chart file empty"));
+            pick(m_state.LanguageFlag, u"Arquivo de estatística vazio", u"Chart file empty"));
         return;
     }
     OpenStatistics();

@@ -1,6 +1,7 @@
 // The main window and the check and deletion flow: the toolbar asks, the flow reports back
 // through its signals (status panels, LED, activity picture, progress, busy state), and the
 // account buttons open the account form.
+#include "Language.h"
 #include "UQor50.h"
 
 #include "Accounts.h"
@@ -98,9 +99,8 @@ void TFmain::Excluircontaselecionada1Click() {
     const int row = m_state.CurrentAccountRow;
     if (m_running || row <= 0 || row >= m_state.AdvContas.RowCount())
         return;
-    const QString question = m_state.LanguageFlag == 1
-                                 ? QStringLiteral("Are you sure to delete account ")
-                                 : QStringLiteral("Deseja excluir a conta ");
+    const QString question =
+        pick(m_state.LanguageFlag, "Deseja excluir a conta ", "Are you sure to delete account ");
     if (prompter().question(QStringLiteral("Qor"),
                             question + m_state.AdvContas.Cells(AccountRow::Name, row)) !=
         Prompter::Answer::Yes)

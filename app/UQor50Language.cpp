@@ -1,6 +1,7 @@
 // The main window in Portuguese or English: its own texts, the column titles, the words kept in
 // the rule and account grids, the reasons (written anew from what they are made of) and the
 // language file.
+#include "Language.h"
 #include "UQor50.h"
 
 #include "AppPaths.h"
@@ -29,7 +30,7 @@ struct Pair {
 };
 
 QString pick(int languageFlag, const Pair& pair) {
-    return QString::fromUtf16(languageFlag == 1 ? pair.en : pair.pt);
+    return ::pick(languageFlag, pair.pt, pair.en);
 }
 
 // Column titles of the message grids, columns 0 to 20; column 0 of the deleted grid and its
@@ -172,7 +173,7 @@ void TFmain::ApplyLanguage() {
 }
 
 void TFmain::ApplyGridTexts() {
-    const int to = m_state.LanguageFlag == 1 ? 1 : 0;
+    const int to = LanguageFlagOf(LanguageOf(m_state.LanguageFlag));
     translateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kFieldWords, to);
     translateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kConditionWords, to);
     translateColumn(m_state.AdvContas, AccountRow::PasswordState, kPasswordStates, to);

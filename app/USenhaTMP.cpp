@@ -1,4 +1,5 @@
 #include "USenhaTMP.h"
+#include "Language.h"
 
 #include "GradientCaption.h"
 
@@ -16,10 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString pick(int lang, const char* portuguese, const char* english) {
-    return QString::fromUtf8(lang == 0 ? portuguese : english);
-}
 
 QLabel* namedLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);

@@ -1,4 +1,5 @@
 #include "Usobre.h"
+#include "Language.h"
 
 #include "GradientCaption.h"
 #include "QorVersion.h"
@@ -14,14 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return QString::fromUtf8(languageFlag == 0 ? portuguese : english);
-}
-
-} // namespace
-
 TFSobre::TFSobre(int languageFlag, QWidget* parent)
     : QDialog(parent), m_languageFlag(languageFlag) {
     const int l = languageFlag;
@@ -35,8 +28,7 @@ TFSobre::TFSobre(int languageFlag, QWidget* parent)
     // The inbox header of the language in use; the box is complete without it.
     Picture = new QLabel(this);
     Picture->setObjectName(QStringLiteral("Picture"));
-    const QString picture = AppPaths::imagesDir() + (l == 0 ? QStringLiteral("FCaixadeEntrada.gif")
-                                                            : QStringLiteral("Finbox.gif"));
+    const QString picture = AppPaths::imagesDir() + pick(l, "FCaixadeEntrada.gif", "Finbox.gif");
     if (QFileInfo(picture).isFile()) {
         m_movie = new QMovie(picture, QByteArray(), this);
         if (m_movie->isValid()) {

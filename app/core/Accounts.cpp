@@ -1,4 +1,5 @@
 #include "Accounts.h"
+#include "Language.h"
 
 #include "AccountLibrary.h"
 #include "AppPaths.h"
@@ -100,7 +101,7 @@ int LibraryColumn(int code) {
 } // namespace
 
 QString PasswordAskedState(int languageFlag) {
-    return languageFlag == 1 ? QStringLiteral("Disable") : QStringLiteral("Desativada");
+    return pick(languageFlag, "Desativada", "Disable");
 }
 
 bool IsUserOrigin(const QString& origin) {

@@ -1,4 +1,5 @@
 #include "DataFiles.h"
+#include "Language.h"
 
 #include "AtomicFile.h"
 #include "Cp1252.h"
@@ -156,11 +157,9 @@ bool SaveTextList(const QString& path, const QStringList& lines, QString* error)
 
 QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason) {
     const QString name = QFileInfo(fileName).fileName();
-    if (languageFlag == 1)
-        return QStringLiteral("Could not save the file %1 (%2). The previous copy was kept.")
-            .arg(name, reason);
-    return QStringLiteral("Não foi possível gravar o arquivo %1 (%2). A cópia anterior foi "
-                          "mantida.")
+    return pick(languageFlag,
+                "Não foi possível gravar o arquivo %1 (%2). A cópia anterior foi mantida.",
+                "Could not save the file %1 (%2). The previous copy was kept.")
         .arg(name, reason);
 }
 

@@ -1,4 +1,5 @@
 #include "Reasons.h"
+#include "Language.h"
 
 #include <array>
 
@@ -10,7 +11,7 @@ struct Pair {
 };
 
 QString pick(const Pair& p, int languageFlag) {
-    return QString::fromUtf16(languageFlag == 1 ? p.en : p.pt);
+    return ::pick(languageFlag, p.pt, p.en);
 }
 
 QString arg(const QStringList& args, qsizetype i) {
@@ -81,7 +82,7 @@ QString FilterConditionWord(int fieldIndex, int conditionIndex, int languageFlag
 }
 
 RenderedReason RenderReason(ReasonKind kind, const QStringList& args, int lang) {
-    const bool en = lang == 1;
+    const bool en = LanguageOf(lang) == Language::English;
     switch (kind) {
     case ReasonKind::SizeWarning:
         return {en ? QStringLiteral("Size of message > 100 Kb")

@@ -17,6 +17,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("Portuguese") << 0 << "Qor 5.0 - Aguardar";
         QTest::newRow("English") << 1 << "Qor 5.0 - Wait";
+        QTest::newRow("unknown flag is Portuguese") << 7 << "Qor 5.0 - Aguardar";
     }
 
     void theWaitWindowShowsItsCaptionAndAnimates() {
@@ -46,6 +47,9 @@ private Q_SLOTS:
         QTest::newRow("English") << 1 << "About Qor"
                                  << "&Help"
                                  << "mailboxes";
+        QTest::newRow("unknown flag is Portuguese") << -1 << "Sobre o Qor"
+                                                    << "&Ajuda"
+                                                    << "caixas postais";
     }
 
     void theAboutBoxSpeaksTheLanguageGiven() {

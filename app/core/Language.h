@@ -1,0 +1,39 @@
+// The one place that decides which language a text is in. Every window and every message of Qor
+// exists in Portuguese and English; the language flag that MainState keeps and "Conf/Idioma.txt"
+// stores is 1 for English, and any other value (0, an unknown number, an unreadable file) means
+// Portuguese.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+enum class Language { Portuguese, English };
+
+// The flag's language: 1 is English, everything else Portuguese.
+constexpr Language LanguageOf(int languageFlag) {
+    return languageFlag == 1 ? Language::English : Language::Portuguese;
+}
+constexpr int LanguageFlagOf(Language language) {
+    return language == Language::English ? 1 : 0;
+}
+// The language of the first line of "Conf/Idioma.txt" ("1" English, anything else Portuguese).
+Language LanguageOfStoredText(QByteArrayView firstLine);
+
+// The text of one language out of a pair.
+template <typename T>
+constexpr const T& pick(Language language, const T& portuguese, const T& english) {
+    return language == Language::English ? english : portuguese;
+}
+template <typename T>
+constexpr const T& pick(int languageFlag, const T& portuguese, const T& english) {
+    return pick(LanguageOf(languageFlag), portuguese, english);
+}
+// Pairs written as literals: UTF-8 or UTF-16.
+QString pick(Language language, const char* portuguese, const char* english);
+QString pick(Language language, const char16_t* portuguese, const char16_t* english);
+inline QString pick(int languageFlag, const char* portuguese, const char* english) {
+    return pick(LanguageOf(languageFlag), portuguese, english);
+}
+inline QString pick(int languageFlag, const char16_t* portuguese, const char16_t* english) {
+    return pick(LanguageOf(languageFlag), portuguese, english);
+}
