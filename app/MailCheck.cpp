@@ -1,4 +1,5 @@
 #include "MailCheck.h"
+#include "StoredWords.h"
 
 #include "Accounts.h"
 #include "MailCheckTexts.h"
@@ -14,9 +15,9 @@ namespace T = MailCheckTexts;
 
 namespace {
 
-const QString kTicked = QStringLiteral("T");
-const QString kCleared = QStringLiteral("F");
-const QString kDeletedNote = QStringLiteral("Excluída");
+const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
+const QString kCleared = QString::fromUtf16(StoredWord::Cleared);
+const QString kDeletedNote = QString::fromUtf16(StoredWord::Deleted);
 
 int clampToInt(qint64 value) {
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
@@ -140,7 +141,7 @@ void MailCheck::CheckAllAccounts() {
         account.port = m_options.port;
         account.user = user;
         account.password = password;
-        account.webMail = accounts.Cells(AccountRow::WebMail, row) == QLatin1String("Y");
+        account.webMail = accounts.Cells(AccountRow::WebMail, row) == StoredWord::WebMailYes;
 
         m_accountRow = row;
         m_inboxAccount = {name,

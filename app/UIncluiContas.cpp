@@ -1,5 +1,6 @@
 #include "UIncluiContas.h"
 #include "Language.h"
+#include "StoredWords.h"
 
 #include "GradientCaption.h"
 
@@ -125,7 +126,7 @@ void TFincluiconta::FormCreate() {
     Eemail->setText(accounts.Cells(AccountRow::Address, row));
     Es1->setText(m_state.EditedPassword);
     Es2->setText(m_state.EditedPassword);
-    Ewebmail->setChecked(accounts.Cells(AccountRow::WebMail, row) == QLatin1String("Y"));
+    Ewebmail->setChecked(accounts.Cells(AccountRow::WebMail, row) == StoredWord::WebMailYes);
 }
 
 void TFincluiconta::FormShow() {
@@ -179,9 +180,9 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
     if (newAccount) {
         // Selected, flag "F" and the password state by language, as every new account row.
         MainState::UseTrueFalseChecks(accounts);
-        accounts.SetCells(AccountRow::Selected, row, QStringLiteral("T"));
+        accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(StoredWord::Ticked));
         accounts.AddCheckBox(AccountRow::Selected, row, true, true);
-        accounts.SetCells(AccountRow::Flag, row, QStringLiteral("F"));
+        accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));
         accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(lang));
         accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOriginPt, kUserOriginEn));
     }
@@ -190,8 +191,9 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
     accounts.SetCells(AccountRow::Pop3Server, row, Eservidorpop->text());
     accounts.SetCells(AccountRow::SmtpServer, row, Eservidorsmtp->text());
     accounts.SetCells(AccountRow::Address, row, Eemail->text());
-    accounts.SetCells(AccountRow::WebMail, row,
-                      Ewebmail->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    accounts.SetCells(
+        AccountRow::WebMail, row,
+        QString::fromUtf16(Ewebmail->isChecked() ? StoredWord::WebMailYes : StoredWord::WebMailNo));
     m_writtenRow = row;
 }
 

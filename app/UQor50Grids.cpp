@@ -1,5 +1,6 @@
 // The grids of the main window: their images, colours, alignment and sorting, the clicks and
 // menus on them, and the ticks of the inbox with the count of marked messages.
+#include "StoredWords.h"
 #include "UQor50.h"
 
 #include "DataFileSet.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr TColor kTickedInboxColour = clYellow;   // red 255, green 255, blue 0
 constexpr TColor kTickedDeletedColour = 0xFFFF00; // red 0, green 255, blue 255
-constexpr char16_t kWholeRead[] = u"Lida";
-constexpr char16_t kTicked[] = u"T";
-constexpr char16_t kCleared[] = u"F";
 
 // One 16 x 16 picture of the grids, drawn by the program.
 QImage drawImage(int index) {
@@ -122,16 +120,16 @@ void TFmain::WireGridEvents() {
     TExtGridData& adv = m_state.Adv;
     adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font, TColor&) {
         const TExtGridData& grid = m_state.Adv;
-        if (grid.Cells(MessageRow::Tick, row) == kTicked)
+        if (grid.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
             brush = kTickedInboxColour;
         // Unread messages stand out in bold.
         if (row > 0 && grid.Cells(MessageRow::SizeKb, row).size() > 0 &&
-            grid.Cells(MessageRow::WholeRead, row) != kWholeRead)
+            grid.Cells(MessageRow::WholeRead, row) != StoredWord::WholeRead)
             font.setBold(true);
     };
     m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont&,
                                                 TColor&) {
-        if (m_state.AdvApagadas.Cells(MessageRow::Tick, row) == kTicked)
+        if (m_state.AdvApagadas.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
             brush = kTickedDeletedColour;
     };
     const auto alignment = [](int, int col, TAlignment& a) {
@@ -272,7 +270,7 @@ void TFmain::PopupMenu1Popup() {
     // POP3 client.
     const int row = m_state.CurrentMessageRow;
     const bool whole = row > 0 && row < m_state.Adv.RowCount() &&
-                       m_state.Adv.Cells(MessageRow::WholeRead, row) == kWholeRead;
+                       m_state.Adv.Cells(MessageRow::WholeRead, row) == StoredWord::WholeRead;
     Vercorpodamensagem1->setEnabled(whole || !m_running);
 }
 
@@ -293,12 +291,12 @@ void TFmain::Marcartodasasmensagens1Click() {
         // Only rows that hold a message still on the server can be marked: the empty row of
         // an inbox at rest and deleted messages are left as they are.
         if (adv.Cells(MessageRow::SizeKb, row).isEmpty() ||
-            adv.Cells(MessageRow::DeletedNote, row) == QString::fromUtf16(kDeletedNote))
+            adv.Cells(MessageRow::DeletedNote, row) == QString::fromUtf16(StoredWord::Deleted))
             continue;
-        const bool wasTicked = adv.Cells(MessageRow::Tick, row) == kTicked;
+        const bool wasTicked = adv.Cells(MessageRow::Tick, row) == StoredWord::Ticked;
         if (!adv.HasCheckBox(MessageRow::Tick, row))
             adv.AddCheckBox(MessageRow::Tick, row, false, true);
-        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(kTicked));
+        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Ticked));
         if (!wasTicked)
             AdvCheckBoxClick(MessageRow::Tick, row, true);
     }
@@ -311,9 +309,9 @@ void TFmain::desmarcartodasasmensagens1Click() {
     TExtGridData& adv = m_state.Adv;
     adv.BeginUpdate();
     for (int row = 1; row < adv.RowCount(); ++row) {
-        if (adv.Cells(MessageRow::Tick, row) != kTicked)
+        if (adv.Cells(MessageRow::Tick, row) != StoredWord::Ticked)
             continue;
-        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(kCleared));
+        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Cleared));
         AdvCheckBoxClick(MessageRow::Tick, row, false);
     }
     adv.EndUpdate();

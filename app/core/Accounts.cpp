@@ -1,5 +1,6 @@
 #include "Accounts.h"
 #include "Language.h"
+#include "StoredWords.h"
 
 #include "AccountLibrary.h"
 #include "AppPaths.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr char16_t kCheckedText[] = u"T";
-constexpr char16_t kUncheckedText[] = u"F";
-constexpr char16_t kMergedMark[] = u"*";
 constexpr int kHiddenFirst = AccountRow::Scrambled;
 constexpr int kHiddenLast = AccountRow::MessageCount;
 
@@ -40,8 +38,8 @@ int LastRow(const TExtGridData& grid) {
 }
 
 void UseTrueFalseChecks(TExtGridData& grid) {
-    grid.SetCheckTrue(QString::fromUtf16(kCheckedText));
-    grid.SetCheckFalse(QString::fromUtf16(kUncheckedText));
+    grid.SetCheckTrue(QString::fromUtf16(StoredWord::Ticked));
+    grid.SetCheckFalse(QString::fromUtf16(StoredWord::Cleared));
 }
 
 // A check box whose state is the cell's text ("T" ticked).
@@ -110,9 +108,9 @@ bool IsUserOrigin(const QString& origin) {
 
 void AddAccountRow(TExtGridData& accounts, int languageFlag) {
     const int row = LastRow(accounts);
-    accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(kCheckedText));
+    accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(StoredWord::Ticked));
     GiveCheckBox(accounts, row);
-    accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(kUncheckedText));
+    accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));
     accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(languageFlag));
 }
 
@@ -130,7 +128,7 @@ void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, i
     accounts.SetCells(AccountRow::Scrambled, row, scrambled);
     accounts.SetCells(AccountRow::PasswordState, row,
                       scrambled.isEmpty() ? PasswordAskedState(languageFlag)
-                                          : QString::fromUtf16(kStoredPasswordState));
+                                          : QString::fromUtf16(StoredWord::StoredPassword));
 }
 
 int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int languageFlag) {
@@ -192,7 +190,8 @@ int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int library
             CopyColumns(fileRows, r, accounts, it.value(),
                         {AccountRow::Selected, AccountRow::PasswordState, AccountRow::Scrambled,
                          AccountRow::Flag, AccountRow::WebMail});
-            fileRows.SetCells(AccountRow::MessageCount, r, QString::fromUtf16(kMergedMark));
+            fileRows.SetCells(AccountRow::MessageCount, r,
+                              QString::fromUtf16(StoredWord::MergedMark));
         }
     }
 
@@ -201,7 +200,7 @@ int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int library
     bool rowOneFree = libraryRows == 0 && accounts.RowCount() == 2;
     int keptRows = 0;
     for (int r = 1; r < fileRows.RowCount(); ++r) {
-        if (fileRows.Cells(AccountRow::MessageCount, r) == QStringView(kMergedMark))
+        if (fileRows.Cells(AccountRow::MessageCount, r) == QStringView(StoredWord::MergedMark))
             continue;
         if (libraryPresent && !IsUserOrigin(fileRows.Cells(AccountRow::Origin, r)))
             continue;

@@ -16,7 +16,6 @@
 class MainState;
 
 // Password state shown in column 3 when a scrambled password is stored.
-inline constexpr char16_t kStoredPasswordState[] = u"**********";
 // Origins of the accounts typed in by the user.
 inline constexpr char16_t kUserOriginPt[] = u"Usuário";
 inline constexpr char16_t kUserOriginEn[] = u"User";

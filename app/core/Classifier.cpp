@@ -1,4 +1,5 @@
 #include "Classifier.h"
+#include "StoredWords.h"
 
 #include "AppPaths.h"
 #include "Clock.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString kTicked = QStringLiteral("T");
-const QString kFavouriteNote = QStringLiteral("Favorito");
+const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
+const QString kFavouriteNote = QString::fromUtf16(StoredWord::Favourite);
 
 // An index cell of a rule: an unreadable text (a damaged rule file) is no index at all, so the
 // rule matches nothing instead of ending the check.
@@ -302,7 +303,8 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             if (!m_state.NoSaveAttachments)
                 bytes = part.content;
             adv.SetCellImage(MessageRow::ReadState, row, ImageAttachments, 0, 0);
-            adv.SetCells(MessageRow::AttachmentNote, row, QStringLiteral("Anexo"));
+            adv.SetCells(MessageRow::AttachmentNote, row,
+                         QString::fromUtf16(StoredWord::Attachment));
         } else {
             if (index >= 0 && index < m_state.BodyTexts.size())
                 m_state.BodyTexts[index] = part.text;
@@ -506,9 +508,11 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView r
     TExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
 
-    state.BodyTexts.append(wholeRead ? message.bodyText() : QString::fromUtf16(kHeaderOnlyBody));
+    state.BodyTexts.append(wholeRead ? message.bodyText()
+                                     : QString::fromUtf16(StoredWord::HeaderOnlyBody));
     state.HeaderTexts.append(message.headerText());
-    adv.SetCells(MessageRow::WholeRead, row, wholeRead ? QStringLiteral("Lida") : QString());
+    adv.SetCells(MessageRow::WholeRead, row,
+                 wholeRead ? QString::fromUtf16(StoredWord::WholeRead) : QString());
 
     adv.AddCheckBox(MessageRow::Tick, row, false, true);
     adv.SetCells(MessageRow::Subject, row, message.subject());

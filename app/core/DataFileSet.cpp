@@ -1,4 +1,5 @@
 #include "DataFileSet.h"
+#include "StoredWords.h"
 
 #include "AppPaths.h"
 #include "Clock.h"
@@ -170,7 +171,7 @@ int AddExitRecords(FilterLog& log, const TExtGridData& inbox, const TExtGridData
     // A message deleted during the run was logged above; its inbox row carries the mark.
     for (int r = 1; r < inbox.RowCount(); ++r) {
         if (inbox.CellIsEmpty(MessageRow::SizeKb, r) ||
-            inbox.Cells(MessageRow::DeletedNote, r) == QStringView(kDeletedNote))
+            inbox.Cells(MessageRow::DeletedNote, r) == QStringView(StoredWord::Deleted))
             continue;
         const bool marked = CarriesImage(inbox, MessageRow::FilterImage, r, ImageMarked);
         AddRecord(log, marked ? kLogKindMarked : kLogKindAccepted, inbox, r, at);

@@ -22,11 +22,6 @@ inline constexpr char16_t kFilterLogFile[] = u"conf\\Filter.log";
 inline constexpr char16_t kDomainTableFile[] = u"conf\\domain.txt";
 
 // Favourites are kept one a line: this prefix and a sender address, or the other and a subject.
-inline constexpr char16_t kFavouriteSenderPrefix[] = u"E= ";
-inline constexpr char16_t kFavouriteSubjectPrefix[] = u"A= ";
-
-// The mark of a deleted inbox row (MessageRow::DeletedNote).
-inline constexpr char16_t kDeletedNote[] = u"Excluída";
 
 // --- lists ------------------------------------------------------------------------------------
 

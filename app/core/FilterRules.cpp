@@ -1,4 +1,5 @@
 #include "FilterRules.h"
+#include "StoredWords.h"
 
 #include "AppPaths.h"
 #include "ExtGridFile.h"
@@ -26,8 +27,8 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     grid.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     MainState::UseTrueFalseChecks(grid);
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (grid.Cells(FilterRule::Active, row) != u"F")
-            grid.SetCells(FilterRule::Active, row, QStringLiteral("T"));
+        if (grid.Cells(FilterRule::Active, row) != StoredWord::Cleared)
+            grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
         grid.AddCheckBox(FilterRule::Active, row, false, true);
     }
     return ok;
@@ -38,6 +39,6 @@ void ActivateFilterRow(MainState& state) {
     const int row = state.FilterRow;
     if (row < 1 || row >= grid.RowCount() || !grid.CellIsEmpty(FilterRule::Active, row))
         return;
-    grid.SetCells(FilterRule::Active, row, QStringLiteral("T"));
+    grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     grid.AddCheckBox(FilterRule::Active, row, false, true);
 }

@@ -1,4 +1,5 @@
 #include "MailText.h"
+#include "StoredWords.h"
 
 #include "AppPaths.h"
 
@@ -181,6 +182,6 @@ QString SafeAttachmentName(QStringView name) {
         base = stem + extension;
     }
     if (base.isEmpty())
-        base = QStringLiteral("Anexo");
+        base = QString::fromUtf16(StoredWord::Attachment);
     return base;
 }

@@ -1,4 +1,5 @@
 #include "MainState.h"
+#include "StoredWords.h"
 
 #include <bit>
 #include <cstring>
@@ -262,8 +263,8 @@ MainState::MainState() {
     SetUpAccountGrid(AdvB);
     SetUpFilterGrid();
     SetImages(nullptr);
-    HeaderTexts = {QString::fromUtf16(kEmptyTextEntry)};
-    BodyTexts = {QString::fromUtf16(kEmptyTextEntry)};
+    HeaderTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
+    BodyTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
 }
 
 MainState::~MainState() {
@@ -274,8 +275,8 @@ MainState::~MainState() {
 }
 
 void MainState::UseTrueFalseChecks(TExtGridData& grid) {
-    grid.SetCheckTrue(QStringLiteral("T"));
-    grid.SetCheckFalse(QStringLiteral("F"));
+    grid.SetCheckTrue(QString::fromUtf16(StoredWord::Ticked));
+    grid.SetCheckFalse(QString::fromUtf16(StoredWord::Cleared));
 }
 
 void MainState::ResetGrid(TExtGridData& grid) {
@@ -348,8 +349,8 @@ void MainState::ResetForCheck() {
     AdvAnexos.Clear();
     AdvAnexos.SetColCount(kAttachmentColumns);
     AdvAnexos.SetRowCount(2);
-    HeaderTexts = {QString::fromUtf16(kEmptyTextEntry)};
-    BodyTexts = {QString::fromUtf16(kEmptyTextEntry)};
+    HeaderTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
+    BodyTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
     VirusFound = false;
     ResetGrid(AdvMotivos);
     ResetGrid(Adv);

@@ -129,8 +129,6 @@ enum GridImage : int {
 };
 
 // What stands in the texts of an unread or header-only message.
-inline constexpr char16_t kEmptyTextEntry[] = u"Vazio";
-inline constexpr char16_t kHeaderOnlyBody[] = u"&&&&NO&&&&";
 // AdvAnexos starts every check with this many columns and grows past it when a message has more.
 inline constexpr int kAttachmentColumns = 100;
 

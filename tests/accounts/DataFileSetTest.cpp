@@ -1,4 +1,5 @@
 #include "DataFileSet.h"
+#include "StoredWords.h"
 
 #include "AppPaths.h"
 #include "Clock.h"
@@ -156,7 +157,8 @@ TEST(DataFileSet, MessagesLeftInTheGridsAreLoggedOnceAtExit) {
     SetMessage(state.Adv, 1, "marcada@spam.example", "12", ImageMarked);
     SetMessage(state.Adv, 2, "aceita@amigo.example", "3");
     SetMessage(state.Adv, 3, "grande@amigo.example", "150", ImageSize);
-    SetMessage(state.Adv, 4, "semarroba", "40", ImageMarked, QString::fromUtf16(kDeletedNote));
+    SetMessage(state.Adv, 4, "semarroba", "40", ImageMarked,
+               QString::fromUtf16(StoredWord::Deleted));
     SetMessage(state.Adv, 5, "sem@tamanho.example", "");
 
     const SaveOutcome saved = LogMessagesAtExit(state);

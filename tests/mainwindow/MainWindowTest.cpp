@@ -1,6 +1,7 @@
 // The main window: start-up with a program folder of data files, the pages, the language both
 // ways, the ticks of the inbox, and the close that saves what the next start reads.
 #include "MainWindowFixture.h"
+#include "StoredWords.h"
 
 #include "Accounts.h"
 #include "DataFileSet.h"
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(!window.Bexclui->isEnabled());
 
         addMessages(state, 4);
-        state.Adv.SetCells(MessageRow::DeletedNote, 4, QString::fromUtf16(kDeletedNote));
+        state.Adv.SetCells(MessageRow::DeletedNote, 4, QString::fromUtf16(StoredWord::Deleted));
         window.Marcartodasasmensagens1Click();
         QCOMPARE(state.MarkedCount, 3);
         QVERIFY(window.Bexclui->isEnabled());

@@ -1,0 +1,30 @@
+// The words Qor writes into grid cells and list files and later compares: each is defined here
+// once, and every reader and writer uses these names. They are data, not display texts: stored
+// files and the rows of a running check rely on them, so they never change with the language.
+#pragma once
+
+namespace StoredWord {
+
+// Check-box cells of every application grid.
+inline constexpr char16_t Ticked[] = u"T";
+inline constexpr char16_t Cleared[] = u"F";
+
+// Notes of an inbox row (MessageRow).
+inline constexpr char16_t WholeRead[] = u"Lida";            // the whole message was read
+inline constexpr char16_t Deleted[] = u"Excluída";          // deleted on the server
+inline constexpr char16_t Attachment[] = u"Anexo";          // attachments were found
+inline constexpr char16_t Favourite[] = u"Favorito";        // the sender or subject is a favourite
+inline constexpr char16_t HeaderOnlyBody[] = u"&&&&NO&&&&"; // body text of a header-only read
+inline constexpr char16_t EmptyTextEntry[] = u"Vazio";      // entry 0 of the body and header texts
+
+// Account rows (AccountRow).
+inline constexpr char16_t WebMailYes[] = u"Y";
+inline constexpr char16_t WebMailNo[] = u"N";
+inline constexpr char16_t StoredPassword[] = u"**********"; // the password is kept scrambled
+inline constexpr char16_t MergedMark[] = u"*"; // the row was merged with the file at start
+
+// Favourites file entries: a sender or a subject.
+inline constexpr char16_t FavouriteSenderPrefix[] = u"E= ";
+inline constexpr char16_t FavouriteSubjectPrefix[] = u"A= ";
+
+} // namespace StoredWord
