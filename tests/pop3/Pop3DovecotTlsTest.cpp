@@ -8,8 +8,11 @@
 #include "TestCertificates.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -40,6 +43,13 @@ protected:
         }
         for (DovecotServer* server : std::as_const(servers))
             server->deliver(QStringLiteral("user1"), makeTestMessage("<tls@qor.test>", 1500));
+        // user2: a message whose header alone is 300 KB, then one of 400 KB.
+        QByteArray header = "Subject: long header\r\nMessage-ID: <long@qor.test>\r\n";
+        for (int i = 0; header.size() < 300'000; ++i)
+            header += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(70, 'h') + "\r\n";
+        servers.first()->deliver(QStringLiteral("user2"), header + "\r\nbody\r\n");
+        servers.first()->deliver(QStringLiteral("user2"),
+                                 makeTestMessage("<big@qor.test>", 400'000));
     }
     static void TearDownTestSuite() {
         qDeleteAll(servers);
@@ -149,6 +159,43 @@ TEST_F(Pop3DovecotTls, CertificatesThatDoNotHoldEndTheSessionBeforeTheLogin) {
     EXPECT_EQ(recorder.errors[0].error, Pop3Error::TlsFailed);
     EXPECT_EQ(recorder.errors[0].tlsProblem, Pop3TlsProblem::Expired);
     EXPECT_FALSE(server(kExpired)->log().contains(QStringLiteral("auth failed")));
+}
+
+TEST_F(Pop3DovecotTls, ByteBudgetAndCrossThreadAbortHoldOverTls) {
+    Pop3Session session({5000, 50'000});
+    session.setTrust(testTrust());
+    ASSERT_TRUE(session.connectToHost(kGood, server(kGood)->port()).ok());
+    ASSERT_TRUE(session.isEncrypted());
+    ASSERT_TRUE(session.login(QStringLiteral("user2"), QStringLiteral("secret")).ok());
+    QByteArray header;
+    EXPECT_EQ(session.fetchHeader(1, &header).error, Pop3Error::TooLarge);
+    EXPECT_FALSE(session.isConnected());
+
+    Pop3Session reader;
+    reader.setTrust(testTrust());
+    ASSERT_TRUE(reader.connectToHost(kGood, server(kGood)->port()).ok());
+    ASSERT_TRUE(reader.login(QStringLiteral("user2"), QStringLiteral("secret")).ok());
+    // The first bytes of the message have arrived when the test thread aborts; the reading
+    // thread waits for that before it reads on.
+    std::promise<void> begun;
+    std::atomic<bool> aborted{false};
+    bool first = true;
+    reader.setProgressHandler([&](qint64, qint64) {
+        if (!std::exchange(first, false))
+            return;
+        begun.set_value();
+        for (int i = 0; i < 500 && !aborted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    Pop3Status status;
+    QByteArray message;
+    std::thread reading([&] { status = reader.fetchMessage(2, &message); });
+    ASSERT_EQ(begun.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    reader.abort();
+    aborted = true;
+    reading.join();
+    EXPECT_EQ(status.error, Pop3Error::Cancelled) << pop3ErrorName(status.error);
+    EXPECT_TRUE(message.isEmpty());
 }
 
 } // namespace
