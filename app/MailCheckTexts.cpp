@@ -144,8 +144,8 @@ QString tlsFailed(int lang, const QString& account, Pop3TlsProblem problem) {
                    "the server's certificate is not valid yet");
         break;
     case Pop3TlsProblem::WrongName:
-        why = pick(lang, "o certificado do servidor é de outro nome de servidor",
-                   "the server's certificate is for another server name");
+        why = pick(lang, "o certificado do servidor não corresponde ao nome do servidor",
+                   "the server's certificate does not match the server's name");
         break;
     case Pop3TlsProblem::None:
     case Pop3TlsProblem::Handshake:
