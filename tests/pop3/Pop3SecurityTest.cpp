@@ -201,6 +201,13 @@ TEST_F(Pop3Security, TheServerFieldsPortIsUsedAndABadOneIsRefusedUnsent) {
     EXPECT_TRUE(check(a).ok());
     EXPECT_EQ(recorder->fetched.size(), 1);
 
+    FakePop3Server v6;
+    ASSERT_TRUE(v6.listen(QStringLiteral("::1")));
+    v6.messages = server.messages;
+    a.host = QStringLiteral("[::1]:%1").arg(v6.port());
+    EXPECT_TRUE(check(a).ok());
+    EXPECT_EQ(v6.connections, 1);
+
     const int connections = server.connections;
     for (const QString& field : {QStringLiteral("127.0.0.24:0"), QStringLiteral("127.0.0.24:65536"),
                                  QStringLiteral("127.0.0.24:"), QStringLiteral("[::1")}) {
