@@ -43,6 +43,7 @@ MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, 
       m_pop(std::make_unique<Pop3Thread>(options.session)) {
     qRegisterMetaType<MailCheck::Outcome>();
     Pop3Worker* worker = m_pop->worker();
+    worker->setTrust(options.trust);
     connect(worker, &Pop3Worker::connected, this, &MailCheck::onConnected);
     connect(worker, &Pop3Worker::mailboxOpened, this, &MailCheck::onMailboxOpened);
     connect(worker, &Pop3Worker::transferProgress, this, &MailCheck::onTransferProgress);
@@ -153,7 +154,8 @@ void MailCheck::CheckAllAccounts() {
         emitStatus(0, T::connecting(lang(), account.host + u' ' + m_inboxAccount.address));
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
-        m_request = m_pop->worker()->checkAccount(account);
+        m_request =
+            send(account, [](Pop3Worker& w, const Pop3Account& a) { return w.checkAccount(a); });
         return; // goes on in checkRequestEnded()
     }
 }
@@ -178,7 +180,8 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
         return CheckAllAccounts();
     if (!m_mailboxOpened) {
         // Not logged in or not listed: this account is skipped, the others are checked.
-        prompter().warning(T::title(), T::loginFailed(lang()));
+        if (!tellTlsFailure(m_inboxAccount.name))
+            prompter().warning(T::title(), T::loginFailed(lang()));
         return CheckAllAccounts();
     }
     // Reading failed mid-way: the rows read so far stay, the check ends here.
@@ -284,7 +287,9 @@ void MailCheck::nextDeletionGroup() {
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
-        m_request = m_pop->worker()->deleteMessages(group.account, group.uidls);
+        m_request = send(group.account, [uidls = group.uidls](Pop3Worker& w, const Pop3Account& a) {
+            return w.deleteMessages(a, uidls);
+        });
         return; // goes on in deletionRequestEnded()
     }
     endDeletion();
@@ -312,6 +317,8 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
         return endDeletion(); // the rows of this account stay ticked
     // The session broke before QUIT was confirmed: nothing of this account is gone.
     m_state.ConnectionFailed = true;
+    if (tellTlsFailure(group.accountName))
+        return endDeletion();
     if (failedBeforeLogin())
         prompter().warning(T::title(), T::loginFailed(lang()));
     else
@@ -401,7 +408,8 @@ bool MailCheck::ReadSelectedBody(int row) {
     emitStatus(0, T::readingBody(lang()));
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
-    m_request = m_pop->worker()->fetchMessage(account, uidl);
+    m_request = send(
+        account, [uidl](Pop3Worker& w, const Pop3Account& a) { return w.fetchMessage(a, uidl); });
     return true;
 }
 
@@ -410,6 +418,8 @@ void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
     if (!m_bodyOk && outcome != Pop3Outcome::Cancelled && !m_state.CancelRequested) {
         if (m_lastError.error == Pop3Error::NoSuchMessage) {
             prompter().warning(T::title(), T::bodyGone(lang()));
+        } else if (tellTlsFailure(m_state.Adv.Cells(MessageRow::AccountName, row))) {
+            m_state.ConnectionFailed = true;
         } else if (failedBeforeLogin()) {
             m_state.ConnectionFailed = true;
             prompter().warning(T::title(), T::loginFailed(lang()));
@@ -499,6 +509,8 @@ void MailCheck::onFinished(quint64 request, Pop3Outcome outcome) {
     if (!isCurrent(request))
         return;
     m_request = 0;
+    if (outcome == Pop3Outcome::Failed && retryInClear())
+        return;
     // The session is over: the client is disconnected.
     Q_EMIT progressValueChanged(0);
     Q_EMIT connectionChanged(false);
@@ -516,11 +528,49 @@ void MailCheck::onFinished(quint64 request, Pop3Outcome outcome) {
     }
 }
 
+quint64 MailCheck::send(Pop3Account account, Request request) {
+    account.clearTextAllowed = m_clearTextTold.contains({account.host, account.user});
+    m_requestAccount = account;
+    m_requestSender = std::move(request);
+    return m_requestSender(*m_pop->worker(), m_requestAccount);
+}
+
+bool MailCheck::retryInClear() {
+    if (m_lastError.error != Pop3Error::ClearTextRefused || m_state.CancelRequested ||
+        !m_requestSender || m_requestAccount.clearTextAllowed)
+        return false;
+    QString name = m_requestAccount.host;
+    if (m_job == Job::Check)
+        name = m_inboxAccount.name;
+    else if (m_job == Job::Deletion && m_groupIndex < m_groups.size())
+        name = m_groups.at(m_groupIndex).accountName;
+    else if (m_job == Job::Body)
+        name = m_state.Adv.Cells(MessageRow::AccountName, m_bodyRow);
+    prompter().warning(T::title(), T::passwordInClear(lang(), name, m_requestAccount.host));
+    m_clearTextTold.insert({m_requestAccount.host, m_requestAccount.user});
+    if (m_state.CancelRequested)
+        return false;
+    m_connected = m_mailboxOpened = false;
+    m_lastError = {};
+    m_report.reset();
+    m_request = send(m_requestAccount, m_requestSender);
+    return true;
+}
+
+bool MailCheck::tellTlsFailure(const QString& accountName) {
+    if (m_lastError.error != Pop3Error::TlsFailed)
+        return false;
+    prompter().warning(T::title(), T::tlsFailed(lang(), accountName, m_lastError.tlsProblem));
+    return true;
+}
+
 bool MailCheck::failedBeforeLogin() const {
     switch (m_lastError.error) {
     case Pop3Error::BadInput:
     case Pop3Error::ConnectFailed:
     case Pop3Error::LoginRefused:
+    case Pop3Error::TlsFailed:
+    case Pop3Error::ClearTextRefused:
         return true;
     default:
         return !m_connected;

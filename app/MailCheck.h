@@ -17,13 +17,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct MailCheckOptions {
-    quint16 port = 110;           // every account's POP3 port
+    quint16 port = 110;           // the POP3 port of an account whose server field names none
     Pop3SessionOptions session{}; // time-out and size cap of each POP3 session
+    Pop3Trust trust{};            // the system's trust store unless a test gives its CA
 };
 
 class MailCheck : public QObject {
@@ -134,6 +137,17 @@ private:
     // Whether the last request failed before it could log in.
     bool failedBeforeLogin() const;
 
+    // Sends a request for `account` through `request`, which may send it once more (see
+    // retryInClear()).
+    using Request = std::function<quint64(Pop3Worker&, const Pop3Account&)>;
+    quint64 send(Pop3Account account, Request request);
+    // After a request that kept the password because the server offers no TLS: tells the user
+    // once per account and run that the password will travel in clear, and sends the request
+    // again, allowed to. False when there is nothing to retry.
+    bool retryInClear();
+    // After a failed request: when TLS failed, tells the user why, naming the account.
+    bool tellTlsFailure(const QString& accountName);
+
     MainState& m_state;
     Classifier& m_classifier;
     Options m_options;
@@ -147,6 +161,11 @@ private:
     bool m_mailboxOpened = false;
     Pop3Status m_lastError;
     std::optional<Pop3DeletionReport> m_report;
+    Pop3Account m_requestAccount;
+    Request m_requestSender;
+    // Accounts (server field and user name) whose user was told that their password travels
+    // in clear; later requests in this run send it without asking.
+    QSet<QStringList> m_clearTextTold;
 
     // The account being checked.
     int m_accountRow = 0;

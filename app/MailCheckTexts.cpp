@@ -118,6 +118,56 @@ QString passwordHasBadCharacters(int lang) {
                 "The user ID or the password holds invalid characters.");
 }
 
+QString tlsFailed(int lang, const QString& account, Pop3TlsProblem problem) {
+    QString why;
+    switch (problem) {
+    case Pop3TlsProblem::Refused:
+        why = pick(lang, "o servidor recusou iniciar o TLS", "the server refused to start TLS");
+        break;
+    case Pop3TlsProblem::Untrusted:
+        why = pick(lang, "o certificado do servidor não é de uma autoridade confiável",
+                   "the server's certificate is not from a trusted authority");
+        break;
+    case Pop3TlsProblem::Expired:
+        why =
+            pick(lang, "o certificado do servidor expirou", "the server's certificate has expired");
+        break;
+    case Pop3TlsProblem::NotYetValid:
+        why = pick(lang, "o certificado do servidor ainda não é válido",
+                   "the server's certificate is not valid yet");
+        break;
+    case Pop3TlsProblem::WrongName:
+        why = pick(lang, "o certificado do servidor não corresponde ao nome do servidor",
+                   "the server's certificate does not match the server's name");
+        break;
+    case Pop3TlsProblem::None:
+    case Pop3TlsProblem::Handshake:
+        why = pick(lang, "a negociação TLS falhou", "the TLS negotiation failed");
+        break;
+    }
+    return pick(lang, "Não foi possível abrir uma conexão segura com o servidor da conta ",
+                "No secure connection could be opened with the server of account ") +
+           account + QStringLiteral(": ") + why +
+           pick(lang, ". A senha não foi enviada.", ". The password was not sent.");
+}
+
+QString passwordInClear(int lang, const QString& account, const QString& server) {
+    return pick(lang, "O servidor ", "The server ") + server +
+           pick(lang, " da conta ", " of account ") + account +
+           pick(lang, " não oferece criptografia (TLS): a senha vai pela rede sem proteção.",
+                " offers no encryption (TLS): the password travels over the network in clear.");
+}
+
+QString badServerPort(int lang) {
+    return pick(lang, "A porta do servidor POP deve ser um número de 1 a 65535 (servidor:porta).",
+                "The POP server's port must be a number from 1 to 65535 (server:port).");
+}
+
+QString badServerName(int lang) {
+    return pick(lang, "O nome do servidor POP não é válido.",
+                "The POP server's name is not valid.");
+}
+
 bool HasLineBreakOrNul(const QString& text) {
     for (QChar c : text)
         if (c == u'\r' || c == u'\n' || c == QChar(0))

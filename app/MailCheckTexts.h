@@ -3,6 +3,8 @@
 // characters out of what is sent to a POP3 server.
 #pragma once
 
+#include "Pop3Types.h"
+
 #include <QString>
 
 namespace MailCheckTexts {
@@ -36,6 +38,14 @@ QString bodyReadFailed(int lang);
 QString bodyGone(int lang);
 
 QString passwordHasBadCharacters(int lang);
+
+// TLS with the account's server failed for `problem`; the password was not sent.
+QString tlsFailed(int lang, const QString& account, Pop3TlsProblem problem);
+// The account's server offers no TLS and is not on a local network.
+QString passwordInClear(int lang, const QString& account, const QString& server);
+// The account form's POP server field names no valid host or port.
+QString badServerPort(int lang);
+QString badServerName(int lang);
 
 // True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
 bool HasLineBreakOrNul(const QString& text);

@@ -7,6 +7,7 @@
 #include "Accounts.h"
 #include "MailCheckTexts.h"
 #include "MainState.h"
+#include "Pop3Address.h"
 #include "Prompter.h"
 
 #include <QCheckBox>
@@ -161,6 +162,11 @@ QString TFincluiconta::validationMessage() const {
         return pick(lang, "Falta definir a identificacao da conta", "User ID missing");
     if (Eservidorpop->text().isEmpty())
         return pick(lang, "Falta definir o servidor POP", "POP Server missing");
+    // The check reads "host", "host:port" and "[v6]:port" (Pop3Address.h).
+    if (Pop3ServerAddress::Problem problem = Pop3ServerAddress::Problem::None;
+        !Pop3ServerAddress::parse(Eservidorpop->text(), Pop3ServerAddress::kPlainPort, &problem))
+        return problem == Pop3ServerAddress::Problem::BadPort ? MailCheckTexts::badServerPort(lang)
+                                                              : MailCheckTexts::badServerName(lang);
     if (Eservidorsmtp->text().isEmpty())
         return pick(lang, "Falta definir o servidor SMTP", "SMTP Server missing");
     if (Eemail->text().isEmpty())

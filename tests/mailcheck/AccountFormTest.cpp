@@ -103,6 +103,48 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
     }
 }
 
+TEST_F(AccountForm, TheServerFieldTakesAPortFrom1To65535) {
+    struct Case {
+        int language;
+        const char* pop;
+        const char* message; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {0, "pop.example.net:0",
+         "A porta do servidor POP deve ser um número de 1 a 65535 (servidor:porta)."},
+        {1, "pop.example.net:65536",
+         "The POP server's port must be a number from 1 to 65535 (server:port)."},
+        {1, "pop.example.net:",
+         "The POP server's port must be a number from 1 to 65535 "
+         "(server:port)."},
+        {0, "[2001:db8::1]:x",
+         "A porta do servidor POP deve ser um número de 1 a 65535 (servidor:porta)."},
+        {1, "pop example.net", "The POP server's name is not valid."},
+        {1, "pop.example.net:995", nullptr},
+        {0, "[2001:db8::1]:1110", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pop);
+        h.state.LanguageFlag = c.language;
+        FormInput input;
+        input.pop = QString::fromUtf8(c.pop);
+        const qsizetype shownBefore = h.prompter.shown().size();
+        h.prompter.queueDialog([&](QDialog& dialog) {
+            fillForm(input)(dialog);
+            if (dialog.isVisible())
+                dialog.reject(); // refused: close it as the user would
+        });
+        EXPECT_EQ(AddAccountWithForm(h.state), c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(h.prompter.shown().size(), shownBefore + 1);
+            EXPECT_EQ(h.prompter.shown().back().text, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_EQ(h.prompter.shown().size(), shownBefore);
+            EXPECT_EQ(accounts.Cells(AccountRow::Pop3Server, accounts.RowCount() - 1), input.pop);
+        }
+    }
+}
+
 TEST_F(AccountForm, AddingFillsTheFreeRowThenAppendsAndSavesTheScrambledPassword) {
     h.prompter.queueDialog(fillForm({}));
     ASSERT_TRUE(AddAccountWithForm(h.state));

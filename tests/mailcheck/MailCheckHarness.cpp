@@ -4,13 +4,14 @@
 
 #include <QTest>
 
-MailCheckHarness::MailCheckHarness(quint16 port, int timeoutMs)
+MailCheckHarness::MailCheckHarness(quint16 port, int timeoutMs, Pop3Trust trust)
     : m_appDir(m_dir.path()), m_scopedPrompter(prompter),
       classifier(state, m_dir.path() + QStringLiteral("/Attachs/")) {
     AppPaths::makeConfDir();
     MailCheck::Options options;
     options.port = port;
     options.session.timeoutMs = timeoutMs;
+    options.trust = trust;
     check = std::make_unique<MailCheck>(state, classifier, options);
     QObject::connect(check.get(), &MailCheck::statusTextChanged,
                      [this](int panel, const QString& text) { m_status[panel] = text; });

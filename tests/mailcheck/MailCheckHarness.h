@@ -16,8 +16,9 @@
 
 class MailCheckHarness {
 public:
-    // Every account's POP3 port, and the time-out of each wait for the server.
-    explicit MailCheckHarness(quint16 port = 110, int timeoutMs = 10'000);
+    // The POP3 port of accounts whose server field names none, the time-out of each wait for
+    // the server, and whom the sessions trust.
+    explicit MailCheckHarness(quint16 port = 110, int timeoutMs = 10'000, Pop3Trust trust = {});
     ~MailCheckHarness();
 
     // Appends an account row as the account form leaves it, with its password stored (an empty

@@ -86,7 +86,7 @@ Pop3Status Pop3Session::failed(int code, Pop3Error refusal) {
     return {refusal, serverText()};
 }
 
-Pop3Status Pop3Session::connectToHost(const QString& host, quint16 port) {
+Pop3Status Pop3Session::connectToHost(const QString& host, quint16 port, Pop3Security security) {
     close();
     if (m_transport.isAborted())
         return {Pop3Error::Cancelled, QStringLiteral("cancelled")};
@@ -102,6 +102,12 @@ Pop3Status Pop3Session::connectToHost(const QString& host, quint16 port) {
             return {Pop3Error::ConnectFailed, reason};
         }
     }
+    if (security == Pop3Security::ImplicitTls) {
+        if (Pop3Status s = startTls(host); !s.ok()) {
+            mailstream_close(stream);
+            return s;
+        }
+    }
     m_pop = mailpop3_new(0, nullptr);
     if (!m_pop) {
         mailstream_close(stream);
@@ -115,10 +121,70 @@ Pop3Status Pop3Session::connectToHost(const QString& host, quint16 port) {
         return status;
     }
     m_state = State::Authorization;
-    return Pop3Status::success(serverText());
+    const QString greeting = serverText();
+    if (security == Pop3Security::StartTlsWhenOffered) {
+        if (Pop3Status s = startTlsWhenOffered(host); !s.ok())
+            return s;
+    }
+    return Pop3Status::success(greeting);
 }
 
-Pop3Status Pop3Session::login(const QString& user, const QString& password) {
+Pop3Status Pop3Session::startTls(const QString& host) {
+    Pop3TlsProblem problem = Pop3TlsProblem::None;
+    QString reason;
+    if (m_transport.startTls(host, m_trust.caFile, &problem, &reason))
+        return {};
+    switch (m_transport.failure()) {
+    case Pop3Transport::Failure::Aborted:
+        return {Pop3Error::Cancelled, QStringLiteral("cancelled")};
+    case Pop3Transport::Failure::Timeout:
+        return {Pop3Error::Timeout, QStringLiteral("the server did not answer in time")};
+    default:
+        return {Pop3Error::TlsFailed, reason, problem};
+    }
+}
+
+Pop3Status Pop3Session::startTlsWhenOffered(const QString& host) {
+    QList<QByteArray> capabilities;
+    bool refused = false;
+    Pop3Status capa = readListing("CAPA", kLineBudget, &capabilities, &refused);
+    if (!capa.ok())
+        return refused ? Pop3Status{} : capa; // a server without CAPA offers no STLS
+    const bool offered =
+        std::any_of(capabilities.cbegin(), capabilities.cend(), [](const QByteArray& line) {
+            return line.split(' ').value(0).compare("STLS", Qt::CaseInsensitive) == 0;
+        });
+    if (!offered)
+        return {};
+
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    if (!sendLine("STLS\r\n"))
+        return connectionFailure();
+    const char* reply =
+        mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+    if (!reply)
+        return connectionFailure();
+    Pop3Status status;
+    if (!startsWith(reply, "+OK")) {
+        // Offered, then refused: going on in clear would hand the password to whoever
+        // removed the offer's effect.
+        QString text = Pop3Replies::cleanServerText(replyText(reply));
+        status = {Pop3Error::TlsFailed,
+                  text.isEmpty() ? QStringLiteral("the server refused STLS") : text,
+                  Pop3TlsProblem::Refused};
+    } else if (m_pop->pop3_stream->read_buffer_len != 0) {
+        // Bytes sent after the +OK would later read as if they had come through TLS.
+        status = {Pop3Error::TlsFailed, QStringLiteral("the server sent data before TLS began"),
+                  Pop3TlsProblem::Handshake};
+    } else {
+        status = startTls(host);
+    }
+    if (!status.ok())
+        close();
+    return status;
+}
+
+Pop3Status Pop3Session::login(const QString& user, const QString& password, bool clearTextAllowed) {
     QByteArray userBytes = user.toUtf8();
     QByteArray passwordBytes = password.toUtf8();
     if (!Pop3Replies::isSafeArgument(userBytes) || !Pop3Replies::isSafeArgument(passwordBytes))
@@ -126,6 +192,11 @@ Pop3Status Pop3Session::login(const QString& user, const QString& password) {
                 QStringLiteral("the user name or password holds CR, LF or NUL or is too long")};
     if (m_state != State::Authorization)
         return {Pop3Error::NotConnected, QStringLiteral("not connected")};
+    const bool localServer = m_trust.localNetworksAllowClearText &&
+                             Pop3ServerAddress::isLocalNetwork(m_transport.peerAddress());
+    if (!m_transport.isEncrypted() && !localServer && !clearTextAllowed)
+        return {Pop3Error::ClearTextRefused,
+                QStringLiteral("the server offers no TLS: the password would travel in clear")};
 
     m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
     int r = mailpop3_user(m_pop, userBytes.constData());

@@ -1,9 +1,11 @@
-// One blocking POP3 conversation (RFC 1939) over libetpan: connect, USER/PASS, STAT,
-// LIST with UIDL, TOP n 0, RETR, DELE and QUIT. Every step returns a Pop3Status; a failure
+// One blocking POP3 conversation (RFC 1939) over libetpan: connect (with TLS from the first
+// byte, or through STLS whenever CAPA offers it, RFC 2595), USER/PASS, STAT, LIST with UIDL,
+// TOP n 0, RETR, DELE and QUIT. Every step returns a Pop3Status; a failure
 // of the connection itself (time-out, drop, oversized reply, abort) also closes the session.
 // Message numbers hold only within one session: callers keep UIDLs to find a message again.
 #pragma once
 
+#include "Pop3Address.h"
 #include "Pop3Transport.h"
 #include "Pop3Types.h"
 
@@ -20,6 +22,16 @@ struct Pop3SessionOptions {
     qint64 maxMessageBytes = 64LL << 20; // RETR and TOP replies above this are refused
 };
 
+// Whom the session trusts. The defaults are the program's; tests change them.
+struct Pop3Trust {
+    // A PEM file of the certificate authorities to trust in place of the system's trust
+    // store (empty: the system's).
+    QString caFile;
+    // False treats every server as outside the local networks, so that a test on a loopback
+    // address sees how a clear-text login to a distant server is handled.
+    bool localNetworksAllowClearText = true;
+};
+
 class Pop3Session {
 public:
     explicit Pop3Session(Pop3SessionOptions options = {});
@@ -28,9 +40,16 @@ public:
     Pop3Session(const Pop3Session&) = delete;
     Pop3Session& operator=(const Pop3Session&) = delete;
 
-    Pop3Status connectToHost(const QString& host, quint16 port = 110);
-    // USER and PASS; names and passwords holding CR, LF or NUL are refused unsent.
-    Pop3Status login(const QString& user, const QString& password);
+    // Connects and reads the greeting. With StartTlsWhenOffered the session asks CAPA and
+    // sends STLS when it is listed; a TLS failure (a refused STLS, a failed handshake, a
+    // certificate that is not valid for `host`) is Pop3Error::TlsFailed and never falls back
+    // to clear text.
+    Pop3Status connectToHost(const QString& host, quint16 port = Pop3ServerAddress::kPlainPort,
+                             Pop3Security security = Pop3Security::StartTlsWhenOffered);
+    // USER and PASS; names and passwords holding CR, LF or NUL are refused unsent. Without
+    // TLS the password goes out only to a server on a local network or when
+    // clearTextAllowed; otherwise nothing is sent and the result is ClearTextRefused.
+    Pop3Status login(const QString& user, const QString& password, bool clearTextAllowed = false);
     Pop3Status messageCount(int* count);
     // LIST and UIDL together: the messages of this session in order of their numbers.
     Pop3Status listMessages(QList<Pop3MessageInfo>* messages);
@@ -45,6 +64,10 @@ public:
 
     bool isConnected() const { return m_state != State::Disconnected; }
     bool isLoggedIn() const { return m_state == State::Transaction; }
+    // Whether the connection runs over TLS.
+    bool isEncrypted() const { return m_transport.isEncrypted(); }
+    // Takes effect from the next connection.
+    void setTrust(const Pop3Trust& trust) { m_trust = trust; }
 
     // Called during TOP and RETR with the bytes received so far and the size LIST gave.
     void setProgressHandler(std::function<void(qint64 received, qint64 expected)> handler) {
@@ -63,6 +86,8 @@ private:
     Pop3Status requireListed(int number);
     Pop3Status failed(int code, Pop3Error refusal);
     Pop3Status connectionFailure();
+    Pop3Status startTls(const QString& host);
+    Pop3Status startTlsWhenOffered(const QString& host);
     Pop3Status fetchContent(int number, bool headerOnly, QByteArray* content);
     Pop3Status readListing(const char* command, qint64 budget, QList<QByteArray>* lines,
                            bool* refused);
@@ -73,6 +98,7 @@ private:
     qint64 contentBudget() const;
 
     Pop3SessionOptions m_options;
+    Pop3Trust m_trust;
     Pop3Transport m_transport;
     mailpop3* m_pop = nullptr;
     State m_state = State::Disconnected;

@@ -1,5 +1,7 @@
 #include "Pop3Transport.h"
 
+#include "Pop3Tls.h"
+
 #include <libetpan/libetpan.h>
 
 #include <algorithm>
@@ -33,6 +35,14 @@ Pop3Transport* transportOf(mailstream_low* low) {
 }
 
 constexpr size_t kStreamBufferSize = 16 * 1024;
+
+// The bytes on the wire may exceed the plaintext by TLS's framing; this much more is allowed.
+qint64 wireBudgetFor(qint64 budget) {
+    return budget + budget / 4 + 64 * 1024;
+}
+
+// The handshake's own budget: a certificate chain and the key exchange.
+constexpr qint64 kHandshakeBudget = 256 * 1024;
 
 } // namespace
 
@@ -69,6 +79,7 @@ void Pop3Transport::fail(Failure failure) {
 }
 
 void Pop3Transport::closeSocket() {
+    m_tls.reset();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -77,6 +88,7 @@ void Pop3Transport::closeSocket() {
 
 void Pop3Transport::beginExchange(qint64 budget, int withinMs) {
     m_budget = budget;
+    m_wireBudget = wireBudgetFor(budget);
     m_received = 0;
     m_hasDeadline = withinMs > 0;
     if (m_hasDeadline)
@@ -126,20 +138,38 @@ ssize_t Pop3Transport::readSome(void* buffer, size_t count) {
         return -1;
     }
     size_t wanted = std::min<qint64>(qint64(count), m_budget);
+    ssize_t got = m_tls ? m_tls->read(buffer, wanted) : receive(buffer, wanted);
+    if (got <= 0) {
+        fail(Failure::Closed); // unless a time-out, an abort or the budget came first
+        return -1;
+    }
+    m_budget -= got;
+    m_received += got;
+    if (m_observer)
+        m_observer(m_received);
+    return got;
+}
+
+ssize_t Pop3Transport::receive(void* buffer, size_t count) {
+    auto failed = [this](Failure why) {
+        fail(why);
+        errno = EIO; // never EAGAIN or EINTR: TLS must not retry a failed wait
+        return ssize_t(-1);
+    };
+    if (m_disabled || m_fd < 0 || m_failure != Failure::None)
+        return failed(Failure::Closed);
+    if (m_wireBudget <= 0)
+        return failed(Failure::TooLarge);
+    size_t wanted = std::min<qint64>(qint64(count), m_wireBudget);
     for (;;) {
         if (!waitFor(POLLIN))
-            return -1;
+            return failed(Failure::Closed);
         ssize_t got = ::recv(m_fd, buffer, wanted, 0);
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
-        if (got <= 0) {
-            fail(Failure::Closed);
-            return -1;
-        }
-        m_budget -= got;
-        m_received += got;
-        if (m_observer)
-            m_observer(m_received);
+        if (got <= 0)
+            return failed(Failure::Closed);
+        m_wireBudget -= got;
         return got;
     }
 }
@@ -147,18 +177,54 @@ ssize_t Pop3Transport::readSome(void* buffer, size_t count) {
 ssize_t Pop3Transport::writeSome(const void* buffer, size_t count) {
     if (m_disabled || m_fd < 0 || m_failure != Failure::None)
         return -1;
+    ssize_t sent = m_tls ? m_tls->write(buffer, count) : sendRaw(buffer, count);
+    if (sent < 0)
+        fail(Failure::Closed);
+    return sent;
+}
+
+ssize_t Pop3Transport::sendRaw(const void* buffer, size_t count) {
+    auto failed = [this](Failure why) {
+        fail(why);
+        errno = EIO;
+        return ssize_t(-1);
+    };
+    if (m_disabled || m_fd < 0 || m_failure != Failure::None)
+        return failed(Failure::Closed);
     for (;;) {
         if (!waitFor(POLLOUT))
-            return -1;
+            return failed(Failure::Closed);
         ssize_t sent = ::send(m_fd, buffer, count, MSG_NOSIGNAL);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
-        if (sent < 0) {
-            fail(Failure::Closed);
-            return -1;
-        }
+        if (sent < 0)
+            return failed(Failure::Closed);
         return sent;
     }
+}
+
+bool Pop3Transport::startTls(const QString& host, const QString& caFile, Pop3TlsProblem* problem,
+                             QString* reason) {
+    if (m_fd < 0 || m_failure != Failure::None) {
+        *problem = Pop3TlsProblem::Handshake;
+        *reason = QStringLiteral("not connected");
+        return false;
+    }
+    auto tls = std::make_unique<Pop3Tls>(
+        [this](void* buffer, size_t count) { return receive(buffer, count); },
+        [this](const void* buffer, size_t count) { return sendRaw(buffer, count); });
+    beginExchange(kHandshakeBudget, m_idleTimeoutMs);
+    if (!tls->handshake(host, caFile, problem, reason)) {
+        // A wait that timed out or was aborted says so; anything else is a TLS failure, even
+        // a connection the server closed: it would not speak TLS.
+        if (m_failure != Failure::Timeout && m_failure != Failure::Aborted) {
+            m_failure = Failure::None;
+            fail(Failure::Tls);
+        }
+        return false;
+    }
+    m_tls = std::move(tls);
+    return true;
 }
 
 bool Pop3Transport::connectOne(const void* address, unsigned addressLength, int timeoutMs,
@@ -197,6 +263,7 @@ mailstream* Pop3Transport::open(const QString& host, quint16 port, int timeoutMs
     closeSocket();
     m_failure = Failure::None;
     m_disabled = false;
+    m_peerAddress.clear();
     m_idleTimeoutMs = timeoutMs;
 
     addrinfo hints{};
@@ -227,6 +294,13 @@ mailstream* Pop3Transport::open(const QString& host, quint16 port, int timeoutMs
         return nullptr;
     }
     m_failure = Failure::None;
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    char numeric[NI_MAXHOST] = {};
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+        ::getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerLength, numeric, sizeof numeric,
+                      nullptr, 0, NI_NUMERICHOST) == 0)
+        m_peerAddress = QString::fromLatin1(numeric);
 
     static mailstream_low_driver driver = makeDriver(
         &Pop3Transport::driverRead, &Pop3Transport::driverWrite, &Pop3Transport::driverClose,

@@ -1,21 +1,28 @@
 // The socket under a POP3 session, handed to libetpan as the low half of its stream. It adds
 // what the library's own socket stream lacks: every wait has a time-out, an end of file is an
 // error (the library would take it for an empty line and loop), each reply has a byte budget,
-// and another thread can abort a blocked call.
+// and another thread can abort a blocked call. Once TLS is started every byte goes through it,
+// and all of that holds over TLS too: the byte budget counts plaintext, and the bytes on the
+// wire have a budget of their own.
 #pragma once
+
+#include "Pop3Types.h"
 
 #include <QString>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
+
+class Pop3Tls;
 
 struct _mailstream;
 struct _mailstream_low;
 
 class Pop3Transport {
 public:
-    enum class Failure { None, ConnectFailed, Timeout, Closed, TooLarge, Aborted };
+    enum class Failure { None, ConnectFailed, Timeout, Closed, TooLarge, Aborted, Tls };
 
     Pop3Transport();
     ~Pop3Transport();
@@ -26,6 +33,16 @@ public:
     // (closing the stream closes it); on failure returns nullptr, failure() says why and
     // *reason holds the system's words.
     _mailstream* open(const QString& host, quint16 port, int timeoutMs, QString* reason);
+
+    // Runs the TLS handshake on the open connection and verifies the server's certificate for
+    // `host`; caFile, when not empty, replaces the system's trust store. On failure nothing
+    // more can be sent: failure() is Tls (with *problem and *reason) unless the wait itself
+    // failed (Timeout, Aborted).
+    bool startTls(const QString& host, const QString& caFile, Pop3TlsProblem* problem,
+                  QString* reason);
+    bool isEncrypted() const { return m_tls != nullptr && m_failure == Failure::None; }
+    // The numeric address of the server this connection reached.
+    QString peerAddress() const { return m_peerAddress; }
 
     // Each wait for the server gives up after this long without a byte.
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
@@ -56,6 +73,9 @@ private:
 
     ssize_t readSome(void* buffer, size_t count);
     ssize_t writeSome(const void* buffer, size_t count);
+    // The socket itself, under TLS or not: -1 with errno EIO once failure() is set.
+    ssize_t receive(void* buffer, size_t count);
+    ssize_t sendRaw(const void* buffer, size_t count);
     bool waitFor(short events);
     int remainingWaitMs() const;
     bool connectOne(const void* address, unsigned addressLength, int timeoutMs, int* error);
@@ -70,6 +90,9 @@ private:
     int m_idleTimeoutMs = 30'000;
     qint64 m_budget = 0;
     qint64 m_received = 0;
+    qint64 m_wireBudget = 0;
+    std::unique_ptr<Pop3Tls> m_tls;
+    QString m_peerAddress;
     std::chrono::steady_clock::time_point m_deadline{};
     bool m_hasDeadline = false;
     std::function<void(qint64)> m_observer;

@@ -26,6 +26,10 @@ const char* pop3ErrorName(Pop3Error error) {
         return "not connected";
     case Pop3Error::Cancelled:
         return "cancelled";
+    case Pop3Error::TlsFailed:
+        return "TLS failed";
+    case Pop3Error::ClearTextRefused:
+        return "clear text refused";
     }
     return "unknown";
 }

@@ -19,11 +19,28 @@ enum class Pop3Error {
     Protocol,       // the reply was not POP3
     NotConnected,   // the step needs a connection (or a login) that is not there
     Cancelled,      // abort() was called; the connection was dropped
+    // TLS could not be set up, or the certificate was not valid; the password was not sent.
+    TlsFailed,
+    // No TLS and a server outside the local networks: the password was not sent.
+    ClearTextRefused,
+};
+
+// Why TLS failed (Pop3Error::TlsFailed).
+enum class Pop3TlsProblem {
+    None,
+    Refused,     // the server offered STLS and then refused it
+    Handshake,   // the TLS negotiation failed (e.g. no TLS on the port)
+    Untrusted,   // the certificate does not chain to a trusted authority
+    Expired,     // the certificate's validity has ended
+    NotYetValid, // the certificate's validity has not begun
+    WrongName,   // the certificate does not name the server the account gives
 };
 
 struct Pop3Status {
     Pop3Error error = Pop3Error::None;
     QString serverText; // the server's words (after +OK / -ERR), or a short description
+    // With Pop3Error::TlsFailed: why.
+    Pop3TlsProblem tlsProblem = Pop3TlsProblem::None;
 
     bool ok() const { return error == Pop3Error::None; }
     static Pop3Status success(const QString& text = {}) { return {Pop3Error::None, text}; }

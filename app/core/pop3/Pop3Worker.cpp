@@ -71,11 +71,18 @@ Pop3Status Pop3Worker::open(quint64 request, const Pop3Account& account) {
     if (!credentialsSafe(account))
         return {Pop3Error::BadInput,
                 QStringLiteral("the user name or password holds CR, LF or NUL or is too long")};
-    Pop3Status status = m_session.connectToHost(account.host, account.port);
+    Pop3ServerAddress::Problem problem = Pop3ServerAddress::Problem::None;
+    const std::optional<Pop3ServerAddress> server =
+        Pop3ServerAddress::parse(account.host, account.port, &problem);
+    if (!server)
+        return {Pop3Error::BadInput, problem == Pop3ServerAddress::Problem::BadPort
+                                         ? QStringLiteral("the server's port is not 1 to 65535")
+                                         : QStringLiteral("the server's name is not valid")};
+    Pop3Status status = m_session.connectToHost(server->host, server->port, server->security);
     if (!status.ok())
         return status;
     Q_EMIT connected(request);
-    return m_session.login(account.user, account.password);
+    return m_session.login(account.user, account.password, account.clearTextAllowed);
 }
 
 void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {

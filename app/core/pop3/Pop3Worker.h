@@ -13,11 +13,15 @@
 
 // The mailbox a request works on.
 struct Pop3Account {
-    QString host;
-    quint16 port = 110;
+    QString host; // the account's server field: "host", "host:port", "[v6]:port" (Pop3Address.h)
+    quint16 port = 110; // the port when the server field names none
     QString user;
     QString password;
     bool webMail = false; // WebMail accounts are only ever read header first (TOP n 0)
+    // The user was told that this account's password travels in clear: a server outside the
+    // local networks that offers no TLS may have it. Otherwise such a request ends with
+    // Pop3Error::ClearTextRefused before the password is sent.
+    bool clearTextAllowed = false;
 };
 
 // One message read during a check.
@@ -57,6 +61,8 @@ public:
     // message that is gone gives errorOccurred with Pop3Error::NoSuchMessage. For reading a
     // body on demand after a header-only check.
     quint64 fetchMessage(const Pop3Account& account, const QByteArray& uidl);
+    // Whom the sessions trust (tests give their own CA); call before the first request.
+    void setTrust(const Pop3Trust& trust) { m_session.setTrust(trust); }
     // Thread-safe. Cancels the running request and every one requested before this call:
     // each ends quietly with Pop3Outcome::Cancelled, without QUIT (so nothing is deleted).
     void cancel();

@@ -34,8 +34,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 DovecotServer::DovecotServer(QString address, int users, QString folder)
-    : m_address(std::move(address)), m_port(geteuid() == 0 ? 110 : 11110), m_users(users),
-      m_root(std::move(folder)) {}
+    : m_address(std::move(address)), m_port(geteuid() == 0 ? 110 : 11110),
+      m_tlsPort(geteuid() == 0 ? 995 : 11995), m_users(users), m_root(std::move(folder)) {}
 
 QString DovecotServer::filePath(const QString& relative) const {
     return m_root + QLatin1Char('/') + relative;
@@ -47,6 +47,11 @@ DovecotServer::~DovecotServer() {
 
 bool DovecotServer::isInstalled() {
     return !dovecotProgram().isEmpty();
+}
+
+void DovecotServer::useTls(const QString& certificate, const QString& key) {
+    m_certificate = certificate;
+    m_key = key;
 }
 
 QString DovecotServer::mailDir(const QString& user) const {
@@ -106,6 +111,16 @@ service anvil {
                          .arg(m_address, d)
                          .arg(m_port)
                          .arg(mailUser);
+    if (!m_certificate.isEmpty()) {
+        config.replace(
+            QStringLiteral("ssl = no\n"),
+            QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(m_certificate, m_key));
+        const QString login = QStringLiteral("service pop3-login {\n  chroot =\n");
+        config.replace(login, login + QStringLiteral("  inet_listener pop3s {\n    address = %1\n"
+                                                     "    port = %2\n    ssl = yes\n  }\n")
+                                          .arg(m_address)
+                                          .arg(m_tlsPort));
+    }
     if (geteuid() != 0) {
         config += QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\n")
                       .arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name));

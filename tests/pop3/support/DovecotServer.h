@@ -27,6 +27,11 @@ public:
     QString address() const { return m_address; }
     quint16 port() const { return m_port; }
 
+    // Before start(): serve TLS with this certificate and key (PEM files), through STLS on
+    // port() and from the first byte on tlsPort().
+    void useTls(const QString& certificate, const QString& key);
+    quint16 tlsPort() const { return m_tlsPort; }
+
     // Writes a message into the user's maildir (lines must end with CR LF).
     bool deliver(const QString& user, const QByteArray& message);
     // The Message-ID values of the messages still in the user's maildir, sorted.
@@ -40,6 +45,8 @@ private:
 
     QString m_address;
     quint16 m_port;
+    quint16 m_tlsPort;
+    QString m_certificate, m_key;
     int m_users;
     QString m_root;
     std::unique_ptr<QTemporaryDir> m_dir;
