@@ -12,6 +12,9 @@
 
 namespace T = MailCheckTexts;
 
+// A header-only reading fetches no more of a header than the message reader looks at.
+static_assert(Pop3SessionOptions{}.maxHeaderBytes == MailMessage::kMaxHeaderBytes);
+
 namespace {
 
 const QString kTicked = QStringLiteral("T");
@@ -24,6 +27,25 @@ int clampToInt(qint64 value) {
 
 bool isPasswordAsked(const QString& state) {
     return state == QLatin1String("Desativada") || state == QLatin1String("Disable");
+}
+
+// What finds the message of an inbox row again on its server.
+Pop3MessageKey keyOfRow(const TExtGridData& adv, int row) {
+    Pop3MessageKey key;
+    key.uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
+    bool sized = false;
+    const qint64 size = adv.Cells(MessageRow::ByteSize, row).toLongLong(&sized);
+    key.size = sized ? size : -1;
+    key.headerDigest = QByteArray::fromHex(adv.Cells(MessageRow::HeaderDigest, row).toLatin1());
+    key.messageId = adv.Cells(MessageRow::MessageId, row).toLatin1();
+    return key;
+}
+
+void setKeyOfRow(TExtGridData& adv, int row, const Pop3MessageKey& key) {
+    adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(key.uidl));
+    adv.SetCells(MessageRow::ByteSize, row, QString::number(key.size));
+    adv.SetCells(MessageRow::HeaderDigest, row, QString::fromLatin1(key.headerDigest.toHex()));
+    adv.SetCells(MessageRow::MessageId, row, QString::fromLatin1(key.messageId));
 }
 
 // The rows ticked for deletion, recounted from the grid.
@@ -46,6 +68,7 @@ MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, 
     connect(worker, &Pop3Worker::mailboxOpened, this, &MailCheck::onMailboxOpened);
     connect(worker, &Pop3Worker::transferProgress, this, &MailCheck::onTransferProgress);
     connect(worker, &Pop3Worker::messageFetched, this, &MailCheck::onMessageFetched);
+    connect(worker, &Pop3Worker::messagesUnlisted, this, &MailCheck::onMessagesUnlisted);
     connect(worker, &Pop3Worker::errorOccurred, this, &MailCheck::onError);
     connect(worker, &Pop3Worker::deletionReported, this, &MailCheck::onDeletionReported);
     connect(worker, &Pop3Worker::finished, this, &MailCheck::onFinished);
@@ -152,6 +175,7 @@ void MailCheck::CheckAllAccounts() {
         emitStatus(0, T::connecting(lang(), account.host + u' ' + m_inboxAccount.address));
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
+        m_unlisted.clear();
         m_request = m_pop->worker()->checkAccount(account);
         return; // goes on in checkRequestEnded()
     }
@@ -161,7 +185,7 @@ void MailCheck::addFetchedMessage(const Pop3FetchedMessage& message) {
     m_state.CurrentMessageSize = message.info.size;
     const int row = AddMessageToInbox(m_state, m_classifier, message.data, message.info.size,
                                       message.info.number, m_inboxAccount, message.whole);
-    m_state.Adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(message.info.uidl));
+    setKeyOfRow(m_state.Adv, row, message.key);
 
     m_state.KbRead += message.info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
@@ -173,6 +197,9 @@ void MailCheck::addFetchedMessage(const Pop3FetchedMessage& message) {
 void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     if (m_state.CancelRequested || outcome == Pop3Outcome::Cancelled)
         return endCheck(Outcome::Cancelled);
+    if (!m_unlisted.isEmpty())
+        prompter().warning(T::title(),
+                           T::messagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
     if (outcome == Pop3Outcome::Completed)
         return CheckAllAccounts();
     if (!m_mailboxOpened) {
@@ -180,13 +207,18 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
         prompter().warning(T::title(), T::loginFailed(lang()));
         return CheckAllAccounts();
     }
+    const QString reason = m_lastError.serverText.isEmpty()
+                               ? QString::fromLatin1(pop3ErrorName(m_lastError.error))
+                               : m_lastError.serverText;
+    // A server that stalls or sends more than it announced holds up only its own account: the
+    // rows read so far stay and the next account is checked.
+    if (m_lastError.error == Pop3Error::Timeout || m_lastError.error == Pop3Error::TooLarge) {
+        prompter().error(T::title(), T::readFailed(lang(), m_inboxAccount.name, reason));
+        return CheckAllAccounts();
+    }
     // Reading failed mid-way: the rows read so far stay, the check ends here.
     checkEndSteps();
-    prompter().error(T::title(),
-                     T::readFailed(lang(), m_inboxAccount.name,
-                                   m_lastError.serverText.isEmpty()
-                                       ? QString::fromLatin1(pop3ErrorName(m_lastError.error))
-                                       : m_lastError.serverText));
+    prompter().error(T::title(), T::readFailed(lang(), m_inboxAccount.name, reason));
     endCheck(Outcome::Failed);
 }
 
@@ -252,13 +284,22 @@ bool MailCheck::deleteMarked() {
             m_groups.append(group);
         }
         DeletionGroup& group = m_groups[*it];
-        const QByteArray uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
-        if (uidl.isEmpty()) {
-            ++group.withoutUidl;
+        const Pop3MessageKey message = keyOfRow(adv, row);
+        if (!message.isUsable()) {
+            ++group.unidentified;
             continue;
         }
-        group.rows.append(row);
-        group.uidls.append(uidl);
+        const auto same =
+            std::find_if(group.keys.cbegin(), group.keys.cend(), [&](const Pop3MessageKey& k) {
+                return message.uidl.isEmpty() ? k.uidl.isEmpty() && k.sameHeader(message)
+                                              : k.uidl == message.uidl;
+            });
+        if (same != group.keys.cend()) {
+            group.rows[same - group.keys.cbegin()].append(row);
+            continue;
+        }
+        group.keys.append(message);
+        group.rows.append(QList<int>{row});
     }
     m_groupIndex = 0;
     setJob(Job::Deletion);
@@ -271,10 +312,10 @@ void MailCheck::nextDeletionGroup() {
         if (m_state.CancelRequested)
             return endDeletion();
         const DeletionGroup& group = m_groups.at(m_groupIndex);
-        if (group.withoutUidl > 0)
+        if (group.unidentified > 0)
             prompter().warning(T::title(),
-                               T::messagesGone(lang(), group.accountName, group.withoutUidl));
-        if (group.uidls.isEmpty()) {
+                               T::messagesGone(lang(), group.accountName, group.unidentified));
+        if (group.keys.isEmpty()) {
             ++m_groupIndex;
             continue;
         }
@@ -283,7 +324,7 @@ void MailCheck::nextDeletionGroup() {
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
-        m_request = m_pop->worker()->deleteMessages(group.account, group.uidls);
+        m_request = m_pop->worker()->deleteMessages(group.account, group.keys);
         return; // goes on in deletionRequestEnded()
     }
     endDeletion();
@@ -293,12 +334,10 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
     const DeletionGroup& group = m_groups.at(m_groupIndex);
     if (m_report && m_report->committed) {
         // The server applied the session's deletions: now they count.
-        QHash<QByteArray, int> rowOf;
-        for (qsizetype i = 0; i < group.uidls.size(); ++i)
-            rowOf.insert(group.uidls.at(i), group.rows.at(i));
-        for (const QByteArray& uidl : std::as_const(m_report->deleted))
-            if (rowOf.contains(uidl))
-                markRowDeleted(rowOf.value(uidl));
+        for (int position : std::as_const(m_report->deleted))
+            if (position >= 0 && position < group.rows.size())
+                for (int row : group.rows.at(position))
+                    markRowDeleted(row);
         for (qsizetype i = 0; i < m_report->refused.size(); ++i)
             prompter().warning(T::title(), T::deleteRefused(lang()));
         if (!m_report->missing.isEmpty())
@@ -313,6 +352,9 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
     m_state.ConnectionFailed = true;
     if (failedBeforeLogin())
         prompter().warning(T::title(), T::loginFailed(lang()));
+    else if (m_report && m_report->quitRefused)
+        prompter().warning(T::title(),
+                           T::quitRefused(lang(), group.accountName, m_lastError.serverText));
     else
         prompter().warning(T::title(), T::nothingDeleted(lang(), group.accountName));
     endDeletion();
@@ -380,8 +422,8 @@ bool MailCheck::ReadSelectedBody(int row) {
     const TExtGridData& adv = m_state.Adv;
     if (isBusy() || row < 1 || row >= adv.RowCount())
         return false;
-    const QByteArray uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
-    if (uidl.isEmpty()) {
+    const Pop3MessageKey key = keyOfRow(adv, row);
+    if (!key.isUsable()) {
         prompter().warning(T::title(), T::bodyGone(lang()));
         return false;
     }
@@ -400,7 +442,7 @@ bool MailCheck::ReadSelectedBody(int row) {
     emitStatus(0, T::readingBody(lang()));
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
-    m_request = m_pop->worker()->fetchMessage(account, uidl);
+    m_request = m_pop->worker()->fetchMessage(account, key);
     return true;
 }
 
@@ -482,6 +524,11 @@ void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& mess
     emitStatus(0, QString());
     Q_EMIT progressValueChanged(0);
     m_bodyOk = true;
+}
+
+void MailCheck::onMessagesUnlisted(quint64 request, const QList<int>& numbers) {
+    if (isCurrent(request) && m_job == Job::Check)
+        m_unlisted = numbers;
 }
 
 void MailCheck::onError(quint64 request, const Pop3Status& status) {

@@ -6,9 +6,10 @@
 // keeps "Ler mensagens", "Excluir mensagens marcadas", the account edits and sorting unavailable
 // and "Cancelar" available).
 //
-// Messages are found on the server by their UIDL (MessageRow::Uidl), never by a number kept
-// from an earlier session. A deletion counts only once the server has confirmed it by answering
-// QUIT: until then the rows of that account stay ticked.
+// Messages are found on the server by the key recorded in their row (MessageRow::Uidl, or
+// without a UIDL by size, header digest and Message-ID; see Pop3MessageKey), never by a number
+// kept from an earlier session. A deletion counts only once the server has confirmed it by
+// answering QUIT: until then the rows of that account stay ticked.
 #pragma once
 
 #include "Classifier.h"
@@ -95,9 +96,9 @@ private:
     struct DeletionGroup {
         Pop3Account account;
         QString accountName;
-        QList<int> rows;
-        QList<QByteArray> uidls;
-        int withoutUidl = 0; // rows the server gave no UIDL for: cannot be found again
+        QList<Pop3MessageKey> keys;
+        QList<QList<int>> rows; // the rows of each key (one, unless a mailbox is listed twice)
+        int unidentified = 0;   // rows with nothing recorded to find them by
     };
 
     void setJob(Job job);
@@ -127,6 +128,7 @@ private:
     void onMailboxOpened(quint64 request, int count);
     void onTransferProgress(quint64 request, int number, qint64 received, qint64 expected);
     void onMessageFetched(quint64 request, const Pop3FetchedMessage& message);
+    void onMessagesUnlisted(quint64 request, const QList<int>& numbers);
     void onError(quint64 request, const Pop3Status& status);
     void onDeletionReported(quint64 request, const Pop3DeletionReport& report);
     void onFinished(quint64 request, Pop3Outcome outcome);
@@ -147,6 +149,7 @@ private:
     bool m_mailboxOpened = false;
     Pop3Status m_lastError;
     std::optional<Pop3DeletionReport> m_report;
+    QList<int> m_unlisted;
 
     // The account being checked.
     int m_accountRow = 0;

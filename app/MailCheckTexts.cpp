@@ -1,6 +1,9 @@
 #include "MailCheckTexts.h"
 
 #include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace MailCheckTexts {
 
@@ -123,6 +126,31 @@ QString bodyGone(int lang) {
 QString passwordHasBadCharacters(int lang) {
     return pick(lang, "A identificação ou a senha contém caracteres inválidos.",
                 "The user ID or the password holds invalid characters.");
+}
+
+QString quitRefused(int lang, const QString& account, const QString& serverText) {
+    QString text = pick(lang, "O servidor da conta ", "The server of account ") + account +
+                   pick(lang, " recusou concluir a exclusão: nenhuma mensagem foi excluída.",
+                        " refused to complete the deletion: no message was deleted.");
+    if (!serverText.isEmpty())
+        text += QStringLiteral(" (") + serverText + u')';
+    return text;
+}
+
+QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers) {
+    // A hostile server may name a million; the first few say enough.
+    constexpr qsizetype kShown = 10;
+    QStringList shown;
+    for (qsizetype i = 0; i < std::min(numbers.size(), kShown); ++i)
+        shown << QString::number(numbers.at(i));
+    if (numbers.size() > kShown)
+        shown << QStringLiteral("…");
+    return pick(lang, "O servidor da conta ", "The server of account ") + account +
+           pick(lang, " deu um tamanho ilegível para ", " gave an unreadable size for ") +
+           QString::number(numbers.size()) +
+           pick(lang, " mensagem(ns), que não foram lidas: nº ",
+                " message(s), which were not read: no. ") +
+           shown.join(QStringLiteral(", "));
 }
 
 bool HasLineBreakOrNul(const QString& text) {

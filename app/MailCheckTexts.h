@@ -3,6 +3,7 @@
 // characters out of what is sent to a POP3 server.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace MailCheckTexts {
@@ -36,6 +37,11 @@ QString bodyReadFailed(int lang);
 QString bodyGone(int lang);
 
 QString passwordHasBadCharacters(int lang);
+
+// The server answered QUIT with -ERR: it applied none of the session's deletions.
+QString quitRefused(int lang, const QString& account, const QString& serverText);
+// The server counted messages whose size it gave unreadably; they were left out of the check.
+QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers);
 
 // True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
 bool HasLineBreakOrNul(const QString& text);

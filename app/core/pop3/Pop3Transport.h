@@ -1,8 +1,10 @@
 // The socket under a POP3 session, handed to libetpan as the low half of its stream. It adds
-// what the library's own socket stream lacks: every wait has a time-out, an end of file is an
-// error (the library would take it for an empty line and loop), each reply has a byte budget,
-// and another thread can abort a blocked call.
+// what the library's own socket stream lacks: every wait has a time-out, every reply a slowest
+// pace (Pop3ReplyPace), an end of file is an error (the library would take it for an empty line
+// and loop), each reply has a byte budget, and another thread can abort a blocked call.
 #pragma once
+
+#include "Pop3ReplyPace.h"
 
 #include <QString>
 #include <atomic>
@@ -15,7 +17,9 @@ struct _mailstream_low;
 
 class Pop3Transport {
 public:
-    enum class Failure { None, ConnectFailed, Timeout, Closed, TooLarge, Aborted };
+    // Timeout: no byte within the idle time-out or the exchange's time limit; TooSlow: the reply
+    // fell below its slowest pace.
+    enum class Failure { None, ConnectFailed, Timeout, TooSlow, Closed, TooLarge, Aborted };
 
     Pop3Transport();
     ~Pop3Transport();
@@ -29,6 +33,11 @@ public:
 
     // Each wait for the server gives up after this long without a byte.
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    // Each reply must bring at least bytesPerSecond on average over any windowMs (see
+    // Pop3ReplyPace); 0 sets no pace.
+    void setMinimumRate(qint64 bytesPerSecond, int windowMs) {
+        m_pace = Pop3ReplyPace(bytesPerSecond, std::chrono::milliseconds(windowMs));
+    }
     // Starts a new exchange: the reply may use at most budget bytes, and must be complete
     // within withinMs when that is above 0 (else only the idle time-out applies).
     void beginExchange(qint64 budget, int withinMs = 0);
@@ -57,7 +66,8 @@ private:
     ssize_t readSome(void* buffer, size_t count);
     ssize_t writeSome(const void* buffer, size_t count);
     bool waitFor(short events);
-    int remainingWaitMs() const;
+    // How long the next wait may last, and the failure when it ends without an event.
+    int remainingWaitMs(Failure* onExpiry) const;
     bool connectOne(const void* address, unsigned addressLength, int timeoutMs, int* error);
     void fail(Failure failure);
     void closeSocket();
@@ -72,5 +82,6 @@ private:
     qint64 m_received = 0;
     std::chrono::steady_clock::time_point m_deadline{};
     bool m_hasDeadline = false;
+    Pop3ReplyPace m_pace{0, std::chrono::milliseconds(0)};
     std::function<void(qint64)> m_observer;
 };
