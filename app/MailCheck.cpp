@@ -340,9 +340,11 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
                     markRowDeleted(row);
         for (qsizetype i = 0; i < m_report->refused.size(); ++i)
             prompter().warning(T::title(), T::deleteRefused(lang()));
-        if (!m_report->missing.isEmpty())
-            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName,
-                                                           int(m_report->missing.size())));
+        int missingRows = 0;
+        for (int position : std::as_const(m_report->missing))
+            missingRows += int(group.rows.value(position).size());
+        if (missingRows > 0)
+            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName, missingRows));
         ++m_groupIndex;
         return nextDeletionGroup();
     }

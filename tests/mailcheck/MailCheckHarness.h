@@ -18,6 +18,8 @@ class MailCheckHarness {
 public:
     // Every account's POP3 port, and the time-out of each wait for the server.
     explicit MailCheckHarness(quint16 port = 110, int timeoutMs = 10'000);
+    // The same with every option of the POP3 sessions given.
+    MailCheckHarness(quint16 port, const Pop3SessionOptions& session);
     ~MailCheckHarness();
 
     // Appends an account row as the account form leaves it, with its password stored (an empty

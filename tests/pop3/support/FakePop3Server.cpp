@@ -10,8 +10,8 @@ FakePop3Server::FakePop3Server(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakePop3Server::accept);
 }
 
-bool FakePop3Server::listen(const QString& address) {
-    return m_server.listen(QHostAddress(address), 0);
+bool FakePop3Server::listen(const QString& address, quint16 port) {
+    return m_server.listen(QHostAddress(address), port);
 }
 
 QString FakePop3Server::host() const {

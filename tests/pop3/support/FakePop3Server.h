@@ -31,7 +31,7 @@ public:
 
     explicit FakePop3Server(QObject* parent = nullptr);
 
-    bool listen(const QString& address);
+    bool listen(const QString& address, quint16 port = 0);
     QString host() const;
     quint16 port() const;
 
