@@ -58,7 +58,7 @@ public:
     // "Cancelar": stops the running check, deletion or body fetch. A deletion session that has
     // not ended yet deletes nothing.
     void cancel();
-    // `ReadSelectedBody`: fetches the whole message of inbox row `row` by its UIDL and runs the
+    // `ReadSelectedBody`: fetches the whole message of inbox row `row` by its key and runs the
     // body rules on it; bodyRead() tells the end. False when it did not start.
     bool ReadSelectedBody(int row);
 

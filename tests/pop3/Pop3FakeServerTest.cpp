@@ -246,14 +246,15 @@ TEST_F(Pop3FakeServer, ASizePastSixtyFourBitsIsReportedAndTheRestIsRead) {
     EXPECT_EQ(recorder->fetched[1].info.number, 3);
 }
 
-// A reply may be only a little larger than the size LIST gave (servers that count a line end as
-// one octet), and a header no larger than the header limit, whatever the size cap says.
+// A reply may be at most half again the size LIST gave (servers that count a line end as one
+// octet, or estimate the size), and a header no larger than the header limit, whatever the size
+// cap says.
 TEST_F(Pop3FakeServer, RepliesAreBoundedByTheListedSize) {
     QByteArray longHeader = "+OK\r\nSubject: big\r\n";
-    while (longHeader.size() < (1 << 20) + 300'000)
+    while (longHeader.size() < (2 << 20))
         longHeader += "X-Filler: " + QByteArray(70, 'h') + "\r\n";
     longHeader += "\r\n.\r\n";
-    // Short lines: counting each line end as one octet makes the listed size 18% smaller.
+    // Short lines: counting each line end as one octet makes the listed size a seventh smaller.
     QByteArray shortLines = "Subject: short lines\r\n\r\n";
     for (int i = 0; i < 4500; ++i)
         shortLines += "short\r\n";

@@ -296,11 +296,13 @@ qint64 Pop3Session::contentBudget(qint64 announced, bool headerOnly) const {
     qint64 size = std::min(announced, m_options.maxMessageBytes);
     if (headerOnly)
         size = std::min(size, m_options.maxHeaderBytes);
-    // On the wire a reply also holds its status line and final ".", a "." before each line that
-    // starts with one, and, from servers that count a line end as one octet although CR LF goes
-    // out, one more byte a line: an eighth covers lines of eight octets and longer. The cap on
-    // the message itself is checked again on what arrives.
-    return size + size / 8 + 4096;
+    // On the wire a reply also holds its status line and final ".", and a "." before each line
+    // that starts with one. Some servers count a line end as one octet although CR LF goes out,
+    // and some only estimate the size of a message they turn into MIME as it is read (base64
+    // grows an attachment by a third): half the size again covers both, and still bounds what a
+    // server can make a reply cost by what it announced. The cap on the message itself is
+    // checked again on what arrives.
+    return size + size / 2 + 16 * 1024;
 }
 
 Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* content) {

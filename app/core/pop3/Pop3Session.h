@@ -1,7 +1,8 @@
 // One blocking POP3 conversation (RFC 1939) over libetpan: connect, USER/PASS, STAT,
 // LIST with UIDL, TOP n 0, RETR, DELE and QUIT. Every step returns a Pop3Status; a failure
 // of the connection itself (time-out, drop, oversized reply, abort) also closes the session.
-// Message numbers hold only within one session: callers keep UIDLs to find a message again.
+// Message numbers hold only within one session: callers keep a Pop3MessageKey to find a message
+// again.
 #pragma once
 
 #include "Pop3Transport.h"
@@ -43,8 +44,8 @@ public:
     // The numbers that STAT counted but that the last LIST gave no readable size for (a size
     // past 64 bits, a missing or broken line): those messages are in none of the lists.
     const QList<int>& unlistedNumbers() const { return m_unlisted; }
-    // TOP n 0 and RETR n. Each reply may be at most a little larger than the size LIST gave,
-    // and a header at most maxHeaderBytes; a larger one ends the session with TooLarge.
+    // TOP n 0 and RETR n. Each reply may be at most half again the size LIST gave, and a header
+    // at most maxHeaderBytes (and half again); a larger one ends the session with TooLarge.
     Pop3Status fetchHeader(int number, QByteArray* header);
     Pop3Status fetchMessage(int number, QByteArray* message);
     // DELE n: the server only marks the message; it is gone once quit() succeeds.
