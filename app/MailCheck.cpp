@@ -266,6 +266,7 @@ bool MailCheck::deleteMarked() {
     // One session per mailbox, in the order the rows first name them.
     m_groups.clear();
     QHash<QStringList, qsizetype> groupOf;
+    QHash<std::pair<qsizetype, QByteArray>, qsizetype> keyPosition; // (group, message) -> key
     for (int row = 1; row < adv.RowCount(); ++row) {
         if (adv.Cells(MessageRow::Tick, row) != kTicked)
             continue;
@@ -289,15 +290,17 @@ bool MailCheck::deleteMarked() {
             ++group.unidentified;
             continue;
         }
-        const auto same =
-            std::find_if(group.keys.cbegin(), group.keys.cend(), [&](const Pop3MessageKey& k) {
-                return message.uidl.isEmpty() ? k.uidl.isEmpty() && k.sameHeader(message)
-                                              : k.uidl == message.uidl;
-            });
-        if (same != group.keys.cend()) {
-            group.rows[same - group.keys.cbegin()].append(row);
+        // Rows of one message (a mailbox set up twice) share one key.
+        const QByteArray identity = message.uidl.isEmpty()
+                                        ? "H" + QByteArray::number(message.size) + ' ' +
+                                              message.headerDigest.toHex() + ' ' + message.messageId
+                                        : "U" + message.uidl;
+        const auto known = keyPosition.constFind({*it, identity});
+        if (known != keyPosition.cend()) {
+            group.rows[*known].append(row);
             continue;
         }
+        keyPosition.insert({*it, identity}, group.keys.size());
         group.keys.append(message);
         group.rows.append(QList<int>{row});
     }
