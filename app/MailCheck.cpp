@@ -13,6 +13,9 @@
 
 namespace T = MailCheckTexts;
 
+// A header-only reading fetches no more of a header than the message reader looks at.
+static_assert(Pop3SessionOptions{}.maxHeaderBytes == MailMessage::kMaxHeaderBytes);
+
 namespace {
 
 const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
@@ -25,6 +28,25 @@ int clampToInt(qint64 value) {
 
 bool isPasswordAsked(const QString& state) {
     return state == QLatin1String("Desativada") || state == QLatin1String("Disable");
+}
+
+// What finds the message of an inbox row again on its server.
+Pop3MessageKey keyOfRow(const TExtGridData& adv, int row) {
+    Pop3MessageKey key;
+    key.uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
+    bool sized = false;
+    const qint64 size = adv.Cells(MessageRow::ByteSize, row).toLongLong(&sized);
+    key.size = sized ? size : -1;
+    key.headerDigest = QByteArray::fromHex(adv.Cells(MessageRow::HeaderDigest, row).toLatin1());
+    key.messageId = adv.Cells(MessageRow::MessageId, row).toLatin1();
+    return key;
+}
+
+void setKeyOfRow(TExtGridData& adv, int row, const Pop3MessageKey& key) {
+    adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(key.uidl));
+    adv.SetCells(MessageRow::ByteSize, row, QString::number(key.size));
+    adv.SetCells(MessageRow::HeaderDigest, row, QString::fromLatin1(key.headerDigest.toHex()));
+    adv.SetCells(MessageRow::MessageId, row, QString::fromLatin1(key.messageId));
 }
 
 // The rows ticked for deletion, recounted from the grid.
@@ -48,6 +70,7 @@ MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, 
     connect(worker, &Pop3Worker::mailboxOpened, this, &MailCheck::onMailboxOpened);
     connect(worker, &Pop3Worker::transferProgress, this, &MailCheck::onTransferProgress);
     connect(worker, &Pop3Worker::messageFetched, this, &MailCheck::onMessageFetched);
+    connect(worker, &Pop3Worker::messagesUnlisted, this, &MailCheck::onMessagesUnlisted);
     connect(worker, &Pop3Worker::errorOccurred, this, &MailCheck::onError);
     connect(worker, &Pop3Worker::deletionReported, this, &MailCheck::onDeletionReported);
     connect(worker, &Pop3Worker::finished, this, &MailCheck::onFinished);
@@ -154,6 +177,7 @@ void MailCheck::CheckAllAccounts() {
         emitStatus(0, T::connecting(lang(), account.host + u' ' + m_inboxAccount.address));
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
+        m_unlisted.clear();
         m_request =
             send(account, [](Pop3Worker& w, const Pop3Account& a) { return w.checkAccount(a); });
         return; // goes on in checkRequestEnded()
@@ -164,7 +188,7 @@ void MailCheck::addFetchedMessage(const Pop3FetchedMessage& message) {
     m_state.CurrentMessageSize = message.info.size;
     const int row = AddMessageToInbox(m_state, m_classifier, message.data, message.info.size,
                                       message.info.number, m_inboxAccount, message.whole);
-    m_state.Adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(message.info.uidl));
+    setKeyOfRow(m_state.Adv, row, message.key);
 
     m_state.KbRead += message.info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
@@ -176,6 +200,9 @@ void MailCheck::addFetchedMessage(const Pop3FetchedMessage& message) {
 void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     if (m_state.CancelRequested || outcome == Pop3Outcome::Cancelled)
         return endCheck(Outcome::Cancelled);
+    if (!m_unlisted.isEmpty())
+        prompter().warning(T::title(),
+                           T::messagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
     if (outcome == Pop3Outcome::Completed)
         return CheckAllAccounts();
     if (!m_mailboxOpened) {
@@ -184,13 +211,18 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
             prompter().warning(T::title(), T::loginFailed(lang()));
         return CheckAllAccounts();
     }
+    const QString reason = m_lastError.serverText.isEmpty()
+                               ? QString::fromLatin1(pop3ErrorName(m_lastError.error))
+                               : m_lastError.serverText;
+    // A server that stalls or sends more than it announced holds up only its own account: the
+    // rows read so far stay and the next account is checked.
+    if (m_lastError.error == Pop3Error::Timeout || m_lastError.error == Pop3Error::TooLarge) {
+        prompter().error(T::title(), T::readFailed(lang(), m_inboxAccount.name, reason));
+        return CheckAllAccounts();
+    }
     // Reading failed mid-way: the rows read so far stay, the check ends here.
     checkEndSteps();
-    prompter().error(T::title(),
-                     T::readFailed(lang(), m_inboxAccount.name,
-                                   m_lastError.serverText.isEmpty()
-                                       ? QString::fromLatin1(pop3ErrorName(m_lastError.error))
-                                       : m_lastError.serverText));
+    prompter().error(T::title(), T::readFailed(lang(), m_inboxAccount.name, reason));
     endCheck(Outcome::Failed);
 }
 
@@ -238,6 +270,7 @@ bool MailCheck::deleteMarked() {
     // One session per mailbox, in the order the rows first name them.
     m_groups.clear();
     QHash<QStringList, qsizetype> groupOf;
+    QHash<std::pair<qsizetype, QByteArray>, qsizetype> keyPosition; // (group, message) -> key
     for (int row = 1; row < adv.RowCount(); ++row) {
         if (adv.Cells(MessageRow::Tick, row) != kTicked)
             continue;
@@ -256,13 +289,24 @@ bool MailCheck::deleteMarked() {
             m_groups.append(group);
         }
         DeletionGroup& group = m_groups[*it];
-        const QByteArray uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
-        if (uidl.isEmpty()) {
-            ++group.withoutUidl;
+        const Pop3MessageKey message = keyOfRow(adv, row);
+        if (!message.isUsable()) {
+            ++group.unidentified;
             continue;
         }
-        group.rows.append(row);
-        group.uidls.append(uidl);
+        // Rows of one message (a mailbox set up twice) share one key.
+        const QByteArray identity = message.uidl.isEmpty()
+                                        ? "H" + QByteArray::number(message.size) + ' ' +
+                                              message.headerDigest.toHex() + ' ' + message.messageId
+                                        : "U" + message.uidl;
+        const auto known = keyPosition.constFind({*it, identity});
+        if (known != keyPosition.cend()) {
+            group.rows[*known].append(row);
+            continue;
+        }
+        keyPosition.insert({*it, identity}, group.keys.size());
+        group.keys.append(message);
+        group.rows.append(QList<int>{row});
     }
     m_groupIndex = 0;
     setJob(Job::Deletion);
@@ -275,10 +319,10 @@ void MailCheck::nextDeletionGroup() {
         if (m_state.CancelRequested)
             return endDeletion();
         const DeletionGroup& group = m_groups.at(m_groupIndex);
-        if (group.withoutUidl > 0)
+        if (group.unidentified > 0)
             prompter().warning(T::title(),
-                               T::messagesGone(lang(), group.accountName, group.withoutUidl));
-        if (group.uidls.isEmpty()) {
+                               T::messagesGone(lang(), group.accountName, group.unidentified));
+        if (group.keys.isEmpty()) {
             ++m_groupIndex;
             continue;
         }
@@ -287,8 +331,8 @@ void MailCheck::nextDeletionGroup() {
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
-        m_request = send(group.account, [uidls = group.uidls](Pop3Worker& w, const Pop3Account& a) {
-            return w.deleteMessages(a, uidls);
+        m_request = send(group.account, [keys = group.keys](Pop3Worker& w, const Pop3Account& a) {
+            return w.deleteMessages(a, keys);
         });
         return; // goes on in deletionRequestEnded()
     }
@@ -299,17 +343,17 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
     const DeletionGroup& group = m_groups.at(m_groupIndex);
     if (m_report && m_report->committed) {
         // The server applied the session's deletions: now they count.
-        QHash<QByteArray, int> rowOf;
-        for (qsizetype i = 0; i < group.uidls.size(); ++i)
-            rowOf.insert(group.uidls.at(i), group.rows.at(i));
-        for (const QByteArray& uidl : std::as_const(m_report->deleted))
-            if (rowOf.contains(uidl))
-                markRowDeleted(rowOf.value(uidl));
+        for (int position : std::as_const(m_report->deleted))
+            if (position >= 0 && position < group.rows.size())
+                for (int row : group.rows.at(position))
+                    markRowDeleted(row);
         for (qsizetype i = 0; i < m_report->refused.size(); ++i)
             prompter().warning(T::title(), T::deleteRefused(lang()));
-        if (!m_report->missing.isEmpty())
-            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName,
-                                                           int(m_report->missing.size())));
+        int missingRows = 0;
+        for (int position : std::as_const(m_report->missing))
+            missingRows += int(group.rows.value(position).size());
+        if (missingRows > 0)
+            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName, missingRows));
         ++m_groupIndex;
         return nextDeletionGroup();
     }
@@ -321,6 +365,9 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
         return endDeletion();
     if (failedBeforeLogin())
         prompter().warning(T::title(), T::loginFailed(lang()));
+    else if (m_report && m_report->quitRefused)
+        prompter().warning(T::title(),
+                           T::quitRefused(lang(), group.accountName, m_lastError.serverText));
     else
         prompter().warning(T::title(), T::nothingDeleted(lang(), group.accountName));
     endDeletion();
@@ -388,8 +435,8 @@ bool MailCheck::ReadSelectedBody(int row) {
     const TExtGridData& adv = m_state.Adv;
     if (isBusy() || row < 1 || row >= adv.RowCount())
         return false;
-    const QByteArray uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
-    if (uidl.isEmpty()) {
+    const Pop3MessageKey key = keyOfRow(adv, row);
+    if (!key.isUsable()) {
         prompter().warning(T::title(), T::bodyGone(lang()));
         return false;
     }
@@ -408,8 +455,8 @@ bool MailCheck::ReadSelectedBody(int row) {
     emitStatus(0, T::readingBody(lang()));
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
-    m_request = send(
-        account, [uidl](Pop3Worker& w, const Pop3Account& a) { return w.fetchMessage(a, uidl); });
+    m_request = send(account,
+                     [key](Pop3Worker& w, const Pop3Account& a) { return w.fetchMessage(a, key); });
     return true;
 }
 
@@ -493,6 +540,11 @@ void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& mess
     emitStatus(0, QString());
     Q_EMIT progressValueChanged(0);
     m_bodyOk = true;
+}
+
+void MailCheck::onMessagesUnlisted(quint64 request, const QList<int>& numbers) {
+    if (isCurrent(request) && m_job == Job::Check)
+        m_unlisted = numbers;
 }
 
 void MailCheck::onError(quint64 request, const Pop3Status& status) {

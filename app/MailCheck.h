@@ -6,9 +6,10 @@
 // keeps "Ler mensagens", "Excluir mensagens marcadas", the account edits and sorting unavailable
 // and "Cancelar" available).
 //
-// Messages are found on the server by their UIDL (MessageRow::Uidl), never by a number kept
-// from an earlier session. A deletion counts only once the server has confirmed it by answering
-// QUIT: until then the rows of that account stay ticked.
+// Messages are found on the server by the key recorded in their row (MessageRow::Uidl, or
+// without a UIDL by size, header digest and Message-ID; see Pop3MessageKey), never by a number
+// kept from an earlier session. A deletion counts only once the server has confirmed it by
+// answering QUIT: until then the rows of that account stay ticked.
 #pragma once
 
 #include "Classifier.h"
@@ -60,7 +61,7 @@ public:
     // "Cancelar": stops the running check, deletion or body fetch. A deletion session that has
     // not ended yet deletes nothing.
     void cancel();
-    // `ReadSelectedBody`: fetches the whole message of inbox row `row` by its UIDL and runs the
+    // `ReadSelectedBody`: fetches the whole message of inbox row `row` by its key and runs the
     // body rules on it; bodyRead() tells the end. False when it did not start.
     bool ReadSelectedBody(int row);
 
@@ -98,9 +99,9 @@ private:
     struct DeletionGroup {
         Pop3Account account;
         QString accountName;
-        QList<int> rows;
-        QList<QByteArray> uidls;
-        int withoutUidl = 0; // rows the server gave no UIDL for: cannot be found again
+        QList<Pop3MessageKey> keys;
+        QList<QList<int>> rows; // the rows of each key (one, unless a mailbox is listed twice)
+        int unidentified = 0;   // rows with nothing recorded to find them by
     };
 
     void setJob(Job job);
@@ -130,6 +131,7 @@ private:
     void onMailboxOpened(quint64 request, int count);
     void onTransferProgress(quint64 request, int number, qint64 received, qint64 expected);
     void onMessageFetched(quint64 request, const Pop3FetchedMessage& message);
+    void onMessagesUnlisted(quint64 request, const QList<int>& numbers);
     void onError(quint64 request, const Pop3Status& status);
     void onDeletionReported(quint64 request, const Pop3DeletionReport& report);
     void onFinished(quint64 request, Pop3Outcome outcome);
@@ -166,6 +168,7 @@ private:
     // Accounts (server field and user name) whose user was told that their password travels
     // in clear; later requests in this run send it without asking.
     QSet<QStringList> m_clearTextTold;
+    QList<int> m_unlisted;
 
     // The account being checked.
     int m_accountRow = 0;

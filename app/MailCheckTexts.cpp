@@ -2,6 +2,9 @@
 #include "Language.h"
 
 #include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace MailCheckTexts {
 
@@ -166,6 +169,31 @@ QString badServerPort(int lang) {
 QString badServerName(int lang) {
     return pick(lang, "O nome do servidor POP não é válido.",
                 "The POP server's name is not valid.");
+}
+
+QString quitRefused(int lang, const QString& account, const QString& serverText) {
+    QString text = pick(lang, "O servidor da conta ", "The server of account ") + account +
+                   pick(lang, " recusou concluir a exclusão: nenhuma mensagem foi excluída.",
+                        " refused to complete the deletion: no message was deleted.");
+    if (!serverText.isEmpty())
+        text += QStringLiteral(" (") + serverText + u')';
+    return text;
+}
+
+QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers) {
+    // A hostile server may name a million; the first few say enough.
+    constexpr qsizetype kShown = 10;
+    QStringList shown;
+    for (qsizetype i = 0; i < std::min(numbers.size(), kShown); ++i)
+        shown << QString::number(numbers.at(i));
+    if (numbers.size() > kShown)
+        shown << QStringLiteral("…");
+    return pick(lang, "O servidor da conta ", "The server of account ") + account +
+           pick(lang, " deu um tamanho ilegível para ", " gave an unreadable size for ") +
+           QString::number(numbers.size()) +
+           pick(lang, " mensagem(ns), que não foram lidas: nº ",
+                " message(s), which were not read: no. ") +
+           shown.join(QStringLiteral(", "));
 }
 
 bool HasLineBreakOrNul(const QString& text) {

@@ -5,6 +5,7 @@
 
 #include "Pop3Types.h"
 
+#include <QList>
 #include <QString>
 
 namespace MailCheckTexts {
@@ -46,6 +47,10 @@ QString passwordInClear(int lang, const QString& account, const QString& server)
 // The account form's POP server field names no valid host or port.
 QString badServerPort(int lang);
 QString badServerName(int lang);
+// The server answered QUIT with -ERR: it applied none of the session's deletions.
+QString quitRefused(int lang, const QString& account, const QString& serverText);
+// The server counted messages whose size it gave unreadably; they were left out of the check.
+QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers);
 
 // True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
 bool HasLineBreakOrNul(const QString& text);

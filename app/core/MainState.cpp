@@ -302,7 +302,8 @@ void MainState::SetUpMessageGrid(TExtGridData& grid) {
     for (int col :
          {int(MessageRow::Password), int(MessageRow::MarkNote), int(MessageRow::DeletedNote),
           int(MessageRow::AttachmentNote), int(MessageRow::FavouriteNote),
-          int(MessageRow::WholeRead), int(MessageRow::Uidl)})
+          int(MessageRow::WholeRead), int(MessageRow::Uidl), int(MessageRow::ByteSize),
+          int(MessageRow::HeaderDigest), int(MessageRow::MessageId)})
         grid.HideColumn(col);
 }
 

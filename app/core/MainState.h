@@ -45,7 +45,11 @@ struct MessageRow {
         FromHeader = 25,     // From header value (bare address)
         WebMail = 26,        // the account's WebMail flag (AccountRow::WebMail)
         Uidl = 27,           // the server's unique id of the message (hidden)
-        Count = 28
+        // Without a UIDL the message is found again by these (hidden; see Pop3MessageKey):
+        ByteSize = 28,     // size in bytes as LIST gave it
+        HeaderDigest = 29, // SHA-256 of the header, hexadecimal
+        MessageId = 30,    // the Message-ID field's value, its bytes as Latin-1
+        Count = 31
     };
     static constexpr int TitledCount = 21; // columns 0 .. 20 carry titles
 };

@@ -74,21 +74,36 @@ TEST_F(FakeServerCheck, ARefusedDeletionIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(server.received.endsWith("QUIT"));
 }
 
-TEST_F(FakeServerCheck, AConnectionDroppedBeforeQuitDeletesNothing) {
+TEST_F(FakeServerCheck, AQuitThatFailsDeletesNothingAndSaysWhy) {
+    struct Case {
+        const char* name;
+        FakePop3Server::Scripted quit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"closed without a reply",
+         {"", true},
+         "A conexão caiu antes do fim: nenhuma mensagem da conta Account user foi excluída."},
+        {"refused",
+         {"-ERR could not expunge\r\n", true},
+         "O servidor da conta Account user recusou concluir a exclusão: nenhuma mensagem foi "
+         "excluída. (could not expunge)"},
+    };
     addAccount();
     blackListEverySender();
     ASSERT_EQ(h->runCheck(), Outcome::Completed);
-
-    server.script("QUIT", {"", true}); // the connection closes without the +OK
-    ASSERT_EQ(h->runDeletion(), Outcome::Failed);
-    EXPECT_EQ(deletedNotes(), (QStringList{"", "", ""}));
-    EXPECT_EQ(h->tickedSubjects().size(), 3);
-    EXPECT_EQ(h->state.DeletedCount, 0);
-    EXPECT_EQ(deletedGridRows(), 0);
-    EXPECT_EQ(h->prompter.texts().last(),
-              MailCheckTexts::nothingDeleted(0, QStringLiteral("Account user")));
-    EXPECT_TRUE(h->check->deleteAvailable()); // the user can retry
-    EXPECT_TRUE(server.received.contains("DELE 3"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script("QUIT", c.quit);
+        ASSERT_EQ(h->runDeletion(), Outcome::Failed);
+        EXPECT_EQ(deletedNotes(), (QStringList{"", "", ""}));
+        EXPECT_EQ(h->tickedSubjects().size(), 3);
+        EXPECT_EQ(h->state.DeletedCount, 0);
+        EXPECT_EQ(deletedGridRows(), 0);
+        EXPECT_EQ(h->prompter.texts().last(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(h->check->deleteAvailable()); // the user can retry
+        EXPECT_TRUE(server.received.contains("DELE 3"));
+    }
 
     server.unscript("QUIT");
     ASSERT_EQ(h->runDeletion(), Outcome::Completed);
@@ -108,10 +123,53 @@ TEST_F(FakeServerCheck, AStalledLoginTimesOutAndTheNextAccountGoesOn) {
     EXPECT_EQ(h->inboxColumn(MessageRow::AccountName).first(), "Account good");
 }
 
-TEST_F(FakeServerCheck, AServerStalledMidReadEndsTheCheckWithOneErrorAndTheEndSteps) {
-    makeHarness(kStallTimeoutMs);
+// A server that stalls or trickles a reply holds up only its own account: the idle time-out
+// ends a silence, the slowest pace a trickle.
+TEST_F(FakeServerCheck, AServerTooSlowMidReadEndsItsAccountAndTheNextGoesOn) {
+    FakePop3Server slow;
+    ASSERT_TRUE(slow.listen(QStringLiteral("127.0.0.2"), server.port()));
+    slow.messages = server.messages;
+    const QByteArray message2 = "+OK\r\n" + slow.messages[1].content + ".\r\n";
+    struct Case {
+        const char* name;
+        FakePop3Server::Scripted retr;
+        int rateWindowMs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"silent", {""}, 60'000, "the server did not answer in time"},
+        {"a byte every 20 ms",
+         {message2, false, 20, 1, 0},
+         400,
+         "the server sent its reply too slowly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pop3SessionOptions options;
+        options.timeoutMs = kStallTimeoutMs;
+        options.minBytesPerSecond = 10 * 1024;
+        options.rateWindowMs = c.rateWindowMs;
+        h.reset();
+        h = std::make_unique<MailCheckHarness>(server.port(), options);
+        h->addAccount(QStringLiteral("Good"), QStringLiteral("user"), QStringLiteral("secret"),
+                      QStringLiteral("127.0.0.1"));
+        h->addAccount(QStringLiteral("Slow"), QStringLiteral("user"), QStringLiteral("secret"),
+                      QStringLiteral("127.0.0.2")); // checked first
+        slow.script("RETR 2", c.retr);
+        ASSERT_EQ(h->runCheck(30'000), Outcome::Completed);
+        EXPECT_EQ(h->prompter.texts(),
+                  QStringList{MailCheckTexts::readFailed(0, QStringLiteral("Slow"),
+                                                         QString::fromUtf8(c.reason))});
+        EXPECT_EQ(h->inboxColumn(MessageRow::AccountName),
+                  (QStringList{"Slow", "Good", "Good", "Good"}));
+        EXPECT_EQ(h->status(0), "Término da leitura dos cabeçalhos.");
+        EXPECT_TRUE(h->contextMenuEnabled());
+    }
+}
+
+TEST_F(FakeServerCheck, AConnectionLostMidReadEndsTheCheckWithOneErrorAndTheEndSteps) {
     addAccount();
-    server.script("RETR 2", {""});
+    server.script("RETR 2", {"+OK\r\nSubject: cut\r\n", true});
     ASSERT_EQ(h->runCheck(30'000), Outcome::Failed);
     ASSERT_EQ(h->prompter.shown().size(), 1u);
     EXPECT_EQ(h->prompter.shown().front().kind, ScriptedPrompter::Kind::Error);
@@ -146,6 +204,55 @@ TEST_F(FakeServerCheck, CancelMidCheckEndsQuietlyAndALaterDeletionHandlesTheTick
     ASSERT_EQ(h->runDeletion(), Outcome::Completed);
     EXPECT_EQ(deletedNotes(), QStringList{"Excluída"});
     EXPECT_TRUE(server.received.contains("DELE 1"));
+}
+
+TEST_F(FakeServerCheck, AMessageWithAnUnreadableSizeIsReportedAndTheRestAreRead) {
+    server.script("LIST", {"+OK\r\n1 " + QByteArray::number(server.messages[0].content.size()) +
+                           "\r\n2 99999999999999999999999\r\n3 " +
+                           QByteArray::number(server.messages[2].content.size()) + "\r\n.\r\n"});
+    const char* const messages[] = {
+        "O servidor da conta Account user deu um tamanho ilegível para 1 mensagem(ns), que não "
+        "foram lidas: nº 2",
+        "The server of account Account user gave an unreadable size for 1 message(s), which were "
+        "not read: no. 2",
+    };
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        makeHarness(20'000);
+        h->state.LanguageFlag = lang;
+        addAccount();
+        ASSERT_EQ(h->runCheck(), Outcome::Completed);
+        EXPECT_EQ(h->prompter.texts(), QStringList{QString::fromUtf8(messages[lang])});
+        EXPECT_EQ(h->inboxColumn(MessageRow::Subject), (QStringList{"message 1", "message 3"}));
+    }
+}
+
+// UIDL is optional: without it a message is found again by its size, header and Message-ID, and
+// one that fits no message or several is left alone.
+TEST_F(FakeServerCheck, WithoutUidlTheRightMessagesAreDeletedAfterTheMailboxChanged) {
+    server.script("UIDL", {"-ERR unknown command\r\n"});
+    server.messages.append(server.messages[2]); // message 4: a second copy of message 3
+    addAccount();
+    blackListEverySender();
+    ASSERT_EQ(h->runCheck(), Outcome::Completed);
+    ASSERT_EQ(h->tickedSubjects(),
+              (QStringList{"message 1", "message 2", "message 3", "message 3"}));
+    EXPECT_EQ(h->inboxColumn(MessageRow::Uidl), QStringList(4, QString()));
+
+    // Message 1 went away and a new one came: message 2 is now number 1.
+    server.messages.removeFirst();
+    server.messages.append(FakePop3Server::makeMessage("uid-5", 5));
+    ASSERT_EQ(h->runDeletion(), Outcome::Completed);
+    QList<QByteArray> deletions;
+    for (const QByteArray& line : std::as_const(server.received))
+        if (line.startsWith("DELE"))
+            deletions << line;
+    EXPECT_EQ(deletions, QList<QByteArray>{"DELE 1"});
+    EXPECT_EQ(deletedNotes(), (QStringList{"", "Excluída", "", ""}));
+    EXPECT_EQ(h->tickedSubjects(), (QStringList{"message 1", "message 3", "message 3"}));
+    EXPECT_EQ(h->prompter.texts().last(),
+              MailCheckTexts::messagesGone(0, QStringLiteral("Account user"), 3));
+    EXPECT_EQ(h->state.DeletedCount, 1);
 }
 
 TEST_F(FakeServerCheck, DecliningTheConfirmationChangesNothing) {
@@ -214,34 +321,46 @@ TEST_F(FakeServerCheck, AccountsThatMustNotReachTheServerAreSkipped) {
     }
 }
 
-TEST_F(FakeServerCheck, ABodyIsReadOnDemandByItsUidlAfterOtherMessagesWentAway) {
-    // Every message is a WebMail header only; the body of message 3 is asked for after message
-    // 1 was deleted, so its number on the server is now 2.
-    h->addAccount(QStringLiteral("Web"), QStringLiteral("user"), QStringLiteral("secret"),
-                  QStringLiteral("127.0.0.1"), true);
-    ASSERT_EQ(h->runCheck(), Outcome::Completed);
-    EXPECT_EQ(h->state.BodyTexts.mid(1), QStringList(3, QStringLiteral("&&&&NO&&&&")));
-    server.messages.removeFirst();
+TEST_F(FakeServerCheck, ABodyIsReadOnDemandByItsKeyAfterOtherMessagesWentAway) {
+    const QList<FakePop3Server::Message> mailbox = server.messages;
+    for (bool withUidl : {true, false}) {
+        SCOPED_TRACE(withUidl ? "by UIDL" : "without UIDL");
+        server.messages = mailbox;
+        if (withUidl)
+            server.unscript("UIDL");
+        else
+            server.script("UIDL", {"-ERR unknown command\r\n"});
+        server.received.clear();
+        makeHarness(20'000);
+        // Every message is a WebMail header only; the body of message 3 is asked for after
+        // message 1 was deleted, so its number on the server is now 2.
+        h->addAccount(QStringLiteral("Web"), QStringLiteral("user"), QStringLiteral("secret"),
+                      QStringLiteral("127.0.0.1"), true);
+        ASSERT_EQ(h->runCheck(), Outcome::Completed);
+        EXPECT_EQ(h->state.BodyTexts.mid(1), QStringList(3, QStringLiteral("&&&&NO&&&&")));
+        server.messages.removeFirst();
 
-    bool done = false, ok = false;
-    QObject::connect(h->check.get(), &MailCheck::bodyRead, [&](int, bool success) {
-        done = true;
-        ok = success;
-    });
-    const int row = h->rowOfSubject(QStringLiteral("message 3"));
-    ASSERT_TRUE(h->check->ReadSelectedBody(row));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20'000));
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(server.received.contains("RETR 2"));
-    EXPECT_TRUE(h->state.BodyTexts[3].contains("line 0 of message 3"));
+        bool done = false, ok = false;
+        QObject::connect(h->check.get(), &MailCheck::bodyRead, [&](int, bool success) {
+            done = true;
+            ok = success;
+        });
+        const int row = h->rowOfSubject(QStringLiteral("message 3"));
+        ASSERT_TRUE(h->check->ReadSelectedBody(row));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20'000));
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(server.received.contains("RETR 2"));
+        EXPECT_TRUE(h->state.BodyTexts[3].contains("line 0 of message 3"));
 
-    // A message that is gone is reported, and nothing else is read in its place.
-    done = false;
-    ASSERT_TRUE(h->check->ReadSelectedBody(h->rowOfSubject(QStringLiteral("message 1"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20'000));
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(h->prompter.texts().last(), "A mensagem já não está no servidor.");
-    EXPECT_EQ(h->state.BodyTexts[1], "&&&&NO&&&&");
+        // A message that is gone is reported, and nothing else is read in its place.
+        done = false;
+        ASSERT_TRUE(h->check->ReadSelectedBody(h->rowOfSubject(QStringLiteral("message 1"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20'000));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(h->prompter.texts().last(), "A mensagem já não está no servidor.");
+        EXPECT_EQ(h->state.BodyTexts[1], "&&&&NO&&&&");
+        EXPECT_FALSE(server.received.contains("RETR 1"));
+    }
 }
 
 } // namespace

@@ -4,13 +4,26 @@
 
 #include <QTest>
 
+namespace {
+
+Pop3SessionOptions withTimeout(int timeoutMs) {
+    Pop3SessionOptions session;
+    session.timeoutMs = timeoutMs;
+    return session;
+}
+
+} // namespace
+
 MailCheckHarness::MailCheckHarness(quint16 port, int timeoutMs, Pop3Trust trust)
+    : MailCheckHarness(port, withTimeout(timeoutMs), std::move(trust)) {}
+
+MailCheckHarness::MailCheckHarness(quint16 port, const Pop3SessionOptions& session, Pop3Trust trust)
     : m_appDir(m_dir.path()), m_scopedPrompter(prompter),
       classifier(state, m_dir.path() + QStringLiteral("/Attachs/")) {
     AppPaths::makeConfDir();
     MailCheck::Options options;
     options.port = port;
-    options.session.timeoutMs = timeoutMs;
+    options.session = session;
     options.trust = trust;
     check = std::make_unique<MailCheck>(state, classifier, options);
     QObject::connect(check.get(), &MailCheck::statusTextChanged,

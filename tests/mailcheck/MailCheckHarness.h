@@ -19,6 +19,8 @@ public:
     // The POP3 port of accounts whose server field names none, the time-out of each wait for
     // the server, and whom the sessions trust.
     explicit MailCheckHarness(quint16 port = 110, int timeoutMs = 10'000, Pop3Trust trust = {});
+    // The same with every option of the POP3 sessions given.
+    MailCheckHarness(quint16 port, const Pop3SessionOptions& session, Pop3Trust trust = {});
     ~MailCheckHarness();
 
     // Appends an account row as the account form leaves it, with its password stored (an empty

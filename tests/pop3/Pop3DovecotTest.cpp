@@ -45,20 +45,16 @@ protected:
         return s.ok() ? session.login(name, QStringLiteral("secret")) : s;
     }
 
-    // The UIDL of each message, looked up by its Message-ID through a check.
-    QHash<QByteArray, QByteArray> uidlsById(Pop3Worker* worker, RequestRecorder& recorder,
-                                            const QString& name) {
+    // The key of each message, looked up by its Message-ID through a check.
+    QHash<QByteArray, Pop3MessageKey> keysById(Pop3Worker* worker, RequestRecorder& recorder,
+                                               const QString& name) {
         recorder.reset();
         worker->checkAccount(account(name));
         EXPECT_TRUE(recorder.waitFinished());
-        QHash<QByteArray, QByteArray> uidls;
-        for (const Pop3FetchedMessage& m : std::as_const(recorder.fetched)) {
-            for (const QByteArray& line : m.data.split('\n')) {
-                if (line.startsWith("Message-ID: "))
-                    uidls.insert(line.mid(12).trimmed(), m.info.uidl);
-            }
-        }
-        return uidls;
+        QHash<QByteArray, Pop3MessageKey> keys;
+        for (const Pop3FetchedMessage& m : std::as_const(recorder.fetched))
+            keys.insert(m.key.messageId, m.key);
+        return keys;
     }
 
     static inline DovecotServer* server = nullptr;
@@ -134,47 +130,60 @@ TEST_F(Pop3Dovecot, CheckReadsUpTo50000BytesWholeAndLargerOnesHeaderOnly) {
     }
 }
 
-TEST_F(Pop3Dovecot, UidlsNameTheRightMessagesAcrossTwoDeletionRuns) {
-    const QString name = user(4);
-    fill(name, {400, 500, 600, 700, 800});
-    Pop3Thread thread;
-    RequestRecorder recorder(thread.worker());
-    QHash<QByteArray, QByteArray> uidl = uidlsById(thread.worker(), recorder, name);
-    ASSERT_EQ(uidl.size(), 5);
+// The keys a check records find the right messages after others went away: by UIDL, and by
+// size, header digest and Message-ID alone as on a server without UIDL (the header digest of a
+// whole message read by RETR must equal that of the server's TOP n 0).
+TEST_F(Pop3Dovecot, KeysNameTheRightMessagesAcrossTwoDeletionRuns) {
+    for (bool withUidl : {true, false}) {
+        SCOPED_TRACE(withUidl ? "by UIDL" : "without UIDL");
+        const QString name = user(withUidl ? 4 : 6);
+        // Messages 3 and 6 differ only in their header (sizes alike): each must find itself.
+        fill(name, {400, 500, 600, 700, 800, 600, 60'000});
+        Pop3Thread thread;
+        RequestRecorder recorder(thread.worker());
+        QHash<QByteArray, Pop3MessageKey> keys = keysById(thread.worker(), recorder, name);
+        ASSERT_EQ(keys.size(), 7);
+        if (!withUidl) {
+            for (Pop3MessageKey& key : keys)
+                key.uidl.clear();
+        }
+        auto key = [&](int n) { return keys.value(messageId(n)); };
 
-    recorder.reset();
-    thread.worker()->deleteMessages(account(name), {uidl[messageId(2)], uidl[messageId(4)]});
-    ASSERT_TRUE(recorder.waitFinished());
-    EXPECT_EQ(*recorder.outcome, Pop3Outcome::Completed);
-    ASSERT_TRUE(recorder.report && recorder.report->committed);
-    EXPECT_EQ(recorder.report->deleted.size(), 2);
-    EXPECT_EQ(server->messageIds(name),
-              QList<QByteArray>({messageId(1), messageId(3), messageId(5)}));
+        recorder.reset();
+        thread.worker()->deleteMessages(account(name), {key(2), key(4), key(7)});
+        ASSERT_TRUE(recorder.waitFinished());
+        EXPECT_EQ(*recorder.outcome, Pop3Outcome::Completed);
+        ASSERT_TRUE(recorder.report && recorder.report->committed);
+        EXPECT_EQ(recorder.report->deleted, QList<int>({0, 1, 2}));
+        EXPECT_EQ(server->messageIds(name),
+                  QList<QByteArray>({messageId(1), messageId(3), messageId(5), messageId(6)}));
 
-    // Message 5 is now number 3 and message 2 is gone: the UIDLs still name the right ones.
-    recorder.reset();
-    thread.worker()->deleteMessages(account(name), {uidl[messageId(5)], uidl[messageId(2)]});
-    ASSERT_TRUE(recorder.waitFinished());
-    ASSERT_TRUE(recorder.report && recorder.report->committed);
-    EXPECT_EQ(recorder.report->deleted, QList<QByteArray>({uidl[messageId(5)]}));
-    EXPECT_EQ(recorder.report->missing, QList<QByteArray>({uidl[messageId(2)]}));
-    EXPECT_EQ(server->messageIds(name), QList<QByteArray>({messageId(1), messageId(3)}));
+        // Message 6 is now number 4 and message 2 is gone: the keys still name the right ones.
+        recorder.reset();
+        thread.worker()->deleteMessages(account(name), {key(6), key(2)});
+        ASSERT_TRUE(recorder.waitFinished());
+        ASSERT_TRUE(recorder.report && recorder.report->committed);
+        EXPECT_EQ(recorder.report->deleted, QList<int>({0}));
+        EXPECT_EQ(recorder.report->missing, QList<int>({1}));
+        EXPECT_EQ(server->messageIds(name),
+                  QList<QByteArray>({messageId(1), messageId(3), messageId(5)}));
 
-    // A body read on demand finds its message by UIDL too: message 3 is now number 2.
-    recorder.reset();
-    thread.worker()->fetchMessage(account(name), uidl[messageId(3)]);
-    ASSERT_TRUE(recorder.waitFinished());
-    ASSERT_EQ(recorder.fetched.size(), 1);
-    EXPECT_EQ(recorder.fetched[0].info.number, 2);
-    EXPECT_EQ(recorder.fetched[0].data, makeTestMessage(messageId(3), 600));
+        // A body read on demand finds its message the same way: message 3 is now number 2.
+        recorder.reset();
+        thread.worker()->fetchMessage(account(name), key(3));
+        ASSERT_TRUE(recorder.waitFinished());
+        ASSERT_EQ(recorder.fetched.size(), 1);
+        EXPECT_EQ(recorder.fetched[0].info.number, 2);
+        EXPECT_EQ(recorder.fetched[0].data, makeTestMessage(messageId(3), 600));
 
-    recorder.reset();
-    thread.worker()->fetchMessage(account(name), uidl[messageId(2)]);
-    ASSERT_TRUE(recorder.waitFinished());
-    EXPECT_EQ(*recorder.outcome, Pop3Outcome::Failed);
-    ASSERT_EQ(recorder.errors.size(), 1);
-    EXPECT_EQ(recorder.errors[0].error, Pop3Error::NoSuchMessage);
-    EXPECT_TRUE(recorder.fetched.isEmpty());
+        recorder.reset();
+        thread.worker()->fetchMessage(account(name), key(2));
+        ASSERT_TRUE(recorder.waitFinished());
+        EXPECT_EQ(*recorder.outcome, Pop3Outcome::Failed);
+        ASSERT_EQ(recorder.errors.size(), 1);
+        EXPECT_EQ(recorder.errors[0].error, Pop3Error::NoSuchMessage);
+        EXPECT_TRUE(recorder.fetched.isEmpty());
+    }
 }
 
 TEST_F(Pop3Dovecot, MarksAreDroppedWhenTheSessionEndsWithoutQuit) {

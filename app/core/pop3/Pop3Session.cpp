@@ -29,6 +29,7 @@ QByteArrayView replyText(const char* line) {
 
 Pop3Session::Pop3Session(Pop3SessionOptions options) : m_options(options) {
     m_transport.setIdleTimeout(m_options.timeoutMs);
+    m_transport.setMinimumRate(m_options.minBytesPerSecond, m_options.rateWindowMs);
 }
 
 Pop3Session::~Pop3Session() {
@@ -47,6 +48,7 @@ void Pop3Session::close() {
     m_state = State::Disconnected;
     m_listed = false;
     m_messages.clear();
+    m_unlisted.clear();
     m_deleted.clear();
     m_tableEntries.clear();
 }
@@ -61,6 +63,9 @@ Pop3Status Pop3Session::connectionFailure() {
     switch (m_transport.failure()) {
     case Pop3Transport::Failure::Timeout:
         status = {Pop3Error::Timeout, QStringLiteral("the server did not answer in time")};
+        break;
+    case Pop3Transport::Failure::TooSlow:
+        status = {Pop3Error::Timeout, QStringLiteral("the server sent its reply too slowly")};
         break;
     case Pop3Transport::Failure::TooLarge:
         status = {Pop3Error::TooLarge, QStringLiteral("the reply exceeds the size limit")};
@@ -304,6 +309,12 @@ Pop3Status Pop3Session::listMessages(QList<Pop3MessageInfo>* messages) {
     m_messages.clear();
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         m_messages.append(Pop3MessageInfo{it.key(), it.value(), uidls.value(it.key())});
+    m_unlisted.clear();
+    if (sizes.size() < count) {
+        for (int number = 1; number <= count; ++number)
+            if (!sizes.contains(number))
+                m_unlisted.append(number);
+    }
     m_deleted.clear();
     installMessageTable();
     m_listed = true;
@@ -352,10 +363,17 @@ Pop3Status Pop3Session::requireListed(int number) {
     return {};
 }
 
-qint64 Pop3Session::contentBudget() const {
-    // Dot-stuffing and line ends may grow a message on the wire; the cap is checked again
-    // on what arrives.
-    return m_options.maxMessageBytes + m_options.maxMessageBytes / 2 + 64 * 1024;
+qint64 Pop3Session::contentBudget(qint64 announced, bool headerOnly) const {
+    qint64 size = std::min(announced, m_options.maxMessageBytes);
+    if (headerOnly)
+        size = std::min(size, m_options.maxHeaderBytes);
+    // On the wire a reply also holds its status line and final ".", and a "." before each line
+    // that starts with one. Some servers count a line end as one octet although CR LF goes out,
+    // and some only estimate the size of a message they turn into MIME as it is read (base64
+    // grows an attachment by a third): half the size again covers both, and still bounds what a
+    // server can make a reply cost by what it announced. The cap on the message itself is
+    // checked again on what arrives.
+    return size + size / 2 + 16 * 1024;
 }
 
 Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* content) {
@@ -370,7 +388,7 @@ Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* co
         return {Pop3Error::TooLarge,
                 QStringLiteral("message %1 has %2 bytes").arg(number).arg(expected)};
 
-    m_transport.beginExchange(contentBudget());
+    m_transport.beginExchange(contentBudget(expected, headerOnly));
     if (m_progress) {
         m_transport.setReadObserver(
             [this, expected](qint64 received) { m_progress(received, expected); });

@@ -2,7 +2,8 @@
 // byte, or through STLS whenever CAPA offers it, RFC 2595), USER/PASS, STAT, LIST with UIDL,
 // TOP n 0, RETR, DELE and QUIT. Every step returns a Pop3Status; a failure
 // of the connection itself (time-out, drop, oversized reply, abort) also closes the session.
-// Message numbers hold only within one session: callers keep UIDLs to find a message again.
+// Message numbers hold only within one session: callers keep a Pop3MessageKey to find a message
+// again.
 #pragma once
 
 #include "Pop3Address.h"
@@ -20,6 +21,12 @@ struct mailpop3_msg_info;
 struct Pop3SessionOptions {
     int timeoutMs = 30'000;              // connect, and each wait for the server
     qint64 maxMessageBytes = 64LL << 20; // RETR and TOP replies above this are refused
+    // Every reply must bring at least minBytesPerSecond on average over any rateWindowMs, so
+    // one shorter than a window's worth must be complete within one window.
+    qint64 minBytesPerSecond = 1024;
+    int rateWindowMs = 60'000;
+    // The most of a header a message is read for; a TOP n 0 reply past it is refused.
+    qint64 maxHeaderBytes = 1 << 20;
 };
 
 // Whom the session trusts. The defaults are the program's; tests change them.
@@ -53,8 +60,13 @@ public:
     Pop3Status messageCount(int* count);
     // LIST and UIDL together: the messages of this session in order of their numbers.
     Pop3Status listMessages(QList<Pop3MessageInfo>* messages);
-    Pop3Status fetchHeader(int number, QByteArray* header);   // TOP n 0
-    Pop3Status fetchMessage(int number, QByteArray* message); // RETR n
+    // The numbers that STAT counted but that the last LIST gave no readable size for (a size
+    // past 64 bits, a missing or broken line): those messages are in none of the lists.
+    const QList<int>& unlistedNumbers() const { return m_unlisted; }
+    // TOP n 0 and RETR n. Each reply may be at most half again the size LIST gave, and a header
+    // at most maxHeaderBytes (and half again); a larger one ends the session with TooLarge.
+    Pop3Status fetchHeader(int number, QByteArray* header);
+    Pop3Status fetchMessage(int number, QByteArray* message);
     // DELE n: the server only marks the message; it is gone once quit() succeeds.
     Pop3Status markDeleted(int number);
     // QUIT: ok only when the server answered +OK, i.e. applied every deletion of the session.
@@ -95,7 +107,7 @@ private:
     void installMessageTable();
     void releaseMessageTable();
     QString serverText() const;
-    qint64 contentBudget() const;
+    qint64 contentBudget(qint64 announced, bool headerOnly) const;
 
     Pop3SessionOptions m_options;
     Pop3Trust m_trust;
@@ -104,6 +116,7 @@ private:
     State m_state = State::Disconnected;
     bool m_listed = false;
     QList<Pop3MessageInfo> m_messages;
+    QList<int> m_unlisted;
     QSet<int> m_deleted;
     // libetpan looks messages up in its own table; this session fills it from its own
     // reading of LIST, so the library never parses a listing itself.

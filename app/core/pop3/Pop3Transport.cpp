@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -91,17 +92,29 @@ void Pop3Transport::beginExchange(qint64 budget, int withinMs) {
     m_wireBudget = wireBudgetFor(budget);
     m_received = 0;
     m_hasDeadline = withinMs > 0;
+    const auto now = std::chrono::steady_clock::now();
     if (m_hasDeadline)
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+        m_deadline = now + std::chrono::milliseconds(withinMs);
+    m_pace.start(now);
 }
 
-int Pop3Transport::remainingWaitMs() const {
-    if (!m_hasDeadline)
-        return m_idleTimeoutMs;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    m_deadline - std::chrono::steady_clock::now())
-                    .count();
-    return int(std::clamp<long long>(left, 0, m_idleTimeoutMs));
+int Pop3Transport::remainingWaitMs(Failure* onExpiry) const {
+    const auto now = std::chrono::steady_clock::now();
+    auto msUntil = [now](std::chrono::steady_clock::time_point end) {
+        if (end == std::chrono::steady_clock::time_point::max())
+            return std::numeric_limits<long long>::max();
+        return std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1);
+    };
+    long long wait = m_idleTimeoutMs;
+    *onExpiry = Failure::Timeout;
+    if (m_hasDeadline)
+        wait = std::min(wait, msUntil(m_deadline));
+    if (const long long paced = msUntil(m_pace.deadline()); paced < wait) {
+        wait = paced;
+        *onExpiry = Failure::TooSlow;
+    }
+    return int(wait);
 }
 
 bool Pop3Transport::waitFor(short events) {
@@ -111,7 +124,8 @@ bool Pop3Transport::waitFor(short events) {
             return false;
         }
         pollfd fds[2] = {{m_fd, events, 0}, {m_abortFd, POLLIN, 0}};
-        int ready = ::poll(fds, 2, remainingWaitMs());
+        Failure onExpiry = Failure::Timeout;
+        int ready = ::poll(fds, 2, remainingWaitMs(&onExpiry));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
@@ -123,7 +137,7 @@ bool Pop3Transport::waitFor(short events) {
             return false;
         }
         if (ready == 0) {
-            fail(Failure::Timeout);
+            fail(onExpiry);
             return false;
         }
         return true; // readable, writable, or an error the next call reports
@@ -145,6 +159,7 @@ ssize_t Pop3Transport::readSome(void* buffer, size_t count) {
     }
     m_budget -= got;
     m_received += got;
+    m_pace.received(std::chrono::steady_clock::now(), got);
     if (m_observer)
         m_observer(m_received);
     return got;

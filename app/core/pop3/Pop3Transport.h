@@ -1,11 +1,12 @@
 // The socket under a POP3 session, handed to libetpan as the low half of its stream. It adds
-// what the library's own socket stream lacks: every wait has a time-out, an end of file is an
-// error (the library would take it for an empty line and loop), each reply has a byte budget,
-// and another thread can abort a blocked call. Once TLS is started every byte goes through it,
-// and all of that holds over TLS too: the byte budget counts plaintext, and the bytes on the
-// wire have a budget of their own.
+// what the library's own socket stream lacks: every wait has a time-out, every reply a slowest
+// pace (Pop3ReplyPace), an end of file is an error (the library would take it for an empty line
+// and loop), each reply has a byte budget, and another thread can abort a blocked call. Once TLS
+// is started every byte goes through it, and all of that holds over TLS too: the byte budget
+// and the pace count plaintext, and the bytes on the wire have a budget of their own.
 #pragma once
 
+#include "Pop3ReplyPace.h"
 #include "Pop3Types.h"
 
 #include <QString>
@@ -22,7 +23,9 @@ struct _mailstream_low;
 
 class Pop3Transport {
 public:
-    enum class Failure { None, ConnectFailed, Timeout, Closed, TooLarge, Aborted, Tls };
+    // Timeout: no byte within the idle time-out or the exchange's time limit; TooSlow: the reply
+    // fell below its slowest pace.
+    enum class Failure { None, ConnectFailed, Timeout, TooSlow, Closed, TooLarge, Aborted, Tls };
 
     Pop3Transport();
     ~Pop3Transport();
@@ -46,6 +49,11 @@ public:
 
     // Each wait for the server gives up after this long without a byte.
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    // Each reply must bring at least bytesPerSecond on average over any windowMs (see
+    // Pop3ReplyPace); 0 sets no pace.
+    void setMinimumRate(qint64 bytesPerSecond, int windowMs) {
+        m_pace = Pop3ReplyPace(bytesPerSecond, std::chrono::milliseconds(windowMs));
+    }
     // Starts a new exchange: the reply may use at most budget bytes, and must be complete
     // within withinMs when that is above 0 (else only the idle time-out applies).
     void beginExchange(qint64 budget, int withinMs = 0);
@@ -77,7 +85,8 @@ private:
     ssize_t receive(void* buffer, size_t count);
     ssize_t sendRaw(const void* buffer, size_t count);
     bool waitFor(short events);
-    int remainingWaitMs() const;
+    // How long the next wait may last, and the failure when it ends without an event.
+    int remainingWaitMs(Failure* onExpiry) const;
     bool connectOne(const void* address, unsigned addressLength, int timeoutMs, int* error);
     void fail(Failure failure);
     void closeSocket();
@@ -95,5 +104,6 @@ private:
     QString m_peerAddress;
     std::chrono::steady_clock::time_point m_deadline{};
     bool m_hasDeadline = false;
+    Pop3ReplyPace m_pace{0, std::chrono::milliseconds(0)};
     std::function<void(qint64)> m_observer;
 };

@@ -1,9 +1,7 @@
 #include "Pop3Worker.h"
 
+#include "Pop3MessageFinder.h"
 #include "Pop3Replies.h"
-
-#include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -23,6 +21,7 @@ Pop3Worker::Pop3Worker(Pop3SessionOptions options, QObject* parent)
     qRegisterMetaType<Pop3FetchedMessage>();
     qRegisterMetaType<Pop3DeletionReport>();
     qRegisterMetaType<Pop3Outcome>();
+    qRegisterMetaType<Pop3MessageKey>();
 }
 
 quint64 Pop3Worker::checkAccount(const Pop3Account& account) {
@@ -32,18 +31,18 @@ quint64 Pop3Worker::checkAccount(const Pop3Account& account) {
     return request;
 }
 
-quint64 Pop3Worker::deleteMessages(const Pop3Account& account, const QList<QByteArray>& uidls) {
+quint64 Pop3Worker::deleteMessages(const Pop3Account& account, const QList<Pop3MessageKey>& keys) {
     quint64 request = ++m_issued;
     QMetaObject::invokeMethod(
-        this, [this, request, account, uidls] { runDeletion(request, account, uidls); },
+        this, [this, request, account, keys] { runDeletion(request, account, keys); },
         Qt::QueuedConnection);
     return request;
 }
 
-quint64 Pop3Worker::fetchMessage(const Pop3Account& account, const QByteArray& uidl) {
+quint64 Pop3Worker::fetchMessage(const Pop3Account& account, const Pop3MessageKey& key) {
     quint64 request = ++m_issued;
     QMetaObject::invokeMethod(
-        this, [this, request, account, uidl] { runFetch(request, account, uidl); },
+        this, [this, request, account, key] { runFetch(request, account, key); },
         Qt::QueuedConnection);
     return request;
 }
@@ -92,6 +91,8 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
     if (Pop3Status s = m_session.listMessages(&messages); !s.ok())
         return endWith(request, s);
     Q_EMIT mailboxOpened(request, int(messages.size()));
+    if (!m_session.unlistedNumbers().isEmpty())
+        Q_EMIT messagesUnlisted(request, m_session.unlistedNumbers());
 
     int position = 0;
     for (const Pop3MessageInfo& info : std::as_const(messages)) {
@@ -115,6 +116,7 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
         m_session.setProgressHandler({});
         if (!status.ok())
             return endWith(request, status);
+        message.key = Pop3MessageKey::of(info, message.data);
         Q_EMIT messageFetched(request, message);
     }
     // Nothing was marked, so how the server answers QUIT does not matter.
@@ -122,47 +124,33 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
     Q_EMIT finished(request, Pop3Outcome::Completed);
 }
 
-Pop3Status Pop3Worker::mapUidls(QHash<QByteArray, Pop3MessageInfo>* byUidl) {
-    QList<Pop3MessageInfo> messages;
-    if (Pop3Status s = m_session.listMessages(&messages); !s.ok())
-        return s;
-    // Numbers hold only in this session: each message is found again by its UIDL.
-    QSet<QByteArray> ambiguous;
-    for (const Pop3MessageInfo& info : std::as_const(messages)) {
-        if (info.uidl.isEmpty())
-            continue;
-        if (byUidl->contains(info.uidl))
-            ambiguous.insert(info.uidl);
-        byUidl->insert(info.uidl, info);
-    }
-    for (const QByteArray& uidl : std::as_const(ambiguous))
-        byUidl->remove(uidl);
-    return Pop3Status::success();
-}
-
-void Pop3Worker::runFetch(quint64 request, const Pop3Account& account, const QByteArray& uidl) {
+void Pop3Worker::runFetch(quint64 request, const Pop3Account& account, const Pop3MessageKey& key) {
     if (Pop3Status s = open(request, account); !s.ok())
         return endWith(request, s);
-    QHash<QByteArray, Pop3MessageInfo> byUidl;
-    if (Pop3Status s = mapUidls(&byUidl); !s.ok())
+    Pop3MessageFinder finder(m_session);
+    if (Pop3Status s = finder.list(); !s.ok())
         return endWith(request, s);
-    if (!byUidl.contains(uidl))
+    int number = 0;
+    if (Pop3Status s = finder.find(key, &number); !s.ok())
+        return endWith(request, s);
+    if (number == 0)
         return endWith(request, {Pop3Error::NoSuchMessage,
                                  QStringLiteral("the message is no longer on the server")});
     Pop3FetchedMessage message;
     message.position = 1;
-    message.info = byUidl.value(uidl);
     message.whole = true;
-    Pop3Status status = m_session.fetchMessage(message.info.number, &message.data);
+    message.info = finder.listed(number);
+    Pop3Status status = m_session.fetchMessage(number, &message.data);
     if (!status.ok())
         return endWith(request, status);
+    message.key = Pop3MessageKey::of(message.info, message.data);
     m_session.quit();
     Q_EMIT messageFetched(request, message);
     Q_EMIT finished(request, Pop3Outcome::Completed);
 }
 
 void Pop3Worker::runDeletion(quint64 request, const Pop3Account& account,
-                             const QList<QByteArray>& uidls) {
+                             const QList<Pop3MessageKey>& keys) {
     Pop3DeletionReport report;
     auto fail = [&](const Pop3Status& status) {
         Q_EMIT deletionReported(request, report);
@@ -170,30 +158,29 @@ void Pop3Worker::runDeletion(quint64 request, const Pop3Account& account,
     };
     if (Pop3Status s = open(request, account); !s.ok())
         return fail(s);
-    QHash<QByteArray, Pop3MessageInfo> byUidl;
-    if (Pop3Status s = mapUidls(&byUidl); !s.ok())
+    Pop3MessageFinder finder(m_session);
+    if (Pop3Status s = finder.list(); !s.ok())
         return fail(s);
 
-    QList<QByteArray> marked;
-    QSet<QByteArray> seen;
-    for (const QByteArray& uidl : uidls) {
+    QList<int> marked;
+    for (int position = 0; position < keys.size(); ++position) {
         if (isCancelled(request))
             return fail({Pop3Error::Cancelled, {}});
-        if (seen.contains(uidl))
-            continue;
-        seen.insert(uidl);
-        if (!byUidl.contains(uidl)) {
-            report.missing.append(uidl);
+        int number = 0;
+        if (Pop3Status s = finder.find(keys.at(position), &number); !s.ok())
+            return fail(s);
+        if (number == 0) {
+            report.missing.append(position);
             continue;
         }
-        Pop3Status status = m_session.markDeleted(byUidl.value(uidl).number);
+        Pop3Status status = m_session.markDeleted(number);
         if (status.ok()) {
-            marked.append(uidl);
+            marked.append(position);
         } else if (status.error == Pop3Error::ServerRefused) {
-            report.refused.append(uidl);
+            report.refused.append(position);
             Q_EMIT errorOccurred(request, status);
         } else if (status.error == Pop3Error::NoSuchMessage) {
-            report.missing.append(uidl);
+            report.missing.append(position); // a key repeated, or one found twice
         } else {
             return fail(status);
         }
@@ -202,8 +189,10 @@ void Pop3Worker::runDeletion(quint64 request, const Pop3Account& account,
         return fail({Pop3Error::Cancelled, {}});
 
     Pop3Status quit = m_session.quit();
-    if (!quit.ok())
+    if (!quit.ok()) {
+        report.quitRefused = quit.error == Pop3Error::ServerRefused;
         return fail(quit);
+    }
     report.committed = true;
     report.deleted = marked;
     Q_EMIT deletionReported(request, report);

@@ -3,10 +3,10 @@
 // the request it belongs to.
 #pragma once
 
+#include "Pop3MessageKey.h"
 #include "Pop3Session.h"
 #include "Pop3Types.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <atomic>
@@ -28,17 +28,20 @@ struct Pop3Account {
 struct Pop3FetchedMessage {
     int position = 0; // 1 for the first message of the check, up to the mailbox count
     Pop3MessageInfo info;
+    Pop3MessageKey key; // finds the message again in a later session
     bool whole = false; // the whole message (RETR), else its header only (TOP n 0)
     QByteArray data;
 };
 
-// What a deletion request did. The server applies deletions only when it answers QUIT with
-// +OK, so `deleted` is filled only then (`committed`); otherwise nothing was deleted.
+// What a deletion request did, each message named by its position in the request's keys. The
+// server applies deletions only when it answers QUIT with +OK, so `deleted` is filled only then
+// (`committed`); otherwise nothing was deleted.
 struct Pop3DeletionReport {
     bool committed = false;
-    QList<QByteArray> deleted;
-    QList<QByteArray> refused; // DELE answered -ERR: left on the server
-    QList<QByteArray> missing; // no longer in the mailbox (or its UIDL is not unique): untouched
+    bool quitRefused = false; // the server answered QUIT with -ERR: it deleted nothing
+    QList<int> deleted;
+    QList<int> refused; // DELE answered -ERR: left on the server
+    QList<int> missing; // found no message, or more than one (see Pop3MessageFinder): untouched
 };
 
 enum class Pop3Outcome { Completed, Failed, Cancelled };
@@ -54,13 +57,13 @@ public:
     // Thread-safe. Connects, counts, and for each message reads its size and UIDL and then
     // the whole message or its header; nothing is deleted. Returns the request's id.
     quint64 checkAccount(const Pop3Account& account);
-    // Thread-safe. Finds each UIDL's number in a new session, marks those messages deleted
-    // and ends with QUIT. Returns the request's id.
-    quint64 deleteMessages(const Pop3Account& account, const QList<QByteArray>& uidls);
-    // Thread-safe. Reads one whole message (RETR), found by its UIDL in a new session; a
+    // Thread-safe. Finds each message by its key in a new session, marks those messages
+    // deleted and ends with QUIT. Returns the request's id.
+    quint64 deleteMessages(const Pop3Account& account, const QList<Pop3MessageKey>& keys);
+    // Thread-safe. Reads one whole message (RETR), found by its key in a new session; a
     // message that is gone gives errorOccurred with Pop3Error::NoSuchMessage. For reading a
     // body on demand after a header-only check.
-    quint64 fetchMessage(const Pop3Account& account, const QByteArray& uidl);
+    quint64 fetchMessage(const Pop3Account& account, const Pop3MessageKey& key);
     // Whom the sessions trust (tests give their own CA); call before the first request.
     void setTrust(const Pop3Trust& trust) { m_session.setTrust(trust); }
     // Thread-safe. Cancels the running request and every one requested before this call:
@@ -73,6 +76,9 @@ Q_SIGNALS:
     // During a transfer: bytes received so far of message `number` and the size LIST gave.
     void transferProgress(quint64 request, int number, qint64 received, qint64 expected);
     void messageFetched(quint64 request, const Pop3FetchedMessage& message);
+    // During a check: messages the server counted but gave no readable size for, which are
+    // not read (see Pop3Session::unlistedNumbers()).
+    void messagesUnlisted(quint64 request, const QList<int>& numbers);
     // A failure; non-fatal ones (a refused DELE) let the request go on.
     void errorOccurred(quint64 request, const Pop3Status& status);
     void deletionReported(quint64 request, const Pop3DeletionReport& report);
@@ -80,13 +86,11 @@ Q_SIGNALS:
 
 private:
     void runCheck(quint64 request, const Pop3Account& account);
-    void runDeletion(quint64 request, const Pop3Account& account, const QList<QByteArray>& uidls);
-    void runFetch(quint64 request, const Pop3Account& account, const QByteArray& uidl);
+    void runDeletion(quint64 request, const Pop3Account& account,
+                     const QList<Pop3MessageKey>& keys);
+    void runFetch(quint64 request, const Pop3Account& account, const Pop3MessageKey& key);
     bool isCancelled(quint64 request) const { return request <= m_cancelledUpTo.load(); }
     Pop3Status open(quint64 request, const Pop3Account& account);
-    // Lists the mailbox and maps each UIDL to its number in this session; UIDLs listed twice
-    // cannot say which message is meant and are left out.
-    Pop3Status mapUidls(QHash<QByteArray, Pop3MessageInfo>* byUidl);
     // Ends a request after a failed step: quietly when that failure was the cancel.
     void endWith(quint64 request, const Pop3Status& status);
 

@@ -2,13 +2,16 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 FakePop3Server::FakePop3Server(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakePop3Server::accept);
 }
 
-bool FakePop3Server::listen(const QString& address) {
-    return m_server.listen(QHostAddress(address), 0);
+bool FakePop3Server::listen(const QString& address, quint16 port) {
+    return m_server.listen(QHostAddress(address), port);
 }
 
 QString FakePop3Server::host() const {
@@ -46,12 +49,32 @@ void FakePop3Server::readFrom(QTcpSocket* socket) {
         QByteArray line = socket->readLine().trimmed();
         received.append(line);
         Scripted action = answer(line);
+        if (action.paceMs > 0)
+            return sendPaced(socket, action);
         socket->write(action.reply);
         if (action.closeAfter) {
             socket->disconnectFromHost();
             return;
         }
     }
+}
+
+void FakePop3Server::sendPaced(QTcpSocket* socket, const Scripted& action) {
+    socket->write(action.reply.left(action.burstBytes));
+    // The timer belongs to the socket, so it stops when the client goes away.
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(action.burstBytes);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, action] {
+        socket->write(action.reply.mid(*sent, action.paceBytes));
+        *sent += action.paceBytes;
+        if (*sent >= action.reply.size()) {
+            timer->stop();
+            timer->deleteLater();
+            if (action.closeAfter)
+                socket->disconnectFromHost();
+        }
+    });
+    timer->start(action.paceMs);
 }
 
 FakePop3Server::Scripted FakePop3Server::multiline(const QByteArray& first,

@@ -19,15 +19,19 @@ public:
     };
     // What the server does with one command: send `reply` as it stands (CR LF included), then
     // close the connection when `closeAfter`. An empty reply that keeps the connection is
-    // silence: the client waits.
+    // silence: the client waits. With paceMs above 0 the reply goes out slowly: its first
+    // burstBytes at once, then paceBytes every paceMs.
     struct Scripted {
         QByteArray reply;
         bool closeAfter = false;
+        int paceMs = 0;
+        qsizetype paceBytes = 1;
+        qsizetype burstBytes = 0;
     };
 
     explicit FakePop3Server(QObject* parent = nullptr);
 
-    bool listen(const QString& address);
+    bool listen(const QString& address, quint16 port = 0);
     QString host() const;
     quint16 port() const;
 
@@ -46,6 +50,7 @@ public:
 private:
     void accept();
     void readFrom(QTcpSocket* socket);
+    void sendPaced(QTcpSocket* socket, const Scripted& action);
     Scripted answer(const QByteArray& line);
     Scripted multiline(const QByteArray& first, const QList<QByteArray>& lines) const;
 

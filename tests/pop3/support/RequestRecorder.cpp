@@ -10,6 +10,8 @@ RequestRecorder::RequestRecorder(Pop3Worker* worker) {
             [this](quint64, int count) { mailboxCount = count; });
     connect(worker, &Pop3Worker::messageFetched, this,
             [this](quint64, const Pop3FetchedMessage& m) { fetched.append(m); });
+    connect(worker, &Pop3Worker::messagesUnlisted, this,
+            [this](quint64, const QList<int>& numbers) { unlisted = numbers; });
     connect(worker, &Pop3Worker::errorOccurred, this,
             [this](quint64, const Pop3Status& s) { errors.append(s); });
     connect(worker, &Pop3Worker::deletionReported, this,
@@ -20,6 +22,7 @@ RequestRecorder::RequestRecorder(Pop3Worker* worker) {
 void RequestRecorder::reset() {
     mailboxCount = -1;
     fetched.clear();
+    unlisted.clear();
     errors.clear();
     report.reset();
     outcome.reset();

@@ -18,6 +18,7 @@ public:
 
     int mailboxCount = -1;
     QList<Pop3FetchedMessage> fetched;
+    QList<int> unlisted;
     QList<Pop3Status> errors;
     std::optional<Pop3DeletionReport> report;
     std::optional<Pop3Outcome> outcome;
