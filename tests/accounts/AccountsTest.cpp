@@ -1,5 +1,6 @@
 #include "Accounts.h"
 #include "AccountsTestSupport.h"
+#include "Clock.h"
 #include "Cp1252.h"
 #include "Ucripta.h"
 
@@ -246,20 +247,43 @@ TEST(Accounts, NewRowsTakeThePasswordStateOfTheLanguage) {
     EXPECT_EQ(PasswordAskedState(0), "Desativada");
 }
 
-TEST(Accounts, AnUnreadableFileIsReportedAndTheLibraryAccountsStay) {
+// A start with an account file that cannot be read keeps the library's accounts and moves the
+// file aside before the save at shut-down replaces it. Each damaged file keeps its own dated
+// copy: a later start never overwrites an earlier one.
+TEST(Accounts, AnUnreadableFileIsSetAsideAndNoCopyIsEverReplaced) {
     TemporaryAppDir dir;
-    QFile f(dir.path("Conf/QorContas.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("99999,99999999\r\n1,1,x\r\n"); // asks for more than a grid may hold
-    f.close();
-    MainState state;
-    state.AccountLibraryList = kLibrary;
-    QString error;
-    EXPECT_FALSE(LoadAccounts(state, true, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(AccountNames(state.AdvContas), QStringList({"Casa", "Trabalho"}));
-    // The save at shut-down replaces the file, so a copy of it was kept.
-    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.bak")), "99999,99999999\r\n1,1,x\r\n");
+    const QString file = dir.path("Conf/QorContas.ini");
+    const QDate firstDay(2026, 12, 1);
+    auto start = [&](const QByteArray& damaged, QDate day) {
+        const Clock::ScopedFixed clock(QDateTime(day, QTime(8, 0)));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+        f.close();
+        MainState state;
+        state.AccountLibraryList = kLibrary;
+        QString error;
+        EXPECT_FALSE(LoadAccounts(state, true, &error));
+        EXPECT_EQ(AccountNames(state.AdvContas), QStringList({"Casa", "Trabalho"}));
+        EXPECT_TRUE(SaveAccounts(state).ok); // shut-down
+        return error;
+    };
+    // Each asks for more than a grid may hold.
+    const QByteArray first = "99999,99999999\r\n1,1,first\r\n";
+    const QByteArray second = "99999,99999999\r\n1,1,second\r\n";
+    const QByteArray third = "99999,99999999\r\n1,1,third\r\n";
+    const QString told = start(first, firstDay);
+    start(second, firstDay);
+    start(third, firstDay.addDays(1));
+
+    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.2026-12-01.bak")), first);
+    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.2026-12-01-2.bak")), second);
+    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.2026-12-02.bak")), third);
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("O arquivo QorContas.ini não pôde ser lido (")))
+        << qPrintable(told);
+    EXPECT_TRUE(told.endsWith(QString::fromUtf8(
+        "Ele foi guardado como QorContas.ini.2026-12-01.bak e não será sobrescrito.")))
+        << qPrintable(told);
 }
 
 } // namespace
