@@ -2,8 +2,8 @@
 // from the account library's lines and from the program's own file "Conf/QorContas.ini", which
 // keeps the user's settings for those accounts (selection, stored password, WebMail flag) and
 // the accounts the user typed in. The file is the grid file of the account grid with its three
-// hidden columns shown; a scrambled password that holds control bytes is written as hexadecimal
-// with the marker "H" after the flag (see Ucripta.h).
+// hidden columns shown; a scrambled password that holds a byte the file cannot carry (CR,
+// backspace) is written as hexadecimal with the marker "H" after the flag (see Ucripta.h).
 #pragma once
 
 #include "DataFiles.h"
