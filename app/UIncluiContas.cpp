@@ -5,6 +5,7 @@
 #include "Accounts.h"
 #include "MailCheckTexts.h"
 #include "MainState.h"
+#include "PasswordCharacters.h"
 #include "Prompter.h"
 
 #include <QCheckBox>
@@ -173,6 +174,9 @@ QString TFincluiconta::validationMessage() const {
     if (MailCheckTexts::HasLineBreakOrNul(Eidentificacao->text()) ||
         MailCheckTexts::HasLineBreakOrNul(Es1->text()))
         return MailCheckTexts::passwordHasBadCharacters(lang);
+    // The form's password is always stored.
+    if (!CanStorePassword(Es1->text()))
+        return PasswordCannotBeStored(lang);
     return {};
 }
 
