@@ -1,6 +1,8 @@
 #include "AppPaths.h"
+#include "DataFolderLock.h"
 #include "Prompter.h"
 #include "QorApplication.h"
+#include "StoredLanguage.h"
 #include "UQor50.h"
 
 #include <exception>
@@ -13,6 +15,15 @@ int main(int argc, char** argv) {
     QString error;
     if (!AppPaths::prepareAppDir(&error)) {
         prompter().error(QApplication::applicationDisplayName(), error);
+        return 1;
+    }
+
+    // Held until the window has saved everything at its close; a second copy on this data
+    // folder would undo this one's log, accounts and options when it ended.
+    const std::unique_ptr<DataFolderLock> lock = LockDataFolder();
+    if (lock->state() == DataFolderLock::State::HeldElsewhere) {
+        prompter().information(QApplication::applicationDisplayName(),
+                               AlreadyRunningText(ReadStoredLanguageFlag()));
         return 1;
     }
 
