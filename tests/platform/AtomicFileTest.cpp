@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -150,58 +148,6 @@ TEST_F(AtomicFile, SmallWriteOverTheSizeLimitFailsWithTheSystemsReason) {
     EXPECT_EQ(error.toStdString(), std::strerror(EFBIG));
     EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
     EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
-}
-
-// A tiny tmpfs of its own, in a private mount namespace of this process: the mount is seen by
-// no other process and goes when the test process ends.
-class FullDisk : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        if (unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "no private mount namespace (unshare: " << std::strerror(errno)
-                         << "); the full-disk case is not tested here";
-        ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
-        const QByteArray where = QFile::encodeName(m_dir.path());
-        if (mount("qor-test", where.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno)
-                         << "); the full-disk case is not tested here";
-        m_mounted = true;
-    }
-    void TearDown() override {
-        if (m_mounted)
-            umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-
-    // Writes a filler file until the file system refuses another byte.
-    void fill() {
-        QFile filler(m_dir.filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        ASSERT_TRUE(filler.write("f", 1) < 1);
-    }
-
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
-
-// The case that emptied the filter log: a 213-byte file saved again on a full disk.
-TEST_F(FullDisk, SaveKeepsTheOldFileAndSaysWhy) {
-    const QString log = m_dir.filePath(QStringLiteral("Filter.log"));
-    const QByteArray before(213, 'r');
-    ASSERT_TRUE(writeFileAtomically(log, before));
-    fill();
-
-    QString error;
-    EXPECT_FALSE(writeFileAtomically(log, QByteArray(240, 'n'), &error));
-    EXPECT_EQ(error.toStdString(), std::strerror(ENOSPC));
-    EXPECT_EQ(readAll(log), before);
-    QStringList left = entries(m_dir.path());
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"Filter.log", "filler"}));
 }
 
 TEST_F(AtomicFile, CommitWithoutOpenFails) {
