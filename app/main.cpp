@@ -1,8 +1,7 @@
 #include "AppPaths.h"
-#include "DataFolderLock.h"
+#include "DataFolderClaim.h"
 #include "Prompter.h"
 #include "QorApplication.h"
-#include "StoredLanguage.h"
 #include "UQor50.h"
 
 #include <exception>
@@ -20,12 +19,9 @@ int main(int argc, char** argv) {
 
     // Held until the window has saved everything at its close; a second copy on this data
     // folder would undo this one's log, accounts and options when it ended.
-    const std::unique_ptr<DataFolderLock> lock = LockDataFolder();
-    if (lock->state() == DataFolderLock::State::HeldElsewhere) {
-        prompter().information(QApplication::applicationDisplayName(),
-                               AlreadyRunningText(ReadStoredLanguageFlag()));
+    const std::unique_ptr<DataFolderLock> lock = ClaimDataFolder();
+    if (!lock)
         return 1;
-    }
 
     // Creating the main window loads the data files; an error there ends the start-up with
     // its message (it happens before the event loop, which reports the later ones).

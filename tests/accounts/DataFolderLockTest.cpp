@@ -1,7 +1,10 @@
 // One Qor per data folder: the lock a running copy holds, what a second start is told, and the
 // lock of a copy that died.
 #include "DataFolderLock.h"
+
 #include "AppPaths.h"
+#include "DataFolderClaim.h"
+#include "ScriptedPrompter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,7 +64,8 @@ TEST_F(DataFolder, TheLockOfACopyThatDiedIsTakenOver) {
 }
 
 // The program itself: started on a folder, it holds the folder while it runs, so a second
-// start there is refused; once it is killed, its lock no longer keeps anyone out.
+// start there is refused with a message in the stored language; once it is killed, its lock no
+// longer keeps anyone out.
 TEST_F(DataFolder, TheRunningProgramHoldsItsFolder) {
     // A copy of the program in the folder makes the folder its data folder.
     const QString program = m_dir.filePath(QStringLiteral("qor"));
@@ -93,10 +97,28 @@ TEST_F(DataFolder, TheRunningProgramHoldsItsFolder) {
     const auto second = LockDataFolder();
     EXPECT_EQ(second->state(), DataFolderLock::State::HeldElsewhere);
     EXPECT_EQ(second->holder(), qint64(qor));
+    // What a second start of the program does.
+    for (const char* language : {"0\r\n", "1\r\n"}) {
+        QFile stored(m_dir.filePath(QStringLiteral("Conf/Idioma.txt")));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(language);
+        stored.close();
+        ScriptedPrompter prompter;
+        const ScopedPrompter scope(prompter);
+        EXPECT_EQ(ClaimDataFolder(), nullptr);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{language[0] == '1' ? QStringLiteral("Qor is already running")
+                                                 : QString::fromUtf8("O Qor já está em execução")});
+    }
 
     kill(qor, SIGKILL);
     waitpid(qor, nullptr, 0);
-    EXPECT_EQ(LockDataFolder()->state(), DataFolderLock::State::Held);
+    ScriptedPrompter prompter;
+    const ScopedPrompter scope(prompter);
+    const auto next = ClaimDataFolder();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->state(), DataFolderLock::State::Held);
+    EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
 } // namespace
