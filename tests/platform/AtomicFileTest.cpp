@@ -104,7 +104,7 @@ TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(writer.errorString().isEmpty());
+    EXPECT_EQ(writer.errorString().toStdString(), std::strerror(EFBIG));
     EXPECT_FALSE(writer.write("more"));
     EXPECT_FALSE(writer.commit());
     EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
