@@ -65,7 +65,7 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
         FormInput input;
         const char* message;
     };
-    FormInput noName, noUser, noPop, noSmtp, noEmail, mismatch, nameAndUser, lineBreak, cyrillic;
+    FormInput noName, noUser, noPop, noSmtp, noEmail, mismatch, nameAndUser, lineBreak;
     noName.account.clear();
     noUser.user.clear();
     noPop.pop.clear();
@@ -76,6 +76,7 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
     nameAndUser.user.clear();
     lineBreak.user = QStringLiteral("worker\r\nDELE 1");
     // Stored in Windows-1252, it would come back as "??????€ç".
+    FormInput cyrillic;
     cyrillic.password = cyrillic.confirmation = kOutsideCodePage;
     const Case cases[] = {
         {0, noName, "Falta definir a conta"},
