@@ -7,6 +7,7 @@
 #include "Accounts.h"
 #include "MailCheckTexts.h"
 #include "MainState.h"
+#include "PasswordCharacters.h"
 #include "Pop3Address.h"
 #include "Prompter.h"
 
@@ -177,6 +178,9 @@ QString TFincluiconta::validationMessage() const {
     if (MailCheckTexts::HasLineBreakOrNul(Eidentificacao->text()) ||
         MailCheckTexts::HasLineBreakOrNul(Es1->text()))
         return MailCheckTexts::passwordHasBadCharacters(lang);
+    // The form's password is always stored.
+    if (!CanStorePassword(Es1->text()))
+        return PasswordCannotBeStored(lang);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "Accounts.h"
 #include "MailCheckTexts.h"
 #include "MainState.h"
+#include "PasswordCharacters.h"
 #include "Prompter.h"
 
 #include <QCheckBox>
@@ -107,6 +108,12 @@ void TFsenhaTMP::Button1Click() {
     if (MailCheckTexts::HasLineBreakOrNul(password)) {
         prompter().warning(MailCheckTexts::title(),
                            MailCheckTexts::passwordHasBadCharacters(m_state.LanguageFlag));
+        return;
+    }
+    // Only a stored password goes through the code page; this check can use any.
+    if (Csenha->isChecked() && !CanStorePassword(password)) {
+        prompter().warning(MailCheckTexts::title(),
+                           PasswordCannotBeStoredButUsed(m_state.LanguageFlag));
         return;
     }
     m_state.TempPassword = password;

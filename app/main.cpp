@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "DataFolderClaim.h"
 #include "Prompter.h"
 #include "QorApplication.h"
 #include "UQor50.h"
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
         prompter().error(QApplication::applicationDisplayName(), error);
         return 1;
     }
+
+    // Held until the window has saved everything at its close; a second copy on this data
+    // folder would undo this one's log, accounts and options when it ended.
+    const std::unique_ptr<DataFolderLock> lock = ClaimDataFolder();
+    if (!lock)
+        return 1;
 
     // Creating the main window loads the data files; an error there ends the start-up with
     // its message (it happens before the event loop, which reports the later ones).

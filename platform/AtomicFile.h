@@ -1,6 +1,7 @@
 // Writing a data file so that a failure never leaves it half written: the text goes to a
 // temporary file beside it, which replaces the old file only when everything was written.
-// A failure keeps the old file and is reported with the system's reason.
+// A failure keeps the old file and is reported with the system's reason ("No space left on
+// device"): every write goes straight to the system and is checked, and so is the final sync.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +28,9 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    // Records the system's reason for error number `error`; always false.
+    bool fail(int error);
+
     QString m_path;
     Access m_access;
     QSaveFile m_file;

@@ -7,9 +7,10 @@
 #include "AtomicFile.h"
 #include "ExtGridFile.h"
 #include "MainState.h"
+#include "StoredLanguage.h"
 #include "Ucripta.h"
+#include "UnreadableFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -157,6 +158,12 @@ int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int lan
 bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error) {
     if (!QFileInfo::exists(path))
         return false;
+    // The save always writes the size line: an empty file is one whose last write failed.
+    if (IsEmptyDataFile(path)) {
+        if (error)
+            *error = EmptyDataFileReason(ReadStoredLanguageFlag());
+        return false;
+    }
     // The file holds every column as an ordinary one.
     fileRows.ShowAllColumns();
     try {
@@ -292,12 +299,10 @@ bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
         BuildAccounts(state.AdvContas, state.AdvB, lines, path, state.LanguageFlag, &reason);
     if (reason.isEmpty())
         return true;
-    // The next save replaces the file that could not be read: keep a copy of it first.
-    const QString copy = path + QString::fromUtf16(kUnreadableAccountFileSuffix);
-    QFile::remove(copy);
-    QFile::copy(path, copy);
+    // The next save would replace the file that could not be read.
+    const QString message = SetAsideUnreadableFile(path, reason, ReadStoredLanguageFlag());
     if (error)
-        *error = reason;
+        *error = message;
     return false;
 }
 

@@ -2,8 +2,8 @@
 // from the account library's lines and from the program's own file "Conf/QorContas.ini", which
 // keeps the user's settings for those accounts (selection, stored password, WebMail flag) and
 // the accounts the user typed in. The file is the grid file of the account grid with its three
-// hidden columns shown; a scrambled password that holds control bytes is written as hexadecimal
-// with the marker "H" after the flag (see Ucripta.h).
+// hidden columns shown; a scrambled password that holds a byte the file cannot carry (CR,
+// backspace) is written as hexadecimal with the marker "H" after the flag (see Ucripta.h).
 #pragma once
 
 #include "DataFiles.h"
@@ -21,9 +21,6 @@ inline constexpr char16_t kUserOriginPt[] = u"Usuário";
 inline constexpr char16_t kUserOriginEn[] = u"User";
 // Program path of the account file.
 inline constexpr char16_t kAccountFile[] = u"Conf\\QorContas.ini";
-
-// Suffix of the copy kept of an account file that could not be read.
-inline constexpr char16_t kUnreadableAccountFileSuffix[] = u".bak";
 
 // More accounts than this in the library's lines are ignored.
 inline constexpr int kMaxLibraryAccounts = 10000;
@@ -50,8 +47,8 @@ void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, i
 int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int languageFlag);
 
 // Reads the account file into the work grid (12 columns, stored passwords decoded). A missing
-// file gives false without error; a file that cannot be read leaves the grid as it was, gives
-// false and sets *error.
+// file gives false without error; a file that cannot be read, or an empty one, leaves the grid
+// as it was, gives false and sets *error.
 bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error = nullptr);
 
 // Merges the file's rows into the account grid that holds libraryRows library accounts:
@@ -79,9 +76,9 @@ bool SaveAccountGrid(TExtGridData& accounts, const QString& path, QString* error
 
 // `LoadAccounts`: builds `AdvContas` from `AccountLibraryList` and "Conf/QorContas.ini" under
 // AppDir, empties `AccountLibraryList` and sets `CheckRow`. libraryPresent tells whether an
-// account library answered at all. Returns false with the reason when the file could not be
-// read; a copy of it is then kept beside it (name + kUnreadableAccountFileSuffix), since the
-// next save replaces it.
+// account library answered at all. Returns false when the file could not be read: it is then
+// set aside under a dated name (UnreadableFiles.h), since the next save replaces it, and error
+// gets what the user is told, in the stored language.
 bool LoadAccounts(MainState& state, bool libraryPresent, QString* error = nullptr);
 // Asks the account library in AppDir for its lines and runs LoadAccounts (start-up).
 bool LoadAccountsAtStart(MainState& state, QString* error = nullptr);

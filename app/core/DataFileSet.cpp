@@ -5,17 +5,32 @@
 #include "Clock.h"
 #include "ExtGridCsv.h"
 #include "MainState.h"
+#include "StoredLanguage.h"
+#include "UnreadableFiles.h"
 
 #include <QBuffer>
 #include <QFile>
 
 namespace {
 
+// A file that exists but cannot be read, or is empty, is set aside and error gets what the user
+// is told; the caller's data stay empty.
+bool Unreadable(const QString& path, const QString& reason, QString* error) {
+    const QString message = SetAsideUnreadableFile(path, reason, ReadStoredLanguageFlag());
+    if (error)
+        *error = message;
+    return false;
+}
+
 bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
+    const QString path = AppPaths::dataPath(programPath);
     QStringList lines;
     list.clear();
-    if (!LoadTextList(AppPaths::dataPath(programPath), &lines, error))
-        return false;
+    if (IsEmptyDataFile(path))
+        return Unreadable(path, EmptyDataFileReason(ReadStoredLanguageFlag()), error);
+    QString reason;
+    if (!LoadTextList(path, &lines, &reason))
+        return Unreadable(path, reason, error);
     list.assign(lines);
     return true;
 }
@@ -149,7 +164,14 @@ bool LoadDomainTable(MainState& state, QString* error) {
 // --- filter log -------------------------------------------------------------------------------
 
 bool LoadFilterLog(MainState& state, QString* error) {
-    return state.Log.LoadFilterLog(AppPaths::dataPath(kFilterLogFile), error);
+    const QString path = AppPaths::dataPath(kFilterLogFile);
+    state.Log.clear();
+    if (IsEmptyDataFile(path))
+        return Unreadable(path, EmptyDataFileReason(ReadStoredLanguageFlag()), error);
+    QString reason;
+    if (!state.Log.LoadFilterLog(path, &reason))
+        return Unreadable(path, reason, error);
+    return true;
 }
 
 SaveOutcome SaveFilterLog(const MainState& state) {

@@ -25,8 +25,9 @@ inline constexpr char16_t kDomainTableFile[] = u"conf\\domain.txt";
 
 // --- lists ------------------------------------------------------------------------------------
 
-// Each loads its file into the state when it exists; a file that cannot be read leaves the list
-// empty and gives false with the reason.
+// Each loads its file into the state when it exists. A file that cannot be read, or an empty
+// one, leaves the list empty, is set aside under a dated name (UnreadableFiles.h) and gives
+// false with what the user is told, in the stored language.
 bool LoadMyList(MainState& state, QString* error = nullptr);
 bool LoadNationalList(MainState& state, QString* error = nullptr);
 bool LoadFavourites(MainState& state, QString* error = nullptr);
@@ -58,8 +59,8 @@ bool LoadDomainTable(MainState& state, QString* error = nullptr);
 // --- filter log -------------------------------------------------------------------------------
 
 // `LoadFilterLog` on the state: reads "conf/Filter.log" and drops the records older than 90 days
-// by the clock. False with the reason when the file exists but cannot be read (the log stays
-// empty).
+// by the clock. A file that cannot be read, or an empty one, leaves the log empty and is set
+// aside as the lists are.
 bool LoadFilterLog(MainState& state, QString* error = nullptr);
 // `SaveFilterLog` on the state.
 SaveOutcome SaveFilterLog(const MainState& state);

@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "Cp1252.h"
+#include "UnreadableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,9 @@ bool LoadTextList(const QString& path, QStringList* lines, QString* error) {
 }
 
 bool SaveTextList(const QString& path, const QStringList& lines, QString* error) {
+    // An empty file is what a failed write leaves; an empty list is no file at all.
+    if (lines.isEmpty())
+        return RemoveEmptiedDataFile(path, error);
     QByteArray out;
     for (const QString& line : lines) {
         Cp1252::encodeAppend(line, out);

@@ -12,7 +12,8 @@
 // Reads every line of a text file (CR LF, LF or CR end a line; empty lines are kept, a final
 // line end adds no entry). A missing file gives an empty list and true.
 bool LoadTextList(const QString& path, QStringList* lines, QString* error = nullptr);
-// Writes the lines, each followed by CR LF, replacing the file atomically.
+// Writes the lines, each followed by CR LF, replacing the file atomically; no lines remove the
+// file (a missing file reads as an empty list, while an empty one is taken for a damaged one).
 bool SaveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 // What the user is told when a data file could not be saved (0 Portuguese, 1 English).

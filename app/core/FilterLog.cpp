@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Clock.h"
 #include "Cp1252.h"
+#include "UnreadableFiles.h"
 
 #include <QFile>
 
@@ -272,6 +273,9 @@ bool FilterLog::LoadFilterLog(const QString& path, QString* error) {
 }
 
 bool FilterLog::SaveFilterLog(const QString& path, QString* error) const {
+    // An empty file is what a failed write leaves; an empty log is no file at all.
+    if (isEmpty())
+        return RemoveEmptiedDataFile(path, error);
     AtomicFileWriter writer(path, AtomicFileWriter::Access::Private);
     bool ok = writer.open();
     // Written in slices, so that saving a large log does not double its memory.

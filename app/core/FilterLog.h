@@ -106,7 +106,7 @@ public:
     // be read.
     bool LoadFilterLog(const QString& path, QString* error = nullptr);
     // `SaveFilterLog`: replaces the file atomically; on failure the old file stays and the
-    // reason is returned.
+    // reason is returned. An empty log removes the file instead of leaving it empty.
     bool SaveFilterLog(const QString& path, QString* error = nullptr) const;
 
 private:

@@ -3,6 +3,8 @@
 
 #include "AppPaths.h"
 #include "ExtGridFile.h"
+#include "StoredLanguage.h"
+#include "UnreadableFiles.h"
 
 #include <QFileInfo>
 
@@ -13,14 +15,24 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     TExtGridData& grid = state.AdvFiltros;
     // The file holds the hidden columns as ordinary ones: show them for the load.
     grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
-    bool ok = true;
-    try {
-        ExtGridFile::LoadFromFile(grid, file);
-    } catch (const EExtGridError& e) {
-        ok = false;
-        if (error)
-            *error = e.Message();
+    QString reason;
+    // The save always writes the size line: an empty file is one whose last write failed.
+    if (IsEmptyDataFile(file)) {
+        reason = EmptyDataFileReason(ReadStoredLanguageFlag());
+    } else {
+        try {
+            ExtGridFile::LoadFromFile(grid, file);
+        } catch (const EExtGridError& e) {
+            reason = e.Message();
+        }
+    }
+    const bool ok = reason.isEmpty();
+    if (!ok) {
         MainState::ResetGrid(grid);
+        // The next rule edit would replace the file that could not be read.
+        const QString message = SetAsideUnreadableFile(file, reason, ReadStoredLanguageFlag());
+        if (error)
+            *error = message;
     }
     if (grid.ColCount() < FilterRule::Count)
         grid.SetColCount(FilterRule::Count);

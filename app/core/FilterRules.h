@@ -11,7 +11,8 @@ inline constexpr char16_t kFilterRulesFile[] = u"Conf\\QorFiltro.ini";
 
 // `LoadFilters`: when the file exists, loads it into AdvFiltros and gives every data row a check
 // box in its active column: "F" stays clear, any other value becomes "T". A file that cannot be
-// read leaves the grid at rest and gives false with the reason. An empty path means the rule
+// read, or an empty one, leaves the grid at rest, is set aside under a dated name
+// (UnreadableFiles.h) and gives false with what the user is told. An empty path means the rule
 // file under AppDir.
 bool LoadFilters(MainState& state, const QString& path = QString(), QString* error = nullptr);
 

@@ -22,10 +22,14 @@ template <bool advanceWithOutput> QByteArray scramble(QByteArrayView in, std::ui
     return out;
 }
 
+// The grid file carries every byte but two: a CR ends the cell's line (and makes the writer
+// turn the text's line breaks into TAB and BS), and a BS is where the reader turns TAB and BS
+// back into line breaks, so the writer blanks it. Everything else, TAB, LF, NUL and 0x1A among
+// them, comes back as it was written.
 bool needsEscape(QStringView scrambled) {
     for (QChar c : scrambled) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F)
+        if (u == u'\r' || u == u'\b')
             return true;
     }
     return false;

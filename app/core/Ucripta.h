@@ -21,10 +21,10 @@ QByteArray Decrypt(QByteArrayView scrambled, std::uint16_t key);
 QString Encrypt(QStringView clear, std::uint16_t key);
 QString Decrypt(QStringView scrambled, std::uint16_t key);
 
-// A scrambled password can hold control bytes (CR, LF, TAB, backspace, end-of-file) that the
-// account file turns into something else. Such a value is stored as hexadecimal, and the hidden
-// flag cell beside it ("T"/"F") gets the marker "H" appended, so that plain values written by
-// older versions are still read as they are.
+// A scrambled password can hold the two bytes that the account file cannot carry, CR and
+// backspace. Such a value is stored as hexadecimal, and the hidden flag cell beside it ("T"/"F")
+// gets the marker "H" appended; every other value is stored as it is. Both forms are read, so
+// files that escaped more (every control byte) still load.
 struct StoredPasswordCells {
     QString password; // the scrambled-password cell as written to the file
     QString flag;     // the flag cell as written to the file

@@ -1,6 +1,8 @@
 #include "Accounts.h"
 #include "AccountsTestSupport.h"
+#include "Clock.h"
 #include "Cp1252.h"
+#include "ExtGridFile.h"
 #include "Ucripta.h"
 
 #include <optional>
@@ -25,6 +27,61 @@ void WriteAccountFile(const QList<QStringList>& rows) {
         SetAccountRow(writer.AdvContas, i + 1, rows[i]);
     const SaveOutcome saved = SaveAccounts(writer);
     ASSERT_TRUE(saved.ok) << qPrintable(saved.message);
+}
+
+// The file carries every byte but CR and backspace: only a scrambled password holding one of
+// them takes the escaped form, and every byte value, anywhere in the value, comes back.
+TEST(Accounts, OnlyBytesTheFileCannotCarryAreEscaped) {
+    TemporaryAppDir dir;
+    MainState saved;
+    QStringList values;
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = Cp1252::toUnicode(static_cast<unsigned char>(b));
+        values << QString(c) << QStringLiteral("x") + c << c + QStringLiteral("y") + c;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        SetAccountRow(saved.AdvContas, i + 1,
+                      {"T", QString("Conta %1").arg(i), "user", "**********", "pop.example", "", "",
+                       kUser, values[i], "F", "", "N"});
+    ASSERT_TRUE(SaveAccounts(saved).ok);
+
+    TExtGridData raw; // the cells as the file holds them, nothing decoded
+    raw.SetColCount(AccountRow::Count);
+    ExtGridFile::LoadFromFile(raw, dir.path("Conf/QorContas.ini"));
+    MainState loaded;
+    ASSERT_TRUE(LoadAccounts(loaded, false));
+    ASSERT_EQ(loaded.AdvContas.RowCount(), values.size() + 1);
+    for (int i = 0; i < values.size(); ++i) {
+        const int row = i + 1;
+        const bool cannotCarry = values[i].contains(u'\r') || values[i].contains(u'\b');
+        SCOPED_TRACE(QByteArray(Cp1252::encode(values[i]).toHex()).toStdString());
+        EXPECT_EQ(raw.Cells(AccountRow::Flag, row), cannotCarry ? "FH" : "F");
+        if (!cannotCarry) {
+            EXPECT_EQ(raw.Cells(AccountRow::Scrambled, row), values[i]);
+        }
+        EXPECT_EQ(loaded.AdvContas.Cells(AccountRow::Scrambled, row), values[i]);
+        EXPECT_EQ(loaded.AdvContas.Cells(AccountRow::Flag, row), "F");
+    }
+}
+
+// Files of earlier versions escaped every control byte; such a value still loads.
+TEST(Accounts, PasswordsEscapedByEarlierVersionsStillLoad) {
+    TemporaryAppDir dir;
+    const QString scrambled = Encrypt(QStringView(u"dinheiro"), kPasswordKey); // starts with LF
+    ASSERT_EQ(scrambled[0], u'\n');
+    QFile f(dir.path("Conf/QorContas.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12,2\r\n0,1,T\r\n1,1,Casa\r\n2,1,joao\r\n3,1,**********\r\n4,1,pop.casa\r\n"
+            "7,1,Usu\xe1rio\r\n8,1," +
+            Cp1252::encode(scrambled).toHex() + "\r\n9,1,FH\r\n11,1,N\r\n");
+    f.close();
+    MainState state;
+    ASSERT_TRUE(LoadAccounts(state, false));
+    EXPECT_EQ(AccountPassword(state.AdvContas, 1), "dinheiro");
+    EXPECT_EQ(state.AdvContas.Cells(AccountRow::Flag, 1), "F");
+    // Saved again, it takes the plain form.
+    ASSERT_TRUE(SaveAccounts(state).ok);
+    EXPECT_TRUE(ReadBytes(dir.path("Conf/QorContas.ini")).contains("\r\n9,1,F\r\n"));
 }
 
 TEST(Accounts, PasswordsSurviveSaveAndLoadByteForByte) {
@@ -246,20 +303,43 @@ TEST(Accounts, NewRowsTakeThePasswordStateOfTheLanguage) {
     EXPECT_EQ(PasswordAskedState(0), "Desativada");
 }
 
-TEST(Accounts, AnUnreadableFileIsReportedAndTheLibraryAccountsStay) {
+// A start with an account file that cannot be read keeps the library's accounts and moves the
+// file aside before the save at shut-down replaces it. Each damaged file keeps its own dated
+// copy: a later start never overwrites an earlier one.
+TEST(Accounts, AnUnreadableFileIsSetAsideAndNoCopyIsEverReplaced) {
     TemporaryAppDir dir;
-    QFile f(dir.path("Conf/QorContas.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("99999,99999999\r\n1,1,x\r\n"); // asks for more than a grid may hold
-    f.close();
-    MainState state;
-    state.AccountLibraryList = kLibrary;
-    QString error;
-    EXPECT_FALSE(LoadAccounts(state, true, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(AccountNames(state.AdvContas), QStringList({"Casa", "Trabalho"}));
-    // The save at shut-down replaces the file, so a copy of it was kept.
-    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.bak")), "99999,99999999\r\n1,1,x\r\n");
+    const QString file = dir.path("Conf/QorContas.ini");
+    const QDate firstDay(2026, 12, 1);
+    auto start = [&](const QByteArray& damaged, QDate day) {
+        const Clock::ScopedFixed clock(QDateTime(day, QTime(8, 0)));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+        f.close();
+        MainState state;
+        state.AccountLibraryList = kLibrary;
+        QString error;
+        EXPECT_FALSE(LoadAccounts(state, true, &error));
+        EXPECT_EQ(AccountNames(state.AdvContas), QStringList({"Casa", "Trabalho"}));
+        EXPECT_TRUE(SaveAccounts(state).ok); // shut-down
+        return error;
+    };
+    // Each asks for more than a grid may hold.
+    const QByteArray first = "99999,99999999\r\n1,1,first\r\n";
+    const QByteArray second = "99999,99999999\r\n1,1,second\r\n";
+    const QByteArray third = "99999,99999999\r\n1,1,third\r\n";
+    const QString told = start(first, firstDay);
+    start(second, firstDay);
+    start(third, firstDay.addDays(1));
+
+    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.2026-12-01.bak")), first);
+    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.2026-12-01-2.bak")), second);
+    EXPECT_EQ(ReadBytes(dir.path("Conf/QorContas.ini.2026-12-02.bak")), third);
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("O arquivo QorContas.ini não pôde ser lido (")))
+        << qPrintable(told);
+    EXPECT_TRUE(told.endsWith(QString::fromUtf8(
+        "Ele foi guardado como QorContas.ini.2026-12-01.bak e não será sobrescrito.")))
+        << qPrintable(told);
 }
 
 } // namespace

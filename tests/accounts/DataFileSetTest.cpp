@@ -1,14 +1,18 @@
 #include "DataFileSet.h"
 #include "StoredWords.h"
 
+#include "Accounts.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "FilterRules.h"
 #include "MainState.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -80,10 +84,71 @@ TEST(DataFileSet, FailedSaveTellsTheUserInTheirLanguage) {
     EXPECT_TRUE(outcome.message.startsWith(
         QString::fromUtf8("Não foi possível gravar o arquivo Lista.txt")));
     state.LanguageFlag = 1;
+    state.Favourites.assign({"E= a@b"});
     outcome = SaveFavorites(state);
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.message.startsWith("Could not save the file QorFavoritos.ini"));
     EXPECT_EQ(ReadBytes(dir.filePath("Conf")), "not a folder");
+}
+
+// Every file the program rewrites, found empty (what a refused write of older versions left in
+// place of the data), is reported in the stored language and set aside under its dated name,
+// so that the next save cannot make the loss final unnoticed.
+TEST(DataFileSet, AnEmptyDataFileIsReportedAndSetAsideNotReadAsNoData) {
+    using Load = std::function<bool(MainState&, QString*)>;
+    const std::pair<const char*, Load> files[] = {
+        {"QorContas.ini", [](MainState& s, QString* e) { return LoadAccounts(s, false, e); }},
+        {"QorFiltro.ini", [](MainState& s, QString* e) { return LoadFilters(s, QString(), e); }},
+        {"QorMinhaLst.ini", LoadMyList},
+        {"Lista.txt", LoadNationalList},
+        {"QorFavoritos.ini", LoadFavourites},
+        {"Filter.log", LoadFilterLog},
+    };
+    const Clock::ScopedFixed clock(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    for (const int language : {0, 1}) {
+        TemporaryAppDir dir;
+        WriteBytes(dir.path("Conf/Idioma.txt"), language == 1 ? "1\r\n" : "0\r\n");
+        for (const auto& [name, load] : files) {
+            const QString path = dir.path(QStringLiteral("Conf/") + QLatin1String(name));
+            WriteBytes(path, "");
+            MainState state;
+            QString told;
+            EXPECT_FALSE(load(state, &told)) << name;
+            EXPECT_FALSE(QFile::exists(path)) << name;
+            EXPECT_TRUE(QFile::exists(path + ".2026-12-01.bak")) << name;
+            const QString kept = QLatin1String(name) + ".2026-12-01.bak";
+            EXPECT_EQ(told,
+                      language == 1
+                          ? QStringLiteral("The file %1 could not be read (the file is empty). It "
+                                           "was kept as %2 and will not be overwritten.")
+                                .arg(QLatin1String(name), kept)
+                          : QString::fromUtf8("O arquivo %1 não pôde ser lido (o arquivo está "
+                                              "vazio). Ele foi guardado como %2 e não será "
+                                              "sobrescrito.")
+                                .arg(QLatin1String(name), kept));
+        }
+    }
+}
+
+// The program itself never leaves a data file empty: a list or log without entries has no
+// file, which reads back as empty without a word.
+TEST(DataFileSet, EmptiedListsAndLogRemoveTheirFiles) {
+    TemporaryAppDir dir;
+    MainState state;
+    state.MyList.assign({"a@b.c"});
+    state.Log.appendLine(u"46000;\"0.5\";0;a@b.c;Casa;1;b.c;;;;;;;;");
+    ASSERT_TRUE(SaveMyList(state).ok);
+    ASSERT_TRUE(SaveFilterLog(state).ok);
+    state.MyList.assign({});
+    state.Log.clear();
+    ASSERT_TRUE(SaveMyList(state).ok);
+    ASSERT_TRUE(SaveFilterLog(state).ok);
+    EXPECT_FALSE(QFile::exists(dir.path("Conf/QorMinhaLst.ini")));
+    EXPECT_FALSE(QFile::exists(dir.path("Conf/Filter.log")));
+    QString told;
+    EXPECT_TRUE(LoadMyList(state, &told));
+    EXPECT_TRUE(LoadFilterLog(state, &told));
+    EXPECT_TRUE(told.isEmpty());
 }
 
 // --- domain table -----------------------------------------------------------------------------

@@ -48,8 +48,7 @@ TEST(Ucripta, RoundTripsAndSurvivesTheAccountFileCells) {
         EXPECT_NE(Decrypt(scrambled, kPasswordKey + 1), clear);
 
         const StoredPasswordCells stored = EncodeStoredPassword(scrambled, "F");
-        for (QChar ch : stored.password)
-            EXPECT_GE(ch.unicode(), 0x20);
+        EXPECT_FALSE(stored.password.contains(u'\r') || stored.password.contains(u'\b'));
         const LoadedPasswordCells loaded = DecodeStoredPassword(stored.password, stored.flag);
         EXPECT_EQ(loaded.scrambled, scrambled);
         EXPECT_EQ(loaded.flag, "F");
@@ -69,9 +68,11 @@ TEST(Ucripta, EveryByteRoundTrips) {
 }
 
 TEST(Ucripta, PlainValuesAreStoredAndReadAsTheyAre) {
-    // A scrambled value without control characters is stored unchanged.
-    const StoredPasswordCells plain = EncodeStoredPassword("Abc\xe9", "T");
-    EXPECT_EQ(plain.password, "Abc\xe9");
+    // A scrambled value without CR and backspace is stored unchanged, other control bytes and
+    // all.
+    const QString carried = QStringLiteral("A\tb\nc") + QChar(0) + QStringLiteral("\x1a\x7f\xe9");
+    const StoredPasswordCells plain = EncodeStoredPassword(carried, "T");
+    EXPECT_EQ(plain.password, carried);
     EXPECT_EQ(plain.flag, "T");
     // Values written by older versions: the flag has no marker, the cell is taken as it is.
     for (const QString& flag : {QString("T"), QString("F"), QString()}) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+const QString kOutsideCodePage = QString::fromUtf8("пароль€ç");
+
 struct FormInput {
     QString account = QStringLiteral("Work");
     QString user = QStringLiteral("worker");
@@ -73,6 +75,9 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
     nameAndUser.account.clear();
     nameAndUser.user.clear();
     lineBreak.user = QStringLiteral("worker\r\nDELE 1");
+    // Stored in Windows-1252, it would come back as "??????€ç".
+    FormInput cyrillic;
+    cyrillic.password = cyrillic.confirmation = kOutsideCodePage;
     const Case cases[] = {
         {0, noName, "Falta definir a conta"},
         {1, noName, "Account missing"},
@@ -84,6 +89,13 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
         {1, mismatch, "Password mismacth"},
         {0, nameAndUser, "Falta definir a conta"},
         {1, lineBreak, "The user ID or the password holds invalid characters."},
+        {0, cyrillic,
+         "A senha contém caracteres que não podem ser guardados (letras cirílicas, gregas, "
+         "asiáticas ou símbolos especiais). Use somente letras do alfabeto latino, algarismos e "
+         "sinais comuns."},
+        {1, cyrillic,
+         "The password holds characters that cannot be stored (Cyrillic, Greek or Asian letters "
+         "or special symbols). Use only Latin letters, digits and common signs."},
     };
     for (const Case& c : cases) {
         h.state.LanguageFlag = c.language;
@@ -336,6 +348,48 @@ TEST_F(PasswordPrompt, APasswordWithALineBreakIsRefused) {
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(h.state.TempPassword.isEmpty());
     EXPECT_EQ(accounts.Cells(AccountRow::PasswordState, 2), "Desativada");
+}
+
+// A password the account file cannot keep is refused when it is to be stored, in the current
+// language; for this check alone it is used as typed.
+TEST_F(PasswordPrompt, APasswordOutsideTheCodePageIsUsedButNeverStored) {
+    for (const int language : {0, 1}) {
+        h.state.LanguageFlag = language;
+        bool stillOpen = false;
+        h.prompter.queueDialog([&](QDialog& dialog) {
+            answer(kOutsideCodePage, true)(dialog);
+            stillOpen = dialog.isVisible();
+        });
+        EXPECT_FALSE(AskTemporaryPassword(h.state));
+        EXPECT_TRUE(stillOpen);
+        ASSERT_FALSE(h.prompter.shown().empty());
+        EXPECT_EQ(h.prompter.shown().back().text,
+                  QString::fromUtf8(
+                      language == 0
+                          ? "A senha contém caracteres que não podem ser guardados (letras "
+                            "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente "
+                            "letras do alfabeto latino, algarismos e sinais comuns. Para usá-la "
+                            "somente nesta leitura, desmarque \"Guardar a senha desta conta\"."
+                          : "The password holds characters that cannot be stored (Cyrillic, "
+                            "Greek or Asian letters or special symbols). Use only Latin letters, "
+                            "digits and common signs. To use it for this check only, clear \"Save "
+                            "this password\"."));
+        EXPECT_TRUE(accounts.CellIsEmpty(AccountRow::Scrambled, 2));
+    }
+    EXPECT_FALSE(QFile::exists(accountFile()));
+
+    h.prompter.queueDialog(answer(kOutsideCodePage, false));
+    ASSERT_TRUE(AskTemporaryPassword(h.state));
+    EXPECT_EQ(h.state.TempPassword, kOutsideCodePage);
+    EXPECT_FALSE(QFile::exists(accountFile()));
+
+    // Every character of the code page is kept as typed.
+    const QString western = QString::fromUtf8("€ç Ã ŠŽ œ ÿ ‰ ?");
+    h.prompter.queueDialog(answer(western, true));
+    ASSERT_TRUE(AskTemporaryPassword(h.state));
+    TExtGridData saved;
+    savedRows(saved);
+    EXPECT_EQ(AccountPassword(saved, 2), western);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -102,9 +104,48 @@ TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(writer.errorString().isEmpty());
+    EXPECT_EQ(writer.errorString().toStdString(), std::strerror(EFBIG));
     EXPECT_FALSE(writer.write("more"));
     EXPECT_FALSE(writer.commit());
+    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
+}
+
+// The process's file-size limit for the life of the object, with SIGXFSZ ignored so that a
+// write past it fails instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
+};
+
+// A small file is written in one piece when it is saved; a refusal must still be seen, and told
+// with the system's reason, before the old file is replaced.
+TEST_F(AtomicFile, SmallWriteOverTheSizeLimitFailsWithTheSystemsReason) {
+    QString error;
+    bool written = false;
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        written = writeFileAtomically(m_path, QByteArray(213, 'x'), &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.toStdString(), std::strerror(EFBIG));
     EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
     EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
 }

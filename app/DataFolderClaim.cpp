@@ -1,0 +1,12 @@
+#include "DataFolderClaim.h"
+
+#include "Prompter.h"
+#include "StoredLanguage.h"
+
+std::unique_ptr<DataFolderLock> ClaimDataFolder() {
+    std::unique_ptr<DataFolderLock> lock = LockDataFolder();
+    if (lock->state() != DataFolderLock::State::HeldElsewhere)
+        return lock;
+    prompter().information(QStringLiteral("Qor"), AlreadyRunningText(ReadStoredLanguageFlag()));
+    return nullptr;
+}

@@ -1,0 +1,16 @@
+// Which passwords can be stored. A stored password is scrambled byte by byte over its
+// Windows-1252 text (Ucripta.h), so a character outside that code page (Cyrillic, Greek, Asian
+// scripts, emoji) would come back as "?" and every later login would fail without a hint. Such a
+// password is refused where it would be stored, with a message that says why.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// True when every character of the password has a Windows-1252 byte.
+bool CanStorePassword(QStringView password);
+
+// Why the account form refuses the password (0 Portuguese, 1 English).
+QString PasswordCannotBeStored(int languageFlag);
+// The same for the password prompt, which can still use the password for this check alone.
+QString PasswordCannotBeStoredButUsed(int languageFlag);

@@ -1,0 +1,82 @@
+// Saving a data file on a full disk. Needs a tmpfs of its own, mounted in a private mount
+// namespace of this process (the tests run as root); where mounting is refused the test is
+// reported as skipped, with the reason.
+#include "AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A tiny tmpfs of its own, in a private mount namespace of this process: the mount is seen by
+// no other process and goes when the test process ends.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        if (unshare(CLONE_NEWNS) != 0)
+            GTEST_SKIP() << "no private mount namespace (unshare: " << std::strerror(errno)
+                         << "); the full-disk case is not tested here";
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "cannot make the mounts private (" << std::strerror(errno)
+                         << "); the full-disk case is not tested here";
+        const QByteArray where = QFile::encodeName(m_dir.path());
+        if (mount("qor-test", where.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno)
+                         << "); the full-disk case is not tested here";
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted)
+            umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+
+    // Writes a filler file until the file system refuses another byte.
+    void fill() {
+        QFile filler(m_dir.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        ASSERT_TRUE(filler.write("f", 1) < 1);
+    }
+
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// The case that emptied the filter log (a 213-byte file saved again, one small write), and a
+// save large enough to be written in pieces, which failed with "Unknown error".
+TEST_F(FullDisk, SaveKeepsTheOldFileAndSaysWhy) {
+    const QString log = m_dir.filePath(QStringLiteral("Filter.log"));
+    const QByteArray before(213, 'r');
+    ASSERT_TRUE(writeFileAtomically(log, before));
+    fill();
+
+    for (const qsizetype size : {qsizetype(240), qsizetype(256 * 1024)}) {
+        SCOPED_TRACE(size);
+        QString error;
+        EXPECT_FALSE(writeFileAtomically(log, QByteArray(size, 'n'), &error));
+        EXPECT_EQ(error.toStdString(), std::strerror(ENOSPC));
+        EXPECT_EQ(readAll(log), before);
+        QStringList left =
+            QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{"Filter.log", "filler"}));
+    }
+}
+
+} // namespace
