@@ -84,7 +84,11 @@ TEST(TransportRelaySession, LongLinesAreSplitAtTheSmtpLimit) {
 }
 
 TEST(TransportRelay, PropertiesAndRefusedStarts) {
+    // Every name server named here is a loopback address, asked on the port of a peer that
+    // never answers: the runs started below send nothing beyond this machine.
+    FakeDns sink;
     TSmtpRelayServer relay;
+    relay.DnsPort = QString::number(sink.Port());
     relay.SetTimeOut(0);
     EXPECT_EQ(relay.TimeOut(), 60);
     relay.SetConnections(-3);
@@ -110,20 +114,20 @@ TEST(TransportRelay, PropertiesAndRefusedStarts) {
     }
     EXPECT_FALSE(relay.Busy());
     ASSERT_TRUE(conf.open(QIODevice::Append));
-    conf.write("nameserver 10.0.0.53\n");
+    conf.write("nameserver 127.0.0.153\n");
     conf.close();
     relay.SetRecipients({QStringLiteral("x@y.test")});
     relay.SetTimeOut(5);
     relay.StartRelay();
-    EXPECT_EQ(relay.DnsServers(), QStringList{QStringLiteral("10.0.0.53")});
+    EXPECT_EQ(relay.DnsServers(), QStringList{QStringLiteral("127.0.0.153")});
     EXPECT_TRUE(relay.Busy());
     EXPECT_THROW(relay.SetTimeOut(3), TSmtpRelayServerException);
     EXPECT_THROW(relay.SetRecipients({}), TSmtpRelayServerException);
     EXPECT_EQ(relay.TimeOut(), 5);
     relay.AbortRelay();
-    relay.SetDns(QStringLiteral("  1.2.3.4   5.6.7.8 dns.example  "));
+    relay.SetDns(QStringLiteral("  127.0.0.1   127.0.0.154 dns.example  "));
     relay.StartRelay();
-    EXPECT_EQ(relay.DnsServers(), (QStringList{"1.2.3.4", "5.6.7.8"}));
+    EXPECT_EQ(relay.DnsServers(), (QStringList{"127.0.0.1", "127.0.0.154"}));
     relay.AbortRelay();
 }
 
