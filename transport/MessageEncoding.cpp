@@ -70,6 +70,16 @@ QByteArray EncodeAddressHeader(const QString& text) {
     return EncodeWords(name) + ' ' + EncodeWords(address);
 }
 
+QByteArray QuotedParameter(const QString& name) {
+    QString clean;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            continue;
+        clean += c == u'"' || c == u'\\' ? QChar(u'_') : c;
+    }
+    return EncodeWords(clean);
+}
+
 QList<QByteArray> QuotedPrintableLines(const QString& line) {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray bytes = line.toUtf8();
@@ -97,8 +107,46 @@ QList<QByteArray> QuotedPrintableLines(const QString& line) {
     return lines;
 }
 
-QByteArray CutLine(const QByteArray& line) {
-    return line.left(MaxLineLength);
+QStringList SplitLineBreaks(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
+QList<QByteArray> SplitLongLine(const QByteArray& line) {
+    QList<QByteArray> pieces;
+    qsizetype start = 0;
+    do {
+        const int room =
+            line.size() > start && line[start] == '.' ? MaxLineLength - 1 : MaxLineLength;
+        pieces << line.mid(start, room);
+        start += room;
+    } while (start < line.size());
+    return pieces;
+}
+
+QByteArray HeaderWireText(const QString& header) {
+    QByteArray wire;
+    const QStringList lines = SplitLineBreaks(header);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i].toLatin1();
+        if (i > 0) {
+            wire += "\r\n";
+            if (!line.startsWith(' ') && !line.startsWith('\t'))
+                line.prepend(' ');
+        }
+        wire += line.left(MaxLineLength);
+    }
+    return wire;
 }
 
 } // namespace MessageEncoding

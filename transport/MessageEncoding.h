@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace MessageEncoding {
 
@@ -21,9 +22,20 @@ QByteArray DateHeaderValue(const QDateTime& at);
 QByteArray EncodeWords(const QString& text);
 // An address header: only the display name before "<" is encoded.
 QByteArray EncodeAddressHeader(const QString& text);
+// A file name for a quoted MIME parameter: control characters go, quotes and backslashes
+// become "_", and a name that is not ASCII becomes encoded words.
+QByteArray QuotedParameter(const QString& name);
 // One body line as quoted-printable UTF-8 lines of at most 76 characters (soft breaks).
 QList<QByteArray> QuotedPrintableLines(const QString& line);
-// Cuts a line to MaxLineLength characters.
-QByteArray CutLine(const QByteArray& line);
+// Text as lines: CR LF, a lone CR and a lone LF each end a line. A message's text goes
+// through this before anything else, so no line break of its own reaches the wire.
+QStringList SplitLineBreaks(const QString& text);
+// An ASCII line as wire lines of at most MaxLineLength bytes once dot-stuffed: a piece that
+// begins with "." keeps room for the dot put in front of it.
+QList<QByteArray> SplitLongLine(const QByteArray& line);
+// A header line as it goes on the wire: every line break of the text becomes CR LF, every line
+// after the first begins with a blank (a folded continuation, never a line of its own), and
+// each line keeps within MaxLineLength.
+QByteArray HeaderWireText(const QString& header);
 
 } // namespace MessageEncoding

@@ -36,8 +36,9 @@ public:
     // timedOut: called by the watchdog; false: called by AbortRelay.
     void SessionTimeout(bool timedOut);
 
-    // Splits lines longer than the SMTP limit of 998 characters; each remainder becomes a
-    // line of its own right after the part it was cut from.
+    // Makes a line of every line break a body line holds (CR LF, CR or LF), then splits lines
+    // longer than the SMTP limit of 998 characters; each remainder becomes a line of its own
+    // right after the part it was cut from.
     static void SplitLongLines(QStringList& lines);
 
 private:

@@ -74,13 +74,13 @@ protected:
 } // namespace
 
 TEST(TransportRelaySession, LongLinesAreSplitAtTheSmtpLimit) {
-    QStringList lines{QString(2500, u'a'), QStringLiteral("next")};
+    QStringList lines{QString(2500, u'a'), QStringLiteral("next\r\nand\rlast\n")};
     TSmtpThread::SplitLongLines(lines);
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0].size(), 998);
     EXPECT_EQ(lines[1].size(), 998);
     EXPECT_EQ(lines[2].size(), 504);
-    EXPECT_EQ(lines[3], QStringLiteral("next"));
+    EXPECT_EQ(lines.mid(3), (QStringList{"next", "and", "last", ""}));
 }
 
 TEST(TransportRelay, PropertiesAndRefusedStarts) {
@@ -275,6 +275,25 @@ TEST_F(RelayFixture, AStepThatRaisesIsReportedOnceAndTheWatchdogMovesOn) {
     Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, -7}, {1, 0}}));
     EXPECT_FALSE(good.data.contains("Bcc:"));
+}
+
+TEST_F(RelayFixture, BodyLinesHoldingLineBreaksStayInsideTheMessage) {
+    relay.SetBody({QStringLiteral("x\r\n.\r\nMAIL FROM:<a@b>")});
+    relay.OnGetData = [](TSmtpRelayServer*, int index, QString&, QString&, QStringList& body) {
+        if (index == 1)
+            body = {QStringLiteral("y\n.\nRCPT TO:<c@d>\rz")};
+    };
+    Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, 0}}));
+    QList<QByteArray> expected;
+    for (const char* rcpt : {"RCPT TO:<a@good.test>", "RCPT TO:<b@good.test>"})
+        expected << "HELO sender.test"
+                 << "MAIL FROM:<qor@sender.test>" << rcpt << "DATA"
+                 << "."
+                 << "QUIT";
+    EXPECT_EQ(good.commands, expected);
+    EXPECT_TRUE(good.data.contains("\r\n\r\nx\r\n..\r\nMAIL FROM:<a@b>\r\n"));
+    EXPECT_TRUE(good.data.endsWith("\r\n\r\ny\r\n..\r\nRCPT TO:<c@d>\r\nz\r\n"));
 }
 
 TEST_F(RelayFixture, AServerThatNeverClosesAfterQuitIsLeftOnce) {

@@ -165,6 +165,63 @@ TEST_F(SmtpFixture, NonAsciiBodyGoesQuotedPrintable) {
     EXPECT_TRUE(peer.data.endsWith("\r\n\r\nN=C3=A3o =3D sim\r\n"));
 }
 
+// Every CR and LF of the data is one half of a CR LF pair.
+bool OnlyWholeLineBreaks(const QByteArray& data) {
+    return data.count('\r') == data.count("\r\n") && data.count('\n') == data.count("\r\n");
+}
+
+TEST_F(SmtpFixture, LineBreaksInsideBodyLinesCannotEndTheMessage) {
+    const struct {
+        const char* name;
+        QStringList body;
+        QByteArray text; // as the server must see it after the blank line
+    } cases[] = {{"CR LF, CR and LF",
+                  {QStringLiteral("x\r\n.\r\nMAIL FROM:<a@b>"), QStringLiteral("a\rb\nc\r"),
+                   QStringLiteral(".\n.")},
+                  "x\r\n..\r\nMAIL FROM:<a@b>\r\na\r\nb\r\nc\r\n\r\n..\r\n..\r\n"},
+                 {"quoted-printable",
+                  {QStringLiteral("é\n.\nRCPT TO:<c@d>")},
+                  "=C3=A9\r\n..\r\nRCPT TO:<c@d>\r\n"},
+                 {"long lines are split, not cut",
+                  {QString(2500, u'a'), "." + QString(998, u'b')},
+                  QByteArray(998, 'a') + "\r\n" + QByteArray(998, 'a') + "\r\n" +
+                      QByteArray(504, 'a') + "\r\n.." + QByteArray(996, 'b') + "\r\n" +
+                      QByteArray(2, 'b') + "\r\n"}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer;
+        Use(peer);
+        done.clear();
+        body = c.body;
+        ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0) << c.name;
+        EXPECT_EQ(Run([&] { client.MailMessage(); }), (Done{rqMail, 0})) << c.name;
+        EXPECT_EQ(Run([&] { client.Quit(); }), (Done{rqQuit, 0})) << c.name;
+        EXPECT_EQ(peer.commands,
+                  (QList<QByteArray>{"HELO qor.test", "MAIL FROM:<me@qor.test>",
+                                     "RCPT TO:<you@peer.test>", "DATA", ".", "QUIT"}))
+            << c.name;
+        EXPECT_TRUE(peer.data.endsWith("\r\n\r\n" + c.text)) << c.name << peer.data.constData();
+        EXPECT_TRUE(OnlyWholeLineBreaks(peer.data)) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+    }
+}
+
+TEST_F(SmtpFixture, AttachmentNamesCannotBreakThePartHeader) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a\r\n.\r\nQUIT \"x\".txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hi");
+    f.close();
+    client.SetEmailFiles({path});
+    ScriptedPeer peer;
+    Use(peer);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.MailMessage(); }).error, 0);
+    EXPECT_EQ(peer.commands.size(), 5); // HELO, MAIL, RCPT, DATA and the end mark
+    EXPECT_TRUE(peer.data.contains("\tfilename=\"a.QUIT _x_.txt\"\r\n")) << peer.data.constData();
+    EXPECT_TRUE(OnlyWholeLineBreaks(peer.data));
+}
+
 TEST_F(SmtpFixture, RepliesThatAreNotRepliesFailWith500AndClose) {
     for (const QByteArray& bad : {QByteArray("hello there\r\n"), QByteArray("099 low\r\n"),
                                   QByteArray("700 high\r\n"), QByteArray(5000, 'x')}) {
