@@ -45,6 +45,8 @@ private:
     bool TakeRecipient();
     void MxLookupDone(int error);
     void SessionMailHost();
+    // Asks the next name server in turn; false when the attempts are used up.
+    bool AskNextServer();
     void SessionRequestDone(TSmtpRequest rq, int error);
     void SessionGetData(int lineNum, QString& line, bool& more);
     void RunStep(void (TCustomSmtpClient::*op)(), int failureCode);
@@ -63,6 +65,7 @@ private:
     int m_attempts = 0;
     int m_attemptLimit;
     int m_dnsIndex = 0;
+    bool m_answerFailed = false; // a name server answered this recipient unusably
     QString m_domain;
     QString m_address;
     QString m_host;

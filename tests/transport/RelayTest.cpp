@@ -189,6 +189,46 @@ TEST_F(RelayFixture, TwoSilentDnsServersAreBothAskedThenMinusNine) {
     EXPECT_EQ(good.connections, 1); // never sent to the first recipient's host
 }
 
+TEST_F(RelayFixture, ATruncatedAnswerWithoutExchangerSendsToTheNextNameServer) {
+    // The recipients' domain is a loopback address: sent to the domain itself, a message
+    // would reach this catcher without any name look-up.
+    ScriptedPeer itself("220 caught\r\n", ScriptedPeer::Standard, QHostAddress::LocalHost,
+                        good.Port());
+    FakeDns second(QHostAddress("127.0.0.4"), dns.Port());
+    ASSERT_EQ(second.Port(), dns.Port());
+    const QByteArray domain = "127.0.0.1";
+    const struct {
+        const char* name;
+        FakeDns::Kind first, then;
+        bool firstTruncated, thenTruncated;
+        int result, secondQueries;
+    } cases[] = {
+        {"cut, then a good answer", FakeDns::Kind::NoData, FakeDns::Kind::Mx, true, false, 0, 1},
+        {"unreadable cut, then a good answer", FakeDns::Kind::Malformed, FakeDns::Kind::Mx, true,
+         false, 0, 1},
+        {"cut, but with its exchanger", FakeDns::Kind::Mx, FakeDns::Kind::Mx, true, false, 0, 0},
+        {"cut twice", FakeDns::Kind::NoData, FakeDns::Kind::NoData, true, true, -1, 1},
+        {"cut, then silence", FakeDns::Kind::NoData, FakeDns::Kind::Silent, true, false, -1, 1},
+        {"not cut: the domain itself", FakeDns::Kind::NoData, FakeDns::Kind::Mx, false, false, 0,
+         0}};
+    relay.SetDns(QStringLiteral("127.0.0.1 127.0.0.4"));
+    for (const auto& c : cases) {
+        dns.Set(domain, c.first, "127.0.0.2", c.firstTruncated);
+        second.Set(domain, c.then, "127.0.0.2", c.thenTruncated);
+        second.queries = 0;
+        const int caught = itself.connections;
+        const int delivered = good.connections;
+        results.clear();
+        finished.clear();
+        Run({QStringLiteral("a@127.0.0.1")});
+        EXPECT_EQ(Results(), (std::map<int, int>{{0, c.result}})) << c.name;
+        EXPECT_EQ(second.queries, c.secondQueries) << c.name;
+        const bool itselfExpected = !c.firstTruncated;
+        EXPECT_EQ(itself.connections - caught, itselfExpected ? 1 : 0) << c.name;
+        EXPECT_EQ(good.connections - delivered, c.result == 0 && !itselfExpected ? 1 : 0) << c.name;
+    }
+}
+
 TEST_F(RelayFixture, RefusedRecipientGivesTheReplyCode) {
     ScriptedPeer refusing(
         "220 ok\r\n",
