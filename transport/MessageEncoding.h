@@ -18,10 +18,17 @@ bool IsAscii(const QString& text);
 bool HasLineBreakOrNul(const QString& text);
 // "Sun, 5 Jan 2025 10:00:00 +0100", English names whatever the locale.
 QByteArray DateHeaderValue(const QDateTime& at);
-// Text as is when ASCII, else UTF-8 encoded words ("=?UTF-8?B?...?=") separated by blanks.
+// UTF-8 encoded words ("=?UTF-8?B?...?=") of whole characters: the first of at most
+// firstRoom characters, the others of at most 75.
+QList<QByteArray> EncodedWordList(const QString& text, int firstRoom = 75);
+// Text as is when ASCII, else UTF-8 encoded words separated by blanks.
 QByteArray EncodeWords(const QString& text);
-// An address header: only the display name before "<" is encoded.
-QByteArray EncodeAddressHeader(const QString& text);
+// "Name: value" as a folded header (lines joined by CR LF and a blank): ASCII folds at its
+// blanks; text that is not ASCII, or holds a word no line can take, becomes encoded words on
+// lines of at most 76 characters, so a long value is never cut.
+QByteArray FoldedHeader(const QByteArray& name, const QString& value);
+// The same for an address header: only the display name before "<" is encoded.
+QByteArray FoldedAddressHeader(const QByteArray& name, const QString& value);
 // A file name for a quoted MIME parameter: control characters go, quotes and backslashes
 // become "_", and a name that is not ASCII becomes encoded words.
 QByteArray QuotedParameter(const QString& name);

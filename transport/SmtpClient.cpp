@@ -304,9 +304,9 @@ void TCustomSmtpClient::PrepareMessage() {
     }
     const QString charset = m_textIsUnicode ? QStringLiteral("UTF-8") : CharSet;
     m_headerLines.clear();
-    m_headerLines << "From: " + QString::fromLatin1(MessageEncoding::EncodeAddressHeader(HdrFrom))
-                  << "To: " + QString::fromLatin1(MessageEncoding::EncodeAddressHeader(HdrTo))
-                  << "Subject: " + QString::fromLatin1(MessageEncoding::EncodeWords(HdrSubject))
+    m_headerLines << QString::fromLatin1(MessageEncoding::FoldedAddressHeader("From", HdrFrom))
+                  << QString::fromLatin1(MessageEncoding::FoldedAddressHeader("To", HdrTo))
+                  << QString::fromLatin1(MessageEncoding::FoldedHeader("Subject", HdrSubject))
                   << QStringLiteral("Mime-Version: 1.0")
                   << "Content-Type: " + QString::fromLatin1(ContentTypeText()) + "; charset=\"" +
                          charset + "\"";
