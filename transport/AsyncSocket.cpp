@@ -580,6 +580,7 @@ void TCustomAsyncSocket::TryToSend() {
         if (len > 0) {
             const int sent = SendRaw(data, len);
             if (sent > 0) {
+                m_sentCount += quint64(sent);
                 block.Remove(sent);
                 if (sent < len)
                     break; // the network took part of it: wait for the write event
@@ -614,6 +615,13 @@ void TCustomAsyncSocket::TryToSend() {
     }
     if (m_fd >= 0)
         m_dispatcher->ArmWrite(!m_allSent && m_state == wsConnected);
+}
+
+quint64 TCustomAsyncSocket::SentCount() const {
+    int waiting = 0; // still in the system's send queue, or not yet acknowledged
+    if (m_fd < 0 || m_socketType != 1 || ::ioctl(m_fd, TIOCOUTQ, &waiting) != 0 || waiting < 0)
+        waiting = 0;
+    return m_sentCount - std::min(m_sentCount, quint64(waiting));
 }
 
 int TCustomAsyncSocket::SendRaw(const char* data, int length) {

@@ -72,6 +72,9 @@ public:
     const QStringList& DnsResultList() const { return m_dnsResultList; }
     TSocketState State() const { return m_state; }
     int ReadCount() const { return m_readCount; }
+    // Bytes that have left over this socket's whole life, all connections: on a stream those
+    // the peer has acknowledged, so the count grows only while data really flows.
+    quint64 SentCount() const;
     int RcvdCount() { return GetRcvdCount(); }
     int LastError() const { return m_lastError; }
     TSocketSendFlags SendFlags() const;
@@ -179,6 +182,7 @@ private:
     int m_lingerTimeout = 0;
     bool m_allSent = true;
     int m_readCount = 0;
+    quint64 m_sentCount = 0;
     bool m_paused = false;
     bool m_closeEventFired = false;
     // A stream's receive met the peer's end (or a reset): the close event follows the read.

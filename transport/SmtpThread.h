@@ -30,7 +30,10 @@ public:
 
     TSmtpClient* Client() const { return m_client; }
     Stage CurrentStage() const { return m_stage; }
-    qint64 IdleMs() const { return m_activity.elapsed(); }
+    // Milliseconds since the last sign of life: a reply, a request's end, a DNS answer, or
+    // message bytes the network took since the watchdog last asked (a long DATA waits for
+    // no reply while it flows).
+    qint64 IdleMs();
 
     void NextRecipient();
     // timedOut: called by the watchdog; false: called by AbortRelay.
@@ -75,5 +78,6 @@ private:
     QString m_subject;
     QStringList m_bodyCopy;
     QElapsedTimer m_activity;
+    quint64 m_sentSeen = 0; // the client's socket's sent count at the watchdog's last look
     QTimer m_quitWait;
 };

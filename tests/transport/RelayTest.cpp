@@ -6,6 +6,7 @@
 #include "SmtpThread.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -226,6 +227,40 @@ TEST_F(RelayFixture, ATruncatedAnswerWithoutExchangerSendsToTheNextNameServer) {
         const bool itselfExpected = !c.firstTruncated;
         EXPECT_EQ(itself.connections - caught, itselfExpected ? 1 : 0) << c.name;
         EXPECT_EQ(good.connections - delivered, c.result == 0 && !itselfExpected ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(RelayFixture, ALongDataLivesWhileItsBytesFlowAndEndsWhenTheyStop) {
+    QStringList body;
+    for (int i = 0; i < 14000; ++i)
+        body << QString(72, u'a') + QString::number(i);
+    relay.SetBody(body);
+    const struct {
+        const char* name;
+        bool stallAfterData;
+        int result;
+    } cases[] = {{"slow reader", false, 0}, {"reader that stops", true, -2}};
+    for (const auto& c : cases) {
+        ScriptedPeer slow(
+            "220 slow\r\n",
+            [stall = c.stallAfterData](ScriptedPeer& p, const QByteArray& line) {
+                if (line == "DATA" && stall)
+                    p.readPerTick = 0;
+                return ScriptedPeer::Standard(p, line);
+            },
+            QHostAddress("127.0.0.7"), good.Port());
+        slow.Throttle(16 * 1024); // about 320 KB a second: the message takes about 3 s
+        dns.Set("slow.test", FakeDns::Kind::Mx, "127.0.0.7");
+        results.clear();
+        finished.clear();
+        QElapsedTimer clock;
+        clock.start();
+        Run({QStringLiteral("a@slow.test")});
+        EXPECT_EQ(Results(), (std::map<int, int>{{0, c.result}})) << c.name;
+        if (c.result == 0) {
+            EXPECT_GT(clock.elapsed(), 2 * 1000 * relay.TimeOut()) << "no longer than a time-out";
+            EXPECT_TRUE(slow.data.endsWith(QString(72, u'a').toLatin1() + "13999\r\n"));
+        }
     }
 }
 
