@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SocketBuffer.h"
+#include "SocketResolve.h"
 
 #include <QObject>
 #include <QString>
@@ -40,12 +41,6 @@ enum TSocketState {
 };
 enum TSocketSendFlags { wsSendNormal = 0, wsSendUrgent = 1 };
 enum TSocketLingerOnOff { wsLingerOff = 0, wsLingerOn = 1, wsLingerNoSet = 2 };
-
-// Host, port and protocol resolution; failures raise ESocketException. The host comes back
-// in network byte order, the port in host order.
-quint32 SocketResolveHost(const QString& text);
-quint16 SocketResolvePort(const QString& port, const QString& proto);
-int SocketResolveProto(const QString& text);
 
 class TCustomAsyncSocket : public QObject {
     Q_OBJECT
