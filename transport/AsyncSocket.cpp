@@ -1,135 +1,18 @@
 #include "AsyncSocket.h"
 
 #include "SocketDispatcher.h"
+#include "SocketResolve.h"
 #include "WinsockErrors.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QPointer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-int ParseDecimal(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    long value = 0;
-    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
-        value = std::min<long>(value * 10 + (text[i].unicode() - '0'), 0x7fffffff);
-    return int(value);
-}
-
-bool StartsWithDigit(const QString& s) {
-    return !s.isEmpty() && s[0].unicode() >= '0' && s[0].unicode() <= '9';
-}
-
-// Service ports the program needs even where the services file lacks them.
-int BuiltInPort(const QString& name) {
-    if (name == u"smtp")
-        return 25;
-    if (name == u"domain")
-        return 53;
-    return -1;
-}
-
-int BuiltInProto(const QString& name) {
-    if (name == u"tcp")
-        return IPPROTO_TCP;
-    if (name == u"udp")
-        return IPPROTO_UDP;
-    return -1;
-}
-
-QString DottedAddress(const sockaddr_in& a) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof(text));
-    return QString::fromLatin1(text);
-}
-
-bool IsDottedAddress(const QString& s, in_addr* out = nullptr) {
-    in_addr a{};
-    const bool ok = ::inet_pton(AF_INET, s.toLatin1().constData(), &a) == 1;
-    if (ok && out)
-        *out = a;
-    return ok;
-}
-
-} // namespace
-
-quint32 SocketResolveHost(const QString& text) {
-    if (text.isEmpty() || text.size() >= 257)
-        throw ESocketException("SocketResolveHost: '" + text + "' Invalid Hostname.");
-    const QString host = text.trimmed();
-    if (!StartsWithDigit(host)) {
-        // A blocking look-up: callers pass addresses or names resolved beforehand.
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        addrinfo* found = nullptr;
-        if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
-            throw ESocketException(
-                QStringLiteral("SocketResolveHost: Cannot convert host address '%1'").arg(host));
-        const quint32 addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-        ::freeaddrinfo(found);
-        return addr;
-    }
-    in_addr a{};
-    if (!IsDottedAddress(host, &a)) {
-        if (host == u"255.255.255.255")
-            return INADDR_BROADCAST;
-        throw ESocketException("SocketResolveHost: '" + text + "' Invalid IP address.");
-    }
-    return a.s_addr;
-}
-
-quint16 SocketResolvePort(const QString& port, const QString& proto) {
-    if (port.isEmpty() || port.size() >= 32)
-        throw ESocketException(QStringLiteral("SocketResolvePort: Invalid Port."));
-    if (StartsWithDigit(port.trimmed()))
-        return quint16(ParseDecimal(port));
-    const QString name = port.trimmed();
-    const QByteArray p = proto.trimmed().toLatin1();
-    // The services file is read once per name: every connection asks for the same port.
-    static QHash<QString, quint16> known;
-    const QString key = name + u'/' + QString::fromLatin1(p);
-    if (const auto it = known.constFind(key); it != known.constEnd())
-        return *it;
-    quint16 number = 0;
-    if (const servent* s =
-            ::getservbyname(name.toLatin1().constData(), p.isEmpty() ? nullptr : p.constData()))
-        number = ntohs(quint16(s->s_port));
-    else if (const int builtIn = BuiltInPort(name); builtIn > 0)
-        number = quint16(builtIn);
-    else
-        throw ESocketException(
-            QStringLiteral("SocketResolvePort: Cannot convert port '%1'").arg(port));
-    known.insert(key, number);
-    return number;
-}
-
-int SocketResolveProto(const QString& text) {
-    if (text.isEmpty() || text.size() >= 32)
-        throw ESocketException(QStringLiteral("SocketResolveProto: Invalid Protocol."));
-    if (StartsWithDigit(text.trimmed()))
-        return ParseDecimal(text);
-    const QString name = text.trimmed();
-    // The two the transport uses have fixed numbers: no need to read the protocols file.
-    if (const int builtIn = BuiltInProto(name.toLower()); builtIn > 0)
-        return builtIn;
-    if (const protoent* p = ::getprotobyname(name.toLatin1().constData()))
-        return p->p_proto;
-    throw ESocketException(
-        QStringLiteral("SocketResolveProto: Cannot convert protocol '%1'").arg(text));
-}
 
 TCustomAsyncSocket::TCustomAsyncSocket(QObject* parent)
     : QObject(parent),
@@ -580,6 +463,7 @@ void TCustomAsyncSocket::TryToSend() {
         if (len > 0) {
             const int sent = SendRaw(data, len);
             if (sent > 0) {
+                m_sentCount += quint64(sent);
                 block.Remove(sent);
                 if (sent < len)
                     break; // the network took part of it: wait for the write event
@@ -614,6 +498,13 @@ void TCustomAsyncSocket::TryToSend() {
     }
     if (m_fd >= 0)
         m_dispatcher->ArmWrite(!m_allSent && m_state == wsConnected);
+}
+
+quint64 TCustomAsyncSocket::SentCount() const {
+    int waiting = 0; // still in the system's send queue, or not yet acknowledged
+    if (m_fd < 0 || m_socketType != 1 || ::ioctl(m_fd, TIOCOUTQ, &waiting) != 0 || waiting < 0)
+        waiting = 0;
+    return m_sentCount - std::min(m_sentCount, quint64(waiting));
 }
 
 int TCustomAsyncSocket::SendRaw(const char* data, int length) {
@@ -799,175 +690,6 @@ void TCustomAsyncSocket::ResumeEvents() {
     }
 }
 
-void TCustomAsyncSocket::Listen() {
-    if (!m_portAssigned) {
-        m_lastError = Winsock::InvalidArgument;
-        ReportSocketError(QStringLiteral("listen: port not assigned"));
-        return;
-    }
-    if (!m_protoAssigned) {
-        m_lastError = Winsock::InvalidArgument;
-        ReportSocketError(QStringLiteral("listen: protocol not assigned"));
-        return;
-    }
-    if (!m_addrAssigned) {
-        m_lastError = Winsock::InvalidArgument;
-        ReportSocketError(QStringLiteral("listen: address not assigned"));
-        return;
-    }
-    ResolveParts();
-    DeleteBufferedData();
-    const bool datagram = m_socketType == 2;
-    m_fd = ::socket(AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                    m_protoNumber);
-    if (m_fd < 0) {
-        m_lastError = Winsock::FromErrno(errno);
-        ReportSocketError(QStringLiteral("socket"));
-        return;
-    }
-    ++m_serial;
-    m_dispatcher->Attach(m_fd, m_serial,
-                         datagram ? SocketDispatcher::Mode::Datagram
-                                  : SocketDispatcher::Mode::Listening);
-    const int on = 1;
-    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&m_peer), sizeof(m_peer)) != 0) {
-        m_lastError = Winsock::FromErrno(errno);
-        QPointer<TCustomAsyncSocket> alive(this);
-        ReportSocketError(QStringLiteral("Bind"));
-        if (alive)
-            Close();
-        return;
-    }
-    ChangeState(wsBound);
-    if (datagram) {
-        ChangeState(wsListening);
-        ChangeState(wsConnected);
-        m_dispatcher->ArmRead(true);
-        FireSessionConnected(0);
-        return;
-    }
-    if (::listen(m_fd, 5) != 0) {
-        m_lastError = Winsock::FromErrno(errno);
-        ReportSocketError(QStringLiteral("Listen"));
-        return;
-    }
-    ChangeState(wsListening);
-    m_dispatcher->ArmRead(true);
-}
-
-int TCustomAsyncSocket::Accept() {
-    if (m_state != wsListening) {
-        m_lastError = Winsock::InvalidArgument;
-        ReportSocketError(QStringLiteral("not a listening socket"));
-        return -1;
-    }
-    socklen_t len = sizeof(m_peer);
-    m_acceptedHandle =
-        ::accept4(m_fd, reinterpret_cast<sockaddr*>(&m_peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    m_dispatcher->ArmRead(true);
-    if (m_acceptedHandle < 0) {
-        m_lastError = Winsock::FromErrno(errno);
-        ReportSocketError(QStringLiteral("Accept"));
-        return -1;
-    }
-    return m_acceptedHandle;
-}
-
-void TCustomAsyncSocket::Dup(int handle) {
-    if (handle == 0 || handle == -1) {
-        m_lastError = Winsock::InvalidArgument;
-        ReportSocketError(QStringLiteral("Dup"));
-        return;
-    }
-    if (m_fd >= 0) {
-        CloseDescriptor();
-        m_state = wsClosed;
-    }
-    m_fd = handle;
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
-    ++m_serial;
-    m_dispatcher->Attach(m_fd, m_serial, SocketDispatcher::Mode::Stream);
-    SetLingerOption();
-    ChangeState(wsConnected);
-    m_dispatcher->ArmRead(true);
-}
-
-void TCustomAsyncSocket::DnsLookup(const QString& hostName) {
-    if (hostName.isEmpty()) {
-        ReportError(QStringLiteral("DNS lookup: invalid host name."));
-        FireDnsLookupDone(Winsock::InvalidArgument);
-        return;
-    }
-    CancelLookup();
-    m_dnsResult.clear();
-    m_dnsResultList.clear();
-    if (IsDottedAddress(hostName)) {
-        m_dnsResult = hostName;
-        m_dnsResultList << hostName;
-        FireDnsLookupDone(0);
-        return;
-    }
-    int id = -1;
-    id = QHostInfo::lookupHost(hostName, this, [this](const QHostInfo& info) {
-        QStringList v4;
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol)
-                v4 << a.toString();
-        int error = 0;
-        if (info.error() == QHostInfo::HostNotFound)
-            error = Winsock::HostNotFound;
-        else if (info.error() != QHostInfo::NoError)
-            error = Winsock::NonRecoverable;
-        else if (v4.isEmpty())
-            error = Winsock::NoData;
-        LookupFinished(info.lookupId(), error, v4);
-    });
-    m_lookupId = id;
-}
-
-void TCustomAsyncSocket::LookupFinished(int lookupId, int error, const QStringList& addresses) {
-    if (lookupId != m_lookupId)
-        return;
-    m_lookupId = -1;
-    if (error == 0) {
-        m_dnsResultList = addresses;
-        m_dnsResult = addresses.value(0);
-    }
-    try {
-        FireDnsLookupDone(error);
-    } catch (const std::exception& e) {
-        HandleBgException(e);
-    }
-}
-
-void TCustomAsyncSocket::ReverseLookup(const QString& dottedAddress) {
-    in_addr a{};
-    if (dottedAddress.isEmpty() || !IsDottedAddress(dottedAddress, &a)) {
-        ReportError(QStringLiteral("DNS lookup: invalid host name."));
-        FireDnsLookupDone(Winsock::InvalidArgument);
-        return;
-    }
-    CancelLookup();
-    m_dnsResult.clear();
-    m_dnsResultList.clear();
-    m_lookupId = QHostInfo::lookupHost(dottedAddress, this, [this](const QHostInfo& info) {
-        const int error = info.error() == QHostInfo::NoError ? 0 : Winsock::HostNotFound;
-        LookupFinished(info.lookupId(), error,
-                       error == 0 ? QStringList{info.hostName()} : QStringList{});
-    });
-}
-
-void TCustomAsyncSocket::CancelLookup() {
-    if (m_lookupId < 0)
-        return;
-    QHostInfo::abortHostLookup(m_lookupId);
-    m_lookupId = -1;
-    if (!m_destroying)
-        FireDnsLookupDone(Winsock::Interrupted);
-}
-
 QString TCustomAsyncSocket::PeerAddress() {
     if (m_state != wsConnected)
         return QStringLiteral("error");
@@ -977,7 +699,7 @@ QString TCustomAsyncSocket::PeerAddress() {
         ReportSocketError(QStringLiteral("GetPeerName"));
         return QStringLiteral("error");
     }
-    return DottedAddress(a);
+    return SocketDottedAddress(a);
 }
 
 int TCustomAsyncSocket::GetPeerName(sockaddr_in& address) {

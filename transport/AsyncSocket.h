@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SocketBuffer.h"
+#include "SocketResolve.h"
 
 #include <QObject>
 #include <QString>
@@ -41,12 +42,6 @@ enum TSocketState {
 enum TSocketSendFlags { wsSendNormal = 0, wsSendUrgent = 1 };
 enum TSocketLingerOnOff { wsLingerOff = 0, wsLingerOn = 1, wsLingerNoSet = 2 };
 
-// Host, port and protocol resolution; failures raise ESocketException. The host comes back
-// in network byte order, the port in host order.
-quint32 SocketResolveHost(const QString& text);
-quint16 SocketResolvePort(const QString& port, const QString& proto);
-int SocketResolveProto(const QString& text);
-
 class TCustomAsyncSocket : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +67,9 @@ public:
     const QStringList& DnsResultList() const { return m_dnsResultList; }
     TSocketState State() const { return m_state; }
     int ReadCount() const { return m_readCount; }
+    // Bytes that have left over this socket's whole life, all connections: on a stream those
+    // the peer has acknowledged, so the count grows only while data really flows.
+    quint64 SentCount() const;
     int RcvdCount() { return GetRcvdCount(); }
     int LastError() const { return m_lastError; }
     TSocketSendFlags SendFlags() const;
@@ -179,6 +177,7 @@ private:
     int m_lingerTimeout = 0;
     bool m_allSent = true;
     int m_readCount = 0;
+    quint64 m_sentCount = 0;
     bool m_paused = false;
     bool m_closeEventFired = false;
     // A stream's receive met the peer's end (or a reset): the close event follows the read.

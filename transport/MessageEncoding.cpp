@@ -1,5 +1,7 @@
 #include "MessageEncoding.h"
 
+#include <algorithm>
+
 namespace MessageEncoding {
 
 bool IsAscii(const QString& text) {
@@ -30,44 +32,136 @@ QByteArray DateHeaderValue(const QDateTime& at) {
         .toLatin1();
 }
 
-QByteArray EncodeWords(const QString& text) {
-    if (IsAscii(text))
-        return text.toLatin1();
-    // Each word carries whole characters, at most 45 bytes (60 in Base64), so words stay
-    // within the 75 characters an encoded word may take.
+namespace {
+
+// What RFC 2047 allows a line that holds encoded words, and a folded line otherwise.
+constexpr int EncodedLineLength = 76;
+constexpr int FoldedLineLength = 78;
+constexpr int MaxEncodedWord = 75;
+
+// Bytes of text one encoded word of at most room characters carries: "=?UTF-8?B?" and "?="
+// take 12, and every 3 bytes take 4 characters of Base64.
+int WordCapacity(int room) {
+    return std::max(4, (room - 12) / 4 * 3);
+}
+
+// ASCII "Name: value" folded before blanks so that lines keep within FoldedLineLength where
+// the words allow it.
+QByteArray FoldAtBlanks(const QByteArray& line) {
     QByteArray out;
+    int lineLength = 0;
+    for (qsizetype start = 0; start < line.size();) {
+        qsizetype end = start + 1;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        const QByteArray chunk = line.mid(start, end - start); // a blank, then a word
+        if (lineLength > 0 && lineLength + chunk.size() > FoldedLineLength &&
+            (chunk[0] == ' ' || chunk[0] == '\t')) {
+            out += "\r\n";
+            lineLength = 0;
+        }
+        out += chunk;
+        lineLength += int(chunk.size());
+        start = end;
+    }
+    return out;
+}
+
+bool LinesFit(const QByteArray& folded) {
+    for (qsizetype start = 0; start <= folded.size();) {
+        qsizetype end = folded.indexOf("\r\n", start);
+        if (end < 0)
+            end = folded.size();
+        if (end - start > MaxLineLength)
+            return false;
+        start = end + 2;
+    }
+    return true;
+}
+
+// "Name:" and the tokens, a blank between two; a line that would pass EncodedLineLength is
+// folded before its next token.
+QByteArray FoldTokens(const QByteArray& name, const QList<QByteArray>& tokens) {
+    QByteArray out = name + ':';
+    int lineLength = int(out.size());
+    for (const QByteArray& token : tokens) {
+        if (lineLength > int(name.size()) + 1 &&
+            lineLength + 1 + token.size() > EncodedLineLength) {
+            out += "\r\n";
+            lineLength = 0;
+        }
+        out += ' ' + token;
+        lineLength += 1 + int(token.size());
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QByteArray> EncodedWordList(const QString& text, int firstRoom) {
+    QList<QByteArray> words;
     QByteArray chunk;
+    int capacity = WordCapacity(firstRoom);
     auto flush = [&] {
         if (chunk.isEmpty())
             return;
-        if (!out.isEmpty())
-            out.append(' ');
-        out.append("=?UTF-8?B?" + chunk.toBase64() + "?=");
+        words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
         chunk.clear();
+        capacity = WordCapacity(MaxEncodedWord);
     };
+    // Each word carries whole characters.
     for (int i = 0; i < text.size(); ++i) {
         int len = 1;
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             len = 2;
         const QByteArray ch = text.mid(i, len).toUtf8();
-        if (chunk.size() + ch.size() > 45)
+        if (chunk.size() + ch.size() > capacity)
             flush();
         chunk.append(ch);
         i += len - 1;
     }
     flush();
+    return words;
+}
+
+QByteArray EncodeWords(const QString& text) {
+    if (IsAscii(text))
+        return text.toLatin1();
+    QByteArray out;
+    for (const QByteArray& word : EncodedWordList(text))
+        out += (out.isEmpty() ? "" : " ") + word;
     return out;
 }
 
-QByteArray EncodeAddressHeader(const QString& text) {
-    if (IsAscii(text))
-        return text.toLatin1();
-    const qsizetype open = text.lastIndexOf(u'<');
-    if (open < 0)
-        return EncodeWords(text);
-    const QString name = text.left(open).trimmed();
-    const QString address = text.mid(open);
-    return EncodeWords(name) + ' ' + EncodeWords(address);
+QByteArray FoldedHeader(const QByteArray& name, const QString& value) {
+    if (IsAscii(value)) {
+        const QByteArray folded = FoldAtBlanks(name + ": " + value.toLatin1());
+        if (LinesFit(folded))
+            return folded;
+    }
+    // Not ASCII, or a word too long for any line: encoded words, one fold between two.
+    return FoldTokens(name, EncodedWordList(value, EncodedLineLength - int(name.size()) - 2));
+}
+
+QByteArray FoldedAddressHeader(const QByteArray& name, const QString& value) {
+    const qsizetype open = value.lastIndexOf(u'<');
+    if (IsAscii(value) || open < 0)
+        return FoldedHeader(name, value);
+    QList<QByteArray> tokens =
+        EncodedWordList(value.left(open).trimmed(), EncodedLineLength - int(name.size()) - 2);
+    const QString address = value.mid(open);
+    tokens << (IsAscii(address) ? address.toLatin1() : EncodeWords(address));
+    return FoldTokens(name, tokens);
+}
+
+QByteArray QuotedParameter(const QString& name) {
+    QString clean;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            continue;
+        clean += c == u'"' || c == u'\\' ? QChar(u'_') : c;
+    }
+    return EncodeWords(clean);
 }
 
 QList<QByteArray> QuotedPrintableLines(const QString& line) {
@@ -97,8 +191,46 @@ QList<QByteArray> QuotedPrintableLines(const QString& line) {
     return lines;
 }
 
-QByteArray CutLine(const QByteArray& line) {
-    return line.left(MaxLineLength);
+QStringList SplitLineBreaks(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
+QList<QByteArray> SplitLongLine(const QByteArray& line) {
+    QList<QByteArray> pieces;
+    qsizetype start = 0;
+    do {
+        const int room =
+            line.size() > start && line[start] == '.' ? MaxLineLength - 1 : MaxLineLength;
+        pieces << line.mid(start, room);
+        start += room;
+    } while (start < line.size());
+    return pieces;
+}
+
+QByteArray HeaderWireText(const QString& header) {
+    QByteArray wire;
+    const QStringList lines = SplitLineBreaks(header);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i].toLatin1();
+        if (i > 0) {
+            wire += "\r\n";
+            if (!line.startsWith(' ') && !line.startsWith('\t'))
+                line.prepend(' ');
+        }
+        wire += line.left(MaxLineLength);
+    }
+    return wire;
 }
 
 } // namespace MessageEncoding

@@ -270,7 +270,7 @@ void TCustomSmtpClient::RcptNext() {
 }
 
 void TCustomSmtpClient::Data() {
-    for (const QString* v : {&HdrFrom, &HdrTo, &HdrSubject})
+    for (const QString* v : {&HdrFrom, &HdrTo, &HdrSubject, &CharSet})
         if (MessageEncoding::HasLineBreakOrNul(*v))
             throw SmtpException(QStringLiteral("Invalid character in header value"));
     CheckReady();
@@ -285,8 +285,9 @@ void TCustomSmtpClient::PrepareMessage() {
     for (int lineNum = 1; more; ++lineNum) {
         QString line;
         FireGetData(lineNum, line, more);
-        if (more)
-            text.push_back(line);
+        if (more) // a line holding line breaks is as many lines: none may end the data early
+            for (const QString& piece : MessageEncoding::SplitLineBreaks(line))
+                text.push_back(piece);
     }
     m_textIsUnicode = std::any_of(text.begin(), text.end(),
                                   [](const QString& l) { return !MessageEncoding::IsAscii(l); });
@@ -297,14 +298,15 @@ void TCustomSmtpClient::PrepareMessage() {
             for (const QByteArray& piece : MessageEncoding::QuotedPrintableLines(line))
                 m_textLines.push_back(piece);
         } else {
-            m_textLines.push_back(MessageEncoding::CutLine(line.toLatin1()));
+            for (const QByteArray& piece : MessageEncoding::SplitLongLine(line.toLatin1()))
+                m_textLines.push_back(piece);
         }
     }
     const QString charset = m_textIsUnicode ? QStringLiteral("UTF-8") : CharSet;
     m_headerLines.clear();
-    m_headerLines << "From: " + QString::fromLatin1(MessageEncoding::EncodeAddressHeader(HdrFrom))
-                  << "To: " + QString::fromLatin1(MessageEncoding::EncodeAddressHeader(HdrTo))
-                  << "Subject: " + QString::fromLatin1(MessageEncoding::EncodeWords(HdrSubject))
+    m_headerLines << QString::fromLatin1(MessageEncoding::FoldedAddressHeader("From", HdrFrom))
+                  << QString::fromLatin1(MessageEncoding::FoldedAddressHeader("To", HdrTo))
+                  << QString::fromLatin1(MessageEncoding::FoldedHeader("Subject", HdrSubject))
                   << QStringLiteral("Mime-Version: 1.0")
                   << "Content-Type: " + QString::fromLatin1(ContentTypeText()) + "; charset=\"" +
                          charset + "\"";
@@ -343,8 +345,7 @@ void TCustomSmtpClient::DataNext() {
         if (m_headerIndex < m_headerLines.size()) {
             QString header = m_headerLines[m_headerIndex++];
             FireHeaderLine(header);
-            line = header.contains(u'\r') ? header.toLatin1()
-                                          : MessageEncoding::CutLine(header.toLatin1());
+            line = MessageEncoding::HeaderWireText(header);
         } else if (NextBodyLine(line)) {
             if (line.startsWith('.'))
                 line.prepend('.');
@@ -583,7 +584,8 @@ bool TSmtpClient::NextBodyLine(QByteArray& line) {
     }
     if (m_fileIndex < m_files.size()) {
         const QString path = m_files[m_fileIndex];
-        const QString name = QFileInfo(path).fileName();
+        const QString name =
+            QString::fromLatin1(MessageEncoding::QuotedParameter(QFileInfo(path).fileName()));
         m_file = std::make_unique<QFile>(path);
         if (!m_file->open(QIODevice::ReadOnly))
             m_file->setFileName(QString()); // a vanished file is sent empty

@@ -30,20 +30,26 @@ public:
 
     TSmtpClient* Client() const { return m_client; }
     Stage CurrentStage() const { return m_stage; }
-    qint64 IdleMs() const { return m_activity.elapsed(); }
+    // Milliseconds since the last sign of life: a reply, a request's end, a DNS answer, or
+    // message bytes the network took since the watchdog last asked (a long DATA waits for
+    // no reply while it flows).
+    qint64 IdleMs();
 
     void NextRecipient();
     // timedOut: called by the watchdog; false: called by AbortRelay.
     void SessionTimeout(bool timedOut);
 
-    // Splits lines longer than the SMTP limit of 998 characters; each remainder becomes a
-    // line of its own right after the part it was cut from.
+    // Makes a line of every line break a body line holds (CR LF, CR or LF), then splits lines
+    // longer than the SMTP limit of 998 characters; each remainder becomes a line of its own
+    // right after the part it was cut from.
     static void SplitLongLines(QStringList& lines);
 
 private:
     bool TakeRecipient();
     void MxLookupDone(int error);
     void SessionMailHost();
+    // Asks the next name server in turn; false when the attempts are used up.
+    bool AskNextServer();
     void SessionRequestDone(TSmtpRequest rq, int error);
     void SessionGetData(int lineNum, QString& line, bool& more);
     void RunStep(void (TCustomSmtpClient::*op)(), int failureCode);
@@ -62,6 +68,7 @@ private:
     int m_attempts = 0;
     int m_attemptLimit;
     int m_dnsIndex = 0;
+    bool m_answerFailed = false; // a name server answered this recipient unusably
     QString m_domain;
     QString m_address;
     QString m_host;
@@ -71,5 +78,6 @@ private:
     QString m_subject;
     QStringList m_bodyCopy;
     QElapsedTimer m_activity;
+    quint64 m_sentSeen = 0; // the client's socket's sent count at the watchdog's last look
     QTimer m_quitWait;
 };

@@ -10,6 +10,7 @@ public:
     struct Entry {
         Kind kind = Kind::Silent;
         QByteArray exchange;
+        bool truncated = false; // the answer carries the TC flag
     };
 
     explicit FakeDns(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0) {
@@ -17,8 +18,9 @@ public:
         QObject::connect(&m_socket, &QUdpSocket::readyRead, this, [this] { Read(); });
     }
     quint16 Port() const { return m_socket.localPort(); }
-    void Set(const QByteArray& domain, Kind kind, const QByteArray& exchange = {}) {
-        m_table[domain] = {kind, exchange};
+    void Set(const QByteArray& domain, Kind kind, const QByteArray& exchange = {},
+             bool truncated = false) {
+        m_table[domain] = {kind, exchange, truncated};
     }
     int queries = 0;
     quint32 ttl = 60; // of every answer
@@ -59,7 +61,7 @@ private:
                 continue;
             const QByteArray question = q.mid(12);
             QByteArray r = q.left(2);
-            Put16(r, e.kind == Kind::NxDomain ? 0x8183 : 0x8180);
+            Put16(r, (e.kind == Kind::NxDomain ? 0x8183 : 0x8180) | (e.truncated ? 0x0200 : 0));
             Put16(r, 1);
             const bool answer =
                 e.kind == Kind::Mx || e.kind == Kind::Cname || e.kind == Kind::Malformed;

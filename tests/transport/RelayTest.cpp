@@ -6,6 +6,7 @@
 #include "SmtpThread.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -74,17 +75,21 @@ protected:
 } // namespace
 
 TEST(TransportRelaySession, LongLinesAreSplitAtTheSmtpLimit) {
-    QStringList lines{QString(2500, u'a'), QStringLiteral("next")};
+    QStringList lines{QString(2500, u'a'), QStringLiteral("next\r\nand\rlast\n")};
     TSmtpThread::SplitLongLines(lines);
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0].size(), 998);
     EXPECT_EQ(lines[1].size(), 998);
     EXPECT_EQ(lines[2].size(), 504);
-    EXPECT_EQ(lines[3], QStringLiteral("next"));
+    EXPECT_EQ(lines.mid(3), (QStringList{"next", "and", "last", ""}));
 }
 
 TEST(TransportRelay, PropertiesAndRefusedStarts) {
+    // Every name server named here is a loopback address, asked on the port of a peer that
+    // never answers: the runs started below send nothing beyond this machine.
+    FakeDns sink;
     TSmtpRelayServer relay;
+    relay.DnsPort = QString::number(sink.Port());
     relay.SetTimeOut(0);
     EXPECT_EQ(relay.TimeOut(), 60);
     relay.SetConnections(-3);
@@ -110,20 +115,20 @@ TEST(TransportRelay, PropertiesAndRefusedStarts) {
     }
     EXPECT_FALSE(relay.Busy());
     ASSERT_TRUE(conf.open(QIODevice::Append));
-    conf.write("nameserver 10.0.0.53\n");
+    conf.write("nameserver 127.0.0.153\n");
     conf.close();
     relay.SetRecipients({QStringLiteral("x@y.test")});
     relay.SetTimeOut(5);
     relay.StartRelay();
-    EXPECT_EQ(relay.DnsServers(), QStringList{QStringLiteral("10.0.0.53")});
+    EXPECT_EQ(relay.DnsServers(), QStringList{QStringLiteral("127.0.0.153")});
     EXPECT_TRUE(relay.Busy());
     EXPECT_THROW(relay.SetTimeOut(3), TSmtpRelayServerException);
     EXPECT_THROW(relay.SetRecipients({}), TSmtpRelayServerException);
     EXPECT_EQ(relay.TimeOut(), 5);
     relay.AbortRelay();
-    relay.SetDns(QStringLiteral("  1.2.3.4   5.6.7.8 dns.example  "));
+    relay.SetDns(QStringLiteral("  127.0.0.1   127.0.0.154 dns.example  "));
     relay.StartRelay();
-    EXPECT_EQ(relay.DnsServers(), (QStringList{"1.2.3.4", "5.6.7.8"}));
+    EXPECT_EQ(relay.DnsServers(), (QStringList{"127.0.0.1", "127.0.0.154"}));
     relay.AbortRelay();
 }
 
@@ -183,6 +188,80 @@ TEST_F(RelayFixture, TwoSilentDnsServersAreBothAskedThenMinusNine) {
     EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, -9}}));
     EXPECT_EQ(second.queries, 1);
     EXPECT_EQ(good.connections, 1); // never sent to the first recipient's host
+}
+
+TEST_F(RelayFixture, ATruncatedAnswerWithoutExchangerSendsToTheNextNameServer) {
+    // The recipients' domain is a loopback address: sent to the domain itself, a message
+    // would reach this catcher without any name look-up.
+    ScriptedPeer itself("220 caught\r\n", ScriptedPeer::Standard, QHostAddress::LocalHost,
+                        good.Port());
+    FakeDns second(QHostAddress("127.0.0.4"), dns.Port());
+    ASSERT_EQ(second.Port(), dns.Port());
+    const QByteArray domain = "127.0.0.1";
+    const struct {
+        const char* name;
+        FakeDns::Kind first, then;
+        bool firstTruncated, thenTruncated;
+        int result, secondQueries;
+    } cases[] = {
+        {"cut, then a good answer", FakeDns::Kind::NoData, FakeDns::Kind::Mx, true, false, 0, 1},
+        {"unreadable cut, then a good answer", FakeDns::Kind::Malformed, FakeDns::Kind::Mx, true,
+         false, 0, 1},
+        {"cut, but with its exchanger", FakeDns::Kind::Mx, FakeDns::Kind::Mx, true, false, 0, 0},
+        {"cut twice", FakeDns::Kind::NoData, FakeDns::Kind::NoData, true, true, -1, 1},
+        {"cut, then silence", FakeDns::Kind::NoData, FakeDns::Kind::Silent, true, false, -1, 1},
+        {"not cut: the domain itself", FakeDns::Kind::NoData, FakeDns::Kind::Mx, false, false, 0,
+         0}};
+    relay.SetDns(QStringLiteral("127.0.0.1 127.0.0.4"));
+    for (const auto& c : cases) {
+        dns.Set(domain, c.first, "127.0.0.2", c.firstTruncated);
+        second.Set(domain, c.then, "127.0.0.2", c.thenTruncated);
+        second.queries = 0;
+        const int caught = itself.connections;
+        const int delivered = good.connections;
+        results.clear();
+        finished.clear();
+        Run({QStringLiteral("a@127.0.0.1")});
+        EXPECT_EQ(Results(), (std::map<int, int>{{0, c.result}})) << c.name;
+        EXPECT_EQ(second.queries, c.secondQueries) << c.name;
+        const bool itselfExpected = !c.firstTruncated;
+        EXPECT_EQ(itself.connections - caught, itselfExpected ? 1 : 0) << c.name;
+        EXPECT_EQ(good.connections - delivered, c.result == 0 && !itselfExpected ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(RelayFixture, ALongDataLivesWhileItsBytesFlowAndEndsWhenTheyStop) {
+    QStringList body;
+    for (int i = 0; i < 14000; ++i)
+        body << QString(72, u'a') + QString::number(i);
+    relay.SetBody(body);
+    const struct {
+        const char* name;
+        bool stallAfterData;
+        int result;
+    } cases[] = {{"slow reader", false, 0}, {"reader that stops", true, -2}};
+    for (const auto& c : cases) {
+        ScriptedPeer slow(
+            "220 slow\r\n",
+            [stall = c.stallAfterData](ScriptedPeer& p, const QByteArray& line) {
+                if (line == "DATA" && stall)
+                    p.readPerTick = 0;
+                return ScriptedPeer::Standard(p, line);
+            },
+            QHostAddress("127.0.0.7"), good.Port());
+        slow.Throttle(16 * 1024); // about 320 KB a second: the message takes about 3 s
+        dns.Set("slow.test", FakeDns::Kind::Mx, "127.0.0.7");
+        results.clear();
+        finished.clear();
+        QElapsedTimer clock;
+        clock.start();
+        Run({QStringLiteral("a@slow.test")});
+        EXPECT_EQ(Results(), (std::map<int, int>{{0, c.result}})) << c.name;
+        if (c.result == 0) {
+            EXPECT_GT(clock.elapsed(), 2 * 1000 * relay.TimeOut()) << "no longer than a time-out";
+            EXPECT_TRUE(slow.data.endsWith(QString(72, u'a').toLatin1() + "13999\r\n"));
+        }
+    }
 }
 
 TEST_F(RelayFixture, RefusedRecipientGivesTheReplyCode) {
@@ -271,6 +350,25 @@ TEST_F(RelayFixture, AStepThatRaisesIsReportedOnceAndTheWatchdogMovesOn) {
     Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, -7}, {1, 0}}));
     EXPECT_FALSE(good.data.contains("Bcc:"));
+}
+
+TEST_F(RelayFixture, BodyLinesHoldingLineBreaksStayInsideTheMessage) {
+    relay.SetBody({QStringLiteral("x\r\n.\r\nMAIL FROM:<a@b>")});
+    relay.OnGetData = [](TSmtpRelayServer*, int index, QString&, QString&, QStringList& body) {
+        if (index == 1)
+            body = {QStringLiteral("y\n.\nRCPT TO:<c@d>\rz")};
+    };
+    Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, 0}}));
+    QList<QByteArray> expected;
+    for (const char* rcpt : {"RCPT TO:<a@good.test>", "RCPT TO:<b@good.test>"})
+        expected << "HELO sender.test"
+                 << "MAIL FROM:<qor@sender.test>" << rcpt << "DATA"
+                 << "."
+                 << "QUIT";
+    EXPECT_EQ(good.commands, expected);
+    EXPECT_TRUE(good.data.contains("\r\n\r\nx\r\n..\r\nMAIL FROM:<a@b>\r\n"));
+    EXPECT_TRUE(good.data.endsWith("\r\n\r\ny\r\n..\r\nRCPT TO:<c@d>\r\nz\r\n"));
 }
 
 TEST_F(RelayFixture, AServerThatNeverClosesAfterQuitIsLeftOnce) {

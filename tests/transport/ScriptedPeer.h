@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <sys/socket.h>
 
 class ScriptedPeer : public QObject {
 public:
@@ -24,7 +25,16 @@ public:
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 ++connections;
                 m_client = s;
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s); });
+                if (readPerTick >= 0) {
+                    // Qt holds no more than a tick's worth; the rest waits in small kernel
+                    // buffers, so the sender sees the pace.
+                    s->setReadBufferSize(ThrottleBuffer);
+                    auto* tick = new QTimer(s);
+                    QObject::connect(tick, &QTimer::timeout, this, [this, s] { Read(s); });
+                    tick->start(50);
+                } else {
+                    QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s); });
+                }
                 QObject::connect(s, &QTcpSocket::disconnected, this, [this] { ++closedByClient; });
                 if (!m_greeting.isEmpty())
                     s->write(m_greeting);
@@ -33,6 +43,13 @@ public:
     }
 
     quint16 Port() const { return m_server.serverPort(); }
+
+    // Reads at most bytes of each later connection every 50 ms, from small socket buffers.
+    void Throttle(int bytes) {
+        readPerTick = bytes;
+        const int size = ThrottleBuffer;
+        ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
     QTcpSocket* Client() const { return m_client; }
 
     // The usual answers: 250 to everything, 354 to DATA, 221 and close to QUIT.
@@ -55,6 +72,8 @@ public:
         });
     }
 
+    static constexpr int ThrottleBuffer = 16 * 1024;
+    int readPerTick = -1; // -1: everything as it comes; else per tick (0 stops reading)
     QList<QByteArray> commands;
     QByteArray data; // message bytes between DATA and the final ".", CR LF kept
     int connections = 0;
@@ -70,7 +89,7 @@ private:
     void Read(QTcpSocket* s) {
         m_current = s;
         Connection& c = m_connections[s];
-        c.pending += s->readAll();
+        c.pending += readPerTick >= 0 ? s->read(readPerTick) : s->readAll();
         for (qsizetype end; (end = c.pending.indexOf("\r\n")) >= 0;) {
             const QByteArray line = c.pending.left(end);
             c.pending.remove(0, end + 2);

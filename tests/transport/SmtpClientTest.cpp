@@ -107,14 +107,62 @@ TEST(TransportSmtpEncoding, HeadersAndBodiesStaySevenBit) {
     const QByteArray longWord = MessageEncoding::EncodeWords(QString(100, QChar(0xE9)));
     for (const QByteArray& w : longWord.split(' '))
         EXPECT_LE(w.size(), 75);
-    EXPECT_EQ(MessageEncoding::EncodeAddressHeader(QStringLiteral("Zoë <z@x.test>")),
-              QByteArray("=?UTF-8?B?Wm/Dqw==?= <z@x.test>"));
+    EXPECT_EQ(MessageEncoding::FoldedAddressHeader("To", QStringLiteral("Zoë <z@x.test>")),
+              QByteArray("To: =?UTF-8?B?Wm/Dqw==?= <z@x.test>"));
     EXPECT_EQ(MessageEncoding::QuotedPrintableLines(QStringLiteral("a=b é ")),
               QList<QByteArray>{"a=3Db =C3=A9=20"});
     const QList<QByteArray> wrapped = MessageEncoding::QuotedPrintableLines(QString(200, u'é'));
     ASSERT_GT(wrapped.size(), 1);
     for (const QByteArray& l : wrapped)
         EXPECT_LE(l.size(), 76);
+}
+
+// The encoded words of a header value decoded and joined, folds and blanks between them gone.
+QString DecodeWords(const QByteArray& value) {
+    QByteArray bytes;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="))
+            .globalMatch(QString::fromLatin1(value));
+    while (it.hasNext())
+        bytes += QByteArray::fromBase64(it.next().captured(1).toLatin1());
+    return QString::fromUtf8(bytes);
+}
+
+TEST(TransportSmtpEncoding, LongHeaderValuesAreFoldedWhole) {
+    QString words;
+    for (int i = 0; i < 150; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    const struct {
+        const char* name;
+        QString subject;
+        bool encoded;
+        int lineLimit;
+    } cases[] = {
+        {"not ASCII", QString(300, QChar(0xE9)) + QStringLiteral(" fim \U0001F600"), true, 76},
+        {"ASCII with blanks", words.trimmed(), false, 78},
+        {"ASCII word longer than a line", QString(1500, u'x'), true, 76}};
+    for (const auto& c : cases) {
+        const QByteArray folded = MessageEncoding::FoldedHeader("Subject", c.subject);
+        ASSERT_TRUE(folded.startsWith("Subject: ")) << c.name;
+        const QList<QByteArray> lines = folded.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+            EXPECT_LE(line.size(), c.lineLimit) << c.name << " line " << i;
+            EXPECT_TRUE(i == lines.size() - 1 || lines[i].endsWith('\r')) << c.name;
+            EXPECT_TRUE(i == 0 || line.startsWith(' ')) << c.name;
+        }
+        const QByteArray value = folded.mid(9);
+        if (c.encoded) {
+            for (const QByteArray& word : QByteArray(value).replace("\r\n", "").split(' '))
+                EXPECT_LE(word.size(), 75) << c.name;
+            EXPECT_EQ(DecodeWords(value), c.subject) << c.name;
+        } else {
+            EXPECT_EQ(QString::fromLatin1(QByteArray(value).replace("\r\n", "")), c.subject)
+                << c.name;
+        }
+    }
+    EXPECT_EQ(MessageEncoding::FoldedHeader("Subject", QStringLiteral("Hello")),
+              QByteArray("Subject: Hello"));
 }
 
 TEST_F(SmtpFixture, WholeDialogueWithSplitAndMergedReplies) {
@@ -163,6 +211,80 @@ TEST_F(SmtpFixture, NonAsciiBodyGoesQuotedPrintable) {
     EXPECT_TRUE(peer.data.contains("Content-Type: text/plain; charset=\"UTF-8\"\r\n"
                                    "Content-Transfer-Encoding: quoted-printable\r\n"));
     EXPECT_TRUE(peer.data.endsWith("\r\n\r\nN=C3=A3o =3D sim\r\n"));
+}
+
+// Every CR and LF of the data is one half of a CR LF pair.
+bool OnlyWholeLineBreaks(const QByteArray& data) {
+    return data.count('\r') == data.count("\r\n") && data.count('\n') == data.count("\r\n");
+}
+
+TEST_F(SmtpFixture, LineBreaksInsideBodyLinesCannotEndTheMessage) {
+    const struct {
+        const char* name;
+        QStringList body;
+        QByteArray text; // as the server must see it after the blank line
+    } cases[] = {{"CR LF, CR and LF",
+                  {QStringLiteral("x\r\n.\r\nMAIL FROM:<a@b>"), QStringLiteral("a\rb\nc\r"),
+                   QStringLiteral(".\n.")},
+                  "x\r\n..\r\nMAIL FROM:<a@b>\r\na\r\nb\r\nc\r\n\r\n..\r\n..\r\n"},
+                 {"quoted-printable",
+                  {QStringLiteral("é\n.\nRCPT TO:<c@d>")},
+                  "=C3=A9\r\n..\r\nRCPT TO:<c@d>\r\n"},
+                 {"long lines are split, not cut",
+                  {QString(2500, u'a'), "." + QString(998, u'b')},
+                  QByteArray(998, 'a') + "\r\n" + QByteArray(998, 'a') + "\r\n" +
+                      QByteArray(504, 'a') + "\r\n.." + QByteArray(996, 'b') + "\r\n" +
+                      QByteArray(2, 'b') + "\r\n"}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer;
+        Use(peer);
+        done.clear();
+        body = c.body;
+        ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0) << c.name;
+        EXPECT_EQ(Run([&] { client.MailMessage(); }), (Done{rqMail, 0})) << c.name;
+        EXPECT_EQ(Run([&] { client.Quit(); }), (Done{rqQuit, 0})) << c.name;
+        EXPECT_EQ(peer.commands,
+                  (QList<QByteArray>{"HELO qor.test", "MAIL FROM:<me@qor.test>",
+                                     "RCPT TO:<you@peer.test>", "DATA", ".", "QUIT"}))
+            << c.name;
+        EXPECT_TRUE(peer.data.endsWith("\r\n\r\n" + c.text)) << c.name << peer.data.constData();
+        EXPECT_TRUE(OnlyWholeLineBreaks(peer.data)) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+    }
+}
+
+TEST_F(SmtpFixture, ALongSubjectArrivesFoldedAndWhole) {
+    ScriptedPeer peer;
+    Use(peer);
+    client.HdrSubject = QString(400, QChar(0xE3)) + QStringLiteral(" = fim");
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.MailMessage(); }).error, 0);
+    const qsizetype start = peer.data.indexOf("\r\nSubject: ") + 2;
+    qsizetype end = start;
+    while ((end = peer.data.indexOf("\r\n", end)) >= 0 && peer.data[end + 2] == ' ')
+        end += 2;
+    ASSERT_GT(end, start);
+    const QByteArray header = peer.data.mid(start, end - start);
+    for (const QByteArray& line : header.split('\n'))
+        EXPECT_LE(line.size(), 77); // 76 and the CR
+    EXPECT_EQ(DecodeWords(header), client.HdrSubject);
+}
+
+TEST_F(SmtpFixture, AttachmentNamesCannotBreakThePartHeader) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a\r\n.\r\nQUIT \"x\".txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hi");
+    f.close();
+    client.SetEmailFiles({path});
+    ScriptedPeer peer;
+    Use(peer);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.MailMessage(); }).error, 0);
+    EXPECT_EQ(peer.commands.size(), 5); // HELO, MAIL, RCPT, DATA and the end mark
+    EXPECT_TRUE(peer.data.contains("\tfilename=\"a.QUIT _x_.txt\"\r\n")) << peer.data.constData();
+    EXPECT_TRUE(OnlyWholeLineBreaks(peer.data));
 }
 
 TEST_F(SmtpFixture, RepliesThatAreNotRepliesFailWith500AndClose) {

@@ -85,9 +85,9 @@ TEST(TransportSocket, DottedLookupAnswersBeforeReturning) {
     TAsyncSocket s;
     int done = -1;
     s.OnDnsLookupDone = [&](TCustomAsyncSocket*, int error) { done = error; };
-    s.DnsLookup(QStringLiteral("10.1.2.3"));
+    s.DnsLookup(QStringLiteral("127.1.2.3"));
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(s.DnsResult(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(s.DnsResult(), QStringLiteral("127.1.2.3"));
 }
 
 class EchoPeer : public ::testing::Test {
