@@ -13,6 +13,7 @@
 
 #include "Classifier.h"
 #include "MainState.h"
+#include "MessageParseQueue.h"
 #include "Pop3Thread.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@
 struct MailCheckOptions {
     quint16 port = 110;           // every account's POP3 port
     Pop3SessionOptions session{}; // time-out and size cap of each POP3 session
+    // Reads a received message, on a thread of its own (MailMessage::parse when empty).
+    MessageParseQueue::Reader readMessage;
 };
 
 class MailCheck : public QObject {
@@ -110,7 +113,8 @@ private:
     void checkEndSteps();
     void endCheck(Outcome outcome);
     void checkRequestEnded(Pop3Outcome outcome);
-    void addFetchedMessage(const Pop3FetchedMessage& message);
+    void addFetchedMessage(const Pop3MessageInfo& info, bool whole, const MailMessage& message);
+    void readBody(const MailMessage& message);
 
     void nextDeletionGroup();
     void deletionRequestEnded(Pop3Outcome outcome);
@@ -130,6 +134,7 @@ private:
     void onError(quint64 request, const Pop3Status& status);
     void onDeletionReported(quint64 request, const Pop3DeletionReport& report);
     void onFinished(quint64 request, Pop3Outcome outcome);
+    void requestEnded(quint64 request, Pop3Outcome outcome);
 
     // Whether the last request failed before it could log in.
     bool failedBeforeLogin() const;
@@ -138,6 +143,8 @@ private:
     Classifier& m_classifier;
     Options m_options;
     std::unique_ptr<Pop3Thread> m_pop;
+    // Messages are read off the window's thread; a request ends after its last message.
+    MessageParseQueue m_parser;
     QPointer<QWidget> m_dialogParent;
 
     Job m_job = Job::None;

@@ -478,7 +478,13 @@ void Classifier::CheckProbableSpammer(int row) {
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
                       bool wholeRead) {
-    const MailMessage message = MailMessage::parse(raw);
+    return AddMessageToInbox(state, classifier, MailMessage::parse(raw), sizeBytes, messageNumber,
+                             account, wholeRead);
+}
+
+int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
+                      qint64 sizeBytes, int messageNumber, const InboxAccount& account,
+                      bool wholeRead) {
     TExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
 

@@ -133,6 +133,10 @@ struct InboxAccount {
 // What a check does with one message it read: adds its header and body to the text lists, fills
 // the last inbox row, classifies it and appends a new empty row. `wholeRead` is false when only
 // the header was fetched. Returns the message's row.
+int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
+                      qint64 sizeBytes, int messageNumber, const InboxAccount& account,
+                      bool wholeRead);
+// The same for a message as received, read here.
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
                       bool wholeRead);
