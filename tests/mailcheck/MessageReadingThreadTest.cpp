@@ -1,9 +1,12 @@
 // Messages a check fetches are read off the window's thread: while a slow (hostile) message is
 // read the event loop runs on, the rows still come in the order of the mailbox, the check ends
-// after its last message, and a cancel does not wait for messages not yet read.
+// after its last message, and a cancel does not wait for messages not yet read. What the last
+// check saved under Attachs is gone when a check starts.
 #include "FakePop3Server.h"
 #include "MailCheckHarness.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -85,6 +88,23 @@ TEST_F(MessageReadingThread, ACancelDropsMessagesNotYetRead) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10'000));
     EXPECT_EQ(*outcome, Outcome::Cancelled);
     EXPECT_TRUE(h->inboxColumn(MessageRow::Subject).isEmpty());
+}
+
+TEST_F(MessageReadingThread, ACheckStartsWithTheLastChecksAttachmentsRemoved) {
+    const QString attachs = h->appDir() + QStringLiteral("Attachs");
+    AttachmentStore store(attachs);
+    {
+        AttachmentStore::MessageFolder folder(store, 7);
+        ASSERT_TRUE(folder.Write(folder.TakeName(QStringLiteral("old.txt")), "old"));
+    }
+    ASSERT_TRUE(QFile::exists(attachs + QStringLiteral("/7/old.txt")));
+    QFile mine(attachs + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    ASSERT_EQ(h->runCheck(), Outcome::Completed);
+    EXPECT_FALSE(QFile::exists(attachs + QStringLiteral("/7/old.txt")));
+    EXPECT_TRUE(QFile::exists(attachs + QStringLiteral("/notes.txt")));
+    EXPECT_EQ(h->inboxColumn(MessageRow::Subject).size(), 3);
 }
 
 } // namespace
