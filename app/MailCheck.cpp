@@ -62,7 +62,7 @@ int tickedRows(const TExtGridData& adv) {
 
 MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, QObject* parent)
     : QObject(parent), m_state(state), m_classifier(classifier), m_options(options),
-      m_pop(std::make_unique<Pop3Thread>(options.session)) {
+      m_pop(std::make_unique<Pop3Thread>(options.session)), m_parser(options.readMessage) {
     qRegisterMetaType<MailCheck::Outcome>();
     Pop3Worker* worker = m_pop->worker();
     worker->setTrust(options.trust);
@@ -117,6 +117,7 @@ bool MailCheck::startCheck() {
 
     setJob(Job::Check);
     m_state.ResetForCheck();
+    m_classifier.ClearAttachmentFolders();
     Q_EMIT markedCountChanged(0);
     emitStatus(1, QString());
     emitStatus(2, QString());
@@ -184,13 +185,14 @@ void MailCheck::CheckAllAccounts() {
     }
 }
 
-void MailCheck::addFetchedMessage(const Pop3FetchedMessage& message) {
-    m_state.CurrentMessageSize = message.info.size;
-    const int row = AddMessageToInbox(m_state, m_classifier, message.data, message.info.size,
-                                      message.info.number, m_inboxAccount, message.whole);
-    setKeyOfRow(m_state.Adv, row, message.key);
+void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3MessageKey& key,
+                                  bool whole, const MailMessage& message) {
+    m_state.CurrentMessageSize = info.size;
+    const int row = AddMessageToInbox(m_state, m_classifier, message, info.size, info.number,
+                                      m_inboxAccount, whole);
+    setKeyOfRow(m_state.Adv, row, key);
 
-    m_state.KbRead += message.info.size / 1024;
+    m_state.KbRead += info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
     emitStatus(2, T::kilobytesRead(m_state.KbRead));
     emitStatus(1, T::messagesRead(lang(), read));
@@ -486,6 +488,7 @@ void MailCheck::cancel() {
         return;
     m_state.CheckRow = 0;
     m_state.CancelRequested = true;
+    m_parser.discardPending();
     m_pop->worker()->cancel();
 }
 
@@ -522,18 +525,25 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
 }
 
 void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& message) {
-    if (!isCurrent(request) || m_state.CancelRequested)
+    if (!isCurrent(request) || m_state.CancelRequested ||
+        (m_job != Job::Check && m_job != Job::Body))
         return;
-    if (m_job == Job::Check) {
-        addFetchedMessage(message);
-        return;
-    }
-    if (m_job != Job::Body)
-        return;
+    // Read on the parser's thread; back here in the order received.
+    m_parser.parse(message.data, [this, request, info = message.info, key = message.key,
+                                  whole = message.whole](const MailMessage& parsed) {
+        if (!isCurrent(request) || m_state.CancelRequested)
+            return;
+        if (m_job == Job::Check)
+            addFetchedMessage(info, key, whole, parsed);
+        else if (m_job == Job::Body)
+            readBody(parsed);
+    });
+}
+
+void MailCheck::readBody(const MailMessage& parsed) {
     const int index = m_state.Adv.CellAsInteger(MessageRow::MessageIndex, m_bodyRow);
     if (index < 1 || index >= m_state.BodyTexts.size())
         return;
-    const MailMessage parsed = MailMessage::parse(message.data);
     m_state.BodyTexts[index] = parsed.bodyText();
     m_classifier.SaveAttachments(index, m_bodyRow, parsed, true);
     m_classifier.ApplyBodyRules(index, m_bodyRow);
@@ -558,6 +568,16 @@ void MailCheck::onDeletionReported(quint64 request, const Pop3DeletionReport& re
 }
 
 void MailCheck::onFinished(quint64 request, Pop3Outcome outcome) {
+    if (!isCurrent(request))
+        return;
+    // A check or a body ends once the messages it fetched have been read.
+    if (m_job == Job::Check || m_job == Job::Body)
+        m_parser.after([this, request, outcome] { requestEnded(request, outcome); });
+    else
+        requestEnded(request, outcome);
+}
+
+void MailCheck::requestEnded(quint64 request, Pop3Outcome outcome) {
     if (!isCurrent(request))
         return;
     m_request = 0;

@@ -14,6 +14,7 @@
 
 #include "Classifier.h"
 #include "MainState.h"
+#include "MessageParseQueue.h"
 #include "Pop3Thread.h"
 
 #include <QObject>
@@ -28,6 +29,8 @@ struct MailCheckOptions {
     quint16 port = 110;           // the POP3 port of an account whose server field names none
     Pop3SessionOptions session{}; // time-out and size cap of each POP3 session
     Pop3Trust trust{};            // the system's trust store unless a test gives its CA
+    // Reads a received message, on a thread of its own (MailMessage::parse when empty).
+    MessageParseQueue::Reader readMessage;
 };
 
 class MailCheck : public QObject {
@@ -114,7 +117,9 @@ private:
     void checkEndSteps();
     void endCheck(Outcome outcome);
     void checkRequestEnded(Pop3Outcome outcome);
-    void addFetchedMessage(const Pop3FetchedMessage& message);
+    void addFetchedMessage(const Pop3MessageInfo& info, const Pop3MessageKey& key, bool whole,
+                           const MailMessage& message);
+    void readBody(const MailMessage& message);
 
     void nextDeletionGroup();
     void deletionRequestEnded(Pop3Outcome outcome);
@@ -135,6 +140,7 @@ private:
     void onError(quint64 request, const Pop3Status& status);
     void onDeletionReported(quint64 request, const Pop3DeletionReport& report);
     void onFinished(quint64 request, Pop3Outcome outcome);
+    void requestEnded(quint64 request, Pop3Outcome outcome);
 
     // Whether the last request failed before it could log in.
     bool failedBeforeLogin() const;
@@ -154,6 +160,8 @@ private:
     Classifier& m_classifier;
     Options m_options;
     std::unique_ptr<Pop3Thread> m_pop;
+    // Messages are read off the window's thread; a request ends after its last message.
+    MessageParseQueue m_parser;
     QPointer<QWidget> m_dialogParent;
 
     Job m_job = Job::None;

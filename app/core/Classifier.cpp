@@ -6,14 +6,7 @@
 #include "MailText.h"
 #include "Reasons.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,32 +72,6 @@ private:
     std::vector<quint64> m_bits;
 };
 
-// A copy of a message's part for the user to open: replaced as a whole, never executable, and
-// made new so that a link planted under its name never leads elsewhere. Not synced: it is a
-// scratch copy of the message, not the user's data.
-bool WriteScratchFile(const QByteArray& path, QByteArrayView bytes) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(path.constData(), kFlags, 0644);
-    if (fd < 0 && errno == EEXIST && ::unlink(path.constData()) == 0)
-        fd = ::open(path.constData(), kFlags, 0644);
-    if (fd < 0)
-        return false;
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return ::close(fd) == 0;
-}
-
 QString TextAt(const QStringList& list, int index) {
     return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
@@ -113,7 +80,7 @@ QString TextAt(const QStringList& list, int index) {
 
 Classifier::Classifier(MainState& state, QString attachsDir)
     : m_state(state), m_attachsDir(attachsDir.isEmpty() ? AppPaths::attachsDir() : attachsDir),
-      m_ruleWatch(this) {
+      m_attachments(m_attachsDir), m_ruleWatch(this) {
     if (!m_attachsDir.endsWith(QLatin1Char('/')))
         m_attachsDir += QLatin1Char('/');
     m_state.AdvFiltros.AddListener(&m_ruleWatch);
@@ -266,19 +233,6 @@ void Classifier::CheckDomains(int row) {
     }
 }
 
-bool Classifier::SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes,
-                                    bool* folderMade) {
-    const QByteArray folder = QFile::encodeName(m_attachsDir + QString::number(index));
-    // The message's folder is made once per message; Attachs itself only when it is missing.
-    if (!*folderMade) {
-        if (::mkdir(folder.constData(), 0755) != 0 && errno != EEXIST &&
-            !QDir().mkpath(QFile::decodeName(folder)))
-            return false;
-        *folderMade = true;
-    }
-    return WriteScratchFile(folder + '/' + QFile::encodeName(name), bytes);
-}
-
 void Classifier::NoteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
     TExtGridData& grid = m_state.AdvAnexos;
     const int row = onDemand ? index : grid.RowCount() - 1;
@@ -287,19 +241,35 @@ void Classifier::NoteAttachment(int index, int n, const QString& relativePath, b
     grid.SetCells(n, row, relativePath);
 }
 
+void Classifier::ClearAttachmentFolders() {
+    m_attachments.ClearMessageFolders();
+}
+
 void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand) {
     TExtGridData& adv = m_state.Adv;
+    const auto isHtmlText = [](const MessagePart& part) {
+        return part.kind == MessagePart::Kind::Text &&
+               ContainsNonEmpty(UpperAscii(part.text), u"<HTML>");
+    };
+    // The copies of the message's HTML texts take their names first, so that an attachment
+    // named like one of them gets a name of its own instead of replacing it.
+    AttachmentStore::MessageFolder folder(m_attachments, index);
+    QStringList bodyCopyNames;
+    for (const MessagePart& part : message.parts())
+        if (isHtmlText(part))
+            bodyCopyNames.append(folder.TakeName(QString::number(index) + QStringLiteral(".html")));
+
     int n = -1;
-    bool folderMade = false;
+    qsizetype bodyCopies = 0;
     for (const MessagePart& part : message.parts()) {
         QString name;
         QByteArray bytes;
         if (part.kind == MessagePart::Kind::Attachment) {
-            m_attachmentNames.append(part.fileName);
+            const QString fileName = WithoutBidiControls(part.fileName);
+            m_attachmentNames.append(fileName);
             ++n;
-            // The virus rules compare the name as the sender gave it; the disk gets a safe one.
-            CheckVirusAttachmentName(part.fileName, row);
-            name = SafeAttachmentName(part.fileName);
+            CheckVirusAttachmentName(fileName, row);
+            name = folder.TakeName(SafeAttachmentName(fileName));
             if (!m_state.NoSaveAttachments)
                 bytes = part.content;
             adv.SetCellImage(MessageRow::ReadState, row, ImageAttachments, 0, 0);
@@ -307,21 +277,27 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
                          QString::fromUtf16(StoredWord::Attachment));
         } else {
             if (index >= 0 && index < m_state.BodyTexts.size())
-                m_state.BodyTexts[index] = part.text;
-            if (!ContainsNonEmpty(UpperAscii(part.text), u"<HTML>"))
+                m_state.BodyTexts[index] = boundedBodyText(part.text);
+            if (!isHtmlText(part))
                 continue;
-            name = QString::number(index) + QStringLiteral(".html");
+            name = bodyCopyNames.at(bodyCopies++);
             ++n;
-            CheckVirusAttachmentName(name, row);
+            CheckVirusAttachmentName(QString::number(index) + QStringLiteral(".html"), row);
             if (!m_state.NoSaveAttachments)
                 bytes = part.text.toUtf8();
         }
-        if (!m_state.NoSaveAttachments && !SaveAttachmentFile(index, name, bytes, &folderMade))
+        if (!m_state.NoSaveAttachments && !folder.Write(name, bytes))
             AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
         if (n < TExtGridData::MaxColCount)
             NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
     }
     m_state.AdvAnexos.SetRowCount(m_state.AdvAnexos.RowCount() + 1);
+
+    // Parts past the limits were not looked at: one of them may be what a virus rule seeks.
+    if (message.partsTruncated()) {
+        MarkMessage(row);
+        AddReason(m_state, index, ReasonKind::StructureTooComplex);
+    }
 }
 
 void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
@@ -330,7 +306,7 @@ void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
     for (const ActiveRule& rule : ActiveRules()) {
         if (rule.field != FilterRule::FieldAttachment || rule.condition != FilterRule::Virus)
             continue;
-        if (!ContainsNonEmpty(rule.upperContent, upperName))
+        if (!IsVirusFileName(rule.content, name))
             continue;
         if (ShowActivity)
             ShowActivity(kVirusActivity);
@@ -504,7 +480,13 @@ void Classifier::CheckProbableSpammer(int row) {
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
                       bool wholeRead) {
-    const MailMessage message = MailMessage::parse(raw);
+    return AddMessageToInbox(state, classifier, MailMessage::parse(raw), sizeBytes, messageNumber,
+                             account, wholeRead);
+}
+
+int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
+                      qint64 sizeBytes, int messageNumber, const InboxAccount& account,
+                      bool wholeRead) {
     TExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
 

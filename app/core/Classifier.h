@@ -4,6 +4,7 @@
 // virus rules.
 #pragma once
 
+#include "AttachmentStore.h"
 #include "MainState.h"
 #include "MessageAdapter.h"
 
@@ -66,9 +67,12 @@ public:
     bool IsFavoriteSender(const QString& sender, int row);
     bool IsFavoriteSubject(const QString& subject, int row);
     void CheckDomains(int row);
+    // Empties the message folders of the last check under Attachs (at the start of a check).
+    void ClearAttachmentFolders();
     // Saves the message's attachments and HTML text parts under Attachs/<index>/ and records
     // them in AdvAnexos (the last row during a check, row `index` on demand); `row` is the
-    // message's inbox row. Text parts replace BodyTexts[index].
+    // message's inbox row. Text parts replace BodyTexts[index]. A message whose structure was
+    // too complex to read whole is marked, since its unread parts were not checked.
     void SaveAttachments(int index, int row, const MailMessage& message, bool onDemand);
     void CheckVirusAttachmentName(const QString& name, int row);
     void CheckVirusSubject(int row);
@@ -105,11 +109,11 @@ private:
     // Ticks the row and notes what marked it; counts it when it was not yet counted.
     void Tick(int row, const QString& note);
     void ApplyUserRules(int row);
-    bool SaveAttachmentFile(int index, const QString& name, QByteArrayView bytes, bool* folderMade);
     void NoteAttachment(int index, int n, const QString& relativePath, bool onDemand);
 
     MainState& m_state;
     QString m_attachsDir;
+    AttachmentStore m_attachments;
     QStringList m_attachmentNames; // of the message being classified (for attachment rules)
     RuleWatch m_ruleWatch;
     std::vector<ActiveRule> m_rules;
@@ -129,6 +133,10 @@ struct InboxAccount {
 // What a check does with one message it read: adds its header and body to the text lists, fills
 // the last inbox row, classifies it and appends a new empty row. `wholeRead` is false when only
 // the header was fetched. Returns the message's row.
+int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
+                      qint64 sizeBytes, int messageNumber, const InboxAccount& account,
+                      bool wholeRead);
+// The same for a message as received, read here.
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
                       bool wholeRead);

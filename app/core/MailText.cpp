@@ -158,9 +158,41 @@ RecipientDomainCheck CheckRecipientDomain(QStringView recipients, QStringView ac
     return check;
 }
 
+namespace {
+
+bool isBidiControl(char16_t u) {
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
+QString WithoutBidiControls(QStringView name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        if (!isBidiControl(c.unicode()))
+            out += c;
+    return out;
+}
+
+bool IsVirusFileName(QStringView ruleContent, QStringView name) {
+    if (name.isEmpty())
+        return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= ruleContent.size(); ++i) {
+        if (i < ruleContent.size() && ruleContent[i] != u';' && ruleContent[i] != u',' &&
+            !ruleContent[i].isSpace())
+            continue;
+        if (ruleContent.sliced(start, i - start).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
 QString SafeAttachmentName(QStringView name) {
     QString base;
-    for (QChar c : AppPaths::safeFileName(name)) {
+    for (QChar c : AppPaths::safeFileName(WithoutBidiControls(name))) {
         // C1 controls and the Unicode line separators are controls too.
         const char16_t u = c.unicode();
         if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)

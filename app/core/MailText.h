@@ -60,8 +60,16 @@ struct RecipientDomainCheck {
 };
 RecipientDomainCheck CheckRecipientDomain(QStringView recipients, QStringView accountAddress);
 
+// A file name without the bidirectional controls (U+202A to U+202E, U+2066 to U+2069), which
+// can make "fatura\u202Etxt.exe" show as "faturaexe.txt".
+QString WithoutBidiControls(QStringView name);
+
+// The virus attachment rule: the file name equals, letter case ignored, one whole entry of the
+// rule's content (entries separated by ";", "," or blanks). An empty name never matches.
+bool IsVirusFileName(QStringView ruleContent, QStringView name);
+
 // An attachment's file name from a stranger reduced to one safe base name: no folder part, no
-// "..", no control characters, at most kMaxAttachmentNameBytes bytes of UTF-8 (the extension
-// kept when short), "Anexo" when nothing is left.
+// "..", no control characters (bidirectional ones included), at most kMaxAttachmentNameBytes bytes
+// of UTF-8 (the extension kept when short), "Anexo" when nothing is left.
 inline constexpr qsizetype kMaxAttachmentNameBytes = 120;
 QString SafeAttachmentName(QStringView name);

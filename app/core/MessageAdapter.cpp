@@ -3,6 +3,8 @@
 #include "MessageAdapter.h"
 
 #include "Cp1252.h"
+#include "EncodedWords.h"
+#include "MimeStructure.h"
 
 #include <QStringDecoder>
 
@@ -19,10 +21,10 @@
 
 namespace {
 
-// A message nested deeper than this is not taken apart further (the parser recurses per level).
+// Parts nested deeper than this are not taken apart further (the walk recurses per level).
 constexpr int kMaxDepth = 64;
-// A message that opens more containers than this is read as header and body text only, so that
-// a crafted nesting cannot exhaust the parser's stack.
+// The MIME library is handed no more of a message than holds this many containers, so that a
+// crafted nesting cannot exhaust the parser's stack (it recurses per level).
 constexpr int kMaxContainers = 512;
 
 void initMimeLibrary() {
@@ -107,35 +109,6 @@ HeaderSplit splitHeader(QByteArrayView raw) {
     const QByteArrayView limited = raw.first(MailMessage::kMaxHeaderBytes);
     const qsizetype lastLf = limited.lastIndexOf('\n');
     return {lastLf >= 0 ? limited.first(lastLf + 1) : limited, {}, true};
-}
-
-// Counts the words "multipart/" and "message/" (all lower, all upper or capitalised), each of
-// which ends at a "/", in one pass over the bytes.
-bool tooManyContainers(QByteArrayView raw) {
-    const auto endsWithWord = [&](qsizetype slash, const char* lower, const char* upper) {
-        const qsizetype n = qsizetype(std::strlen(lower));
-        if (slash < n)
-            return false;
-        const QByteArrayView word = raw.sliced(slash - n, n);
-        if (word == QByteArrayView(lower) || word == QByteArrayView(upper))
-            return true;
-        return word[0] == upper[0] && word.sliced(1) == QByteArrayView(lower + 1);
-    };
-    int count = 0;
-    const char* const begin = raw.data();
-    const char* const end = begin + raw.size();
-    for (const char* p = begin; p < end;) {
-        const void* found = std::memchr(p, '/', size_t(end - p));
-        if (!found)
-            break;
-        const qsizetype slash = static_cast<const char*>(found) - begin;
-        if ((endsWithWord(slash, "multipart", "MULTIPART") ||
-             endsWithWord(slash, "message", "MESSAGE")) &&
-            ++count > kMaxContainers)
-            return true;
-        p = static_cast<const char*>(found) + 1;
-    }
-    return false;
 }
 
 QString joinedMailboxes(InternetAddressList* list, int depth = 0) {
@@ -309,16 +282,133 @@ QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated
     return out;
 }
 
+// Bytes in a charset that a header names, as text: converted when the charset is known,
+// else read as UTF-8 or Windows-1252.
+QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
+    const QByteArray name = charset.toByteArray();
+    if (isUnicodeOrAscii(name.constData()) ||
+        !canConvertToUtf8(g_mime_charset_iconv_name(name.constData())))
+        return textFromUnknownCharset(bytes);
+    const iconv_t cd = g_mime_iconv_open("UTF-8", name.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return textFromUnknownCharset(bytes);
+    const GCharPtr converted(g_mime_iconv_strndup(cd, bytes.data(), size_t(bytes.size())));
+    g_mime_iconv_close(cd);
+    return converted.get() ? QString::fromUtf8(converted.get()) : textFromUnknownCharset(bytes);
+}
+
+// Header text outside encoded words, read word by word as the MIME library reads it: each word
+// in the first fallback charset (UTF-8, Windows-1252) that reads it whole.
+QString textFromPlainHeader(QByteArrayView bytes) {
+    QString out;
+    GMimeParserOptions* options = MimeParser::forThisThread().options;
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype end = i;
+        bool eightBit = false;
+        const bool blank = bytes[i] == ' ' || bytes[i] == '\t';
+        while (end < bytes.size() && (bytes[end] == ' ' || bytes[end] == '\t') == blank) {
+            eightBit = eightBit || (uchar(bytes[end]) & 0x80);
+            ++end;
+        }
+        const QByteArrayView word = bytes.sliced(i, end - i);
+        if (!eightBit) {
+            out += QLatin1StringView(word);
+        } else {
+            const GCharPtr text(
+                g_mime_utils_decode_8bit(options, word.data(), size_t(word.size())));
+            out += text.get() ? QString::fromUtf8(text.get()) : textFromUnknownCharset(word);
+        }
+        i = end;
+    }
+    return out;
+}
+
+// The value of the last header field of that name in an object's header, as received.
+const char* lastRawHeader(GMimeObject* object, const char* name) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    const char* value = nullptr;
+    const int n = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < n; ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+        if (g_ascii_strcasecmp(g_mime_header_get_name(header), name) == 0)
+            value = g_mime_header_get_raw_value(header);
+    }
+    return value;
+}
+
+// A stand-in for "=?" while the library reads parameters: it decodes encoded words in them
+// itself, and loses words after a padded base64 word.
+constexpr char kWordStart = '\x01';
+
+// The file name of a part as the library finds it (the disposition's "filename", else the
+// type's "name"), with encoded words decoded here.
+QString partFileName(GMimePart* part, GMimeParserOptions* options) {
+    const char* name = g_mime_part_get_filename(part);
+    if (!name || !*name)
+        return {};
+    GMimeObject* object = GMIME_OBJECT(part);
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    const char* fieldName = "Content-Disposition";
+    const char* paramName = "filename";
+    GMimeParam* param = nullptr;
+    if (disposition)
+        param = g_mime_param_list_get_parameter(
+            g_mime_content_disposition_get_parameters(disposition), paramName);
+    if (!param || !g_mime_param_get_value(param)) {
+        fieldName = "Content-Type";
+        paramName = "name";
+        param = g_mime_param_list_get_parameter(
+            g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), paramName);
+    }
+    if (!param || g_mime_param_get_encoding_method(param) != GMIME_PARAM_ENCODING_METHOD_RFC2047)
+        return fromUtf8(name);
+    const char* raw = lastRawHeader(object, fieldName);
+    if (!raw || std::strchr(raw, kWordStart))
+        return fromUtf8(name);
+    GCharPtr unfolded(g_mime_utils_header_unfold(raw));
+    for (char* p = unfolded.get(); (p = std::strstr(p, "=?")) != nullptr;)
+        *p = kWordStart;
+    GMimeParamList* params = nullptr;
+    GObjectPtr<GMimeContentDisposition> reDisposition(nullptr);
+    GObjectPtr<GMimeContentType> reType(nullptr);
+    if (std::strcmp(fieldName, "Content-Disposition") == 0) {
+        reDisposition.p = g_mime_content_disposition_parse(options, unfolded.get());
+        params = reDisposition.get()
+                     ? g_mime_content_disposition_get_parameters(reDisposition.get())
+                     : nullptr;
+    } else {
+        reType.p = g_mime_content_type_parse(options, unfolded.get());
+        params = reType.get() ? g_mime_content_type_get_parameters(reType.get()) : nullptr;
+    }
+    GMimeParam* again = params ? g_mime_param_list_get_parameter(params, paramName) : nullptr;
+    const char* value = again ? g_mime_param_get_value(again) : nullptr;
+    if (!value)
+        return fromUtf8(name);
+    QByteArray encoded(value);
+    encoded.replace(kWordStart, '=');
+    return DecodeEncodedWords(encoded, textFromCharset, textFromPlainHeader);
+}
+
 } // namespace
 
 class MessageBuilder {
 public:
-    explicit MessageBuilder(MailMessage& m) : m_message(m) {}
+    MessageBuilder(MailMessage& m, GMimeParserOptions* options)
+        : m_message(m), m_options(options) {}
 
+    static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
+                         GMimeParserOptions* options);
+
+    // Takes the leaf parts in document order. Parts beyond the depth limit are left out and
+    // the walk goes on with their siblings; beyond the part limit it stops.
     void walk(GMimeObject* object, int depth) {
-        if (!object || m_message.m_partsTruncated)
+        if (!object || m_partsFull)
             return;
-        if (depth > kMaxDepth || m_message.m_parts.size() >= MailMessage::kMaxParts) {
+        if (m_message.m_parts.size() >= MailMessage::kMaxParts) {
+            m_partsFull = m_message.m_partsTruncated = true;
+            return;
+        }
+        if (depth > kMaxDepth) {
             m_message.m_partsTruncated = true;
             return;
         }
@@ -346,10 +436,10 @@ private:
             out.contentType = fromUtf8(mimeType).toLower();
             g_free(mimeType);
         }
-        const char* name = g_mime_part_get_filename(part);
-        if (name && *name) {
+        QString name = partFileName(part, m_options);
+        if (!name.isEmpty()) {
             out.kind = MessagePart::Kind::Attachment;
-            out.fileName = fromUtf8(name);
+            out.fileName = std::move(name);
             out.content = readContent(part, nullptr, &out.truncated);
         } else if (type && g_mime_content_type_is_type(type, "text", "*")) {
             out.kind = MessagePart::Kind::Text;
@@ -373,6 +463,8 @@ private:
     }
 
     MailMessage& m_message;
+    GMimeParserOptions* m_options;
+    bool m_partsFull = false;
 };
 
 QString textFromUnknownCharset(QByteArrayView bytes) {
@@ -440,10 +532,9 @@ bool splitPlainFields(QByteArrayView header, std::vector<PlainField>& fields) {
     return true;
 }
 
-// A header value decoded as the message object decodes it: unfolded, encoded words decoded.
-GCharPtr decodedValue(GMimeParserOptions* options, const QByteArray& rawValue) {
-    GCharPtr unfolded(g_mime_utils_header_unfold(rawValue.constData()));
-    return GCharPtr(g_mime_utils_header_decode_text(options, unfolded.get()));
+// A header value unfolded, as the message object keeps it before decoding.
+GCharPtr unfoldedValue(const QByteArray& rawValue) {
+    return GCharPtr(g_mime_utils_header_unfold(rawValue.constData()));
 }
 
 // What the message object would hold for a plain header: the address lists of every From and
@@ -476,9 +567,9 @@ bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions
     sender = firstMailbox(fromList.get());
     to = joinedMailboxes(toList.get());
     if (lastSubject)
-        subject = fromUtf8(decodedValue(options, lastSubject->rawValue()).get());
+        subject = decodeHeaderText(lastSubject->rawValue());
     if (lastDate) {
-        const GCharPtr value = decodedValue(options, lastDate->rawValue());
+        const GCharPtr value = unfoldedValue(lastDate->rawValue());
         if (value.get()) {
             GDateTime* parsed = g_mime_utils_header_decode_date(value.get());
             date = toQDateTime(parsed);
@@ -500,7 +591,63 @@ GMimeObject* parseEntity(MimeParser& mime, const QByteArray& input) {
     return entity;
 }
 
+// Bytes as text, no more than kMaxBodyText of them, cut before a UTF-8 sequence that would be
+// broken (so that valid UTF-8 stays valid).
+QString boundedText(QByteArrayView bytes) {
+    if (bytes.size() > MailMessage::kMaxBodyText) {
+        qsizetype end = MailMessage::kMaxBodyText;
+        for (int back = 0; back < 3 && end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        bytes = bytes.first(end);
+    }
+    return textFromUnknownCharset(bytes);
+}
+
+// The bounded input of the MIME library: a message's header (always whole) and as much of its
+// body as keeps the tree within the limits.
+QByteArray boundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
+    header += "\r\n";
+    const qsizetype headerSize = header.size();
+    header += body;
+    const MimeStructureLimit limit =
+        LimitMimeStructure(header, MailMessage::kMaxParts, kMaxContainers);
+    *cut = limit.cut;
+    header.truncate(std::max(limit.readable, headerSize));
+    return header;
+}
+
 } // namespace
+
+// The body's text and its parts from the top entity the MIME library built (null when it built
+// none). The body's text is the text before the first part of a multipart message (its parts are
+// read on their own), else the body as received.
+void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
+                              GMimeParserOptions* options) {
+    if (top && GMIME_IS_MULTIPART(top)) {
+        const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(top));
+        message.m_bodyText = boundedText(prologue ? QByteArrayView(prologue) : QByteArrayView());
+    } else {
+        message.m_bodyText = boundedText(body);
+    }
+    if (top)
+        MessageBuilder(message, options).walk(top, 0);
+}
+
+QString decodeHeaderText(QByteArrayView rawValue) {
+    initMimeLibrary();
+    const GCharPtr unfolded = unfoldedValue(rawValue.toByteArray());
+    return DecodeEncodedWords(unfolded.get() ? QByteArrayView(unfolded.get()) : QByteArrayView(),
+                              textFromCharset, textFromPlainHeader);
+}
+
+QString boundedBodyText(const QString& text) {
+    if (text.size() <= MailMessage::kMaxBodyText)
+        return text;
+    qsizetype end = MailMessage::kMaxBodyText;
+    if (text.at(end).isLowSurrogate())
+        --end;
+    return text.first(end);
+}
 
 MailMessage MailMessage::parse(QByteArrayView raw) {
     initMimeLibrary();
@@ -515,25 +662,20 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
                            message.m_subject, message.m_date))
         return parseWithMessageObject(raw);
     message.m_rawHeader = split.header.toByteArray();
-    message.m_bodyText = textFromUnknownCharset(
-        split.body.first(std::min<qsizetype>(split.body.size(), kMaxPartBytes)));
+    if (split.body.isEmpty())
+        return message;
 
     // The body is read as a MIME entity under the content fields alone: the parts come out as
     // the message object would hold them, without building the message object (whose address
     // lists and field objects cost more than the parts of a short message).
-    if (split.body.isEmpty() || tooManyContainers(split.body))
-        return message;
-    QByteArray input;
-    input.reserve(split.body.size() + 512);
+    QByteArray contentFields;
     for (const PlainField& f : fields) {
         if (isContentField(f.name))
-            input += f.field;
+            contentFields += f.field;
     }
-    input += "\r\n";
-    input += split.body;
+    const QByteArray input = boundedEntity(contentFields, split.body, &message.m_partsTruncated);
     GObjectPtr<GMimeObject> entity(parseEntity(mime, input));
-    if (entity.get())
-        MessageBuilder(message).walk(entity.get(), 0);
+    MessageBuilder::readBody(message, entity.get(), split.body, mime.options);
     return message;
 }
 
@@ -543,16 +685,10 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     const HeaderSplit split = splitHeader(raw);
     message.m_rawHeader = split.header.toByteArray();
     message.m_headerTruncated = split.truncated;
-    message.m_bodyText = textFromUnknownCharset(
-        split.body.first(std::min<qsizetype>(split.body.size(), kMaxPartBytes)));
 
-    // The parser sees the bounded header, and the body only when the nesting is sane.
-    QByteArray input = message.m_rawHeader;
-    const bool readBody = !split.body.isEmpty() && !tooManyContainers(split.body);
-    input += "\r\n";
-    if (readBody)
-        input += split.body;
-
+    // The parser sees the bounded header and as much of the body as the limits allow.
+    const QByteArray input =
+        boundedEntity(message.m_rawHeader, split.body, &message.m_partsTruncated);
     MimeParser& mime = MimeParser::forThisThread();
     GObjectPtr<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
@@ -562,14 +698,20 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
         g_mime_parser_construct_message(mime.parser.get(), mime.options));
     // Lets go of this message's bytes; the parser itself is kept for the next message.
     g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
-    if (!parsed.get())
+    if (!parsed.get()) {
+        message.m_bodyText = boundedText(split.body);
         return message;
+    }
 
     message.m_senderAddress = firstMailbox(g_mime_message_get_from(parsed.get()));
     message.m_toAddresses = joinedMailboxes(g_mime_message_get_to(parsed.get()));
-    message.m_subject = fromUtf8(g_mime_message_get_subject(parsed.get()));
+    const char* subject = lastRawHeader(GMIME_OBJECT(parsed.get()), "Subject");
+    if (subject)
+        message.m_subject = decodeHeaderText(subject);
     message.m_date = toQDateTime(g_mime_message_get_date(parsed.get()));
-    if (readBody)
-        MessageBuilder(message).walk(g_mime_message_get_mime_part(parsed.get()), 0);
+    if (split.body.isEmpty())
+        return message;
+    MessageBuilder::readBody(message, g_mime_message_get_mime_part(parsed.get()), split.body,
+                             mime.options);
     return message;
 }

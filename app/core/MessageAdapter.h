@@ -30,6 +30,9 @@ public:
     static constexpr qsizetype kMaxPartBytes = qsizetype(50) << 20;
     // Beyond this many leaf parts the rest of the message is not looked at.
     static constexpr qsizetype kMaxParts = 10000;
+    // A message's body text (what the body rules read) is kept up to this many bytes or
+    // characters; a mailbox of large messages must not fill the memory with their text.
+    static constexpr qsizetype kMaxBodyText = qsizetype(1) << 20;
 
     // Reads a whole message or only its header. Never fails: whatever can be read is kept.
     static MailMessage parse(QByteArrayView raw);
@@ -51,10 +54,13 @@ public:
     // The same as text (UTF-8 when it is valid UTF-8, else Windows-1252).
     QString headerText() const;
     bool headerTruncated() const { return m_headerTruncated; }
-    // The text after the header as received (empty when only the header was read).
+    // The text after the header as received, or of a multipart message the text before its
+    // first part (empty when only the header was read); at most kMaxBodyText.
     const QString& bodyText() const { return m_bodyText; }
     // Attachments and text parts, in document order.
     const QList<MessagePart>& parts() const { return m_parts; }
+    // The structure was too complex to read whole (too many parts or containers, or parts
+    // nested too deep): the parts within the limits are in parts(), the others were left out.
     bool partsTruncated() const { return m_partsTruncated; }
 
 private:
@@ -72,3 +78,7 @@ private:
 
 // Bytes of unknown charset as text: UTF-8 when they are valid UTF-8, else Windows-1252.
 QString textFromUnknownCharset(QByteArrayView bytes);
+// A header value as received (folded, with encoded words) as text.
+QString decodeHeaderText(QByteArrayView rawValue);
+// A text cut to MailMessage::kMaxBodyText characters.
+QString boundedBodyText(const QString& text);

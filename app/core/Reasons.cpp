@@ -157,6 +157,10 @@ RenderedReason RenderReason(ReasonKind kind, const QStringList& args, int lang) 
                     : QStringLiteral("Anexo não gravado: ")) +
                     arg(args, 0),
                 pick(kFieldWords[4], lang)};
+    case ReasonKind::StructureTooComplex:
+        return {en ? QStringLiteral("Message structure too complex to read whole")
+                   : QStringLiteral("Estrutura da mensagem complexa demais para ler por inteiro"),
+                pick(kSystem, lang)};
     case ReasonKind::None:
         break;
     }
@@ -195,7 +199,7 @@ ReasonKind ReasonKindAt(const TExtGridData& reasons, int row) {
     if (reasons.CellIsEmpty(ReasonRow::Kind, row))
         return ReasonKind::None;
     const int k = reasons.CellAsInteger(ReasonRow::Kind, row);
-    return (k >= 1 && k <= int(ReasonKind::AttachmentNotSaved)) ? ReasonKind(k) : ReasonKind::None;
+    return (k >= 1 && k <= int(ReasonKind::StructureTooComplex)) ? ReasonKind(k) : ReasonKind::None;
 }
 
 QStringList ReasonArgsAt(const TExtGridData& reasons, int row) {

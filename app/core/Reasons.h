@@ -23,9 +23,10 @@ enum class ReasonKind : int {
     BlankSenderAndRecipient = 11,
     BlankSender = 12,
     BlankSubject = 13,
-    UserRule = 14,           // field index, condition index, content, field word, condition word
-    ProbableSpammer = 15,    // no arguments
-    AttachmentNotSaved = 16, // the attachment's name
+    UserRule = 14,            // field index, condition index, content, field word, condition word
+    ProbableSpammer = 15,     // no arguments
+    AttachmentNotSaved = 16,  // the attachment's name
+    StructureTooComplex = 17, // no arguments
 };
 
 struct RenderedReason {

@@ -3,6 +3,7 @@
 #include "MailText.h"
 #include "MessageAdapter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,15 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView raw(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const MailMessage m = MailMessage::parse(raw);
     if (m.rawHeader().size() > MailMessage::kMaxHeaderBytes || m.rawHeader().size() > raw.size() ||
-        m.parts().size() > MailMessage::kMaxParts)
+        m.parts().size() > MailMessage::kMaxParts ||
+        m.bodyText().size() > MailMessage::kMaxBodyText)
         std::abort();
+    // The bytes as one header value full of encoded words.
+    (void)decodeHeaderText(raw.first(std::min<qsizetype>(raw.size(), 4096)));
     qsizetype total = m.headerText().size() + m.subject().size() + m.senderAddress().size() +
                       m.toAddresses().size() + m.bodyText().size();
     for (const MessagePart& p : m.parts()) {
         total += p.fileName.size() + p.text.size() + p.content.size();
         const QString safe = SafeAttachmentName(p.fileName);
         if (safe.isEmpty() || safe.contains(u'/') || safe == u".." ||
-            safe.toUtf8().size() > kMaxAttachmentNameBytes)
+            safe.contains(QChar(0x202E)) || safe.toUtf8().size() > kMaxAttachmentNameBytes)
             std::abort();
     }
     const HeaderFields fields = ParseHeaderFields(m.headerText());

@@ -2,6 +2,8 @@
 // notes, the marked count and the files written under Attachs.
 #include "ClassifyTestSupport.h"
 
+#include <QDir>
+
 #include <functional>
 
 namespace {
@@ -407,6 +409,98 @@ TEST_F(ClassifyFixture, BodyRulesOnDemandRunForFavourites) {
     classifier->ApplyBodyRules(row, row);
     EXPECT_EQ(state.MarkedCount, 1);
     EXPECT_EQ(ReasonsOf(state, row).back(), (SeenReason{"Igual a noon", "Corpo", 16}));
+}
+
+// A message from a stranger with one attachment part per name.
+QByteArray WithAttachments(const QStringList& names, const QByteArray& before = {}) {
+    QByteArray raw = "From: x@example.org\r\nTo: me@acct.example\r\nSubject: files\r\n"
+                     "Content-Type: multipart/mixed; boundary=\"z\"\r\n\r\n" +
+                     before;
+    for (const QString& name : names)
+        raw += "--z\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; filename=\"" +
+               name.toUtf8() + "\"\r\n\r\nMZ\r\n";
+    return raw + "--z--\r\n";
+}
+
+TEST_F(ClassifyFixture, VirusAttachmentRuleMatchesWholeEntriesOnly) {
+    AddRule(4, 5, QStringLiteral("invoice.exe; Photos.scr,love.vbs  x.pif"));
+    const struct {
+        const char* name;
+        bool virus;
+    } cases[] = {
+        {".", false},
+        {"e", false},
+        {"ice.exe", false},
+        {"invoice.ex", false},
+        {"invoice.exe", true},
+        {"INVOICE.EXE", true},
+        {"photos.SCR", true},
+        {"LOVE.vbs", true},
+        {"x.pif", true},
+        {"invoice.exe.txt", false},
+        // A bidirectional control makes no other name.
+        {"invoice\u202e.exe", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.ResetForCheck();
+        const int row = Read(WithAttachments({QString::fromUtf8(c.name)}));
+        const std::vector<SeenReason> reasons = ReasonsOf(state, row);
+        EXPECT_EQ(Cell(MessageRow::Tick, row), c.virus ? QStringLiteral("T") : QString());
+        EXPECT_EQ(reasons.size(), c.virus ? 1u : 0u);
+        if (c.virus) {
+            EXPECT_EQ(reasons.front().text,
+                      "Provável Vírus: Anexo= invoice.exe; Photos.scr,love.vbs  x.pif");
+        }
+        EXPECT_EQ(FilesUnder(attachs).isEmpty(), c.virus);
+        QDir(attachs).removeRecursively();
+    }
+}
+
+TEST_F(ClassifyFixture, MessageTooComplexToReadWholeIsMarkedAndItsReadablePartsChecked) {
+    AddRule(4, 5, QStringLiteral("fatura.exe"));
+    // Past the nesting limit: the attachment beside the nesting is still checked.
+    QByteArray deep = WithAttachments({QStringLiteral("fatura.exe")});
+    QByteArray nesting;
+    for (int i = 0; i < 70; ++i)
+        nesting += "--" + (i ? "n" + QByteArray::number(i - 1) : QByteArray("z")) +
+                   "\r\nContent-Type: multipart/mixed; boundary=n" + QByteArray::number(i) +
+                   "\r\n\r\n";
+    nesting += "--n69\r\nContent-Disposition: attachment; filename=deep.exe\r\n\r\nMZ\r\n";
+    deep.replace("--z--", nesting + "--z--");
+    const int row = Read(deep);
+    EXPECT_EQ(ReasonsOf(state, row),
+              (std::vector<SeenReason>{{"Provável Vírus: Anexo= fatura.exe", "Anexo Vírus", 21},
+                                       {"Estrutura da mensagem complexa demais para ler por "
+                                        "inteiro",
+                                        "Sistema", 16}}));
+    EXPECT_EQ(Cell(MessageRow::Tick, row), "T");
+    EXPECT_EQ(state.MarkedCount, 1);
+
+    // Words that only name containers, before the first part, hide nothing.
+    QByteArray preamble;
+    for (int i = 0; i < 513; ++i)
+        preamble += "multipart/ ";
+    const int second = Read(WithAttachments({QStringLiteral("fatura.exe")}, preamble + "\r\n"));
+    EXPECT_EQ(ReasonsOf(state, second),
+              (std::vector<SeenReason>{{"Provável Vírus: Anexo= fatura.exe", "Anexo Vírus", 21}}));
+
+    state.LanguageFlag = 1;
+    RenderReasonGrid(state.AdvMotivos, 1);
+    EXPECT_EQ(ReasonsOf(state, row).back(),
+              (SeenReason{"Message structure too complex to read whole", "System", 16}));
+}
+
+TEST_F(ClassifyFixture, BodyOfAMultipartMessageWithoutTextIsItsPreamble) {
+    // "VklBR1JB" is how "VIAGRA" looks in base64: the rule must not find it inside a file.
+    AddRule(5, 0, QStringLiteral("VklBR1JB"));
+    AddRule(5, 0, QStringLiteral("preamble"));
+    QByteArray raw = WithAttachments({QStringLiteral("a.bin")}, "The preamble.\r\n");
+    raw.replace("MZ", "VklBR1JBIGNoZWFw");
+    const int row = Read(raw);
+    EXPECT_EQ(state.BodyTexts.at(row).trimmed(), "The preamble.");
+    EXPECT_EQ(ReasonsOf(state, row), (std::vector<SeenReason>{{"Igual a preamble", "Corpo", 16}}));
 }
 
 } // namespace

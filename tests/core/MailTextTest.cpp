@@ -138,6 +138,8 @@ TEST(MailText, SafeAttachmentNames) {
         {QString::fromUtf8("fo\x01o\x7f\xc2\x85.txt"), "foo.txt"},
         {QString(300, u'a') + ".zip", QString(116, u'a') + ".zip"},
         {QString(300, u'é'), QString(60, u'é')},
+        {QString::fromUtf8("fatura\u202Etxt.exe\u2066\u2069"), "faturatxt.exe"},
+        {QString::fromUtf8("\u202A\u202B\u202C\u202D\u2067\u2068"), "Anexo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -145,6 +147,15 @@ TEST(MailText, SafeAttachmentNames) {
         EXPECT_EQ(safe, c.safe);
         EXPECT_LE(safe.toUtf8().size(), kMaxAttachmentNameBytes);
     }
+}
+
+TEST(MailText, VirusFileNamesAreWholeEntriesOfTheRule) {
+    const QString rule = QStringLiteral("invoice.exe;Photos.scr, love.vbs\tx.pif;;");
+    for (const char* name : {"invoice.exe", "INVOICE.EXE", "photos.SCR", "love.vbs", "x.pif"})
+        EXPECT_TRUE(IsVirusFileName(rule, QString::fromUtf8(name))) << name;
+    for (const char* name : {"", ".", "e", "ice.exe", "invoice", "invoice.exe;Photos.scr", " "})
+        EXPECT_FALSE(IsVirusFileName(rule, QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(IsVirusFileName(QString(), QString()));
 }
 
 } // namespace

@@ -5,6 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace {
 
 QByteArray fixture(const char* name) {
@@ -122,26 +133,178 @@ TEST(MessageAdapter, OnePartIsBoundedAndTheRestLeftUnread) {
     EXPECT_LE(m.bodyText().size(), MailMessage::kMaxPartBytes);
 }
 
-TEST(MessageAdapter, DeepNestingIsNotTakenApart) {
+QByteArray nested(int depth, const QByteArray& innermost) {
     QByteArray raw = "From: a@b.c\r\n";
-    const int depth = 2000;
     for (int i = 0; i < depth; ++i)
         raw += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" +
                QByteArray::number(i) + "\r\n";
-    raw += "Content-Type: text/plain\r\n\r\ndeep\r\n";
-    const MailMessage m = MailMessage::parse(raw);
-    EXPECT_EQ(m.senderAddress(), "a@b.c");
-    EXPECT_TRUE(m.parts().isEmpty());
-    EXPECT_TRUE(m.bodyText().endsWith("deep\r\n"));
+    return raw + innermost;
+}
 
-    // A few levels are fine, and parts beyond the depth limit are dropped without harm.
-    QByteArray shallow = "From: a@b.c\r\n";
-    for (int i = 0; i < 100; ++i)
-        shallow += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) +
-                   "\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
-    shallow += "Content-Type: text/plain\r\n\r\ndeep\r\n";
-    const MailMessage s = MailMessage::parse(shallow);
-    EXPECT_TRUE(s.partsTruncated());
+const QByteArray kExe = "Content-Type: application/octet-stream\r\n"
+                        "Content-Disposition: attachment; filename=\"fatura.exe\"\r\n\r\nMZ\r\n";
+
+QStringList fileNames(const MailMessage& m) {
+    QStringList names;
+    for (const MessagePart& p : m.parts())
+        if (p.kind == MessagePart::Kind::Attachment)
+            names.append(p.fileName);
+    return names;
+}
+
+TEST(MessageAdapter, PartsWithinTheLimitsAreReadWhenTheStructureIsTooComplex) {
+    // Deeper than the walk goes: the deep attachment is left out and the message says so,
+    // while an attachment beside the nesting, after it, is still read.
+    QByteArray deep = nested(70, kExe);
+    deep.replace("--b0\r\n", "--b0\r\n" + kExe + "\r\n--b0\r\n");
+    for (const QByteArray& raw : {deep, "X-Odd: header\r\n " + deep}) {
+        const MailMessage m = MailMessage::parse(raw);
+        EXPECT_TRUE(m.partsTruncated());
+        EXPECT_EQ(fileNames(m), QStringList{"fatura.exe"});
+    }
+
+    // Far deeper than the parser may recurse: it sees only the first levels.
+    const MailMessage tooDeep = MailMessage::parse(nested(5000, kExe));
+    EXPECT_EQ(tooDeep.senderAddress(), "a@b.c");
+    EXPECT_TRUE(tooDeep.partsTruncated());
+    EXPECT_TRUE(tooDeep.parts().isEmpty());
+
+    // Words that name containers in the text before the first part are not containers.
+    QByteArray preamble = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    for (int i = 0; i < 600; ++i)
+        preamble += "multipart/mixed message/rfc822 ";
+    preamble += "\r\n--b\r\n" + kExe + "--b--\r\n";
+    const MailMessage words = MailMessage::parse(preamble);
+    EXPECT_FALSE(words.partsTruncated());
+    EXPECT_EQ(fileNames(words), QStringList{"fatura.exe"});
+
+    // A few levels are read whole.
+    const MailMessage shallow = MailMessage::parse(nested(20, kExe));
+    EXPECT_FALSE(shallow.partsTruncated());
+    EXPECT_EQ(fileNames(shallow), QStringList{"fatura.exe"});
+}
+
+// The heap in use, sampled while a function runs; gives the highest growth seen.
+qint64 peakHeapGrowth(const std::function<void()>& run) {
+    const auto inUse = [] {
+#if defined(__SANITIZE_ADDRESS__)
+        return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+#endif
+    };
+    const qint64 before = inUse();
+    std::atomic<qint64> peak{before};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), inUse());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    run();
+    done = true;
+    sampler.join();
+    return std::max(peak.load(), inUse()) - before;
+}
+
+TEST(MessageAdapter, AMessageOfManyTinyPartsCostsLittleMemory) {
+    QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    const int parts = 200'000;
+    raw.reserve(raw.size() + parts * 12);
+    for (int i = 0; i < parts; ++i)
+        raw += "--b\r\n\r\nx\r\n";
+    raw += "--b--\r\n";
+    for (const bool messageObject : {false, true}) {
+        SCOPED_TRACE(messageObject);
+        qsizetype read = 0;
+        bool truncated = false;
+        const qint64 growth = peakHeapGrowth([&] {
+            const MailMessage m =
+                messageObject ? MailMessage::parseWithMessageObject(raw) : MailMessage::parse(raw);
+            read = m.parts().size();
+            truncated = m.partsTruncated();
+        });
+        EXPECT_TRUE(truncated);
+        EXPECT_GT(read, 0);
+        EXPECT_LE(read, MailMessage::kMaxParts);
+        // Every part of the whole tree would cost about 2 KiB, 400 MB in all.
+        EXPECT_LT(growth, qint64(100) << 20);
+    }
+}
+
+TEST(MessageAdapter, BodyTextIsBounded) {
+    const QByteArray utf8 = "\xc3\xa9";      // two bytes each
+    QByteArray raw = "From: a@b.c\r\n\r\nx"; // so that the limit falls inside a character
+    while (raw.size() < 3 * MailMessage::kMaxBodyText)
+        raw += utf8;
+    const MailMessage m = MailMessage::parse(raw);
+    EXPECT_LE(m.bodyText().size(), MailMessage::kMaxBodyText);
+    EXPECT_GT(m.bodyText().size(), MailMessage::kMaxBodyText / 3);
+    EXPECT_TRUE(m.bodyText().endsWith(QString::fromUtf8(utf8))); // still read as UTF-8
+
+    const QString longText(3 * MailMessage::kMaxBodyText, u'a');
+    EXPECT_EQ(boundedBodyText(longText).size(), MailMessage::kMaxBodyText);
+    EXPECT_EQ(boundedBodyText(QStringLiteral("short")), "short");
+}
+
+TEST(MessageAdapter, BodyOfAMultipartMessageIsItsPreamble) {
+    const QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                           "This is a message in MIME format.\r\n--b\r\n"
+                           "Content-Type: application/octet-stream\r\n"
+                           "Content-Transfer-Encoding: base64\r\n"
+                           "Content-Disposition: attachment; filename=a.bin\r\n\r\n"
+                           "VklBR1JBIGNoZWFw\r\n--b--\r\n";
+    for (const MailMessage& m :
+         {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+        EXPECT_EQ(m.bodyText().trimmed(), "This is a message in MIME format.");
+        ASSERT_EQ(m.parts().size(), 1);
+        EXPECT_EQ(m.parts()[0].content, "VIAGRA cheap");
+    }
+    // A message of one part keeps its body as received.
+    EXPECT_EQ(MailMessage::parse("From: a@b.c\r\n\r\nplain\r\n").bodyText(), "plain\r\n");
+}
+
+TEST(MessageAdapter, EncodedWordsAreJoinedBeforeTheyAreConverted) {
+    const struct {
+        const char* raw;
+        QString text;
+    } cases[] = {
+        {"=?utf-8?B?YWI=?= =?utf-8?B?Y2Q=?=", "abcd"},
+        {"=?UTF-8?B?UHJvbW/Dpw==?=\r\n =?UTF-8?B?w6NvIGV4Y2x1c2l2YQ==?=",
+         QString::fromUtf8("Promoção exclusiva")},
+        // One character split over two words.
+        {"=?utf-8?Q?=C3?= =?utf-8?Q?=A9?=", QString::fromUtf8("é")},
+        {"=?iso-2022-jp?B?GyRCJUYbKEI=?= =?iso-2022-jp?B?GyRCJTklSBsoQg==?=",
+         QString::fromUtf8("テスト")},
+        // Mixed charsets, and text between words keeps its blanks.
+        {"=?iso-8859-1?Q?Promo=E7=E3o?= =?utf-8?B?IOKCrA==?=", QString::fromUtf8("Promoção €")},
+        {"Re: =?utf-8?Q?caf=C3=A9?= agora", QString::fromUtf8("Re: café agora")},
+        {"=?utf-8?Q?a_b?=  =?UTF-8*pt?Q?c?=", "a bc"},
+        {"=?utf-8?B?w6k?=", QString::fromUtf8("é")}, // padding left out
+        {"=?unknown-x?Q?Ol=E1?=", QString::fromUtf8("Olá")},
+        {"=?utf-8?X?abc?= =??Q?a?=", "=?utf-8?X?abc?= =??Q?a?="},
+        {"  plain  text  ", "plain  text"},
+        {"Promo\xe7\xe3o", QString::fromUtf8("Promoção")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeHeaderText(c.raw), c.text) << c.raw;
+
+    const QByteArray raw = "From: a@b.c\r\nSubject: =?utf-8?B?WW91ciBpbnZvaWNl?=\r\n"
+                           " =?utf-8?B?IGlzIHJlYWR5?=\r\n"
+                           "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                           "Content-Type: application/octet-stream\r\n"
+                           "Content-Disposition: attachment;\r\n"
+                           " filename=\"=?utf-8?B?ZmF0dXJh?= =?utf-8?B?LmV4ZQ==?=\"\r\n\r\n"
+                           "MZ\r\n--b\r\nContent-Type: application/octet-stream;\r\n"
+                           " name=\"=?iso-8859-1?Q?rel=E1t?= =?iso-8859-1?Q?orio.pdf?=\"\r\n\r\n"
+                           "%PDF\r\n--b--\r\n";
+    for (const MailMessage& m :
+         {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+        EXPECT_EQ(m.subject(), "Your invoice is ready");
+        EXPECT_EQ(fileNames(m), (QStringList{"fatura.exe", QString::fromUtf8("relátorio.pdf")}));
+    }
 }
 
 TEST(MessageAdapter, UnknownCharsetsFallBackToUtf8OrWindows1252) {

@@ -1,0 +1,187 @@
+#include "AttachmentStore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const AttachmentStore::kMarkerName = ".qor-message";
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int release() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool isMessageFolderName(const char* name) {
+    if (!*name || *name == '0' || std::strlen(name) > 9)
+        return false;
+    for (const char* p = name; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+// A folder that Qor made: a real folder of this user holding the marker file.
+bool isOwnMessageFolder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return ::fstatat(fd, AttachmentStore::kMarkerName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+// Removes every file of a message folder but its marker; folders inside (which Qor never makes)
+// are left alone.
+void emptyFolder(int fd) {
+    const int listFd = ::dup(fd);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            std::strcmp(name, AttachmentStore::kMarkerName) == 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+            ::unlinkat(fd, name, 0);
+    }
+    ::closedir(dir);
+    ::fchmod(fd, 0700);
+}
+
+int openAttachs(const QString& attachsDir, bool create) {
+    const QByteArray path = QFile::encodeName(attachsDir);
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create && QDir().mkpath(attachsDir))
+        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+AttachmentStore::AttachmentStore(QString attachsDir) : m_attachsDir(std::move(attachsDir)) {}
+
+void AttachmentStore::ClearMessageFolders() const {
+    const Fd attachs(openAttachs(m_attachsDir, false));
+    if (attachs.fd < 0)
+        return;
+    const int listFd = ::dup(attachs.fd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isMessageFolderName(entry->d_name))
+            continue;
+        const Fd folder(::openat(attachs.fd, entry->d_name, kFolderFlags));
+        if (folder.fd >= 0 && isOwnMessageFolder(folder.fd))
+            emptyFolder(folder.fd);
+    }
+    ::closedir(dir);
+}
+
+AttachmentStore::MessageFolder::MessageFolder(const AttachmentStore& store, int index)
+    : m_store(store), m_index(index) {}
+
+AttachmentStore::MessageFolder::~MessageFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool AttachmentStore::MessageFolder::open() {
+    if (m_fd >= 0 || m_failed)
+        return m_fd >= 0;
+    m_failed = true;
+    const Fd attachs(openAttachs(m_store.m_attachsDir, true));
+    if (attachs.fd < 0 || m_index < 0)
+        return false;
+    const QByteArray name = QByteArray::number(m_index);
+    const bool made = ::mkdirat(attachs.fd, name.constData(), 0700) == 0;
+    if (!made && errno != EEXIST)
+        return false;
+    Fd folder(::openat(attachs.fd, name.constData(), kFolderFlags));
+    if (folder.fd < 0)
+        return false; // a link or a file planted under the folder's name
+    if (made) {
+        const Fd marker(::openat(folder.fd, kMarkerName,
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (marker.fd < 0)
+            return false;
+    }
+    if (!isOwnMessageFolder(folder.fd))
+        return false; // someone else's folder: not written into
+    // What an earlier reading of this message left is replaced as a whole.
+    emptyFolder(folder.fd);
+    m_fd = folder.release();
+    m_failed = false;
+    return true;
+}
+
+QString AttachmentStore::MessageFolder::TakeName(const QString& wanted) {
+    QString name = wanted;
+    const qsizetype dot = wanted.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0;
+    for (int n = 2; m_taken.contains(name.toUpper()) ||
+                    name.compare(QLatin1String(kMarkerName), Qt::CaseInsensitive) == 0;
+         ++n) {
+        name = hasExtension
+                   ? wanted.first(dot) + QStringLiteral(" (%1)").arg(n) + wanted.sliced(dot)
+                   : wanted + QStringLiteral(" (%1)").arg(n);
+    }
+    m_taken.insert(name.toUpper());
+    return name;
+}
+
+bool AttachmentStore::MessageFolder::Write(const QString& name, QByteArrayView bytes) {
+    if (!open())
+        return false;
+    const QByteArray encoded = QFile::encodeName(name);
+    Fd file(::openat(m_fd, encoded.constData(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.fd < 0)
+        return false;
+    const bool written = writeAll(file.fd, bytes);
+    return ::close(file.release()) == 0 && written;
+}

@@ -1,0 +1,47 @@
+// The copies of a check's attachments and HTML bodies under Attachs: one folder per message,
+// "Attachs/<message index>/", made by Qor and marked as its own, readable by the user alone.
+// At the start of each check every such folder is emptied, so that files of different messages
+// never meet; nothing else under Attachs is touched. A folder is opened without following a
+// link planted under its name, and files are written relative to it, new and never replaced.
+#pragma once
+
+#include <QByteArrayView>
+#include <QSet>
+#include <QString>
+
+class AttachmentStore {
+public:
+    // The file inside a message folder that says Qor made it.
+    static const char* const kMarkerName;
+
+    explicit AttachmentStore(QString attachsDir);
+
+    // Empties every message folder Qor made under Attachs.
+    void ClearMessageFolders() const;
+
+    // The folder of one message, opened on the first write and emptied then.
+    class MessageFolder {
+    public:
+        MessageFolder(const AttachmentStore& store, int index);
+        ~MessageFolder();
+        MessageFolder(const MessageFolder&) = delete;
+        MessageFolder& operator=(const MessageFolder&) = delete;
+
+        // A name no other file of this message has (letter case ignored): `wanted` itself, else
+        // "stem (2).ext", "stem (3).ext", ...
+        QString TakeName(const QString& wanted);
+        // Writes a new file of a name TakeName gave, mode 0600. False when it cannot be written.
+        bool Write(const QString& name, QByteArrayView bytes);
+
+    private:
+        bool open();
+        const AttachmentStore& m_store;
+        int m_index;
+        int m_fd = -1;
+        bool m_failed = false;
+        QSet<QString> m_taken; // upper-cased
+    };
+
+private:
+    QString m_attachsDir;
+};
