@@ -1,10 +1,11 @@
 #include "DovecotServer.h"
 
+#include "Peers.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -19,11 +20,7 @@
 namespace {
 
 QString dovecotProgram() {
-    QString found = QStandardPaths::findExecutable(QStringLiteral("dovecot"));
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("dovecot"),
-                                               {QStringLiteral("/usr/sbin")});
-    return found;
+    return QorTest::FindPeerProgram(QStringLiteral("dovecot"));
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
