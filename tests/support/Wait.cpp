@@ -1,8 +1,6 @@
 #include "Wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QTimer>
 
 namespace QorTest {
@@ -56,16 +54,6 @@ bool RunUntilIdle(int timeoutMs) {
         if (deadline.hasExpired())
             return false;
     }
-}
-
-bool PollUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
-        QThread::msleep(10); // the other process's pace, not a guess at how long it takes
-    }
-    return true;
 }
 
 } // namespace QorTest

@@ -2,6 +2,8 @@
 // that fails, and a passing test never reaches it.
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <functional>
 
 namespace QorTest {
@@ -16,7 +18,16 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 bool RunUntilIdle(int timeoutMs = 5000);
 
 // Checks done() until it holds or timeoutMs pass, without running the event loop: for the
-// state of another process (a port that answers, a child that ended).
-bool PollUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// state of another process (a port that answers, a child that ended). Inline, so that the
+// peer launchers that the benchmarks compile need no test library.
+inline bool PollUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
+        QThread::msleep(10); // the other process's pace, not a guess at how long it takes
+    }
+    return true;
+}
 
 } // namespace QorTest

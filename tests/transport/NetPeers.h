@@ -3,14 +3,13 @@
 #pragma once
 
 #include "Peers.h"
+#include "Wait.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <memory>
@@ -56,30 +55,18 @@ inline Process Start(const QString& program, const QStringList& args, const QStr
 
 // Waits until something listens on a TCP port.
 inline bool WaitTcp(const QString& address, quint16 port, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress(address), port);
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
+    return QorTest::PollUntil(
+        [&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(address), port);
+            return probe.waitForConnected(200);
+        },
+        ms);
 }
 
 // Waits until something holds a UDP port (binding it ourselves fails then).
 inline bool WaitUdpTaken(const QString& address, quint16 port, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress(address), port))
-            return true;
-        probe.close();
-        QThread::msleep(20);
-    }
-    return false;
+    return QorTest::PollUntil([&] { return !QUdpSocket().bind(QHostAddress(address), port); }, ms);
 }
 
 // Whether this network namespace holds an established TCP connection to address:port (IPv4),
