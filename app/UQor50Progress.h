@@ -23,6 +23,8 @@ public:
     void setText(int panel, const QString& text);
     // Shows everything that waits now.
     void flush();
+    // True once nothing was shown for a whole interval: the next change then shows at once.
+    bool isQuiet() const { return !m_timer.isActive(); }
 
     // Shortest time between two updates of the window.
     static constexpr int kIntervalMs = 50;

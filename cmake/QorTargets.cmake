@@ -30,25 +30,43 @@ function(_qor_test_environment name out_var)
         PARENT_SCOPE)
 endfunction()
 
-# qor_add_gtest(NAME n SOURCES ... LIBS ... [LABEL unit|integration] [TIMEOUT s] [SERIAL])
+# Registers a test program with CTest, the same way for every folder: its environment, label
+# and time-out, and what a skip looks like. The test mains (tests/support/TestRun.h) end with
+# 77 when tests skipped and none failed, so CTest lists the program as skipped, never passed.
+function(_qor_register_test name label timeout serial)
+    add_test(NAME ${name} COMMAND ${name})
+    _qor_test_environment(${name} env)
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${timeout}
+                                            ENVIRONMENT "${env}" SKIP_RETURN_CODE 77)
+    if(serial)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+endfunction()
+
+# qor_add_gtest(NAME n SOURCES ... LIBS ... [APP none|core|gui|widgets|own] [LABEL l]
+#               [TIMEOUT s] [SERIAL])
+# APP picks the main from tests/support by the Qt application object the tests need (none by
+# default); "own" is for a program with its own main(), which ends with QorTest::RunGoogleTests.
 function(qor_add_gtest)
-    cmake_parse_arguments(T "SERIAL" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "NAME;LABEL;TIMEOUT;APP" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    if(NOT T_APP)
+        set(T_APP none)
+    endif()
     find_package(GTest REQUIRED)
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    _qor_test_environment(${T_NAME} env)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-                                              ENVIRONMENT "${env}")
-    if(T_SERIAL)
-        set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+    if(T_APP STREQUAL "own")
+        set(main qor_test_support)
+    else()
+        set(main qor_test_main_${T_APP})
     endif()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
+    _qor_register_test(${T_NAME} ${T_LABEL} ${T_TIMEOUT} "${T_SERIAL}")
 endfunction()
 
 # qor_add_qtest(NAME n SOURCES ... LIBS ... [LABEL gui]) for QtTest widget tests;
@@ -62,15 +80,8 @@ function(qor_add_qtest)
         set(T_TIMEOUT 300)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
-    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    _qor_test_environment(${T_NAME} env)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-                                              ENVIRONMENT "${env}")
-    if(T_SERIAL)
-        set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
-    endif()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qor_test_support Qt6::Test Qt6::Widgets)
+    _qor_register_test(${T_NAME} ${T_LABEL} ${T_TIMEOUT} "${T_SERIAL}")
 endfunction()
 
 # qor_add_fuzzer(NAME fuzz_x SOURCES ... LIBS ...): a libFuzzer target, built only with QOR_FUZZ.

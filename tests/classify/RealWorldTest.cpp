@@ -2,6 +2,7 @@
 // malformed samples, an anti-virus test mailbox), read into the inbox with every rule on:
 // nothing may crash or hang, and every message gets its row.
 #include "ClassifyTestSupport.h"
+#include "Peers.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -28,8 +29,8 @@ QStringList ShippedMessages() {
 TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
     const QStringList files = ShippedMessages();
     if (files.isEmpty())
-        GTEST_SKIP() << "no Debian-shipped messages installed (libpython3.11-testsuite, "
-                        "golang-github-jhillyerd-enmime-dev, clamav-testfiles)";
+        QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
+                                 "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
     state.SpammerSwitch = state.SenderIsRecipientSwitch = state.RecipientDomainSwitch = true;
     state.BlankSenderAndRecipientSwitch = state.BlankSenderSwitch = true;
     state.ReplyToDomainSwitch = state.BlankSubjectSwitch = state.MessageSizeSwitch = true;

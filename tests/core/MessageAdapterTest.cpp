@@ -1,4 +1,5 @@
 #include "MessageAdapter.h"
+#include "Peers.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -409,7 +410,8 @@ TEST(MessageAdapter, QuickReadingMatchesTheMessageObjectOnShippedMail) {
         }
     }
     if (count == 0)
-        GTEST_SKIP() << "no Debian-shipped messages installed";
+        QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
+                                 "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "DovecotServer.h"
 #include "MailCheckHarness.h"
 #include "MailCheckTexts.h"
+#include "Peers.h"
 #include "Pop3Session.h"
 #include "UIncluiContas.h"
 #include "USenhaTMP.h"
@@ -37,7 +38,7 @@ protected:
     }
     void SetUp() override {
         if (!DovecotServer::isInstalled())
-            GTEST_SKIP() << "dovecot is not installed (package dovecot-pop3d)";
+            QOR_SKIP_UNLESS_REQUIRED("dovecot is not on PATH (package dovecot-pop3d)");
         ASSERT_TRUE(started) << "Dovecot did not start:\n" << server->log().toStdString();
         h = std::make_unique<MailCheckHarness>(server->port());
         h->state.MyList.append(QStringLiteral("spamer@example.org"));

@@ -26,8 +26,9 @@ private Q_SLOTS:
         QVERIFY(shown[1].isEmpty());
         QTRY_COMPARE(bar.value(), 500);
         QCOMPARE(shown[1], QStringList{QStringLiteral("500 mensagens")});
-        // Quiet long enough: the next change shows at once again.
-        QTest::qWait(3 * TProgressDisplay::kIntervalMs);
+        // Once an interval passes with nothing to show, the next change shows at once again.
+        QVERIFY(!display.isQuiet());
+        QTRY_VERIFY(display.isQuiet());
         display.setValue(501);
         QCOMPARE(bar.value(), 501);
     }

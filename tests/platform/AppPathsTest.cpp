@@ -1,4 +1,6 @@
 #include "AppPaths.h"
+#include "Peers.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,17 +192,14 @@ TEST_F(AppPathsPrepare, SeedingNeverOverwritesTheUsersFiles) {
 
 TEST_F(AppPathsPrepare, ReadOnlyProgramFolderIsNotAppDir) {
     writeShippedData(m_sources.programDir, "beside");
-    ASSERT_TRUE(QFile::setPermissions(m_sources.programDir,
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (AppPaths::isWritableFolder(m_sources.programDir)) {
-        QFile::setPermissions(m_sources.programDir, QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
-        GTEST_SKIP() << "the superuser writes into read-only folders";
+    bool prepared = false;
+    {
+        QorTest::ReadOnlyFolder readOnly(m_sources.programDir);
+        if (!readOnly.error().isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
+        ASSERT_FALSE(AppPaths::isWritableFolder(m_sources.programDir));
+        prepared = AppPaths::prepareAppDir(m_sources);
     }
-    const bool prepared = AppPaths::prepareAppDir(m_sources);
-    QFile::setPermissions(m_sources.programDir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(prepared);
     EXPECT_EQ(AppPaths::appDir(), m_sources.userDataDir + QStringLiteral("/"));
     // The data beside the program seed the user's folder.

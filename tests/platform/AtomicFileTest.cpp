@@ -1,4 +1,6 @@
 #include "AtomicFile.h"
+#include "Peers.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,14 +68,14 @@ TEST_F(AtomicFile, SharedFilesKeepTheUsualMode) {
 }
 
 TEST_F(AtomicFile, WriteIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders";
-    ASSERT_TRUE(
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QString error;
-    const bool written = writeFileAtomically(m_path, "new", &error);
-    QFile::setPermissions(m_dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bool written = true;
+    {
+        QorTest::ReadOnlyFolder readOnly(m_dir.path());
+        if (!readOnly.error().isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
+        written = writeFileAtomically(m_path, "new", &error);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));

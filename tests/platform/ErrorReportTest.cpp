@@ -85,9 +85,9 @@ private Q_SLOTS:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QorApplication app(argc, argv);
-    qorPrepareGuiTest();
+    QorTest::PrepareWidgets();
     ErrorReportTest test;
-    return QTest::qExec(&test, argc, argv);
+    return QorTest::RunQtTest(test, argc, argv);
 }
 
 #include "ErrorReportTest.moc"

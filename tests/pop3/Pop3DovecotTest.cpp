@@ -1,5 +1,6 @@
 // The session and its worker against a real Dovecot with maildir fixtures.
 #include "DovecotServer.h"
+#include "Peers.h"
 #include "Pop3Session.h"
 #include "Pop3Thread.h"
 #include "RequestRecorder.h"
@@ -23,7 +24,7 @@ protected:
     }
     void SetUp() override {
         if (!DovecotServer::isInstalled())
-            GTEST_SKIP() << "dovecot is not installed (package dovecot-pop3d)";
+            QOR_SKIP_UNLESS_REQUIRED("dovecot is not on PATH (package dovecot-pop3d)");
         ASSERT_TRUE(started) << "Dovecot did not start:\n" << server->log().toStdString();
     }
 

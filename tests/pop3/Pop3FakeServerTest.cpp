@@ -2,6 +2,7 @@
 #include "FakePop3Server.h"
 #include "Pop3Thread.h"
 #include "RequestRecorder.h"
+#include "Wait.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -190,10 +191,7 @@ TEST_F(Pop3FakeServer, CancelledDeletionSendsNoQuit) {
     server.script("DELE 1", {}); // silent
     Pop3Worker* worker = start({30'000, 1 << 20});
     worker->deleteMessages(account(), byUidl({"uid-1", "uid-2"}));
-    QElapsedTimer clock;
-    clock.start();
-    while (!server.received.contains("DELE 1") && clock.elapsed() < 10'000)
-        recorder->waitFinished(20);
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return server.received.contains("DELE 1"); }, 10'000));
     worker->cancel();
     ASSERT_TRUE(recorder->waitFinished(10'000));
     EXPECT_EQ(*recorder->outcome, Pop3Outcome::Cancelled);

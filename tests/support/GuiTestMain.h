@@ -1,24 +1,22 @@
-// main() for widget tests: the offscreen platform, the Fusion style and DejaVu Sans, so that
-// sizes and pixels do not depend on the machine.
+// main() for QtTest widget tests: the offscreen platform, the Fusion style and DejaVu Sans, so
+// that sizes and pixels do not depend on the machine; skips reach CTest as skips.
 #pragma once
 
+#include "TestRun.h"
+
 #include <QApplication>
-#include <QFont>
-#include <QStyleFactory>
 #include <QTest>
 
-inline void qorPrepareGuiTest() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-}
+namespace QorTest {
+// The Fusion style and DejaVu Sans at 12 pixels; the application object must exist.
+void PrepareWidgets();
+} // namespace QorTest
 
 #define QOR_GUI_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char** argv) {                                                              \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         QApplication app(argc, argv);                                                              \
-        qorPrepareGuiTest();                                                                       \
+        QorTest::PrepareWidgets();                                                                 \
         TestObject tc;                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return QorTest::RunQtTest(tc, argc, argv);                                                 \
     }

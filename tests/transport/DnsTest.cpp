@@ -4,13 +4,13 @@
 #include "DnsAnswerCache.h"
 #include "DnsPacket.h"
 #include "DnsQuery.h"
-#include "TestSupport.h"
+#include "Wait.h"
 
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
-using TransportTest::Spin;
-using TransportTest::WaitUntil;
+using QorTest::RunUntilIdle;
+using QorTest::WaitUntil;
 
 namespace {
 
@@ -193,13 +193,13 @@ TEST_F(DnsPeer, OnlyTheMatchingAnswerEndsTheQueryAndOnlyOnce) {
     QUdpSocket stranger;
     ASSERT_TRUE(stranger.bind(QHostAddress::LocalHost, 0));
     Answer(good, &stranger); // wrong sender
-    Spin(100);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_TRUE(results.empty());
 
     Answer(good);
     Answer(good); // a duplicate
     ASSERT_TRUE(WaitUntil([&] { return !results.empty(); }));
-    Spin(100);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(results, std::vector<int>{0});
     EXPECT_EQ(query.ExchangeAt(0), QStringLiteral("mx.good.example"));
     EXPECT_EQ(query.AnswerTypeAt(0), 15);
@@ -217,7 +217,7 @@ TEST_F(DnsPeer, ConsecutiveQueriesCarryConsecutiveIds) {
     EXPECT_EQ((a + 1) & 0xffff, b);
     // The answer to the dropped first query is no longer taken.
     Answer(ReplyStart(quint16(a), 0, "a.example"));
-    Spin(100);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_TRUE(results.empty());
 }
 

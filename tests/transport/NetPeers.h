@@ -2,27 +2,25 @@
 // namespace they run in. Every peer dies with the test process, even when the test crashes.
 #pragma once
 
-#include <QDeadlineTimer>
+#include "Peers.h"
+#include "Wait.h"
+
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QThread>
 #include <QUdpSocket>
+#include <QtEndian>
 #include <memory>
 #include <signal.h>
 #include <sys/prctl.h>
 
 namespace NetPeers {
 
-// A program by name, also where Debian keeps system daemons.
+// A peer program by name, on PATH only (see QorTest::FindPeerProgram).
 inline QString FindTool(const QString& name) {
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(name,
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                               QStringLiteral("/usr/local/sbin")});
-    return path;
+    return QorTest::FindPeerProgram(name);
 }
 
 struct KillProcess {
@@ -34,13 +32,20 @@ struct KillProcess {
 };
 using Process = std::unique_ptr<QProcess, KillProcess>;
 
-// Starts a peer that is killed on destruction of the handle and when this process dies.
-inline Process Start(const QString& program, const QStringList& args) {
+// Starts a peer that is killed on destruction of the handle and when this process dies. Its
+// output goes to logFile when one is named (for the report of a peer that fails), else its
+// errors go to ours.
+inline Process Start(const QString& program, const QStringList& args, const QString& logFile = {}) {
     Process p(new QProcess);
     p->setProgram(program);
     p->setArguments(args);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->setStandardOutputFile(QProcess::nullDevice());
+    if (logFile.isEmpty()) {
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+    } else {
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setStandardOutputFile(logFile);
+    }
     p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p->start();
     if (!p->waitForStarted(5000))
@@ -50,28 +55,37 @@ inline Process Start(const QString& program, const QStringList& args) {
 
 // Waits until something listens on a TCP port.
 inline bool WaitTcp(const QString& address, quint16 port, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress(address), port);
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
+    return QorTest::PollUntil(
+        [&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(address), port);
+            return probe.waitForConnected(200);
+        },
+        ms);
 }
 
 // Waits until something holds a UDP port (binding it ourselves fails then).
 inline bool WaitUdpTaken(const QString& address, quint16 port, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress(address), port))
+    return QorTest::PollUntil([&] { return !QUdpSocket().bind(QHostAddress(address), port); }, ms);
+}
+
+// Whether this network namespace holds an established TCP connection to address:port (IPv4),
+// as the kernel lists them in /proc/net/tcp.
+inline bool HasConnectionTo(const QString& address, quint16 port) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // The kernel prints the address as the number its network-order bytes make in memory.
+    const QByteArray remote =
+        QByteArray::number(qToBigEndian(QHostAddress(address).toIPv4Address()), 16)
+            .rightJustified(8, '0')
+            .toUpper() +
+        ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    table.readLine(); // the column titles
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 3 && fields[2] == remote && fields[3] == "01") // ESTABLISHED
             return true;
-        probe.close();
-        QThread::msleep(20);
     }
     return false;
 }

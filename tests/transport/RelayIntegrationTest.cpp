@@ -4,21 +4,25 @@
 #include "DnsQuery.h"
 #include "NetPeers.h"
 #include "SmtpRelayServer.h"
-#include "TestSupport.h"
+#include "TestRun.h"
+#include "Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
-using TransportTest::Spin;
-using TransportTest::WaitUntil;
+using QorTest::RunUntilIdle;
+using QorTest::WaitUntil;
 
 namespace {
 
-QString g_skipReason;
+// Why the private network could not be entered; empty inside it.
+QString g_refusedNamespace;
 
 const char* const kDnsmasqConf = R"(no-resolv
 no-hosts
@@ -42,44 +46,61 @@ cname=alias.example,good.example
 class RelayIntegration : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!g_skipReason.isEmpty())
+        if (!g_refusedNamespace.isEmpty())
             return;
         const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
         const QString sink = NetPeers::FindTool(QStringLiteral("smtp-sink"));
-        if (dnsmasq.isEmpty() || sink.isEmpty()) {
-            g_skipReason = QStringLiteral("dnsmasq or smtp-sink is not installed");
+        if (dnsmasq.isEmpty())
+            s_missing << QStringLiteral("dnsmasq (package dnsmasq-base)");
+        if (sink.isEmpty())
+            s_missing << QStringLiteral("smtp-sink (package postfix)");
+        if (!s_missing.isEmpty())
             return;
-        }
         s_dir = new QTemporaryDir;
         QFile conf(s_dir->filePath(QStringLiteral("dnsmasq.conf")));
         conf.open(QIODevice::WriteOnly);
         conf.write(kDnsmasqConf);
         conf.close();
         QDir(s_dir->path()).mkdir(QStringLiteral("mail"));
-        auto& p = Peers();
-        p.push_back(NetPeers::Start(
-            dnsmasq, {"--keep-in-foreground", "--conf-file=" + conf.fileName(),
-                      "--pid-file=" + s_dir->filePath("dnsmasq.pid"), "--user=root"}));
+        const auto start = [](const QString& program, const QStringList& args) {
+            const QString log = s_dir->filePath(QStringLiteral("peer%1.log").arg(Peers().size()));
+            Peers().push_back(NetPeers::Start(program, args, log));
+            s_logs << log;
+        };
+        start(dnsmasq,
+              {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
+               "--pid-file=" + s_dir->filePath("dnsmasq.pid"), "--user=root"});
         const QString dump = s_dir->filePath(QStringLiteral("mail/%M."));
-        p.push_back(NetPeers::Start(sink, {"-u", "root", "-d", dump, "127.0.0.10:25", "50"}));
-        p.push_back(NetPeers::Start(sink, {"-u", "root", "-f", "RCPT", "127.0.0.11:25", "10"}));
-        p.push_back(NetPeers::Start(sink, {"-u", "root", "-f", "CONNECT", "127.0.0.12:25", "10"}));
-        p.push_back(
-            NetPeers::Start(sink, {"-u", "root", "-W", "CONNECT:60", "127.0.0.13:25", "10"}));
-        for (const auto& proc : p)
-            if (!proc) {
-                g_skipReason = QStringLiteral("a peer program did not start");
-                return;
-            }
-        const bool ready = NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) &&
+        start(sink, {"-u", "root", "-d", dump, "127.0.0.10:25", "50"});
+        start(sink, {"-u", "root", "-f", "RCPT", "127.0.0.11:25", "10"});
+        start(sink, {"-u", "root", "-f", "CONNECT", "127.0.0.12:25", "10"});
+        start(sink, {"-u", "root", "-W", "CONNECT:60", "127.0.0.13:25", "10"});
+        const bool started = std::all_of(Peers().begin(), Peers().end(),
+                                         [](const NetPeers::Process& p) { return bool(p); });
+        const bool ready = started && NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) &&
                            NetPeers::WaitTcp(QStringLiteral("127.0.0.10"), 25) &&
                            NetPeers::WaitTcp(QStringLiteral("127.0.0.11"), 25) &&
                            NetPeers::WaitTcp(QStringLiteral("127.0.0.12"), 25) &&
                            NetPeers::WaitTcp(QStringLiteral("127.0.0.13"), 25);
-        ASSERT_TRUE(ready) << "the peers did not come up";
+        if (!ready)
+            s_notStarted = QStringLiteral("the peers did not come up; their logs:\n") + PeerLogs();
+    }
+    // What dnsmasq and smtp-sink wrote, one block per peer.
+    static QString PeerLogs() {
+        QString text;
+        for (const QString& path : std::as_const(s_logs)) {
+            QFile log(path);
+            text += QStringLiteral("--- %1\n").arg(QFileInfo(path).fileName());
+            if (log.open(QIODevice::ReadOnly))
+                text += QString::fromLocal8Bit(log.readAll());
+        }
+        return text;
     }
     static void TearDownTestSuite() {
         Peers().clear(); // kills every peer
+        s_logs.clear();
+        s_missing.clear();
+        s_notStarted.clear();
         delete s_dir;
         s_dir = nullptr;
     }
@@ -92,8 +113,12 @@ protected:
     }
 
     void SetUp() override {
-        if (!g_skipReason.isEmpty())
-            GTEST_SKIP() << g_skipReason.toStdString();
+        if (!g_refusedNamespace.isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(g_refusedNamespace.toStdString());
+        if (!s_missing.isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED("not on PATH: " + s_missing.join(", ").toStdString());
+        // An installed peer that does not start is a fault of this machine or of the test.
+        ASSERT_TRUE(s_notStarted.isEmpty()) << s_notStarted.toStdString();
         relay.From = QStringLiteral("qor@sender.example");
         relay.HeaderFrom = QStringLiteral("Qor <qor@sender.example>");
         relay.Signon = QStringLiteral("sender.example");
@@ -113,11 +138,14 @@ protected:
         relay.SetConnections(connections);
         relay.StartRelay();
         ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }, 30000));
-        Spin(50);
+        ASSERT_TRUE(RunUntilIdle());
         EXPECT_EQ(finished.size(), 1u);
     }
 
     static inline QTemporaryDir* s_dir = nullptr;
+    static inline QStringList s_logs;
+    static inline QStringList s_missing;
+    static inline QString s_notStarted;
     TSmtpRelayServer relay;
     std::map<int, int> results;
     std::vector<bool> finished;
@@ -172,10 +200,12 @@ TEST_F(RelayIntegration, AbortReportsTakenRecipientsOnly) {
     relay.SetRecipients({QStringLiteral("a@silent.example"), QStringLiteral("b@good.example")});
     relay.SetConnections(1);
     relay.StartRelay();
-    Spin(300);
+    // Recipient a is taken once its session is connected to the silent exchanger.
+    ASSERT_TRUE(
+        WaitUntil([] { return NetPeers::HasConnectionTo(QStringLiteral("127.0.0.13"), 25); }));
     relay.AbortRelay();
     ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
-    Spin(50);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(results, (std::map<int, int>{{0, -8}}));
     EXPECT_EQ(finished, std::vector<bool>{true});
 }
@@ -193,10 +223,7 @@ TEST_F(RelayIntegration, ManyRecipientsOverSeveralConnections) {
 }
 
 int main(int argc, char** argv) {
-    g_skipReason = NetPeers::EnterPrivateNetwork(argc, argv, "QOR_TRANSPORT_IN_NETNS");
-    if (!g_skipReason.isEmpty())
-        std::fprintf(stderr, "transport integration tests skipped: %s\n", qPrintable(g_skipReason));
+    g_refusedNamespace = NetPeers::EnterPrivateNetwork(argc, argv, "QOR_TRANSPORT_IN_NETNS");
     QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return QorTest::RunGoogleTests(argc, argv);
 }

@@ -4,15 +4,15 @@
 #include "ScriptedPeer.h"
 #include "SmtpRelayServer.h"
 #include "SmtpThread.h"
-#include "TestSupport.h"
+#include "Wait.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
-using TransportTest::Spin;
-using TransportTest::WaitUntil;
+using QorTest::RunUntilIdle;
+using QorTest::WaitUntil;
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
         relay.SetConnections(connections);
         relay.StartRelay();
         ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }, 15000));
-        Spin(50); // nothing may come after the end
+        ASSERT_TRUE(RunUntilIdle()); // what must not follow the end would have come by now
     }
     std::map<int, int> Results() const {
         std::map<int, int> m;
@@ -288,7 +288,7 @@ TEST_F(RelayFixture, AbortReportsOnlyTakenRecipientsAndFinishesLater) {
     EXPECT_FALSE(relay.Busy());
     EXPECT_TRUE(finished.empty());
     ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
-    Spin(50);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(finished, std::vector<bool>{true});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, -8}, {1, -8}}));
 }
@@ -307,7 +307,7 @@ TEST_F(RelayFixture, DestroyingTheRelayMidRunIsClean) {
     doomed->StartRelay();
     ASSERT_TRUE(WaitUntil([&] { return silent->connections == 1 && dns.queries >= 3; }));
     doomed.reset();
-    Spin(200);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_LE(events, 1); // only the good recipient may have finished before
 }
 

@@ -63,10 +63,11 @@ public:
         return "250 ok\r\n";
     }
 
-    // Closes the connection whose line is being answered.
+    // Closes the connection whose line is being answered, once the answer is on its way (the
+    // close waits for what is still to be written).
     void CloseSoon() {
         QPointer<QTcpSocket> s = m_current;
-        QTimer::singleShot(10, this, [s] {
+        QTimer::singleShot(0, this, [s] {
             if (s)
                 s->disconnectFromHost();
         });

@@ -4,15 +4,15 @@
 #include "MessageEncoding.h"
 #include "ScriptedPeer.h"
 #include "SmtpReply.h"
-#include "TestSupport.h"
+#include "Wait.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-using TransportTest::Spin;
-using TransportTest::WaitUntil;
+using QorTest::RunUntilIdle;
+using QorTest::WaitUntil;
 
 namespace {
 
@@ -169,8 +169,14 @@ TEST_F(SmtpFixture, WholeDialogueWithSplitAndMergedReplies) {
     // The greeting comes as a continuation line, then its last line in a later packet.
     ScriptedPeer peer("220-hello\r\n220");
     Use(peer);
-    QTimer::singleShot(50, &peer, [&] { peer.Client()->write(" ready\r\n"); });
-    EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 0}));
+    client.OpenSession();
+    // The rest of the greeting goes once the client has taken the first part and waits.
+    ASSERT_TRUE(WaitUntil([&] { return peer.Client() != nullptr; }));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(done.empty());
+    peer.Client()->write(" ready\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !done.empty(); }));
+    EXPECT_EQ(done.back(), (Done{rqConnect, 0}));
     EXPECT_EQ(peer.commands, QList<QByteArray>{"HELO qor.test"});
     body = {QStringLiteral("."), QStringLiteral(".dot"), QStringLiteral("plain")};
     client.HdrSubject = QStringLiteral("Olá");
@@ -198,7 +204,7 @@ TEST_F(SmtpFixture, RepliesMergedIntoOnePacketAreTakenInTurn) {
     Use(peer);
     EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 0}));
     EXPECT_EQ(client.LastResponse(), QStringLiteral("250 early"));
-    Spin(50);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(done.size(), 1u);
 }
 
@@ -297,7 +303,7 @@ TEST_F(SmtpFixture, RepliesThatAreNotRepliesFailWith500AndClose) {
             << bad.left(20).constData();
         EXPECT_TRUE(client.ErrorMessage().startsWith(QStringLiteral("500 ")));
         EXPECT_FALSE(client.Connected());
-        Spin(50);
+        ASSERT_TRUE(RunUntilIdle());
         EXPECT_EQ(done.size(), 1u);
     }
 }
@@ -358,7 +364,7 @@ TEST_F(SmtpFixture, AbortDropsThePendingRequest) {
     client.MailFrom();
     ASSERT_TRUE(WaitUntil([&] { return peer.commands.size() == 2; }));
     client.Abort();
-    Spin(100);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(done.size(), 1u);
     EXPECT_EQ(client.State(), smtpReady);
 }
@@ -376,7 +382,7 @@ TEST_F(SmtpFixture, ResetDuringDataEndsWith10004) {
         body << QStringLiteral("line %1 of a long message").arg(i);
     ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
     EXPECT_EQ(Run([&] { client.MailMessage(); }), (Done{rqMail, 10004}));
-    Spin(50);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(done.size(), 2u);
 }
 

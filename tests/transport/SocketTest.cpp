@@ -4,7 +4,7 @@
 #include "AsyncSocket.h"
 #include "DeferredCalls.h"
 #include "SocketBuffer.h"
-#include "TestSupport.h"
+#include "Wait.h"
 #include "WinsockErrors.h"
 
 #include <QTcpServer>
@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <sys/socket.h>
 
-using TransportTest::Spin;
-using TransportTest::WaitUntil;
+using QorTest::RunUntilIdle;
+using QorTest::WaitUntil;
 
 TEST(TransportSocket, ErrorTableAndErrnoMapping) {
     const struct {
@@ -137,7 +137,7 @@ TEST_F(EchoPeer, ConnectSendReceiveAndPeerClose) {
     ASSERT_TRUE(WaitUntil([&] { return received == "hello\r\n"; }));
     peer->disconnectFromHost();
     ASSERT_TRUE(WaitUntil([&] { return s.State() == wsClosed; }));
-    Spin(50);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(closed, std::vector<int>{0});
     s.Close(); // closing twice does nothing
     EXPECT_EQ(closed.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(EchoPeer, AHandlerThatReadsNothingDoesNotSpin) {
     peer->write("data that nobody reads");
     peer->flush();
     ASSERT_TRUE(WaitUntil([&] { return calls > 0; }));
-    Spin(200);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(calls, 1);
     char buf[4];
     EXPECT_EQ(s.Receive(buf, 4), 4); // the next receive re-arms the event
@@ -196,7 +196,7 @@ TEST_F(EchoPeer, ThePeersEndAndAResetFollowTheLastData) {
         }
         peer->abort();
         ASSERT_TRUE(WaitUntil([&] { return s.State() == wsClosed; }));
-        Spin(50);
+        ASSERT_TRUE(RunUntilIdle());
         const QByteArray closed = "closed " + QByteArray::number(c.expectedError);
         if (c.handlerReads)
             EXPECT_EQ(events, (std::vector<QByteArray>{"last words", closed}));
@@ -213,7 +213,7 @@ TEST_F(EchoPeer, EventsOfAClosedConnectionAreDropped) {
     ConnectClient(s);
     s.SendString("x"); // posts its write event
     s.Close();
-    Spin(100);
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(sentEvents, 0);
     EXPECT_EQ(closedEvents, 1);
 }

@@ -1,12 +1,12 @@
 #include "DovecotServer.h"
 
+#include "Peers.h"
+#include "Wait.h"
+
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 #include <csignal>
@@ -19,11 +19,7 @@
 namespace {
 
 QString dovecotProgram() {
-    QString found = QStandardPaths::findExecutable(QStringLiteral("dovecot"));
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("dovecot"),
-                                               {QStringLiteral("/usr/sbin")});
-    return found;
+    return QorTest::FindPeerProgram(QStringLiteral("dovecot"));
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -176,36 +172,34 @@ bool DovecotServer::start() {
     if (m_pid < 0)
         return false;
 
-    QDeadlineTimer deadline(15'000);
-    while (!deadline.hasExpired()) {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            return false;
-        }
-        QTcpSocket probe;
-        probe.connectToHost(m_address, m_port);
-        if (probe.waitForConnected(200) && probe.waitForReadyRead(1000) &&
-            probe.readLine().startsWith("+OK"))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    // Up once it greets; a server that exits has failed (see log()).
+    bool exited = false;
+    const bool greets = QorTest::PollUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                exited = true;
+                return true;
+            }
+            QTcpSocket probe;
+            probe.connectToHost(m_address, m_port);
+            return probe.waitForConnected(200) && probe.waitForReadyRead(1000) &&
+                   probe.readLine().startsWith("+OK");
+        },
+        15'000);
+    if (exited)
+        m_pid = -1;
+    return greets && !exited;
 }
 
 void DovecotServer::stop() {
     if (m_pid <= 0)
         return;
     ::kill(m_pid, SIGTERM);
-    QDeadlineTimer deadline(10'000);
     int status = 0;
-    while (waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (deadline.hasExpired()) {
-            ::kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-            break;
-        }
-        QThread::msleep(20);
+    if (!QorTest::PollUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; }, 10'000)) {
+        ::kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
     }
     m_pid = -1;
 }

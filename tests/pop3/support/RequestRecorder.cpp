@@ -1,8 +1,6 @@
 #include "RequestRecorder.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include "Wait.h"
 
 RequestRecorder::RequestRecorder(Pop3Worker* worker) {
     connect(worker, &Pop3Worker::connected, this, [this](quint64) { ++connectedCount; });
@@ -29,24 +27,12 @@ void RequestRecorder::reset() {
     connectedCount = 0;
 }
 
-namespace {
-
-template <typename Done> bool spinUntil(Done done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-} // namespace
-
 bool RequestRecorder::waitFinished(int timeoutMs) {
-    return spinUntil([this] { return outcome.has_value(); }, timeoutMs);
+    return QorTest::WaitUntil([this] { return outcome.has_value(); }, timeoutMs);
 }
 
 bool RequestRecorder::waitFetched(int count, int timeoutMs) {
-    return spinUntil([this, count] { return fetched.size() >= count || outcome; }, timeoutMs) &&
+    return QorTest::WaitUntil([this, count] { return fetched.size() >= count || outcome; },
+                              timeoutMs) &&
            fetched.size() >= count;
 }
