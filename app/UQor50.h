@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -121,6 +122,8 @@ public:
     Page CurrentPage() const { return m_page; }
     // The caption of a side-bar item in a language.
     static QString PageCaption(Page page, int languageFlag);
+    // The size of every picture of the side bar.
+    static constexpr QSize kSideBarIconSize{32, 32};
     void ShowMessageButtons(bool show);
     void PlaceAccountButtons(bool show);
 
