@@ -12,12 +12,15 @@
 #pragma once
 
 #include "Classifier.h"
+#include "ConnectionFailure.h"
 #include "MainState.h"
 #include "Pop3Thread.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,6 +69,12 @@ public:
     // "Excluir mensagens marcadas" may be pressed: idle and at least one message marked.
     bool deleteAvailable() const { return !isBusy() && m_state.MarkedCount > 0; }
 
+    // Sends the status texts again in the language of LanguageFlag (it has just changed).
+    void retranslateStatus();
+    // The last run ended without doing all it was asked: an account could not be checked, a
+    // run was stopped by an error, a body could not be read.
+    bool lastRunFailed() const { return m_runFailed; }
+
     // `ShowActivity`: activity picture k (1 connecting, 2 reading a whole message, 3 deleting,
     // 4 reading headers, 10 virus); once a virus was found only k = 10 is shown.
     void ShowActivity(int k);
@@ -86,6 +95,8 @@ Q_SIGNALS:
     void inboxContextMenuEnabled(bool enabled);
     void inboxPageRequested();
     void accountsPageRequested();
+    // A run ended; `failed` as lastRunFailed().
+    void runEnded(bool failed);
     void checkFinished(MailCheck::Outcome outcome);
     void deletionFinished(MailCheck::Outcome outcome);
     void bodyRead(int row, bool ok);
@@ -100,8 +111,23 @@ private:
         int withoutUidl = 0; // rows the server gave no UIDL for: cannot be found again
     };
 
+    // A status text is kept as what makes it in either language, so that it follows a switch.
+    using StatusText = std::function<QString(int lang)>;
+    struct AccountFailure {
+        QString account;
+        ConnectionFailure failure;
+    };
+
     void setJob(Job job);
-    void emitStatus(int panel, const QString& text) { Q_EMIT statusTextChanged(panel, text); }
+    void setStatus(int panel, StatusText text);
+    void endRun(bool failed);
+    // What the check has done so far: "3 de 5 mensagens lidas." and the accounts not checked.
+    StatusText checkSummary() const;
+    // The accounts not checked so far, one text each.
+    StatusText checkSummaryOfFailures() const;
+    ConnectionFailure lastFailure() const {
+        return classifyConnectionFailure(m_lastError, m_connected);
+    }
     int lang() const { return m_state.LanguageFlag; }
     bool isCurrent(quint64 request) const { return request != 0 && request == m_request; }
 
@@ -157,6 +183,12 @@ private:
 
     int m_bodyRow = 0;
     bool m_bodyOk = false;
+
+    // The status panels as last set, and what the running check met.
+    std::array<StatusText, 3> m_statusTexts;
+    QList<AccountFailure> m_accountFailures;
+    int m_waiting = 0; // messages the servers announced in this check
+    bool m_runFailed = false;
 };
 
 Q_DECLARE_METATYPE(MailCheck::Outcome)

@@ -33,11 +33,18 @@ void TFmain::WireMailCheck() {
         else
             m_progress->setText(panel, text);
     });
-    connect(check, &MailCheck::connectionChanged, this, [this](bool connected) {
-        // Red while a server is connected, lime otherwise.
-        DDHLed1->setLitColor(connected ? QColor(230, 0, 0) : QColor(0, 230, 0));
+    // Red while a server is connected; amber after a run that did not do all it was asked (the
+    // status says what), lime otherwise.
+    const auto showConnection = [this, check](bool connected) {
+        DDHLed1->setLitColor(connected                ? QColor(230, 0, 0)
+                             : check->lastRunFailed() ? QColor(255, 160, 0)
+                                                      : QColor(0, 230, 0));
         DDHLed1->setLit(true);
-    });
+    };
+    connect(check, &MailCheck::connectionChanged, this, showConnection);
+    connect(check, &MailCheck::runEnded, this, [showConnection] { showConnection(false); });
+    // The status texts follow the language.
+    connect(this, &TFmain::languageChanged, check, &MailCheck::retranslateStatus);
     connect(check, &MailCheck::activityChanged, this, [this](int picture) {
         if (picture)
             ShowActivity(picture);

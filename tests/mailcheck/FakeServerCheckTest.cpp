@@ -103,7 +103,8 @@ TEST_F(FakeServerCheck, AStalledLoginTimesOutAndTheNextAccountGoesOn) {
     server.script("USER stall", {""});
     ASSERT_EQ(h->runCheck(30'000), Outcome::Completed);
     EXPECT_EQ(h->prompter.texts(),
-              QStringList{"Identificação/Senha inválido ou problema na conexão."});
+              QStringList{"Falha na conexão com a conta Account stall: o servidor não respondeu a "
+                          "tempo."});
     EXPECT_EQ(h->inboxColumn(MessageRow::AccountName).size(), 3);
     EXPECT_EQ(h->inboxColumn(MessageRow::AccountName).first(), "Account good");
 }
@@ -189,13 +190,19 @@ TEST_F(FakeServerCheck, AccountsThatMustNotReachTheServerAreSkipped) {
         QString user, password;
         bool promptClosed;
         const char* message; // "" when nothing is shown
+        const char* status;  // how the status begins: the account was not checked
     };
     const Case cases[] = {
-        {"prompt closed by its frame", QStringLiteral("asked"), QString(), true, ""},
+        {"prompt closed by its frame", QStringLiteral("asked"), QString(), true, "",
+         "0 de 0 mensagens lidas. Conta Account asked não verificada: a senha não foi "
+         "informada."},
         {"CR LF in the password", QStringLiteral("user"), QStringLiteral("pw\r\nDELE 1"), false,
-         "A identificação ou a senha da conta Account user contém caracteres inválidos."},
+         "A identificação ou a senha da conta Account user contém caracteres inválidos.",
+         "0 de 0 mensagens lidas. Falha na conexão com a conta Account user: a identificação ou "
+         "a senha contém caracteres inválidos."},
         {"NUL in the user name", QStringView(u"us\0er", 5).toString(), QStringLiteral("secret"),
-         false, "A identificação ou a senha da conta Account us"},
+         false, "A identificação ou a senha da conta Account us",
+         "0 de 0 mensagens lidas. Falha na conexão com a conta Account us"},
     };
     for (const Case& c : cases) {
         makeHarness(20'000);
@@ -204,7 +211,8 @@ TEST_F(FakeServerCheck, AccountsThatMustNotReachTheServerAreSkipped) {
             h->prompter.queueDialog([](QDialog& dialog) { dialog.close(); });
         ASSERT_EQ(h->runCheck(), Outcome::Completed) << c.name;
         EXPECT_EQ(server.connections, 0) << c.name;
-        EXPECT_EQ(h->status(0), "Nenhuma mensagem nas contas selecionadas") << c.name;
+        EXPECT_TRUE(h->status(0).startsWith(QString::fromUtf8(c.status)))
+            << c.name << ": " << h->status(0).toStdString();
         const QStringList texts = h->prompter.texts();
         if (QByteArray(c.message).isEmpty())
             EXPECT_TRUE(texts.isEmpty()) << c.name;

@@ -4,6 +4,7 @@
 
 #include "Accounts.h"
 #include "ExtStringGrid.h"
+#include "Led.h"
 #include "QorApplication.h"
 
 #include <QAbstractButton>
@@ -83,6 +84,32 @@ private Q_SLOTS:
         buttons.sort();
         QCOMPARE(shown, buttons);
         QCOMPARE(accounts.Cells(AccountRow::Name, 1), QStringLiteral("Casa")); // No kept it
+    }
+
+    void theEndOfARunIsToldInTheCurrentLanguage() {
+        ProgramFolder folder;
+        ScriptedPrompter answers; // the password prompt is closed without a password
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        TExtGridData& accounts = window.State().AdvContas;
+        AddAccountRow(accounts, 0);
+        accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+        accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
+        SetAccountPassword(accounts, 1, QString(), 0);
+
+        window.Bpegar->trigger();
+        QTRY_VERIFY(!window.Running());
+        QCOMPARE(answers.dialogsOpened(), QStringList{QStringLiteral("TFsenhaTMP")});
+        QCOMPARE(window.StatusText(0),
+                 QString::fromUtf8("0 de 0 mensagens lidas. Conta Casa não verificada: a senha "
+                                   "não foi informada."));
+        // Not the green of a run that did all it was asked.
+        QCOMPARE(window.DDHLed1->litColor(), QColor(255, 160, 0));
+        chooseLanguage(window, 1);
+        QCOMPARE(window.StatusText(0),
+                 QStringLiteral("0 of 0 messages read. Account Casa not checked: no password was "
+                                "given."));
     }
 
     void theSideBarHasOneIconSizeAndWholeCaptions() {
