@@ -89,6 +89,7 @@ void TFmain::BuildWindow() {
 
     BuildContextMenus();
     WireGridEvents();
+    MarkUnavailable();
     SetWindowTexts();
 }
 
@@ -403,7 +404,10 @@ QWidget* TFmain::BuildBlackListPage() {
     body->addWidget(Panel10);
     layout->addLayout(body, 1);
 
-    // The two boxes say which black lists the classification uses.
+    // The two radio buttons choose the list shown; the two boxes say which black lists the
+    // classification uses.
+    connect(RBMinha, &QRadioButton::toggled, this, &TFmain::ShowBlackList);
+    connect(RBNacional, &QRadioButton::toggled, this, &TFmain::ShowBlackList);
     connect(CBMinha, &QCheckBox::toggled, this, [this](bool on) { m_state.CBMinha = on; });
     connect(CBNacional, &QCheckBox::toggled, this, [this](bool on) { m_state.CBNacional = on; });
     connect(BLNAdicionar, &QPushButton::clicked, this, &TFmain::BLNAdicionarClick);

@@ -68,11 +68,13 @@ void TFmain::WireMailCheck() {
     connect(this, &TFmain::addAccountRequested, this, [this] {
         if (!m_running)
             AddAccountWithForm(m_state, this);
+        UpdateAccountActions();
     });
     connect(this, &TFmain::alterAccountRequested, this, &TFmain::AlterAccount);
     connect(this, &TFmain::changePasswordRequested, this, [this] {
         if (!m_running)
             ChangePasswordWithForm(m_state, this);
+        UpdateAccountActions();
     });
     connect(this, &TFmain::deleteAccountRequested, this, &TFmain::Excluircontaselecionada1Click);
 }
@@ -80,6 +82,7 @@ void TFmain::WireMailCheck() {
 void TFmain::AlterAccount() {
     if (!m_running)
         AlterAccountWithForm(m_state, m_state.CurrentAccountRow, this);
+    UpdateAccountActions();
 }
 
 void TFmain::AdvContasClickCell(int row, int col) {
@@ -93,6 +96,7 @@ void TFmain::AdvContasClickCell(int row, int col) {
         m_state.CurrentAccountRow = 0;
         m_state.CurrentAccountCol = 0;
     }
+    UpdateAccountActions();
 }
 
 void TFmain::AdvContasCheckBoxClick(int, int, bool) {
@@ -119,6 +123,7 @@ void TFmain::Excluircontaselecionada1Click() {
         m_state.AdvContas.ClearRowRange(row, 1);
     }
     SaveAccountsReporting();
+    UpdateAccountActions();
 }
 
 void TFmain::SaveAccountsReporting() {

@@ -203,6 +203,8 @@ void TFmain::SetWindowTexts() {
     SetColumnTitles();
     SetPageTexts();
     SetHints();
+    SetUnavailableTips();
+    UpdateLanguageActions();
 }
 
 void TFmain::SetMenuTexts() {
