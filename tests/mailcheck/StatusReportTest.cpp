@@ -174,6 +174,20 @@ TEST_F(StatusReport, ADeletionWhoseConnectionDroppedSaysNothingWasDeleted) {
                                             "before the end: no message of account Casa was "
                                             "deleted.")));
     EXPECT_EQ(runsFailed, (QList<bool>{false, true}));
+
+    // Cancelled while the server keeps the deletion waiting: told as such, and not a failure.
+    server.unscript("QUIT");
+    server.script("DELE 1", {""});
+    h->prompter.queueAnswer(Prompter::Answer::Yes);
+    ASSERT_TRUE(h->check->deleteMarked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.contains("DELE 1"); }, 20'000));
+    h->check->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h->check->isBusy(); }, 10'000));
+    EXPECT_EQ(
+        statusInBothLanguages(),
+        std::make_pair(QString::fromUtf8("Exclusão cancelada. Excluídas 0 mensagens com 0.00 Kb"),
+                       QStringLiteral("Deletion cancelled. Message 0 deleted with 0.00 Kb")));
+    EXPECT_EQ(runsFailed, (QList<bool>{false, true, false}));
 }
 
 // Failures that a test cannot cause without other machines are told by the system's own words
