@@ -88,6 +88,8 @@ MailCheck::~MailCheck() {
 void MailCheck::setJob(Job job) {
     const bool wasBusy = isBusy();
     m_job = job;
+    if (!wasBusy && isBusy())
+        m_runFailed = false;
     if (wasBusy != isBusy()) {
         Q_EMIT busyChanged(isBusy());
         Q_EMIT deleteAvailableChanged(deleteAvailable());
@@ -119,8 +121,10 @@ bool MailCheck::startCheck() {
     m_state.ResetForCheck();
     m_classifier.ClearAttachmentFolders();
     Q_EMIT markedCountChanged(0);
-    emitStatus(1, QString());
-    emitStatus(2, QString());
+    m_accountFailures.clear();
+    m_waiting = 0;
+    setStatus(1, {});
+    setStatus(2, {});
     Q_EMIT inboxPageRequested();
     Q_EMIT inboxContextMenuEnabled(false);
     m_state.CheckRow = accounts.RowCount();
@@ -144,9 +148,12 @@ void MailCheck::CheckAllAccounts() {
         ShowActivity(1);
         QString password;
         if (isPasswordAsked(accounts.Cells(AccountRow::PasswordState, row))) {
-            // Closed by its frame: this account is left out of the check.
-            if (!AskTemporaryPassword(m_state, m_dialogParent))
+            // Closed by its frame: this account is left out of the check, and the end says so.
+            if (!AskTemporaryPassword(m_state, m_dialogParent)) {
+                m_accountFailures.append(
+                    {accounts.Cells(AccountRow::Name, row), ConnectionFailure::NoPassword});
                 continue;
+            }
             password = m_state.TempPassword;
         } else {
             password = AccountPassword(accounts, row);
@@ -158,6 +165,7 @@ void MailCheck::CheckAllAccounts() {
         const QString user = accounts.Cells(AccountRow::UserName, row);
         if (T::HasLineBreakOrNul(user) || T::HasLineBreakOrNul(password)) {
             prompter().warning(T::title(), T::badCredentials(lang(), name));
+            m_accountFailures.append({name, ConnectionFailure::BadCharacters});
             continue;
         }
 
@@ -175,7 +183,8 @@ void MailCheck::CheckAllAccounts() {
                           account.host,
                           accounts.Cells(AccountRow::Address, row),
                           accounts.Cells(AccountRow::WebMail, row)};
-        emitStatus(0, T::connecting(lang(), account.host + u' ' + m_inboxAccount.address));
+        const QString where = account.host + u' ' + m_inboxAccount.address;
+        setStatus(0, [where](int l) { return T::connecting(l, where); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_unlisted.clear();
@@ -194,8 +203,9 @@ void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3Message
 
     m_state.KbRead += info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
-    emitStatus(2, T::kilobytesRead(m_state.KbRead));
-    emitStatus(1, T::messagesRead(lang(), read));
+    const qint64 kb = m_state.KbRead;
+    setStatus(2, [kb](int) { return T::kilobytesRead(kb); });
+    setStatus(1, [read](int l) { return T::messagesRead(l, read); });
     Q_EMIT progressValueChanged(read);
 }
 
@@ -207,24 +217,38 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
                            T::messagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
     if (outcome == Pop3Outcome::Completed)
         return CheckAllAccounts();
+    const ConnectionFailure failure = lastFailure();
+    const QString account = m_inboxAccount.name;
     if (!m_mailboxOpened) {
         // Not logged in or not listed: this account is skipped, the others are checked.
-        if (!tellTlsFailure(m_inboxAccount.name))
-            prompter().warning(T::title(), T::loginFailed(lang()));
+        m_accountFailures.append({account, failure});
+        if (!tellTlsFailure(account))
+            prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
         return CheckAllAccounts();
     }
-    const QString reason = m_lastError.serverText.isEmpty()
-                               ? QString::fromLatin1(pop3ErrorName(m_lastError.error))
-                               : m_lastError.serverText;
     // A server that stalls or sends more than it announced holds up only its own account: the
     // rows read so far stay and the next account is checked.
     if (m_lastError.error == Pop3Error::Timeout || m_lastError.error == Pop3Error::TooLarge) {
-        prompter().error(T::title(), T::readFailed(lang(), m_inboxAccount.name, reason));
+        m_accountFailures.append({account, failure, true});
+        prompter().error(T::title(),
+                         T::readFailed(lang(), account, T::failureReason(lang(), failure)));
         return CheckAllAccounts();
     }
     // Reading failed mid-way: the rows read so far stay, the check ends here.
     checkEndSteps();
-    prompter().error(T::title(), T::readFailed(lang(), m_inboxAccount.name, reason));
+    const int read = int(m_state.BodyTexts.size()) - 1;
+    const int waiting = m_waiting;
+    const StatusText before = checkSummaryOfFailures();
+    setStatus(0, [=](int l) {
+        const QString others = before(l);
+        return T::checkInterrupted(l, account, failure, read, waiting) +
+               (others.isEmpty() ? QString() : u' ' + others);
+    });
+    QString reason = T::failureReason(lang(), failure);
+    // A refusal is told in the server's own words too.
+    if (failure == ConnectionFailure::ServerRefused && !m_lastError.serverText.isEmpty())
+        reason += QStringLiteral(" (") + m_lastError.serverText + u')';
+    prompter().error(T::title(), T::readFailed(lang(), account, reason));
     endCheck(Outcome::Failed);
 }
 
@@ -232,17 +256,62 @@ void MailCheck::checkEndSteps() {
     TExtGridData& adv = m_state.Adv;
     if (adv.RowCount() > 2)
         adv.SetRowCount(adv.RowCount() - 1); // the empty row that waited for the next message
-    emitStatus(0, T::filtering(lang()));
+    setStatus(0, [](int l) { return T::filtering(l); });
     Q_EMIT inboxContextMenuEnabled(true);
-    emitStatus(0, T::finished(lang()));
-    if (m_state.BodyTexts.size() <= 1)
-        emitStatus(0, T::noMessages(lang()));
+    if (!m_accountFailures.isEmpty())
+        setStatus(0, checkSummary()); // "finished" alone would hide what was not checked
+    else if (m_state.BodyTexts.size() <= 1)
+        setStatus(0, [](int l) { return T::noMessages(l); });
+    else
+        setStatus(0, [](int l) { return T::finished(l); });
 }
 
 void MailCheck::endCheck(Outcome outcome) {
+    if (outcome == Outcome::Cancelled) {
+        const int read = int(m_state.BodyTexts.size()) - 1;
+        const int waiting = m_waiting;
+        setStatus(0, [=](int l) { return T::checkCancelled(l, read, waiting); });
+    }
     m_request = 0;
     setJob(Job::None);
+    endRun(outcome == Outcome::Failed || !m_accountFailures.isEmpty());
     Q_EMIT checkFinished(outcome);
+}
+
+MailCheck::StatusText MailCheck::checkSummaryOfFailures() const {
+    const QList<AccountFailure> failures = m_accountFailures;
+    return [failures](int l) {
+        QStringList texts;
+        for (const AccountFailure& f : failures)
+            texts << (f.failure == ConnectionFailure::NoPassword ? T::passwordNotGiven(l, f.account)
+                      : f.midRead ? T::readStopped(l, f.account, f.failure)
+                                  : T::connectionFailed(l, f.account, f.failure));
+        return texts.join(u' ');
+    };
+}
+
+MailCheck::StatusText MailCheck::checkSummary() const {
+    const int read = int(m_state.BodyTexts.size()) - 1;
+    const int waiting = m_waiting;
+    const StatusText failures = checkSummaryOfFailures();
+    return [=](int l) { return T::messagesReadOf(l, read, waiting) + u' ' + failures(l); };
+}
+
+void MailCheck::setStatus(int panel, StatusText text) {
+    m_statusTexts[size_t(panel)] = std::move(text);
+    const StatusText& kept = m_statusTexts[size_t(panel)];
+    Q_EMIT statusTextChanged(panel, kept ? kept(lang()) : QString());
+}
+
+void MailCheck::retranslateStatus() {
+    for (int panel = 0; panel < int(m_statusTexts.size()); ++panel)
+        if (m_statusTexts[size_t(panel)])
+            Q_EMIT statusTextChanged(panel, m_statusTexts[size_t(panel)](lang()));
+}
+
+void MailCheck::endRun(bool failed) {
+    m_runFailed = failed;
+    Q_EMIT runEnded(failed);
 }
 
 // --- the deletion -------------------------------------------------------------------------------
@@ -329,7 +398,8 @@ void MailCheck::nextDeletionGroup() {
             continue;
         }
         ShowActivity(1);
-        emitStatus(0, T::connecting(lang(), group.account.host));
+        const QString host = group.account.host;
+        setStatus(0, [host](int l) { return T::connecting(l, host); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
@@ -363,15 +433,25 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
         return endDeletion(); // the rows of this account stay ticked
     // The session broke before QUIT was confirmed: nothing of this account is gone.
     m_state.ConnectionFailed = true;
-    if (tellTlsFailure(group.accountName))
+    const QString account = group.accountName;
+    const ConnectionFailure failure = lastFailure();
+    const int count = m_state.DeletedCount;
+    const double kb = m_state.KbDeleted;
+    // The status tells what earlier accounts' sessions deleted, and why this one stopped.
+    const bool beforeLogin = failedBeforeLogin();
+    setStatus(0, [=](int l) {
+        return T::deletionSummary(l, count, kb) + QStringLiteral(". ") +
+               (beforeLogin ? T::connectionFailed(l, account, failure)
+                            : T::nothingDeleted(l, account));
+    });
+    if (tellTlsFailure(account))
         return endDeletion();
-    if (failedBeforeLogin())
-        prompter().warning(T::title(), T::loginFailed(lang()));
+    if (beforeLogin)
+        prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
     else if (m_report && m_report->quitRefused)
-        prompter().warning(T::title(),
-                           T::quitRefused(lang(), group.accountName, m_lastError.serverText));
+        prompter().warning(T::title(), T::quitRefused(lang(), account, m_lastError.serverText));
     else
-        prompter().warning(T::title(), T::nothingDeleted(lang(), group.accountName));
+        prompter().warning(T::title(), T::nothingDeleted(lang(), account));
     endDeletion();
 }
 
@@ -381,13 +461,19 @@ void MailCheck::endDeletion() {
     m_state.MarkedCount = tickedRows(m_state.Adv);
     Q_EMIT markedCountChanged(m_state.MarkedCount);
     Outcome outcome = m_state.CancelRequested ? Outcome::Cancelled : Outcome::Completed;
+    const int count = m_state.DeletedCount;
+    const double kb = m_state.KbDeleted;
     if (m_state.ConnectionFailed) {
-        outcome = Outcome::Failed;
+        outcome = Outcome::Failed; // the status already says why
     } else {
         Q_EMIT activityChanged(0);
-        emitStatus(0, T::deletionSummary(lang(), m_state.DeletedCount, m_state.KbDeleted));
+        if (outcome == Outcome::Cancelled)
+            setStatus(0, [=](int l) { return T::deletionCancelled(l, count, kb); });
+        else
+            setStatus(0, [=](int l) { return T::deletionSummary(l, count, kb); });
     }
     setJob(Job::None);
+    endRun(outcome == Outcome::Failed);
     Q_EMIT deletionFinished(outcome);
 }
 
@@ -454,7 +540,7 @@ bool MailCheck::ReadSelectedBody(int row) {
     m_bodyOk = false;
     setJob(Job::Body);
     ShowActivity(2);
-    emitStatus(0, T::readingBody(lang()));
+    setStatus(0, [](int l) { return T::readingBody(l); });
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
     m_request = send(account,
@@ -464,20 +550,32 @@ bool MailCheck::ReadSelectedBody(int row) {
 
 void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
     const int row = m_bodyRow;
-    if (!m_bodyOk && outcome != Pop3Outcome::Cancelled && !m_state.CancelRequested) {
+    const bool cancelled = outcome == Pop3Outcome::Cancelled || m_state.CancelRequested;
+    if (!m_bodyOk && cancelled) {
+        setStatus(0, {});
+    } else if (!m_bodyOk) {
+        // The status keeps what went wrong instead of "reading the body, wait".
+        const QString account = m_state.Adv.Cells(MessageRow::AccountName, row);
+        const ConnectionFailure failure = lastFailure();
         if (m_lastError.error == Pop3Error::NoSuchMessage) {
+            setStatus(0, [](int l) { return T::bodyGone(l); });
             prompter().warning(T::title(), T::bodyGone(lang()));
         } else if (tellTlsFailure(m_state.Adv.Cells(MessageRow::AccountName, row))) {
             m_state.ConnectionFailed = true;
         } else if (failedBeforeLogin()) {
             m_state.ConnectionFailed = true;
-            prompter().warning(T::title(), T::loginFailed(lang()));
+            setStatus(0, [=](int l) { return T::connectionFailed(l, account, failure); });
+            prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
         } else {
+            setStatus(0, [=](int l) {
+                return T::bodyReadFailed(l) + u' ' + T::failureReason(l, failure) + u'.';
+            });
             prompter().warning(T::title(), T::bodyReadFailed(lang()));
         }
     }
     m_request = 0;
     setJob(Job::None);
+    endRun(!m_bodyOk && !cancelled);
     Q_EMIT bodyRead(row, m_bodyOk);
 }
 
@@ -507,7 +605,9 @@ void MailCheck::onMailboxOpened(quint64 request, int count) {
     if (!isCurrent(request) || m_job != Job::Check)
         return;
     m_mailboxOpened = true;
-    emitStatus(0, T::messagesWaiting(lang(), count, m_inboxAccount.address));
+    m_waiting += count;
+    const QString address = m_inboxAccount.address;
+    setStatus(0, [count, address](int l) { return T::messagesWaiting(l, count, address); });
     m_state.AdvContas.SetCellAsInteger(AccountRow::MessageCount, m_accountRow, count);
     Q_EMIT progressMaximumChanged(count);
     if (count > 0)
@@ -547,7 +647,7 @@ void MailCheck::readBody(const MailMessage& parsed) {
     m_state.BodyTexts[index] = parsed.bodyText();
     m_classifier.SaveAttachments(index, m_bodyRow, parsed, true);
     m_classifier.ApplyBodyRules(index, m_bodyRow);
-    emitStatus(0, QString());
+    setStatus(0, {});
     Q_EMIT progressValueChanged(0);
     m_bodyOk = true;
 }

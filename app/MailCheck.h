@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Classifier.h"
+#include "ConnectionFailure.h"
 #include "MainState.h"
 #include "MessageParseQueue.h"
 #include "Pop3Thread.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +75,12 @@ public:
     // "Excluir mensagens marcadas" may be pressed: idle and at least one message marked.
     bool deleteAvailable() const { return !isBusy() && m_state.MarkedCount > 0; }
 
+    // Sends the status texts again in the language of LanguageFlag (it has just changed).
+    void retranslateStatus();
+    // The last run ended without doing all it was asked: an account could not be checked, a
+    // run was stopped by an error, a body could not be read.
+    bool lastRunFailed() const { return m_runFailed; }
+
     // `ShowActivity`: activity picture k (1 connecting, 2 reading a whole message, 3 deleting,
     // 4 reading headers, 10 virus); once a virus was found only k = 10 is shown.
     void ShowActivity(int k);
@@ -93,6 +101,8 @@ Q_SIGNALS:
     void inboxContextMenuEnabled(bool enabled);
     void inboxPageRequested();
     void accountsPageRequested();
+    // A run ended; `failed` as lastRunFailed().
+    void runEnded(bool failed);
     void checkFinished(MailCheck::Outcome outcome);
     void deletionFinished(MailCheck::Outcome outcome);
     void bodyRead(int row, bool ok);
@@ -107,8 +117,24 @@ private:
         int unidentified = 0;   // rows with nothing recorded to find them by
     };
 
+    // A status text is kept as what makes it in either language, so that it follows a switch.
+    using StatusText = std::function<QString(int lang)>;
+    struct AccountFailure {
+        QString account;
+        ConnectionFailure failure;
+        bool midRead = false; // the account's reading stopped after it had begun
+    };
+
     void setJob(Job job);
-    void emitStatus(int panel, const QString& text) { Q_EMIT statusTextChanged(panel, text); }
+    void setStatus(int panel, StatusText text);
+    void endRun(bool failed);
+    // What the check has done so far: "3 de 5 mensagens lidas." and the accounts not checked.
+    StatusText checkSummary() const;
+    // The accounts not checked so far, one text each.
+    StatusText checkSummaryOfFailures() const;
+    ConnectionFailure lastFailure() const {
+        return classifyConnectionFailure(m_lastError, m_connected);
+    }
     int lang() const { return m_state.LanguageFlag; }
     bool isCurrent(quint64 request) const { return request != 0 && request == m_request; }
 
@@ -187,6 +213,12 @@ private:
 
     int m_bodyRow = 0;
     bool m_bodyOk = false;
+
+    // The status panels as last set, and what the running check met.
+    std::array<StatusText, 3> m_statusTexts;
+    QList<AccountFailure> m_accountFailures;
+    int m_waiting = 0; // messages the servers announced in this check
+    bool m_runFailed = false;
 };
 
 Q_DECLARE_METATYPE(MailCheck::Outcome)

@@ -196,6 +196,83 @@ QString messagesUnlisted(int lang, const QString& account, const QList<int>& num
            shown.join(QStringLiteral(", "));
 }
 
+QString failureReason(int lang, ConnectionFailure failure) {
+    switch (failure) {
+    case ConnectionFailure::Refused:
+        return pick(lang, "conexão recusada", "connection refused");
+    case ConnectionFailure::Unreachable:
+        return pick(lang, "servidor inalcançável", "server unreachable");
+    case ConnectionFailure::NameNotFound:
+        return pick(lang, "nome do servidor não encontrado", "server name not found");
+    case ConnectionFailure::TimedOut:
+        return pick(lang, "o servidor não respondeu a tempo", "the server did not answer in time");
+    case ConnectionFailure::WrongPassword:
+        return pick(lang, "identificação ou senha recusada", "user ID or password refused");
+    case ConnectionFailure::BadCharacters:
+        return pick(lang, "a identificação ou a senha contém caracteres inválidos",
+                    "the user ID or the password holds invalid characters");
+    case ConnectionFailure::NoPassword:
+        return pick(lang, "a senha não foi informada", "no password was given");
+    case ConnectionFailure::ConnectionLost:
+        return pick(lang, "a conexão caiu", "the connection was lost");
+    case ConnectionFailure::NotPop3:
+        return pick(lang, "o servidor não responde como um servidor POP3",
+                    "the server does not answer as a POP3 server");
+    case ConnectionFailure::ServerRefused:
+        return pick(lang, "o servidor recusou o pedido", "the server refused the request");
+    case ConnectionFailure::TooLarge:
+        return pick(lang, "a resposta do servidor excede o limite",
+                    "the server's reply exceeds the limit");
+    case ConnectionFailure::MessageGone:
+        return pick(lang, "a mensagem já não está no servidor",
+                    "the message is no longer on the server");
+    case ConnectionFailure::Insecure:
+        return pick(lang, "não foi possível abrir uma conexão segura",
+                    "no secure connection could be opened");
+    case ConnectionFailure::Other:
+        break;
+    }
+    return pick(lang, "não foi possível conectar", "could not connect");
+}
+
+QString connectionFailed(int lang, const QString& account, ConnectionFailure failure) {
+    return pick(lang, "Falha na conexão com a conta ", "Connection failed for account ") + account +
+           QStringLiteral(": ") + failureReason(lang, failure) + u'.';
+}
+
+QString readStopped(int lang, const QString& account, ConnectionFailure failure) {
+    return pick(lang, "Leitura interrompida na conta ", "Reading stopped at account ") + account +
+           QStringLiteral(" (") + failureReason(lang, failure) + QStringLiteral(").");
+}
+
+QString passwordNotGiven(int lang, const QString& account) {
+    return pick(lang, "Conta ", "Account ") + account +
+           pick(lang, " não verificada: ", " not checked: ") +
+           failureReason(lang, ConnectionFailure::NoPassword) + u'.';
+}
+
+QString messagesReadOf(int lang, int read, int waiting) {
+    return QString::number(read) + pick(lang, " de ", " of ") + QString::number(waiting) +
+           pick(lang, " mensagens lidas.", " messages read.");
+}
+
+QString checkCancelled(int lang, int read, int waiting) {
+    return pick(lang, "Leitura cancelada: ", "Reading cancelled: ") +
+           messagesReadOf(lang, read, waiting);
+}
+
+QString checkInterrupted(int lang, const QString& account, ConnectionFailure failure, int read,
+                         int waiting) {
+    return pick(lang, "Leitura interrompida na conta ", "Reading stopped at account ") + account +
+           QStringLiteral(" (") + failureReason(lang, failure) + QStringLiteral("): ") +
+           messagesReadOf(lang, read, waiting);
+}
+
+QString deletionCancelled(int lang, int count, double kb) {
+    return pick(lang, "Exclusão cancelada. ", "Deletion cancelled. ") +
+           deletionSummary(lang, count, kb);
+}
+
 bool HasLineBreakOrNul(const QString& text) {
     for (QChar c : text)
         if (c == u'\r' || c == u'\n' || c == QChar(0))

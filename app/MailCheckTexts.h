@@ -3,6 +3,7 @@
 // characters out of what is sent to a POP3 server.
 #pragma once
 
+#include "ConnectionFailure.h"
 #include "Pop3Types.h"
 
 #include <QList>
@@ -51,6 +52,20 @@ QString badServerName(int lang);
 QString quitRefused(int lang, const QString& account, const QString& serverText);
 // The server counted messages whose size it gave unreadably; they were left out of the check.
 QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers);
+// --- how a run ended, for the status bar (and the boxes of failed connections) -------------------
+// "conexão recusada", "wrong password", ...: what went wrong, without the account.
+QString failureReason(int lang, ConnectionFailure failure);
+// An account that could not be checked, or whose deletions could not be made.
+QString connectionFailed(int lang, const QString& account, ConnectionFailure failure);
+QString passwordNotGiven(int lang, const QString& account);
+// An account whose reading stopped part-way; the check went on with the next account.
+QString readStopped(int lang, const QString& account, ConnectionFailure failure);
+// "n de m mensagens lidas."
+QString messagesReadOf(int lang, int read, int waiting);
+QString checkCancelled(int lang, int read, int waiting);
+QString checkInterrupted(int lang, const QString& account, ConnectionFailure failure, int read,
+                         int waiting);
+QString deletionCancelled(int lang, int count, double kb);
 
 // True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
 bool HasLineBreakOrNul(const QString& text);

@@ -316,10 +316,10 @@ void TFconfig::applyLanguage(int languageFlag) {
     PageControl1->setTabText(0, pick(l, "Filtros do sistema", "System filters"));
     GroupBox1->setTitle(pick(l, "Filtros do sistema", "System filters"));
     Label1->setText(pick(l,
-                         "Além dos filtros existentes e configuráveis pelo usuário o Vantorel "
+                         "Além dos filtros existentes e configuráveis pelo usuário o Qor "
                          "possui os seguintes filtros internos que poderão ser "
                          "habilitados/desabilitados.",
-                         "The Vantorel has the following system filters that can be "
+                         "Qor has the following system filters that can be "
                          "enabled/disabled beyond the regular filters."));
     CBemiigualdesti->setText(pick(l, "Emitente igual ao destinatário", "From: equal TO:"));
     CBDomidifereEmail->setText(pick(l,

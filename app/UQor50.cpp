@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMovie>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -119,11 +120,10 @@ void TFmain::FormCreate() {
     error.clear();
     if (!LoadMyList(m_state, &error))
         ReportLoadProblem(error);
-    LBNegra->clear();
-    LBNegra->addItems(m_state.MyList.items());
     error.clear();
     if (!LoadNationalList(m_state, &error))
         ReportLoadProblem(error);
+    ShowBlackList();
     error.clear();
     if (!LoadFavourites(m_state, &error))
         ReportLoadProblem(error);
@@ -413,6 +413,12 @@ void TFmain::SetPage(Page page) {
     UpdateSpeedButtons();
 }
 
+void TFmain::ShowBlackList() {
+    LBNegra->clear();
+    LBNegra->addItems(RBNacional->isChecked() ? m_state.NationalList.items()
+                                              : m_state.MyList.items());
+}
+
 void TFmain::ShowMessageButtons(bool show) {
     for (QToolButton* button : {SBCorpo, SBCabec, SBFavo, SBlistanegra, SBDominio, SBAssunto})
         button->setVisible(show);
@@ -479,11 +485,7 @@ void TFmain::SetRunning(bool running) {
     m_running = running;
     Bpegar->setEnabled(!running);
     Bcancel->setEnabled(running);
-    for (QToolButton* button : {SBinclui, SBAltera, SBExclui})
-        button->setEnabled(!running);
-    for (QAction* action :
-         {Alterarcontaselecionada1, Incluirnovaconta1, Alterarsenha1, Excluircontaselecionada1})
-        action->setEnabled(!running);
+    UpdateAccountActions();
     UpdateDeleteButton();
     if (!running && m_closeAfterRun) {
         m_closeAfterRun = false;

@@ -12,7 +12,9 @@
 #include "MainState.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -121,6 +123,8 @@ public:
     Page CurrentPage() const { return m_page; }
     // The caption of a side-bar item in a language.
     static QString PageCaption(Page page, int languageFlag);
+    // The size of every picture of the side bar.
+    static constexpr QSize kSideBarIconSize{32, 32};
     void ShowMessageButtons(bool show);
     void PlaceAccountButtons(bool show);
 
@@ -156,6 +160,11 @@ public:
     // The check and deletion flow and the classifier it runs (made with the window).
     MailCheck& Check() { return *m_check; }
     Classifier& Rules() { return *m_classifier; }
+
+    // --- availability ---------------------------------------------------------------------------
+    // False for a control whose window this version does not have: it stays disabled, and its
+    // tip says it is not available in this version.
+    bool IsAvailable(const QObject* control) const;
 
     // --- helpers ------------------------------------------------------------------------------
     // `ListFiles`: names (without folder) of the files in `folder` matching `mask`, skipping
@@ -349,6 +358,15 @@ private:
     // Every text of the window in the language of LanguageFlag (no file, no pictures).
     void SetWindowTexts();
 
+    // Availability (UQor50Availability.cpp).
+    void MarkUnavailable();
+    void SetUnavailableTips();
+    void UpdateLanguageActions();
+    bool HasSelectedAccount() const;
+    void UpdateAccountActions();
+    // The black list chosen by RBMinha / RBNacional, shown in LBNegra.
+    void ShowBlackList();
+
     // Start-up steps (UQor50.cpp).
     void FormCreate();
     void FormShow();
@@ -391,6 +409,7 @@ private:
     bool m_running = false;
     bool m_closeAfterRun = false;
     bool m_inboxMenuEnabled = true;
+    QList<QObject*> m_unavailable;
     class GridWatch;
     std::unique_ptr<TExtGridData::Listener> m_gridWatch;
     // Declared after the state: the check ends (and waits for its worker) before the state goes.

@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +42,24 @@ QToolButton* speedButton(QWidget* parent, const char* name, QStyle::StandardPixm
     button->setIconSize({24, 24});
     button->hide();
     return button;
+}
+
+// A style has some of its icons in small sizes only, and some not square: each side-bar
+// picture is drawn centred on a canvas of the side bar's one size, so that the items look alike.
+QIcon sideBarIcon(QStyle* style, QStyle::StandardPixmap which) {
+    const QSize size = TFmain::kSideBarIconSize;
+    const QPixmap source = style->standardIcon(which).pixmap(size);
+    const QSize scaled = source.deviceIndependentSize().toSize().scaled(size, Qt::KeepAspectRatio);
+    QPixmap canvas(size);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(
+        QRect(QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2),
+              scaled),
+        source);
+    painter.end();
+    return QIcon(canvas);
 }
 
 } // namespace
@@ -69,6 +89,7 @@ void TFmain::BuildWindow() {
 
     BuildContextMenus();
     WireGridEvents();
+    MarkUnavailable();
     SetWindowTexts();
 }
 
@@ -219,9 +240,17 @@ void TFmain::BuildSideBar() {
     Outlook1->setFlow(QListView::TopToBottom);
     Outlook1->setMovement(QListView::Static);
     Outlook1->setWrapping(false);
-    Outlook1->setIconSize({32, 32});
-    Outlook1->setGridSize({112, 64});
-    Outlook1->setFixedWidth(120);
+    Outlook1->setIconSize(kSideBarIconSize);
+    // Each item is as wide as the longest caption of either language, so no caption is cut.
+    int widest = 0;
+    for (int page = 0; page < PageCount; ++page)
+        for (int language : {0, 1})
+            widest =
+                qMax(widest,
+                     Outlook1->fontMetrics().horizontalAdvance(PageCaption(Page(page), language)));
+    const int itemWidth = qMax(112, widest + 12);
+    Outlook1->setGridSize({itemWidth, 64});
+    Outlook1->setFixedWidth(itemWidth + 8 + 2 * Outlook1->frameWidth());
     Outlook1->setSpacing(2);
     Outlook1->setStyleSheet(
         QStringLiteral("QListWidget#Outlook1 { background: #5f7fa8; color: white; }"));
@@ -233,7 +262,7 @@ void TFmain::BuildSideBar() {
                                                                  QStyle::SP_DialogYesButton,
                                                                  QStyle::SP_FileDialogDetailedView};
     for (QStyle::StandardPixmap icon : kIcons)
-        new QListWidgetItem(style()->standardIcon(icon), QString(), Outlook1);
+        new QListWidgetItem(sideBarIcon(style(), icon), QString(), Outlook1);
     connect(Outlook1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Outlook1ItemClick(item->text()); });
 }
@@ -375,7 +404,10 @@ QWidget* TFmain::BuildBlackListPage() {
     body->addWidget(Panel10);
     layout->addLayout(body, 1);
 
-    // The two boxes say which black lists the classification uses.
+    // The two radio buttons choose the list shown; the two boxes say which black lists the
+    // classification uses.
+    connect(RBMinha, &QRadioButton::toggled, this, &TFmain::ShowBlackList);
+    connect(RBNacional, &QRadioButton::toggled, this, &TFmain::ShowBlackList);
     connect(CBMinha, &QCheckBox::toggled, this, [this](bool on) { m_state.CBMinha = on; });
     connect(CBNacional, &QCheckBox::toggled, this, [this](bool on) { m_state.CBNacional = on; });
     connect(BLNAdicionar, &QPushButton::clicked, this, &TFmain::BLNAdicionarClick);

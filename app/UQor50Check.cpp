@@ -34,11 +34,18 @@ void TFmain::WireMailCheck() {
         else
             m_progress->setText(panel, text);
     });
-    connect(check, &MailCheck::connectionChanged, this, [this](bool connected) {
-        // Red while a server is connected, lime otherwise.
-        DDHLed1->setLitColor(connected ? QColor(230, 0, 0) : QColor(0, 230, 0));
+    // Red while a server is connected; amber after a run that did not do all it was asked (the
+    // status says what), lime otherwise.
+    const auto showConnection = [this, check](bool connected) {
+        DDHLed1->setLitColor(connected                ? QColor(230, 0, 0)
+                             : check->lastRunFailed() ? QColor(255, 160, 0)
+                                                      : QColor(0, 230, 0));
         DDHLed1->setLit(true);
-    });
+    };
+    connect(check, &MailCheck::connectionChanged, this, showConnection);
+    connect(check, &MailCheck::runEnded, this, [showConnection] { showConnection(false); });
+    // The status texts follow the language.
+    connect(this, &TFmain::languageChanged, check, &MailCheck::retranslateStatus);
     connect(check, &MailCheck::activityChanged, this, [this](int picture) {
         if (picture)
             ShowActivity(picture);
@@ -62,11 +69,13 @@ void TFmain::WireMailCheck() {
     connect(this, &TFmain::addAccountRequested, this, [this] {
         if (!m_running)
             AddAccountWithForm(m_state, this);
+        UpdateAccountActions();
     });
     connect(this, &TFmain::alterAccountRequested, this, &TFmain::AlterAccount);
     connect(this, &TFmain::changePasswordRequested, this, [this] {
         if (!m_running)
             ChangePasswordWithForm(m_state, this);
+        UpdateAccountActions();
     });
     connect(this, &TFmain::deleteAccountRequested, this, &TFmain::Excluircontaselecionada1Click);
 }
@@ -74,6 +83,7 @@ void TFmain::WireMailCheck() {
 void TFmain::AlterAccount() {
     if (!m_running)
         AlterAccountWithForm(m_state, m_state.CurrentAccountRow, this);
+    UpdateAccountActions();
 }
 
 void TFmain::AdvContasClickCell(int row, int col) {
@@ -87,6 +97,7 @@ void TFmain::AdvContasClickCell(int row, int col) {
         m_state.CurrentAccountRow = 0;
         m_state.CurrentAccountCol = 0;
     }
+    UpdateAccountActions();
 }
 
 void TFmain::AdvContasCheckBoxClick(int, int, bool) {
@@ -112,6 +123,7 @@ void TFmain::Excluircontaselecionada1Click() {
         m_state.AdvContas.ClearRowRange(row, 1);
     }
     SaveAccountsReporting();
+    UpdateAccountActions();
 }
 
 void TFmain::SaveAccountsReporting() {

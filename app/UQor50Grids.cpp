@@ -262,6 +262,7 @@ void TFmain::AccountsRightClick(const QPoint& point) {
         m_state.CurrentAccountRow = cell.y();
         m_state.CurrentAccountCol = m_state.AdvContas.DataColumnIndex(cell.x());
     }
+    UpdateAccountActions();
     PopupMenu2->popup(AdvContas->viewport()->mapToGlobal(point));
 }
 
@@ -271,7 +272,7 @@ void TFmain::PopupMenu1Popup() {
     const int row = m_state.CurrentMessageRow;
     const bool whole = row > 0 && row < m_state.Adv.RowCount() &&
                        m_state.Adv.Cells(MessageRow::WholeRead, row) == StoredWord::WholeRead;
-    Vercorpodamensagem1->setEnabled(whole || !m_running);
+    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && (whole || !m_running));
 }
 
 // --- ticks -------------------------------------------------------------------------------------

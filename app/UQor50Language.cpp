@@ -7,10 +7,12 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "ExtStringGrid.h"
+#include "Prompter.h"
 #include "Reasons.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -23,6 +25,9 @@
 #include <array>
 
 namespace {
+
+// Room around a title inside its column: the cell's margins and the grid line.
+constexpr int kTitlePadding = 10;
 
 struct Pair {
     const char16_t* pt;
@@ -135,6 +140,18 @@ void setTitle(TExtGridData& grid, int col, const QString& title) {
         grid.SetCells(col, 0, title);
 }
 
+// The tick and picture columns are narrow: each is widened, when needed, to show its whole
+// title ("Status" in English).
+void fitNarrowTitles(TExtGridData& grid) {
+    const QFontMetrics metrics(grid.FixedFont);
+    for (int col = MessageRow::Tick; col <= MessageRow::VirusImage && col < grid.ColCount();
+         ++col) {
+        const int needed = metrics.horizontalAdvance(grid.Cells(col, 0)) + kTitlePadding;
+        if (grid.ColWidths(col) < needed)
+            grid.SetColWidths(col, needed);
+    }
+}
+
 } // namespace
 
 void TFmain::English1Click() {
@@ -164,6 +181,8 @@ bool TFmain::SaveLanguage() {
 void TFmain::ApplyLanguage() {
     // The choice is kept at once; a file that cannot be written changes nothing else.
     SaveLanguage();
+    // The buttons of every message box follow.
+    setPrompterLanguage(m_state.LanguageFlag);
     SetWindowTexts();
     LoadActivityImages(m_state.LanguageFlag);
     SetPage(PageInbox);
@@ -185,6 +204,8 @@ void TFmain::SetWindowTexts() {
     SetColumnTitles();
     SetPageTexts();
     SetHints();
+    SetUnavailableTips();
+    UpdateLanguageActions();
 }
 
 void TFmain::SetMenuTexts() {
@@ -250,6 +271,8 @@ void TFmain::SetColumnTitles() {
     }
     setTitle(m_state.AdvApagadas, MessageRow::Tick, pick(l, kDeletedTickTitle));
     setTitle(m_state.AdvApagadas, MessageRow::MessageIndex, pick(l, kDeletedLineTitle));
+    fitNarrowTitles(m_state.Adv);
+    fitNarrowTitles(m_state.AdvApagadas);
 
     for (int c = 0; c < int(kFilterTitles.size()); ++c)
         setTitle(m_state.AdvFiltros, FilterRule::FieldWord + c, pick(l, kFilterTitles[size_t(c)]));

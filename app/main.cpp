@@ -8,12 +8,11 @@
 
 int main(int argc, char** argv) {
     QorApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qor"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Qor"));
+    QorApplication::setIdentity();
 
     QString error;
     if (!AppPaths::prepareAppDir(&error)) {
-        prompter().error(QApplication::applicationDisplayName(), error);
+        prompter().error(QorApplication::programName(), error);
         return 1;
     }
 

@@ -3,12 +3,37 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
 Prompter*& current() {
     static Prompter* active = nullptr;
     return active;
+}
+
+int& buttonLanguage() {
+    static int languageFlag = 0;
+    return languageFlag;
+}
+
+// Qt names the standard buttons in English whatever the program's language is.
+void nameButtons(QMessageBox& box) {
+    const bool english = buttonLanguage() == 1;
+    struct Name {
+        QMessageBox::StandardButton button;
+        const char16_t* portuguese;
+        const char16_t* english;
+    };
+    static constexpr Name kNames[] = {
+        {QMessageBox::Ok, u"OK", u"OK"},
+        {QMessageBox::Yes, u"&Sim", u"&Yes"},
+        {QMessageBox::No, u"&Não", u"&No"},
+        {QMessageBox::Cancel, u"Cancelar", u"Cancel"},
+    };
+    for (const Name& name : kNames)
+        if (QAbstractButton* button = box.button(name.button))
+            button->setText(QString::fromUtf16(english ? name.english : name.portuguese));
 }
 
 // The window the box belongs to, so that it stays above it and blocks it.
@@ -36,6 +61,7 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title
                                     QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, text, buttons, ownerWindow());
     box.setTextFormat(Qt::PlainText);
+    nameButtons(box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -75,6 +101,14 @@ int MessageBoxPrompter::exec(QDialog& dialog) {
 Prompter& prompter() {
     static MessageBoxPrompter messageBoxes;
     return current() ? *current() : messageBoxes;
+}
+
+void setPrompterLanguage(int languageFlag) {
+    buttonLanguage() = languageFlag == 1 ? 1 : 0;
+}
+
+int prompterLanguage() {
+    return buttonLanguage();
 }
 
 ScopedPrompter::ScopedPrompter(Prompter& replacement) : m_previous(current()) {

@@ -25,5 +25,9 @@ bool QorApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void QorApplication::reportError(const QString& text) {
-    prompter().error(QApplication::applicationDisplayName(), text);
+    prompter().error(programName(), text);
+}
+
+void QorApplication::setIdentity() {
+    QApplication::setApplicationName(QStringLiteral("qor"));
 }

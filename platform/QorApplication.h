@@ -16,4 +16,11 @@ public:
     // Shows an error that ended a handler (through the prompter), titled with the program's
     // name.
     static void reportError(const QString& text);
+
+    // The program's names: "qor" names its folders under the user's data and settings. No
+    // display name is set, because the window system would append it to every window title,
+    // and each window's title is exactly its own text.
+    static void setIdentity();
+    // The program's name as users read it: the title of its message boxes.
+    static QString programName() { return QStringLiteral("Qor"); }
 };

@@ -230,6 +230,8 @@ private:
     void drawCellText(TPainterCanvas& canvas, int col, int realCol, int row, const TRect& rect,
                       TGridDrawState state, TColor brush, bool drawText, int& textWidth,
                       int& textHeight);
+    // Whether the cell's text is drawn: not the "T"/"F" of a check box, shown or not.
+    bool showsCellText(int realCol, int row) const;
     void drawCellGraphic(TPainterCanvas& canvas, int realCol, int row, const TRect& rect,
                          int textWidth, int textHeight);
     void drawSortIndicator(TCanvas& canvas, int realCol, int x, int y);

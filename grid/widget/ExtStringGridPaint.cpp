@@ -273,8 +273,7 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
     else if ((state & gdSelected) && (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
         brush = clHighlight;
 
-    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
-    const bool drawText = !(graphic && graphic->Kind == ctDataCheckBox);
+    const bool drawText = showsCellText(realCol, row);
     if (data_->IsFixed(realCol, row)) {
         brush = fixedColor_;
         state = gdFixed;
@@ -320,7 +319,7 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
     }
     if ((state & gdFixed) && ctl3D_)
         drawFixedEdges(canvas, rect);
-    if (graphic)
+    if (data_->GetCellGraphic(realCol, row))
         drawCellGraphic(canvas, realCol, row, rect, textWidth, textHeight);
     if (OnDrawCell)
         OnDrawCell(realCol, row, rect.toQRect(), state, canvas.painter());
@@ -461,6 +460,23 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         const QPoint at = SortMarkPosition(rect, alignment, data_->VAlignment(), textWidth);
         drawSortIndicator(canvas, realCol, at.x(), at.y());
     }
+}
+
+bool TExtStringGrid::showsCellText(int realCol, int row) const {
+    // The stored graphic, also while graphics are switched off: a hidden check box keeps its
+    // text to itself too.
+    const TCellGraphic* stored = data_->Objects(realCol, row);
+    if (!stored)
+        return true;
+    if (stored->Kind == ctDataCheckBox)
+        return false;
+    // A picture put in the place of a check box (a deleted message's mark) leaves the box's
+    // word behind; that word is bookkeeping, not text to read.
+    if (stored->Kind == ctImageList) {
+        const QString text = data_->Cells(realCol, row);
+        return text != data_->CheckTrue() && text != data_->CheckFalse();
+    }
+    return true;
 }
 
 void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int row,

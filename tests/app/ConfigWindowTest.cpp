@@ -243,15 +243,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bothBlank");
         QTest::addColumn<QString>("dnsLabel");
         QTest::addColumn<QString>("sendPage");
+        // The first label names this program.
+        QTest::addColumn<QString>("intro");
         QTest::newRow("Portuguese")
             << 0 << QString::fromUtf8("Configuração") << "Emitente em branco"
             << QString::fromUtf8("Emitente e destinatário em branco") << "IP do Servidor DNS"
-            << "para Enviar mensagens";
+            << "para Enviar mensagens"
+            << QString::fromUtf8("Além dos filtros existentes e configuráveis pelo usuário o Qor "
+                                 "possui os seguintes filtros internos");
         QTest::newRow("English") << 1 << "Setup"
                                  << "Blank From: "
                                  << "Blank From: and TO: "
                                  << "DNS Server IP"
-                                 << "to Send messages";
+                                 << "to Send messages"
+                                 << "Qor has the following system filters";
     }
 
     void textsFollowTheLanguageAtEachShow() {
@@ -261,6 +266,7 @@ private Q_SLOTS:
         QFETCH(QString, bothBlank);
         QFETCH(QString, dnsLabel);
         QFETCH(QString, sendPage);
+        QFETCH(QString, intro);
         Folder folder;
         int flag = 1 - language;
         TFconfig window([&flag] { return flag; });
@@ -277,6 +283,7 @@ private Q_SLOTS:
         QCOMPARE(window.Label3->text(), dnsLabel);
         QCOMPARE(window.PageControl1->tabText(1), sendPage);
         QCOMPARE(window.Button1->text(), QStringLiteral("&Ok"));
+        QVERIFY2(window.Label1->text().startsWith(intro), qPrintable(window.Label1->text()));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ExtStringGrid.h"
 #include "GuiTestMain.h"
+#include "ImageList.h"
 
 #include <QDir>
 #include <QImage>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void paintsCellColoursBandsAndLines();
     void drawsMarkupOnlyWhenHtmlIsOn();
     void checkBoxTogglesOnClickAndSpaceBeforeClickEvent();
+    void checkBoxWordsAreNeverDrawnAsText_data();
+    void checkBoxWordsAreNeverDrawnAsText();
     void navigatesByKeysAndHonoursTheSelectVeto();
     void scrollsByWholeRowsWithKeysAndWheel();
     void cellGeometryMatchesPoints();
@@ -112,6 +115,52 @@ void TestExtStringGrid::drawsMarkupOnlyWhenHtmlIsOn() {
     QVERIFY(literal);
     QVERIFY(!literal->font.font.bold());
     grid->SetTextRunRecorder(nullptr);
+}
+
+void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("checkBox");
+    QTest::addColumn<bool>("graphicsOn");
+    QTest::addColumn<bool>("imageAfter"); // a picture replaces whatever graphic the cell had
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("shown check box") << "F" << true << true << false << false;
+    QTest::newRow("check box hidden with the graphics") << "T" << true << false << false << false;
+    QTest::newRow("picture in the check box's place") << "F" << true << true << true << false;
+    QTest::newRow("picture beside a text") << "note" << false << true << true << true;
+    QTest::newRow("the word without a check box") << "F" << false << true << false << true;
+}
+
+void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
+    QFETCH(QString, text);
+    QFETCH(bool, checkBox);
+    QFETCH(bool, graphicsOn);
+    QFETCH(bool, imageAfter);
+    QFETCH(bool, drawn);
+    auto grid = makeGrid(3, 3);
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    TImageList images(16, 16);
+    QImage cross(16, 16, QImage::Format_ARGB32_Premultiplied);
+    cross.fill(Qt::red);
+    images.add(cross);
+    grid->SetGridImages(&images);
+    TExtGridData& d = grid->Data();
+    d.SetCheckTrue(QStringLiteral("T"));
+    d.SetCheckFalse(QStringLiteral("F"));
+    d.SetCells(1, 1, text);
+    if (checkBox)
+        d.AddCheckBox(1, 1, true, true);
+    if (imageAfter)
+        d.SetCellImage(1, 1, 0, 0, 0);
+    d.SetEnableGraphics(graphicsOn);
+    std::vector<TTextRun> runs;
+    grid->SetTextRunRecorder(&runs);
+    shot(*grid);
+    grid->SetTextRunRecorder(nullptr);
+    grid->SetGridImages(nullptr);
+    bool found = false;
+    for (const TTextRun& run : runs)
+        found |= run.text == text && grid->CellRect(1, 1).contains(run.rect.topLeft());
+    QCOMPARE(found, drawn);
 }
 
 void TestExtStringGrid::checkBoxTogglesOnClickAndSpaceBeforeClickEvent() {

@@ -114,10 +114,13 @@ TEST_F(DovecotCheck, CheckReviewAndDeleteExactlyTheTickedMessages) {
     });
     ASSERT_EQ(h->runCheck(), Outcome::Completed);
 
-    // From the last account row up; the wrong password is told once and the check goes on.
+    // From the last account row up; the wrong password is told once, naming the account, and
+    // the check goes on.
     EXPECT_EQ(h->inboxColumn(MessageRow::Subject),
               (QStringList{"w1", "w2", "m1", "m2", "m3", "m4"}));
-    EXPECT_EQ(h->prompter.texts().count(MailCheckTexts::loginFailed(0)), 1);
+    EXPECT_EQ(h->prompter.texts().count(QString::fromUtf8(
+                  "Falha na conexão com a conta Errada: identificação ou senha recusada.")),
+              1);
     // 50,000 bytes whole, 50,001 header only; WebMail always header only.
     EXPECT_EQ(h->inboxColumn(MessageRow::WholeRead),
               (QStringList{"", "", "Lida", "", "Lida", "Lida"}));
@@ -128,7 +131,9 @@ TEST_F(DovecotCheck, CheckReviewAndDeleteExactlyTheTickedMessages) {
     EXPECT_FALSE(h->inboxColumn(MessageRow::Uidl).contains(QString()));
     EXPECT_EQ(h->state.AdvContas.CellAsInteger(AccountRow::MessageCount, 1), 4);
     EXPECT_EQ(h->state.AdvContas.CellAsInteger(AccountRow::MessageCount, 3), 2);
-    EXPECT_EQ(h->status(0), "Término da leitura dos cabeçalhos.");
+    // The end tells that one account was not read.
+    EXPECT_EQ(h->status(0), QString::fromUtf8("6 de 6 mensagens lidas. Falha na conexão com a "
+                                              "conta Errada: identificação ou senha recusada."));
     EXPECT_EQ(h->status(1), "Mens: 6");
     EXPECT_TRUE(h->contextMenuEnabled());
 

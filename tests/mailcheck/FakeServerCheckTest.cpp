@@ -118,7 +118,8 @@ TEST_F(FakeServerCheck, AStalledLoginTimesOutAndTheNextAccountGoesOn) {
     server.script("USER stall", {""});
     ASSERT_EQ(h->runCheck(30'000), Outcome::Completed);
     EXPECT_EQ(h->prompter.texts(),
-              QStringList{"Identificação/Senha inválido ou problema na conexão."});
+              QStringList{"Falha na conexão com a conta Account stall: o servidor não respondeu a "
+                          "tempo."});
     EXPECT_EQ(h->inboxColumn(MessageRow::AccountName).size(), 3);
     EXPECT_EQ(h->inboxColumn(MessageRow::AccountName).first(), "Account good");
 }
@@ -134,14 +135,10 @@ TEST_F(FakeServerCheck, AServerTooSlowMidReadEndsItsAccountAndTheNextGoesOn) {
         const char* name;
         FakePop3Server::Scripted retr;
         int rateWindowMs;
-        const char* reason;
     };
     const Case cases[] = {
-        {"silent", {""}, 60'000, "the server did not answer in time"},
-        {"a byte every 20 ms",
-         {message2, false, 20, 1, 0},
-         400,
-         "the server sent its reply too slowly"},
+        {"silent", {""}, 60'000},
+        {"a byte every 20 ms", {message2, false, 20, 1, 0}, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,11 +155,13 @@ TEST_F(FakeServerCheck, AServerTooSlowMidReadEndsItsAccountAndTheNextGoesOn) {
         slow.script("RETR 2", c.retr);
         ASSERT_EQ(h->runCheck(30'000), Outcome::Completed);
         EXPECT_EQ(h->prompter.texts(),
-                  QStringList{MailCheckTexts::readFailed(0, QStringLiteral("Slow"),
-                                                         QString::fromUtf8(c.reason))});
+                  QStringList{"Erro na leitura das mensagens da conta Slow: o servidor não "
+                              "respondeu a tempo"});
         EXPECT_EQ(h->inboxColumn(MessageRow::AccountName),
                   (QStringList{"Slow", "Good", "Good", "Good"}));
-        EXPECT_EQ(h->status(0), "Término da leitura dos cabeçalhos.");
+        // The status names the account whose reading stopped; the others were read.
+        EXPECT_EQ(h->status(0), "4 de 6 mensagens lidas. Leitura interrompida na conta Slow (o "
+                                "servidor não respondeu a tempo).");
         EXPECT_TRUE(h->contextMenuEnabled());
     }
 }
@@ -296,13 +295,19 @@ TEST_F(FakeServerCheck, AccountsThatMustNotReachTheServerAreSkipped) {
         QString user, password;
         bool promptClosed;
         const char* message; // "" when nothing is shown
+        const char* status;  // how the status begins: the account was not checked
     };
     const Case cases[] = {
-        {"prompt closed by its frame", QStringLiteral("asked"), QString(), true, ""},
+        {"prompt closed by its frame", QStringLiteral("asked"), QString(), true, "",
+         "0 de 0 mensagens lidas. Conta Account asked não verificada: a senha não foi "
+         "informada."},
         {"CR LF in the password", QStringLiteral("user"), QStringLiteral("pw\r\nDELE 1"), false,
-         "A identificação ou a senha da conta Account user contém caracteres inválidos."},
+         "A identificação ou a senha da conta Account user contém caracteres inválidos.",
+         "0 de 0 mensagens lidas. Falha na conexão com a conta Account user: a identificação ou "
+         "a senha contém caracteres inválidos."},
         {"NUL in the user name", QStringView(u"us\0er", 5).toString(), QStringLiteral("secret"),
-         false, "A identificação ou a senha da conta Account us"},
+         false, "A identificação ou a senha da conta Account us",
+         "0 de 0 mensagens lidas. Falha na conexão com a conta Account us"},
     };
     for (const Case& c : cases) {
         makeHarness(20'000);
@@ -311,7 +316,8 @@ TEST_F(FakeServerCheck, AccountsThatMustNotReachTheServerAreSkipped) {
             h->prompter.queueDialog([](QDialog& dialog) { dialog.close(); });
         ASSERT_EQ(h->runCheck(), Outcome::Completed) << c.name;
         EXPECT_EQ(server.connections, 0) << c.name;
-        EXPECT_EQ(h->status(0), "Nenhuma mensagem nas contas selecionadas") << c.name;
+        EXPECT_TRUE(h->status(0).startsWith(QString::fromUtf8(c.status)))
+            << c.name << ": " << h->status(0).toStdString();
         const QStringList texts = h->prompter.texts();
         if (QByteArray(c.message).isEmpty())
             EXPECT_TRUE(texts.isEmpty()) << c.name;

@@ -1,0 +1,267 @@
+// Every action, menu item and button of the main window, used as the user uses it: each enabled
+// one must do something the user can see (open a window, ask through the prompter, change what
+// the window shows); each one whose window this version lacks is disabled and says so in both
+// languages; and the help pages name no control that does not work.
+#include "MainWindowFixture.h"
+
+#include "Accounts.h"
+#include "AppPaths.h"
+#include "ExtStringGrid.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kNoticePt = QStringLiteral("não disponível nesta versão");
+const QString kNoticeEn = QStringLiteral("not available in this version");
+
+// The actions the user can reach: the menu bar's menus, the toolbar and the context menus.
+QList<QAction*> reachableActions(TFmain& window) {
+    QList<QAction*> actions;
+    const auto add = [&actions](const QList<QAction*>& list) {
+        for (QAction* action : list)
+            if (!action->isSeparator() && !action->menu() && !actions.contains(action))
+                actions.append(action);
+    };
+    for (QAction* menu : window.menuBar()->actions())
+        add(menu->menu()->actions());
+    add(window.ToolBar1->actions());
+    for (QMenu* menu : {window.PopupMenu1, window.PopupMenu2, window.PopupMenu3})
+        add(menu->actions());
+    return actions;
+}
+
+// The buttons of the main window itself (not of the windows it owns, nor the toolbar's own
+// buttons, which stand for the actions above).
+QList<QAbstractButton*> windowButtons(TFmain& window) {
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (button->window() != &window || (tool && tool->defaultAction()) ||
+            button->objectName().startsWith(u"qt_"))
+            continue;
+        buttons.append(button);
+    }
+    return buttons;
+}
+
+QString nameOf(const QObject* control) {
+    return control->objectName();
+}
+
+// What the user can see of the window and of the program.
+struct Seen {
+    size_t boxes = 0;
+    qsizetype dialogs = 0;
+    QStringList shownWindows;
+    QString state;
+
+    bool operator==(const Seen&) const = default;
+};
+
+Seen look(TFmain& window, const ScriptedPrompter& answers) {
+    Seen seen;
+    seen.boxes = answers.shown().size();
+    seen.dialogs = answers.dialogsOpened().size();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            seen.shownWindows << top->objectName() + u'/' + top->metaObject()->className();
+    seen.shownWindows.sort();
+    QStringList state{QString::number(window.LanguageFlag()),
+                      QString::number(window.CurrentPage()),
+                      QString::number(window.State().MarkedCount),
+                      QString::number(window.Running()),
+                      QString::number(window.State().AdvContas.RowCount()),
+                      listItems(window.LBNegra).join(u',')};
+    for (QAbstractButton* button : windowButtons(window))
+        if (button->isCheckable())
+            state << nameOf(button) + u'=' + QString::number(button->isChecked());
+    seen.state = state.join(u';');
+    return seen;
+}
+
+// The inbox with three messages, the second one ticked, and one account selected whose
+// password is asked at each check (so a check opens the prompt and reaches no server).
+void prepare(TFmain& window, const ProgramFolder& folder) {
+    addMessages(window.State(), 3);
+    window.State().Adv.SetCells(MessageRow::Tick, 2, QStringLiteral("T"));
+    window.AdvCheckBoxClick(MessageRow::Tick, 2, true);
+    TExtGridData& accounts = window.State().AdvContas;
+    AddAccountRow(accounts, 0);
+    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+    accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
+    SetAccountPassword(accounts, 1, QString(), 0);
+    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageAccounts, 0));
+    QTest::mouseClick(window.AdvContas->viewport(), Qt::LeftButton, {},
+                      window.AdvContas->CellRect(1, 1).center());
+    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, 0));
+    Q_UNUSED(folder);
+}
+
+// The names in bold or italics of the help pages of a language.
+QStringList helpNames(int language) {
+    QStringList names;
+    const QString folder =
+        qEnvironmentVariable("QOR_SOURCE_DIR") +
+        (language == 1 ? QStringLiteral("/data/Help/en") : QStringLiteral("/data/Help/pt"));
+    static const QRegularExpression kName(QStringLiteral("<(b|i)>([^<]+)</\\1>"));
+    for (const QFileInfo& page : QDir(folder).entryInfoList({QStringLiteral("*.html")})) {
+        QFile file(page.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll()).simplified();
+        for (const auto& match : kName.globalMatch(text))
+            names << match.captured(2).trimmed();
+    }
+    return names;
+}
+
+QString plainText(QString text) {
+    return text.remove(u'&').trimmed();
+}
+
+} // namespace
+
+class ControlsWalkTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyEnabledControlDoesSomethingVisible() {
+        // The names of the controls, from one window.
+        QStringList names;
+        {
+            ProgramFolder folder;
+            ScriptedPrompter answers;
+            ScopedPrompter use(answers);
+            TFmain window;
+            for (QAction* action : reachableActions(window))
+                names << nameOf(action);
+            for (QAbstractButton* button : windowButtons(window))
+                names << nameOf(button);
+        }
+        // Each one pressed in a window of its own, from the same start.
+        QStringList walked;
+        for (const QString& name : std::as_const(names)) {
+            ProgramFolder folder;
+            ScriptedPrompter answers; // questions are answered No, windows are closed
+            ScopedPrompter use(answers);
+            TFmain window;
+            window.show();
+            prepare(window, folder);
+            auto* action = window.findChild<QAction*>(name);
+            auto* button = window.findChild<QAbstractButton*>(name);
+            QVERIFY2(action || button, qPrintable(name));
+            if (!(action ? action->isEnabled() : button->isEnabled()))
+                continue;
+            // A radio button already chosen is chosen again by a click: its partner goes first.
+            if (qobject_cast<QRadioButton*>(button) && button->isChecked())
+                for (QRadioButton* other : button->parentWidget()->findChildren<QRadioButton*>())
+                    if (other != button)
+                        other->click();
+            const Seen before = look(window, answers);
+            if (action)
+                action->trigger();
+            else
+                button->click();
+            QTRY_VERIFY2(!window.Running(), qPrintable(name));
+            QVERIFY2(!(look(window, answers) == before),
+                     qPrintable(name + QStringLiteral(" did nothing visible")));
+            walked << name;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != &window && top->isVisible())
+                    top->hide();
+        }
+        // The walk met the controls that work, among them each kind of effect.
+        for (const char* name :
+             {"Bpegar", "Bexclui", "ToolButton10", "ToolButton12", "Conteudo1", "Sair1",
+              "Marcartodasasmensagens1", "desmarcartodasasmensagens1", "SBinclui", "SBExclui",
+              "Alterarsenha1", "CBMinha", "RBNacional", "RBMinha", "ToolButton1", "English1"})
+            QVERIFY2(walked.contains(QString::fromLatin1(name)), name);
+    }
+
+    void controlsWithoutTheirWindowAreDisabledAndSaySo() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        prepare(window, folder);
+        // Disabled for a reason of the moment, not for good.
+        const QStringList byState = {"Bcancel", "ToolButton1", "English1", "ToolButton2",
+                                     "Portugus1"};
+        for (int language : {0, 1}) {
+            (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+            const QString notice = language == 1 ? kNoticeEn : kNoticePt;
+            QStringList unavailable;
+            for (QAction* action : reachableActions(window)) {
+                if (action->isEnabled() || byState.contains(nameOf(action)))
+                    continue;
+                QVERIFY2(action->toolTip().contains(notice, Qt::CaseInsensitive) &&
+                             action->statusTip().contains(notice, Qt::CaseInsensitive),
+                         qPrintable(nameOf(action) + QStringLiteral(": ") + action->toolTip()));
+                QVERIFY(!window.IsAvailable(action));
+                unavailable << nameOf(action);
+            }
+            for (QAbstractButton* button : windowButtons(window)) {
+                if (button->isEnabled() || byState.contains(nameOf(button)))
+                    continue;
+                QVERIFY2(button->toolTip().contains(notice, Qt::CaseInsensitive),
+                         qPrintable(nameOf(button) + QStringLiteral(": ") + button->toolTip()));
+                unavailable << nameOf(button);
+            }
+            QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
+            QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
+            QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
+            // Among them the viewers, the lists' editing, the wizard, WHOIS, sending and FTP.
+            for (const char* name :
+                 {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5", "Dequemodomnio1",
+                  "Enviarmensagensaosselecionados1", "SBCorpo", "SBDeleta", "BFiltros", "Batualiza",
+                  "BMinha", "BNacional", "BLNAdicionar", "BFavIncluiEmail"})
+                QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);
+            // The context menu of a message leaves the body viewer off, also when it opens.
+            QMetaObject::invokeMethod(window.PopupMenu1, "aboutToShow");
+            QVERIFY(!window.Vercorpodamensagem1->isEnabled());
+        }
+    }
+
+    void theHelpPagesNameOnlyControlsThatWork() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        for (int language : {0, 1}) {
+            (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+            // Each control's words, and whether one control with those words works.
+            QHash<QString, bool> works;
+            const auto note = [&works](const QString& text, bool available) {
+                const QString words = plainText(text);
+                if (!words.isEmpty())
+                    works[words] = works.value(words) || available;
+            };
+            for (QAction* action : reachableActions(window))
+                note(action->text(), window.IsAvailable(action));
+            for (QAbstractButton* button : windowButtons(window))
+                note(button->text(), window.IsAvailable(button));
+            for (int page = 0; page < window.Outlook1->count(); ++page) {
+                QListWidgetItem* item = window.Outlook1->item(page);
+                note(item->text(), bool(item->flags() & Qt::ItemIsEnabled));
+            }
+            const QStringList names = helpNames(language);
+            QVERIFY(!names.isEmpty());
+            for (const QString& name : names)
+                QVERIFY2(works.value(name, true),
+                         qPrintable(name + QStringLiteral(" is named in the help")));
+        }
+    }
+};
+
+QOR_GUI_TEST_MAIN(ControlsWalkTest)
+#include "ControlsWalkTest.moc"

@@ -1,0 +1,158 @@
+// What the main window says and draws in each language: its title, the buttons of its message
+// boxes, the side bar's pictures and captions, and the titles of the narrow inbox columns.
+#include "MainWindowFixture.h"
+
+#include "Accounts.h"
+#include "ExtStringGrid.h"
+#include "Led.h"
+#include "QorApplication.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Switches the language as the user does, with the toolbar button.
+void chooseLanguage(TFmain& window, int language) {
+    (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+    QCOMPARE(window.LanguageFlag(), language);
+}
+
+// Clicks a side-bar item as the user does.
+void clickPage(TFmain& window, TFmain::Page page) {
+    QListWidgetItem* item = window.Outlook1->item(page);
+    QTest::mouseClick(window.Outlook1->viewport(), Qt::LeftButton, {},
+                      window.Outlook1->visualItemRect(item).center());
+}
+
+} // namespace
+
+class TextsAndDrawingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theTitleIsTheWindowsOwnTextInBothLanguages() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        QorApplication::setIdentity();
+        // No display name of the program's own: the window system would append it to every
+        // window title ("Qor 5.0 — Qor").
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        TFmain window;
+        window.show();
+        for (int language : {1, 0}) {
+            chooseLanguage(window, language);
+            QCOMPARE(window.windowTitle(), QStringLiteral("Qor 5.0"));
+        }
+    }
+
+    void messageBoxButtonsFollowTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("Portuguese") << 0 << QStringList{"&Sim", QString::fromUtf8("&Não")};
+        QTest::newRow("English") << 1 << QStringList{"&Yes", "&No"};
+    }
+
+    void messageBoxButtonsFollowTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QStringList, buttons);
+        ProgramFolder folder;
+        // The real message boxes, answered by a click on their No button.
+        TFmain window;
+        window.show();
+        chooseLanguage(window, language);
+        TExtGridData& accounts = window.State().AdvContas;
+        AddAccountRow(accounts, language);
+        accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+        clickPage(window, TFmain::PageAccounts);
+        QTest::mouseClick(window.AdvContas->viewport(), Qt::LeftButton, {},
+                          window.AdvContas->CellRect(1, 1).center());
+
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* button : box->buttons())
+                shown << button->text();
+            box->button(QMessageBox::No)->click();
+        });
+        window.SBExclui->click();
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(accounts.Cells(AccountRow::Name, 1), QStringLiteral("Casa")); // No kept it
+    }
+
+    void theEndOfARunIsToldInTheCurrentLanguage() {
+        ProgramFolder folder;
+        ScriptedPrompter answers; // the password prompt is closed without a password
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        TExtGridData& accounts = window.State().AdvContas;
+        AddAccountRow(accounts, 0);
+        accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+        accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
+        SetAccountPassword(accounts, 1, QString(), 0);
+
+        window.Bpegar->trigger();
+        QTRY_VERIFY(!window.Running());
+        QCOMPARE(answers.dialogsOpened(), QStringList{QStringLiteral("TFsenhaTMP")});
+        QCOMPARE(window.StatusText(0),
+                 QString::fromUtf8("0 de 0 mensagens lidas. Conta Casa não verificada: a senha "
+                                   "não foi informada."));
+        // Not the green of a run that did all it was asked.
+        QCOMPARE(window.DDHLed1->litColor(), QColor(255, 160, 0));
+        chooseLanguage(window, 1);
+        QCOMPARE(window.StatusText(0),
+                 QStringLiteral("0 of 0 messages read. Account Casa not checked: no password was "
+                                "given."));
+    }
+
+    void theSideBarHasOneIconSizeAndWholeCaptions() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        const QSize iconSize = window.Outlook1->iconSize();
+        const QFontMetrics metrics = window.Outlook1->fontMetrics();
+        for (int language : {0, 1}) {
+            chooseLanguage(window, language);
+            for (int page = 0; page < window.Outlook1->count(); ++page) {
+                const QListWidgetItem* item = window.Outlook1->item(page);
+                QCOMPARE(item->icon().pixmap(iconSize).deviceIndependentSize().toSize(), iconSize);
+                const int needed = metrics.horizontalAdvance(item->text());
+                QVERIFY2(needed < window.Outlook1->gridSize().width() &&
+                             window.Outlook1->gridSize().width() <=
+                                 window.Outlook1->viewport()->width(),
+                         qPrintable(item->text()));
+            }
+        }
+    }
+
+    void theNarrowColumnTitlesFitInBothLanguages() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        for (int language : {1, 0}) {
+            chooseLanguage(window, language);
+            for (TExtGridData* grid : {&window.State().Adv, &window.State().AdvApagadas}) {
+                const QFontMetrics metrics(grid->FixedFont);
+                for (int col = MessageRow::Tick; col <= MessageRow::VirusImage; ++col) {
+                    const QString title = grid->Cells(col, 0);
+                    QVERIFY2(metrics.horizontalAdvance(title) + 4 <= grid->ColWidths(col),
+                             qPrintable(title));
+                }
+            }
+        }
+    }
+};
+
+QOR_GUI_TEST_MAIN(TextsAndDrawingTest)
+#include "TextsAndDrawingTest.moc"
