@@ -1,11 +1,11 @@
-// A whole POP3 session against a server whose every byte is fuzz input, served on the loopback
-// interface: greeting, login, STAT, LIST and UIDL, TOP and RETR with their dot-unstuffing and
-// byte budgets, DELE and QUIT. The first byte picks the client's steps, the second its size
+// A whole POP3 session against a server whose every byte is fuzz input, sent at once on the
+// loopback interface: greeting, login, STAT, LIST and UIDL, TOP and RETR with their dot-unstuffing
+// and byte budgets, DELE and QUIT. The first byte picks the client's steps, the second its size
 // cap; the rest is what the server says. Whatever the server says, the session keeps its
 // bounds and sends only its own commands.
 #include "Pop3Replies.h"
 #include "Pop3Session.h"
-#include "ScriptedPeer.h"
+#include "ScriptedServer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,13 +106,13 @@ void runSteps(Pop3Session& session, std::uint8_t steps, qint64 cap, quint16 port
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    static ScriptedPeer peer;
+    static ScriptedServer server;
     const qint64 cap = qint64(64) << (data[1] % 12); // 64 bytes to 128 KiB
-    peer.serve(QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
+    server.serve({QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2))});
     {
         Pop3Session session(Pop3SessionOptions{5000, cap});
-        runSteps(session, data[0], cap, peer.port());
+        runSteps(session, data[0], cap, server.port());
     }
-    checkCommands(peer.finish());
+    checkCommands(server.finish());
     return 0;
 }
