@@ -24,7 +24,8 @@ QString Decrypt(QStringView scrambled, std::uint16_t key);
 // A scrambled password can hold control bytes (CR, LF, TAB, backspace, end-of-file) that the
 // account file turns into something else. Such a value is stored as hexadecimal, and the hidden
 // flag cell beside it ("T"/"F") gets the marker "H" appended, so that plain values written by
-// older versions are still read as they are.
+// older versions are still read as they are. A flag that ends with the marker already is escaped
+// the same way, so that it reads back as it was.
 struct StoredPasswordCells {
     QString password; // the scrambled-password cell as written to the file
     QString flag;     // the flag cell as written to the file
