@@ -4,22 +4,18 @@
 // password and flag exactly.
 #include "Accounts.h"
 #include "AppPaths.h"
+#include "FuzzCheck.h"
 #include "MainState.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 const QStringList kLibrary = {"001 Casa",       "002 joao",    "004 pop.casa", "007 Provedor",
                               "001 Trabalho",   "002 maria",   "004 pop.trab", "005 smtp.trab",
@@ -43,11 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static Fixture fixture;
     MainState& state = fixture.state;
-    {
-        QFile file(fixture.file);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
-    }
+    Fuzz::writeFile(fixture.file,
+                    QByteArrayView(reinterpret_cast<const char*>(data + 1), qint64(size - 1)));
     const bool libraryPresent = data[0] & 1;
     state.LanguageFlag = (data[0] >> 1) & 1;
     state.AccountLibraryList = libraryPresent ? kLibrary : QStringList();

@@ -3,21 +3,17 @@
 // saved list must read back the same, and the indexed list must find every entry.
 #include "Cp1252.h"
 #include "DataFiles.h"
+#include "FuzzCheck.h"
 #include "MainState.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // The lines of the whole text, the way the list's documentation states them.
 QStringList splitWhole(const QString& text) {
@@ -47,11 +43,7 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Fixture fixture;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile file(fixture.file);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), bytes.size());
-    }
+    Fuzz::writeFile(fixture.file, bytes);
     QStringList lines;
     check(LoadTextList(fixture.file, &lines));
     check(lines == splitWhole(Cp1252::decode(bytes)));

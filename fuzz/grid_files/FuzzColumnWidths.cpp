@@ -3,19 +3,16 @@
 // into whatever the file held read back the same.
 #include "ColumnWidthStore.h"
 #include "ExtGridData.h"
+#include "FuzzCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 QList<int> Widths(const TExtGridData& grid) {
     QList<int> widths;
@@ -44,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The settings class keeps files it parsed; a new name each time reads this input afresh.
     static int serial = 0;
     const QString path = dir.filePath(QStringLiteral("widths%1.ini").arg(++serial));
-    {
-        QFile file(path);
-        check(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
-    }
+    Fuzz::writeFile(path,
+                    QByteArrayView(reinterpret_cast<const char*>(data + 1), qint64(size - 1)));
     TExtGridData grid;
     SetUp(grid, path, data[0]);
     ColumnWidthStore::Load(grid, QStringLiteral("AdvContas"));

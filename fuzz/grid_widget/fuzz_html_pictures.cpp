@@ -4,11 +4,11 @@
 // bytes of a picture file that the markup names as "file://" picture and as background. Loaded
 // pictures stay within their bounds, and drawing them keeps the engine's results sane.
 #include "FakeCanvas.h"
+#include "FuzzCheck.h"
 #include "HtmlPictures.h"
 #include "ImageList.h"
 #include "MiniHtml.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -17,14 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using Fuzz::check;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -49,12 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t referenceLength = std::min<size_t>(data[1], size - 2);
     const QString reference = QString::fromUtf8(
         QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(referenceLength)));
-    {
-        QFile file(picturePath);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(data + 2 + referenceLength),
-                   qint64(size - 2 - referenceLength));
-    }
+    Fuzz::writeFile(picturePath,
+                    QByteArrayView(reinterpret_cast<const char*>(data + 2 + referenceLength),
+                                   qint64(size - 2 - referenceLength)));
     // The same name with new bytes: the cache would give the old picture.
     HtmlPictures::ClearCache();
     const QImage picture = HtmlPictures::LoadLocalPicture(picturePath);

@@ -3,20 +3,17 @@
 // and byte budgets, DELE and QUIT. The first byte picks the client's steps, the second its size
 // cap; the rest is what the server says. Whatever the server says, the session keeps its
 // bounds and sends only its own commands.
+#include "FuzzCheck.h"
 #include "Pop3Replies.h"
 #include "Pop3Session.h"
 #include "ScriptedServer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 bool dropsConnection(Pop3Error error) {
     return error == Pop3Error::Timeout || error == Pop3Error::ConnectionLost ||

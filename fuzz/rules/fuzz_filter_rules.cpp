@@ -3,22 +3,18 @@
 // then every active rule, whatever its field, condition and text, is applied to a message.
 #include "Classifier.h"
 #include "FilterRules.h"
+#include "FuzzCheck.h"
 #include "MainState.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 constexpr char kMessage[] = "From: Ana <ana@example.com>\r\n"
                             "To: me@b.c\r\n"
@@ -48,11 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     MainState state;
     Classifier classifier(state, fixture.attachs);
-    {
-        QFile file(fixture.file);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    Fuzz::writeFile(fixture.file,
+                    QByteArrayView(reinterpret_cast<const char*>(data), qint64(size)));
     LoadFilters(state, fixture.file);
 
     TExtGridData& rules = state.AdvFiltros;

@@ -1,21 +1,18 @@
 // Arbitrary text (UTF-8) as a header value and a body line of a message the send window makes:
 // what leaves is ASCII without line breaks, within the line limits, and decodes back to the text.
+#include "FuzzCheck.h"
 #include "MessageEncoding.h"
 
 #include <QTimeZone>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 using namespace MessageEncoding;
 
-namespace {
+using Fuzz::check;
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // Printable ASCII, blanks and tabs.
 void checkAsciiLine(QByteArrayView bytes) {

@@ -1,21 +1,17 @@
 // Arbitrary bytes as the resolver configuration and as the user's list of DNS servers: only
 // IPv4 literals come out, from "nameserver" lines, and only from the part of the file that is
 // read.
+#include "FuzzCheck.h"
 #include "NameServers.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void checkAddresses(const QStringList& servers) {
     for (const QString& s : servers) {
@@ -30,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("resolv.conf"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile file(path);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    Fuzz::writeFile(path, QByteArrayView(bytes));
     const QStringList servers = NameServers::FromResolvConf(path);
     checkAddresses(servers);
     // Each server comes from its own "nameserver" line of the first 64 KiB.

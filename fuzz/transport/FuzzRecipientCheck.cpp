@@ -2,19 +2,12 @@
 // what the check accepts is one local part of visible ASCII and one host name that a query can
 // carry, and checking the result again gives it unchanged.
 #include "DnsPacket.h"
+#include "FuzzCheck.h"
 #include "RecipientCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using Fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096)

@@ -4,24 +4,20 @@
 // message; the rest is what the server says, one reply (up to a line that is not a
 // continuation) for each command. Whatever it says, every request ends exactly once, in time,
 // and the client sends only its own commands and well-formed message lines.
+#include "FuzzCheck.h"
 #include "ScriptedServer.h"
 #include "SmtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // The server closes its side after its last byte, so no request may wait longer than this.
 constexpr qint64 kRequestLimitMs = 5000;
@@ -31,11 +27,7 @@ struct Fixture {
     QString attachment = dir.filePath(QStringLiteral("report.txt"));
     ScriptedServer server;
 
-    Fixture() {
-        QFile file(attachment);
-        check(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(3000, 'a') + "\r\n.\r\nend\r\n");
-    }
+    Fixture() { Fuzz::writeFile(attachment, QByteArray(3000, 'a') + "\r\n.\r\nend\r\n"); }
 };
 
 QStringList bodyText(bool unicode) {
