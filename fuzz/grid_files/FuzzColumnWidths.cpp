@@ -5,7 +5,7 @@
 #include "ExtGridData.h"
 #include "FuzzCheck.h"
 
-#include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -33,6 +33,14 @@ void SetUp(TExtGridData& grid, const QString& path, uint8_t shape) {
 }
 
 } // namespace
+
+// The settings file may hold serialized values of any type, pictures too; reading them needs
+// the application object the program has.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
