@@ -5,11 +5,11 @@
 
 #include "AppPaths.h"
 #include "AtomicFile.h"
+#include "OptionsFile.h"
 #include "Prompter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,163 +23,7 @@
 #include <optional>
 #include <utility>
 
-namespace {
-
-// The options file is a few hundred bytes; anything far larger is not ours to parse whole.
-constexpr qint64 kMaxOptionsFileBytes = 256 * 1024;
-
-const QByteArray kSection = QByteArrayLiteral("Sistema");
-
-// The stored values, in the order they are written.
-enum StoredKey {
-    KeyAssuntoBranco,
-    KeyDomiDifereEmail,
-    KeyEmiEDestiBranco,
-    KeyEmiEmBranco,
-    KeyEmiIgualDesti,
-    KeyEmiRespParaDifere,
-    KeyTama,
-    KeyEip,
-    KeySpammer,
-    KeyCount
-};
-
-const std::array<QByteArray, KeyCount> kKeyNames = {
-    QByteArrayLiteral("CBassuntobranco.Checked"),
-    QByteArrayLiteral("CBDomidifereEmail.Checked"),
-    QByteArrayLiteral("CBEmiedestibranco.Checked"),
-    QByteArrayLiteral("CBEmiembranco.Checked"),
-    QByteArrayLiteral("CBemiigualdesti.Checked"),
-    QByteArrayLiteral("CBemirespparadifere.Checked"),
-    QByteArrayLiteral("CBTama.Checked"),
-    QByteArrayLiteral("Eip.Text"),
-    QByteArrayLiteral("CBSpammer.Checked"),
-};
-
-int storedKeyIndex(const QByteArray& key) {
-    for (int i = 0; i < KeyCount; ++i) {
-        if (key.compare(kKeyNames[i], Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-bool isSectionHeader(const QByteArray& trimmedLine) {
-    return trimmedLine.startsWith('[') && trimmedLine.endsWith(']');
-}
-
-bool isOurSection(const QByteArray& trimmedLine) {
-    return isSectionHeader(trimmedLine) && trimmedLine.mid(1, trimmedLine.size() - 2)
-                                                   .trimmed()
-                                                   .compare(kSection, Qt::CaseInsensitive) == 0;
-}
-
-// The file's lines without their line ends; empty when it is missing, unreadable or too large.
-QList<QByteArray> readOptionLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxOptionsFileBytes)
-        return {};
-    QList<QByteArray> lines = file.read(kMaxOptionsFileBytes).split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// The values of our keys in section "Sistema"; as in every INI file, section and key names
-// ignore case, the first of repeated keys counts and quotes around a value are dropped.
-std::array<std::optional<QByteArray>, KeyCount> readStoredValues(const QList<QByteArray>& lines) {
-    std::array<std::optional<QByteArray>, KeyCount> values;
-    bool inSection = false;
-    for (const QByteArray& line : lines) {
-        const QByteArray trimmed = line.trimmed();
-        if (isSectionHeader(trimmed)) {
-            inSection = isOurSection(trimmed);
-            continue;
-        }
-        const qsizetype equals = trimmed.indexOf('=');
-        if (!inSection || equals <= 0)
-            continue;
-        const int index = storedKeyIndex(trimmed.left(equals).trimmed());
-        if (index < 0 || values[index])
-            continue;
-        QByteArray value = trimmed.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        values[index] = value;
-    }
-    return values;
-}
-
-std::optional<bool> parseBool(const QByteArray& value) {
-    const QByteArray lower = value.toLower();
-    if (lower == "true" || lower == "1" || lower == "yes")
-        return true;
-    if (lower == "false" || lower == "0" || lower == "no")
-        return false;
-    return std::nullopt;
-}
-
-// The file with our section's values replaced in place, missing ones added at the end of the
-// section (or a new section at the end of the file); every other line is kept as it was.
-QByteArray withStoredValues(const QList<QByteArray>& lines,
-                            const std::array<QByteArray, KeyCount>& values) {
-    QList<QByteArray> out;
-    std::array<bool, KeyCount> written{};
-    auto appendMissing = [&] {
-        // Missing keys go after the section's last non-empty line.
-        qsizetype at = out.size();
-        while (at > 0 && out[at - 1].trimmed().isEmpty())
-            --at;
-        for (int i = 0; i < KeyCount; ++i) {
-            if (!written[i])
-                out.insert(at++, kKeyNames[i] + '=' + values[i]);
-            written[i] = true;
-        }
-    };
-    bool inSection = false;
-    bool sectionSeen = false;
-    for (const QByteArray& line : lines) {
-        const QByteArray trimmed = line.trimmed();
-        if (isSectionHeader(trimmed)) {
-            if (inSection)
-                appendMissing();
-            inSection = isOurSection(trimmed) && !sectionSeen;
-            sectionSeen = sectionSeen || inSection;
-            out.append(line);
-            continue;
-        }
-        const qsizetype equals = trimmed.indexOf('=');
-        const int index =
-            inSection && equals > 0 ? storedKeyIndex(trimmed.left(equals).trimmed()) : -1;
-        if (index < 0) {
-            out.append(line);
-        } else if (!written[index]) {
-            out.append(kKeyNames[index] + '=' + values[index]);
-            written[index] = true;
-        } // a repeated key is dropped, so the value written is the one read back
-    }
-    if (inSection) {
-        appendMissing();
-    } else if (!sectionSeen) {
-        if (!out.isEmpty() && !out.last().trimmed().isEmpty())
-            out.append(QByteArray());
-        out.append('[' + kSection + ']');
-        appendMissing();
-    }
-    QByteArray text = out.join("\r\n");
-    text.append("\r\n");
-    return text;
-}
-
-QByteArray boolText(bool value) {
-    return value ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
-}
-
-} // namespace
+using namespace OptionsFile;
 
 bool isValidDnsServerAddress(const QString& text) {
     const QStringList parts = text.trimmed().split(u'.');

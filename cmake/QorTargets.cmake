@@ -84,12 +84,14 @@ function(qor_add_qtest)
     _qor_register_test(${T_NAME} ${T_LABEL} ${T_TIMEOUT} "${T_SERIAL}")
 endfunction()
 
-# qor_add_fuzzer(NAME fuzz_x SOURCES ... LIBS ...): a libFuzzer target, built only with QOR_FUZZ.
-# Seeds live in fuzz/corpus/<name>/ (committed); scripts/fuzz runs every target.
+# qor_add_fuzzer(NAME fuzz_x SOURCES ... LIBS ... [OPTIONS -max_len=...]): a libFuzzer target,
+# built only with QOR_FUZZ. Seeds live in fuzz/corpus/<name>/ (committed); scripts/fuzz runs
+# every target with its OPTIONS.
 function(qor_add_fuzzer)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;OPTIONS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
     target_link_options(${T_NAME} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY QOR_FUZZERS ${T_NAME})
+    list(JOIN T_OPTIONS " " options)
+    set_property(GLOBAL APPEND PROPERTY QOR_FUZZERS "${T_NAME} ${options}")
 endfunction()

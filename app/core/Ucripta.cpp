@@ -54,7 +54,8 @@ QString Decrypt(QStringView scrambled, std::uint16_t key) {
 }
 
 StoredPasswordCells EncodeStoredPassword(const QString& scrambled, const QString& flag) {
-    if (!needsEscape(scrambled))
+    // A flag that ends with the marker already would be read as escaped, so it is escaped too.
+    if (!needsEscape(scrambled) && !flag.endsWith(kHexPasswordMarker))
         return {scrambled, flag};
     const QByteArray hex = Cp1252::encode(scrambled).toHex();
     return {QString::fromLatin1(hex), flag + kHexPasswordMarker};

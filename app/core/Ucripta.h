@@ -24,7 +24,8 @@ QString Decrypt(QStringView scrambled, std::uint16_t key);
 // A scrambled password can hold the two bytes that the account file cannot carry, CR and
 // backspace. Such a value is stored as hexadecimal, and the hidden flag cell beside it ("T"/"F")
 // gets the marker "H" appended; every other value is stored as it is. Both forms are read, so
-// files that escaped more (every control byte) still load.
+// files that escaped more (every control byte) still load. A flag that ends with the marker
+// already is escaped the same way, so that it reads back as it was.
 struct StoredPasswordCells {
     QString password; // the scrambled-password cell as written to the file
     QString flag;     // the flag cell as written to the file

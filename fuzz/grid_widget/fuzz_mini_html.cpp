@@ -1,5 +1,5 @@
 // The mini-HTML engine on any cell text, in every mode, drawing into the fake canvas.
-// The first byte chooses the mode and the second the width; the rest is the text.
+// The first byte chooses the mode and the second the width; the rest is the text, as UTF-8.
 #include "FakeCanvas.h"
 #include "ImageList.h"
 #include "MiniHtml.h"
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     const uint8_t mode = data[0];
     const int width = data[1] * 4 - 20;
-    const QString text =
-        QString::fromLatin1(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+    const QString text = QString::fromUtf8(
+        QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
 
     THTMLDrawParams params;
     params.rect = {3, 2, 3 + width, (mode & 0x20) ? 65535 : 60};

@@ -86,4 +86,15 @@ TEST(Ucripta, PlainValuesAreStoredAndReadAsTheyAre) {
     EXPECT_EQ(DecodeStoredPassword("0d41", "TH").scrambled, QString("\rA"));
 }
 
+// A flag cell that ends with the marker (a hand-edited file) must not make a plain password
+// read back as a damaged escaped one.
+TEST(Ucripta, AFlagEndingInTheMarkerReadsBackAsWritten) {
+    for (const QString& flag : {QString("TH"), QString("H"), QString("FHH")}) {
+        const StoredPasswordCells stored = EncodeStoredPassword("Abc", flag);
+        const LoadedPasswordCells loaded = DecodeStoredPassword(stored.password, stored.flag);
+        EXPECT_EQ(loaded.scrambled, "Abc") << flag.toStdString();
+        EXPECT_EQ(loaded.flag, flag);
+    }
+}
+
 } // namespace

@@ -1,0 +1,35 @@
+// Arbitrary bytes as the options file "Conf/Sistema.ini": reading must not fail on any line, and
+// a save into whatever the file held must read back exactly the values saved, and saving the same
+// values again must change nothing.
+#include "FuzzCheck.h"
+#include "OptionsFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using Fuzz::check;
+using namespace OptionsFile;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || qint64(size) > kMaxOptionsFileBytes)
+        return 0;
+    const QList<QByteArray> lines =
+        splitOptionLines(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    for (const std::optional<QByteArray>& value : readStoredValues(lines))
+        if (value)
+            (void)parseBool(*value);
+
+    // The first byte chooses the values saved.
+    std::array<QByteArray, KeyCount> values;
+    for (int key = 0; key < KeyCount; ++key)
+        values[key] = boolText(data[0] & (1 << (key % 8)));
+    values[KeyEip] = (data[0] & 1) ? QByteArray("192.168.0.1") : QByteArray();
+
+    const QByteArray saved = withStoredValues(lines, values);
+    const QList<QByteArray> savedLines = splitOptionLines(saved);
+    const auto read = readStoredValues(savedLines);
+    for (int key = 0; key < KeyCount; ++key)
+        check(read[key] && *read[key] == values[key]);
+    check(withStoredValues(savedLines, values) == saved);
+    return 0;
+}

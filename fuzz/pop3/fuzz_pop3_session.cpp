@@ -1,0 +1,115 @@
+// A whole POP3 session against a server whose every byte is fuzz input, sent at once on the
+// loopback interface: greeting, login, STAT, LIST and UIDL, TOP and RETR with their dot-unstuffing
+// and byte budgets, DELE and QUIT. The first byte picks the client's steps, the second its size
+// cap; the rest is what the server says. Whatever the server says, the session keeps its
+// bounds and sends only its own commands.
+#include "FuzzCheck.h"
+#include "Pop3Replies.h"
+#include "Pop3Session.h"
+#include "ScriptedServer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using Fuzz::check;
+
+namespace {
+
+bool dropsConnection(Pop3Error error) {
+    return error == Pop3Error::Timeout || error == Pop3Error::ConnectionLost ||
+           error == Pop3Error::Protocol || error == Pop3Error::Cancelled;
+}
+
+void checkStep(const Pop3Session& session, const Pop3Status& status) {
+    if (dropsConnection(status.error))
+        check(!session.isConnected());
+    for (const QChar c : status.serverText)
+        check(c.unicode() >= 0x20);
+}
+
+void checkListing(const QList<Pop3MessageInfo>& messages) {
+    int previous = 0;
+    for (const Pop3MessageInfo& m : messages) {
+        check(m.number > previous && m.number <= Pop3Replies::kMaxMessages);
+        check(m.size >= 0 && m.uidl.size() <= Pop3Replies::kMaxUidlLength);
+        previous = m.number;
+    }
+}
+
+// Every line the client sent is one of its commands, ended by CR LF: nothing the server said
+// found its way into a command.
+void checkCommands(const QByteArray& sent) {
+    static const char* const commands[] = {"USER u", "PASS p", "STAT",  "LIST", "UIDL",
+                                           "TOP ",   "RETR ",  "DELE ", "QUIT"};
+    qsizetype start = 0;
+    while (start < sent.size()) {
+        const qsizetype end = sent.indexOf("\r\n", start);
+        check(end >= 0);
+        const QByteArrayView line = QByteArrayView(sent).sliced(start, end - start);
+        check(!line.contains('\r') && !line.contains('\n'));
+        bool known = false;
+        for (const char* command : commands)
+            known = known || line.startsWith(command);
+        check(known);
+        start = end + 2;
+    }
+}
+
+void runSteps(Pop3Session& session, std::uint8_t steps, qint64 cap, quint16 port) {
+    Pop3Status status = session.connectToHost(QStringLiteral("127.0.0.1"), port);
+    checkStep(session, status);
+    if (!status.ok())
+        return;
+    status = session.login(QStringLiteral("u"), QStringLiteral("p"));
+    checkStep(session, status);
+    if (!session.isLoggedIn())
+        return;
+    QList<Pop3MessageInfo> messages;
+    if (steps & 1) {
+        status = session.listMessages(&messages);
+        checkStep(session, status);
+        checkListing(messages);
+    }
+    // Without a listing, a fetch lists first on its own.
+    const int first = messages.isEmpty() ? 1 : messages.first().number;
+    const int last = messages.isEmpty() ? 1 : messages.last().number;
+    for (const int number : {first, last}) {
+        if (!session.isConnected())
+            return;
+        QByteArray content;
+        if (steps & 2) {
+            status = session.fetchHeader(number, &content);
+            checkStep(session, status);
+            check(content.size() <= cap);
+        }
+        if (steps & 4) {
+            status = session.fetchMessage(number, &content);
+            checkStep(session, status);
+            check(content.size() <= cap);
+        }
+        if (steps & 8) {
+            status = session.markDeleted(number);
+            checkStep(session, status);
+            if (status.ok())
+                check(session.markDeleted(number).error == Pop3Error::NoSuchMessage);
+        }
+    }
+    if (steps & 16)
+        checkStep(session, session.quit());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    static ScriptedServer server;
+    const qint64 cap = qint64(64) << (data[1] % 12); // 64 bytes to 128 KiB
+    server.serve({QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2))});
+    {
+        Pop3Session session(Pop3SessionOptions{5000, cap});
+        runSteps(session, data[0], cap, server.port());
+    }
+    checkCommands(server.finish());
+    return 0;
+}
