@@ -408,8 +408,13 @@ void TFmain::SetPage(Page page) {
     }
     if (kHeaders[page])
         ShowPageHeader(kHeaders[page]);
-    if (page == PageAccounts && m_state.AdvContas.RowCount() > 1)
+    if (page == PageAccounts && m_state.AdvContas.RowCount() > 1) {
         AdvContas->SelectCell(qMax(0, AdvContas->Col()), 1);
+        // The row shown selected is the one the account buttons act on.
+        if (!HasSelectedAccount())
+            m_state.CurrentAccountRow = 1;
+        UpdateAccountActions();
+    }
     UpdateSpeedButtons();
 }
 

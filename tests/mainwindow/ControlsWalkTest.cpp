@@ -231,6 +231,36 @@ private Q_SLOTS:
         }
     }
 
+    void accountButtonsWorkOnlyWithAnAccountToActOn() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        const auto clickAccountsPage = [&window] {
+            QListWidgetItem* item = window.Outlook1->item(TFmain::PageAccounts);
+            QTest::mouseClick(window.Outlook1->viewport(), Qt::LeftButton, {},
+                              window.Outlook1->visualItemRect(item).center());
+        };
+        // No account yet: only adding one can do something.
+        clickAccountsPage();
+        QCOMPARE(window.CurrentPage(), TFmain::PageAccounts);
+        QVERIFY(window.SBinclui->isEnabled());
+        QVERIFY(!window.SBAltera->isEnabled());
+        QVERIFY(!window.SBExclui->isEnabled());
+        QVERIFY(!window.Alterarsenha1->isEnabled());
+
+        // With an account the page opens on it, and the buttons act on it.
+        TExtGridData& accounts = window.State().AdvContas;
+        AddAccountRow(accounts, 0);
+        accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, 0));
+        clickAccountsPage();
+        QVERIFY(window.SBAltera->isEnabled());
+        window.SBExclui->click();
+        QCOMPARE(answers.texts().last(), QStringLiteral("Deseja excluir a conta Casa"));
+    }
+
     void theHelpPagesNameOnlyControlsThatWork() {
         ProgramFolder folder;
         ScriptedPrompter answers;
