@@ -37,13 +37,6 @@
 
 TFmain* Fmain = nullptr;
 
-namespace {
-
-// The longest first line of the language file that is read; the file holds "0" or "1".
-constexpr qint64 kLanguageLineLimit = 64;
-
-} // namespace
-
 TFmain::TFmain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Fmain"));
     Fmain = this;
@@ -170,11 +163,7 @@ void TFmain::FormShow() {
     ApplySwitches(Fconfig->switches());
 
     // A missing or unreadable language file, or one whose first line is not 1, is Portuguese.
-    Language language = Language::Portuguese;
-    QFile file(AppPaths::dataPath(kLanguageFile));
-    if (file.open(QIODevice::ReadOnly))
-        language = LanguageOfStoredText(file.readLine(kLanguageLineLimit));
-    if (language == Language::English)
+    if (ReadStoredLanguage() == Language::English)
         English1Click();
     else
         Portugus1Click();

@@ -1,6 +1,7 @@
 // Which controls of the main window can be used now. A control whose window this version does
 // not have yet is disabled for good and its tip says so; the others follow the state: the
 // language already chosen, an account to act on.
+#include "Language.h"
 #include "UQor50.h"
 
 #include <QAction>
@@ -13,8 +14,7 @@
 namespace {
 
 QString notAvailable(int languageFlag) {
-    return languageFlag == 1 ? QStringLiteral("Not available in this version")
-                             : QStringLiteral("Não disponível nesta versão");
+    return pick(languageFlag, "Não disponível nesta versão", "Not available in this version");
 }
 
 // "Mostra o Corpo da mensagem (não disponível nesta versão)": what it would do, and why not.
@@ -98,7 +98,7 @@ void TFmain::SetUnavailableTips() {
 
 void TFmain::UpdateLanguageActions() {
     // The language in use has nothing to switch to.
-    const bool english = m_state.LanguageFlag == 1;
+    const bool english = LanguageOf(m_state.LanguageFlag) == Language::English;
     for (QAction* action : {ToolButton1, English1})
         action->setEnabled(!english);
     for (QAction* action : {ToolButton2, Portugus1})

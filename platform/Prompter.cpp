@@ -1,4 +1,5 @@
 #include "Prompter.h"
+#include "Language.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -104,7 +105,7 @@ Prompter& prompter() {
 }
 
 void setPrompterLanguage(int languageFlag) {
-    buttonLanguage() = languageFlag == 1 ? 1 : 0;
+    buttonLanguage() = LanguageFlagOf(LanguageOf(languageFlag));
 }
 
 int prompterLanguage() {

@@ -7,7 +7,7 @@
 #include "AtomicFile.h"
 #include "ExtGridFile.h"
 #include "MainState.h"
-#include "StoredLanguage.h"
+#include "Language.h"
 #include "Ucripta.h"
 #include "UnreadableFiles.h"
 

@@ -5,7 +5,7 @@
 #include "Clock.h"
 #include "ExtGridCsv.h"
 #include "MainState.h"
-#include "StoredLanguage.h"
+#include "Language.h"
 #include "UnreadableFiles.h"
 
 #include <QBuffer>

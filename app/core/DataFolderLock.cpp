@@ -1,4 +1,5 @@
 #include "DataFolderLock.h"
+#include "Language.h"
 
 #include "AppPaths.h"
 
@@ -26,6 +27,5 @@ std::unique_ptr<DataFolderLock> LockDataFolder() {
 }
 
 QString AlreadyRunningText(int languageFlag) {
-    return languageFlag == 1 ? QStringLiteral("Qor is already running")
-                             : QString::fromUtf8("O Qor já está em execução");
+    return pick(languageFlag, "O Qor já está em execução", "Qor is already running");
 }

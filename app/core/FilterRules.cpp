@@ -3,7 +3,7 @@
 
 #include "AppPaths.h"
 #include "ExtGridFile.h"
-#include "StoredLanguage.h"
+#include "Language.h"
 #include "UnreadableFiles.h"
 
 #include <QFileInfo>

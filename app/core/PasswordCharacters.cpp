@@ -1,14 +1,8 @@
 #include "PasswordCharacters.h"
 
+#include "Language.h"
+
 #include "Cp1252.h"
-
-namespace {
-
-QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return QString::fromUtf8(languageFlag == 1 ? english : portuguese);
-}
-
-} // namespace
 
 bool CanStorePassword(QStringView password) {
     for (QChar c : password)

@@ -1,5 +1,7 @@
 #include "UnreadableFiles.h"
 
+#include "Language.h"
+
 #include "Clock.h"
 
 #include <QFile>
@@ -9,10 +11,6 @@ namespace {
 
 // More damaged copies of one file in one day than this are not kept apart.
 constexpr int kMaxCopiesPerDay = 99;
-
-QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return QString::fromUtf8(languageFlag == 1 ? english : portuguese);
-}
 
 } // namespace
 

@@ -18,6 +18,13 @@ constexpr int LanguageFlagOf(Language language) {
 }
 // The language of the first line of "Conf/Idioma.txt" ("1" English, anything else Portuguese).
 Language LanguageOfStoredText(QByteArrayView firstLine);
+// The language the user chose last, as "Conf/Idioma.txt" under AppDir keeps it (Portuguese when
+// the file is missing or unreadable). Start-up reads it before the main window has set its own
+// language, to speak to the user in theirs from the first message on.
+Language ReadStoredLanguage();
+inline int ReadStoredLanguageFlag() {
+    return LanguageFlagOf(ReadStoredLanguage());
+}
 
 // The text of one language out of a pair.
 template <typename T>

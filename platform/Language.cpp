@@ -1,9 +1,27 @@
 #include "Language.h"
 
+#include "AppPaths.h"
+
+#include <QFile>
+
+namespace {
+
+// The file holds "0" or "1"; a longer first line is not read further.
+constexpr qint64 kLanguageLineLimit = 64;
+
+} // namespace
+
 Language LanguageOfStoredText(QByteArrayView firstLine) {
     bool ok = false;
     const int flag = firstLine.toByteArray().trimmed().toInt(&ok);
     return ok ? LanguageOf(flag) : Language::Portuguese;
+}
+
+Language ReadStoredLanguage() {
+    QFile file(AppPaths::dataPath(u"Conf\\Idioma.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return Language::Portuguese;
+    return LanguageOfStoredText(file.readLine(kLanguageLineLimit));
 }
 
 QString pick(Language language, const char* portuguese, const char* english) {
