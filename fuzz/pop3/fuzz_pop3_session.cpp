@@ -106,8 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScriptedServer server;
     const qint64 cap = qint64(64) << (data[1] % 12); // 64 bytes to 128 KiB
     server.serve({QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2))});
+    Pop3SessionOptions options;
+    options.timeoutMs = 5000;
+    options.maxMessageBytes = cap;
     {
-        Pop3Session session(Pop3SessionOptions{5000, cap});
+        Pop3Session session(options);
         runSteps(session, data[0], cap, server.port());
     }
     checkCommands(server.finish());
