@@ -145,12 +145,14 @@ QByteArray FoldedHeader(const QByteArray& name, const QString& value) {
 
 QByteArray FoldedAddressHeader(const QByteArray& name, const QString& value) {
     const qsizetype open = value.lastIndexOf(u'<');
-    if (IsAscii(value) || open < 0)
+    const QString address = open < 0 ? QString() : value.mid(open);
+    // What follows "<" is kept as it is only when it can be an address: ASCII, and short enough
+    // for a line. Anything else is folded as text, so no line passes the limit.
+    if (IsAscii(value) || open < 0 || !IsAscii(address) || address.size() >= MaxLineLength)
         return FoldedHeader(name, value);
     QList<QByteArray> tokens =
         EncodedWordList(value.left(open).trimmed(), EncodedLineLength - int(name.size()) - 2);
-    const QString address = value.mid(open);
-    tokens << (IsAscii(address) ? address.toLatin1() : EncodeWords(address));
+    tokens << address.toLatin1();
     return FoldTokens(name, tokens);
 }
 

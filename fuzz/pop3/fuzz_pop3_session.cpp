@@ -39,8 +39,8 @@ void checkListing(const QList<Pop3MessageInfo>& messages) {
 // Every line the client sent is one of its commands, ended by CR LF: nothing the server said
 // found its way into a command.
 void checkCommands(const QByteArray& sent) {
-    static const char* const commands[] = {"USER u", "PASS p", "STAT",  "LIST", "UIDL",
-                                           "TOP ",   "RETR ",  "DELE ", "QUIT"};
+    static const char* const commands[] = {"CAPA", "STLS", "USER u", "PASS p", "STAT", "LIST",
+                                           "UIDL", "TOP ", "RETR ",  "DELE ",  "QUIT"};
     qsizetype start = 0;
     while (start < sent.size()) {
         const qsizetype end = sent.indexOf("\r\n", start);

@@ -20,12 +20,6 @@ void checkAsciiLine(QByteArrayView bytes) {
         check((c >= 0x20 && c < 0x7f) || c == '\t');
 }
 
-// ASCII text keeps its other control characters; no byte may end the header line.
-void checkHeaderValue(QByteArrayView bytes) {
-    for (const char c : bytes)
-        check(c > 0 && c != '\r' && c != '\n');
-}
-
 // Encoded words: "=?UTF-8?B?...?=" separated by blanks, each within 75 characters; their
 // decoded bytes, in order, are the text's UTF-8.
 void checkEncodedWords(const QString& text, const QByteArray& encoded) {
@@ -75,6 +69,43 @@ void checkQuotedPrintable(const QString& line) {
     check(decoded == line.toUtf8());
 }
 
+// A folded header as it goes on the wire: lines joined by CR LF, every line after the first a
+// continuation (it begins with a blank), no lone CR or LF, every line within the limit.
+void checkFoldedHeader(const QByteArray& header) {
+    const QList<QByteArray> lines = header.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray l = lines[i];
+        if (i + 1 < lines.size()) {
+            check(l.endsWith('\r'));
+            l.chop(1);
+        }
+        check(!l.contains('\r'));
+        check(l.size() <= MaxLineLength);
+        if (i > 0)
+            check(l.startsWith(' ') || l.startsWith('\t'));
+    }
+}
+
+// Text split at its line breaks: no piece holds one, and the pieces are the text's lines.
+void checkSplitLineBreaks(const QString& text) {
+    const QStringList lines = SplitLineBreaks(text);
+    for (const QString& l : lines)
+        check(!l.contains(u'\r') && !l.contains(u'\n'));
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    check(lines.join(u'\n') == normalised || lines.join(u'\n') + u'\n' == normalised);
+}
+
+// A long line as wire pieces: each within the limit once dot-stuffed, together the line.
+void checkSplitLongLine(const QByteArray& line) {
+    QByteArray joined;
+    for (const QByteArray& piece : SplitLongLine(line)) {
+        check(piece.size() + (piece.startsWith('.') ? 1 : 0) <= MaxLineLength);
+        joined += piece;
+    }
+    check(joined == line);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,10 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (bytes.contains('\r') || bytes.contains('\n') || bytes.contains('\0')));
     if (!HasLineBreakOrNul(text)) {
         checkEncodedWords(text, EncodeWords(text));
-        checkHeaderValue(EncodeAddressHeader(text));
+        checkFoldedHeader(FoldedHeader("Subject", text));
+        checkFoldedHeader(FoldedAddressHeader("From", text));
         checkQuotedPrintable(text);
     }
-    check(CutLine(bytes.toByteArray()).size() <= MaxLineLength);
+    checkFoldedHeader(HeaderWireText(text));
+    checkSplitLineBreaks(text);
+    if (!bytes.contains('\r') && !bytes.contains('\n'))
+        checkSplitLongLine(bytes.toByteArray());
 
     if (size >= 12) {
         qint64 msecs = 0;

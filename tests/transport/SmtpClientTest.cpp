@@ -163,6 +163,12 @@ TEST(TransportSmtpEncoding, LongHeaderValuesAreFoldedWhole) {
     }
     EXPECT_EQ(MessageEncoding::FoldedHeader("Subject", QStringLiteral("Hello")),
               QByteArray("Subject: Hello"));
+    // A display name that is not ASCII before an "address" no line can hold: no line passes the
+    // SMTP limit.
+    const QByteArray from = MessageEncoding::FoldedAddressHeader(
+        "From", QStringLiteral("Zoë <") + QString(1200, u'a') + QStringLiteral("@x.test>"));
+    for (const QByteArray& line : from.split('\n'))
+        EXPECT_LE(line.size(), MessageEncoding::MaxLineLength + 1);
 }
 
 TEST_F(SmtpFixture, WholeDialogueWithSplitAndMergedReplies) {
