@@ -5,6 +5,7 @@
 #include "UQor50Progress.h"
 
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 class ProgressDisplayTest : public QObject {
@@ -24,7 +25,10 @@ private Q_SLOTS:
         // Nothing of the burst showed yet (the maximum opened the interval).
         QCOMPARE(bar.value(), -1);
         QVERIFY(shown[1].isEmpty());
-        QTRY_COMPARE(bar.value(), 500);
+        // Back as soon as the latest shows, before the quiet interval that follows can pass.
+        QSignalSpy shownValue(&bar, &QProgressBar::valueChanged);
+        QVERIFY(shownValue.wait(5000));
+        QCOMPARE(bar.value(), 500);
         QCOMPARE(shown[1], QStringList{QStringLiteral("500 mensagens")});
         // Once an interval passes with nothing to show, the next change shows at once again.
         QVERIFY(!display.isQuiet());
