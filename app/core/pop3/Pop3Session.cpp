@@ -162,11 +162,7 @@ Pop3Status Pop3Session::startTlsWhenOffered(const QString& host) {
     if (!offered)
         return {};
 
-    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
-    if (!sendLine("STLS\r\n"))
-        return connectionFailure();
-    const char* reply =
-        mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+    const char* reply = exchangeLine("STLS\r\n");
     if (!reply)
         return connectionFailure();
     Pop3Status status;
@@ -429,16 +425,19 @@ Pop3Status Pop3Session::markDeleted(int number) {
     return Pop3Status::success(serverText());
 }
 
+const char* Pop3Session::exchangeLine(const QByteArray& command) {
+    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
+    if (!sendLine(command))
+        return nullptr;
+    return mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+}
+
 Pop3Status Pop3Session::quit() {
     if (m_state == State::Disconnected)
         return {Pop3Error::NotConnected, QStringLiteral("not connected")};
     // The library's own QUIT reports success whatever the server answers, so the reply is
     // read here: only +OK means the server applied the session's deletions.
-    m_transport.beginExchange(kLineBudget, m_options.timeoutMs);
-    if (!sendLine("QUIT\r\n"))
-        return connectionFailure();
-    const char* reply =
-        mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
+    const char* reply = exchangeLine("QUIT\r\n");
     if (!reply)
         return connectionFailure();
     Pop3Status status;

@@ -104,6 +104,8 @@ private:
     Pop3Status readListing(const char* command, qint64 budget, QList<QByteArray>* lines,
                            bool* refused);
     bool sendLine(const QByteArray& line);
+    // Sends a command and reads its one-line reply; nullptr when either failed.
+    const char* exchangeLine(const QByteArray& command);
     void installMessageTable();
     void releaseMessageTable();
     QString serverText() const;
