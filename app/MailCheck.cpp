@@ -1,4 +1,5 @@
 #include "MailCheck.h"
+#include "RowViews.h"
 #include "StoredWords.h"
 
 #include "Accounts.h"
@@ -26,10 +27,6 @@ int clampToInt(qint64 value) {
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
-bool isPasswordAsked(const QString& state) {
-    return state == QLatin1String("Desativada") || state == QLatin1String("Disable");
-}
-
 // What finds the message of an inbox row again on its server.
 Pop3MessageKey keyOfRow(const TExtGridData& adv, int row) {
     Pop3MessageKey key;
@@ -53,7 +50,7 @@ void setKeyOfRow(TExtGridData& adv, int row, const Pop3MessageKey& key) {
 int tickedRows(const TExtGridData& adv) {
     int count = 0;
     for (int row = 1; row < adv.RowCount(); ++row)
-        if (adv.Cells(MessageRow::Tick, row) == kTicked)
+        if (MessageRowView(adv, row).isTicked())
             ++count;
     return count;
 }
@@ -142,16 +139,16 @@ void MailCheck::CheckAllAccounts() {
             return endCheck(Outcome::Completed);
         }
         const int row = m_state.CheckRow;
-        if (accounts.Cells(AccountRow::Selected, row) != kTicked)
+        const AccountRowView accountRow(accounts, row);
+        if (!accountRow.isSelected())
             continue;
 
         ShowActivity(1);
         QString password;
-        if (isPasswordAsked(accounts.Cells(AccountRow::PasswordState, row))) {
+        if (accountRow.asksPassword()) {
             // Closed by its frame: this account is left out of the check, and the end says so.
             if (!AskTemporaryPassword(m_state, m_dialogParent)) {
-                m_accountFailures.append(
-                    {accounts.Cells(AccountRow::Name, row), ConnectionFailure::NoPassword});
+                m_accountFailures.append({accountRow.name(), ConnectionFailure::NoPassword});
                 continue;
             }
             password = m_state.TempPassword;
@@ -161,8 +158,8 @@ void MailCheck::CheckAllAccounts() {
         if (m_state.CancelRequested)
             return endCheck(Outcome::Cancelled);
 
-        const QString name = accounts.Cells(AccountRow::Name, row);
-        const QString user = accounts.Cells(AccountRow::UserName, row);
+        const QString name = accountRow.name();
+        const QString user = accountRow.userName();
         if (T::HasLineBreakOrNul(user) || T::HasLineBreakOrNul(password)) {
             prompter().warning(T::title(), T::badCredentials(lang(), name));
             m_accountFailures.append({name, ConnectionFailure::BadCharacters});
@@ -170,19 +167,15 @@ void MailCheck::CheckAllAccounts() {
         }
 
         Pop3Account account;
-        account.host = accounts.Cells(AccountRow::Pop3Server, row);
+        account.host = accountRow.pop3Server();
         account.port = m_options.port;
         account.user = user;
         account.password = password;
-        account.webMail = accounts.Cells(AccountRow::WebMail, row) == StoredWord::WebMailYes;
+        account.webMail = accountRow.isWebMail();
 
         m_accountRow = row;
-        m_inboxAccount = {name,
-                          user,
-                          password,
-                          account.host,
-                          accounts.Cells(AccountRow::Address, row),
-                          accounts.Cells(AccountRow::WebMail, row)};
+        m_inboxAccount = {
+            name, user, password, account.host, accountRow.address(), accountRow.webMailFlag()};
         const QString where = account.host + u' ' + m_inboxAccount.address;
         setStatus(0, [where](int l) { return T::connecting(l, where); });
         m_connected = m_mailboxOpened = false;
@@ -343,7 +336,7 @@ bool MailCheck::deleteMarked() {
     QHash<QStringList, qsizetype> groupOf;
     QHash<std::pair<qsizetype, QByteArray>, qsizetype> keyPosition; // (group, message) -> key
     for (int row = 1; row < adv.RowCount(); ++row) {
-        if (adv.Cells(MessageRow::Tick, row) != kTicked)
+        if (!MessageRowView(adv, row).isTicked())
             continue;
         const QStringList key = {adv.Cells(MessageRow::UserName, row),
                                  adv.Cells(MessageRow::Password, row),
@@ -479,14 +472,15 @@ void MailCheck::endDeletion() {
 
 void MailCheck::markRowDeleted(int row) {
     TExtGridData& adv = m_state.Adv;
-    if (adv.Cells(MessageRow::DeletedNote, row) == kDeletedNote)
+    const MessageRowView message(adv, row);
+    if (message.isDeleted())
         return;
     adv.SetCells(MessageRow::Tick, row, kCleared);
     adv.SetCellImage(MessageRow::Tick, row, ImageDeleted, 0, 0);
     adv.SetCells(MessageRow::DeletedNote, row, kDeletedNote);
     m_state.MarkedCount = std::max(0, m_state.MarkedCount - 1);
     ++m_state.DeletedCount;
-    m_state.KbDeleted += adv.Cells(MessageRow::SizeKb, row).toDouble();
+    m_state.KbDeleted += message.sizeKb();
 
     const int next = row + 1;
     const bool nextIsMessage =

@@ -1,0 +1,8 @@
+#include "RowViews.h"
+
+#include "Accounts.h"
+
+bool AccountRowView::asksPassword() const {
+    const QString state = cell(AccountRow::PasswordState);
+    return state == PasswordAskedState(0) || state == PasswordAskedState(1);
+}
