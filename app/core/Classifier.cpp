@@ -1,4 +1,5 @@
 #include "Classifier.h"
+#include "RowViews.h"
 #include "StoredWords.h"
 
 #include "AppPaths.h"
@@ -97,9 +98,10 @@ const std::vector<Classifier::ActiveRule>& Classifier::ActiveRules() {
         return m_rules;
     m_rules.clear();
     for (int row = 1; row < rules.RowCount(); ++row) {
-        if (rules.Cells(FilterRule::Active, row) != kTicked)
+        const FilterRuleView rule(rules, row);
+        if (!rule.isActive())
             continue;
-        const QString content = rules.Cells(FilterRule::Content, row);
+        const QString content = rule.content();
         const int condition = IndexCell(rules, FilterRule::ConditionIndex, row);
         const QString upper = UpperAscii(content);
         m_rules.push_back(

@@ -52,6 +52,6 @@ public:
 class FilterRuleView : public GridRowView {
 public:
     using GridRowView::GridRowView;
-    bool isActive() const { return !cellIs(FilterRule::Active, StoredWord::Cleared); }
+    bool isActive() const { return cellIs(FilterRule::Active, StoredWord::Ticked); }
     QString content() const { return cell(FilterRule::Content); }
 };
