@@ -387,9 +387,12 @@ void TGridEditing::EllipsClick(QString& s) {
 void TGridEditing::EditorFocusLost(QWidget* editor) {
     if (closing_ || editor != active_)
         return;
-    QWidget* now = QApplication::focusWidget();
-    if (now && (now == active_ || active_->isAncestorOf(now)))
+    // The editor's own pop-ups (a combo's list, a calendar, the unit menu) keep the edit.
+    if (QApplication::activePopupWidget())
         return;
+    for (QObject* o = QApplication::focusWidget(); o; o = o->parent())
+        if (o == active_)
+            return;
     CloseEditor(true);
 }
 
@@ -719,6 +722,16 @@ void TGridEditing::MoveRow(int from, int to) {
 
 bool TGridEditing::gridKey(QKeyEvent* event) {
     TExtGridData& d = Data();
+    if (active_) {
+        // A key sent to the grid while its editor is open belongs to the editor (once: a key
+        // the editor leaves comes back to the grid as its parent).
+        if (forwarding_)
+            return false;
+        forwarding_ = true;
+        QCoreApplication::sendEvent(active_, event);
+        forwarding_ = false;
+        return true;
+    }
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool editing = grid_.Options() & TExtStringGrid::goEditing;
@@ -922,6 +935,12 @@ bool TGridEditing::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &grid_) {
         if (event->type() == QEvent::KeyPress)
             return gridKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease && active_ && !forwarding_) {
+            forwarding_ = true;
+            QCoreApplication::sendEvent(active_, event);
+            forwarding_ = false;
+            return true;
+        }
         if (event->type() == QEvent::FocusIn && !closing_ && !active_ &&
             Data().Navigation.AlwaysEdit &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)

@@ -150,6 +150,7 @@ private:
     QString rememberedText_;
     QPoint rememberedCell_{-1, -1};
     bool closing_ = false;
+    bool forwarding_ = false;
     bool caretPending_ = false;
     QPoint caretPoint_;
     QString incremental_;
