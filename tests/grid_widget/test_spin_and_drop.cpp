@@ -180,7 +180,7 @@ void TestSpinAndDrop::dropsTextFilesAndRtf() {
     const QString csv = dir.filePath(QStringLiteral("list.csv"));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x,y\n1,2\n3,4\n");
+    file.write("x,y\r\n1,2\r\n3,4\r\n");
     file.close();
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(csv)});
