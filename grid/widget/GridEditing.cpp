@@ -178,7 +178,10 @@ bool TGridEditing::ShowEditor(const QString& typed) {
                 edit->cursorPositionAt(edit->mapFrom(grid_.viewport(), caretPoint_)));
     }
     if (!typed.isEmpty()) {
-        if (auto* edit = qobject_cast<QLineEdit*>(active_)) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(active_);
+        if (!edit && active_ == combo_ && combo_->isEditable())
+            edit = combo_->lineEdit();
+        if (edit) {
             edit->selectAll();
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
             QCoreApplication::sendEvent(edit, &key);
@@ -387,8 +390,9 @@ void TGridEditing::EllipsClick(QString& s) {
 void TGridEditing::EditorFocusLost(QWidget* editor) {
     if (closing_ || editor != active_)
         return;
-    // The editor's own pop-ups (a combo's list, a calendar, the unit menu) keep the edit.
-    if (QApplication::activePopupWidget())
+    // The editor's own pop-ups (a combo's list, a calendar, the unit menu) keep the edit, and
+    // so does a switch to another program's window: the focus comes back to the editor.
+    if (QApplication::activePopupWidget() || !QApplication::focusWidget())
         return;
     for (QObject* o = QApplication::focusWidget(); o; o = o->parent())
         if (o == active_)
@@ -742,15 +746,17 @@ bool TGridEditing::gridKey(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (checkCell)
+        if (checkCell) {
             AdvanceCell(!(mods & Qt::ShiftModifier), false, false);
-        else if (editing)
-            ShowEditor();
-        return true;
+            return true;
+        }
+        // A grid that edits nothing leaves Enter to its window (a default button).
+        return editing && ShowEditor();
     }
     if (key == Qt::Key_Escape && editing) {
+        // The last edit is undone; the key goes on to the window.
         RestoreCellText();
-        return true;
+        return false;
     }
     if (key == Qt::Key_Insert &&
         !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) &&
@@ -811,6 +817,12 @@ bool TGridEditing::mousePress(QMouseEvent* event) {
     movePress_ = QPoint(-1, -1);
     moving_ = false;
     const bool nearBorder = grid_.IsNearBorder(pos.x(), pos.y());
+    if (const int sized = grid_.columnBorderAt(pos.x(), pos.y()); sized >= 0 && OnColumnSize) {
+        bool allow = true;
+        OnColumnSize(d.DataColumnIndex(sized), allow);
+        if (!allow)
+            return true; // no sizing starts
+    }
     if (cell.x() >= 0 && !nearBorder) {
         const bool headerRow = cell.y() < d.FixedRows() && cell.x() >= d.FixedCols();
         const bool headerCol = cell.x() < d.FixedCols() && cell.y() >= d.FixedRows();

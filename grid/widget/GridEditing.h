@@ -117,6 +117,8 @@ public:
     std::function<void(int row)> OnAutoAddRow;
     std::function<void(int col)> OnAutoInsertCol;
     std::function<void(int fromCol, int toCol)> OnColumnMoved;
+    // A press on a header border would size this column; clearing allow stops it.
+    std::function<void(int col, bool& allow)> OnColumnSize;
     std::function<void(int fromRow, int toRow)> OnRowMoved;
 
     // --- called by the editors --------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -227,6 +228,16 @@ void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
     // Completion never runs on a password.
     if (LookupEnabled && editing_.Lookup && type_ != etPassword && !hasSelectedText())
         CompleteFromItems(*this, editing_.Data().LookupItems, editing_.LookupCaseSensitive);
+    TExtGridData& d = editing_.Data();
+    if (d.SizeWhileTyping.Width && isVisible()) {
+        // The column grows with the text so that all of it stays in sight.
+        const int col = editing_.Grid().Col();
+        const int wanted = fontMetrics().horizontalAdvance(text()) + 8;
+        if (wanted > d.ColWidths(col)) {
+            d.SetColWidths(col, std::min(wanted, 4096));
+            editing_.Grid().SetInplaceEditor(this);
+        }
+    }
 }
 
 void TExtInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void incrementalLookupJumpsToTheTypedPrefix();
     void movesColumnsByTheirHeaders();
     void doubleClickIsTheSecondClickOfAPair();
+    void mouseOpensEditorsWhereTheOptionsSay();
     void zoomStaysWithinTenSteps();
     void writesAScreenshotOfOpenEditors();
 };
@@ -504,6 +505,58 @@ void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                        QPoint(header.right() - 1, header.center().y()));
     QVERIFY(d.ColWidths(2) > 64);
+}
+
+void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    TGridEditing& e = grid->Editing();
+    QWidget* vp = grid->viewport();
+    d.SetCells(2, 2, QStringLiteral("abcdefgh"));
+    const QRect cell = grid->CellRect(2, 2);
+    // A plain click selects; with DirectEdit it opens, and with CaretPositioning the caret
+    // goes where the click was.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, cell.center());
+    QVERIFY(!e.EditActive());
+    d.MouseActions.DirectEdit = true;
+    d.MouseActions.CaretPositioning = true;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(cell.left() + 5, cell.center().y()));
+    QVERIFY(e.EditActive());
+    QVERIFY(e.TextEditor().cursorPosition() <= 1);
+    // A click elsewhere writes the edit and leaves the editor.
+    QTest::keyClicks(focused(), QStringLiteral("Z"));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, grid->CellRect(3, 3).center());
+    QVERIFY(d.Cells(2, 2).contains(u'Z'));
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(3, 3));
+    QVERIFY(e.EditActive()); // DirectEdit opened the new cell
+    press(Qt::Key_Escape);
+    // A press near a cell's left or right edge does not open it.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(cell.left() + 1, cell.center().y()));
+    QVERIFY(!e.EditActive());
+    // The right click reports row first; the column is real.
+    QPoint right(-1, -1);
+    e.OnRightClickCell = [&](int row, int col) { right = QPoint(col, row); };
+    QTest::mouseClick(vp, Qt::RightButton, {}, grid->CellRect(1, 4).center());
+    QCOMPARE(right, QPoint(1, 4));
+    // OnColumnSize can refuse a border drag.
+    grid->SetOptions(grid->Options() | TExtStringGrid::goColSizing);
+    const QRect header = grid->CellRect(1, 0);
+    const QPoint border(header.right() + 1, header.center().y());
+    e.OnColumnSize = [](int col, bool& allow) { allow = col != 1; };
+    const int width = d.ColWidths(1);
+    QTest::mousePress(vp, Qt::LeftButton, {}, border);
+    QTest::mouseMove(vp, border + QPoint(30, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, border + QPoint(30, 0));
+    QCOMPARE(d.ColWidths(1), width);
+    // SizeWhileTyping.Width widens the column as the text grows.
+    d.MouseActions.DirectEdit = false;
+    d.SizeWhileTyping.Width = true;
+    QVERIFY(grid->SelectCell(1, 1));
+    QTest::keyClicks(grid.get(), QStringLiteral("a rather long text for this column"));
+    QVERIFY(d.ColWidths(1) > width);
+    QCOMPARE(e.TextEditor().width(), d.ColWidths(1));
+    press(Qt::Key_Return);
 }
 
 void TestGridEditing::zoomStaysWithinTenSteps() {
