@@ -349,6 +349,8 @@ bool TExtStringGrid::SelectCell(int col, int row, bool extendSelection) {
         OnSelectCell(realCol, row, allowed);
     if (!allowed)
         return false;
+    if (editing_ && !editing_->CellChanging(col, row))
+        return false;
     data_->SetCol(col);
     data_->SetRow(row);
     if (!extendSelection || !(options_ & goRangeSelect))

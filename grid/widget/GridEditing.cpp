@@ -382,6 +382,28 @@ void TGridEditing::RestoreCellText() {
         d.SetCells(realCol, grid_.Row(), SavedCellText);
 }
 
+bool TGridEditing::CellChanging(int newCol, int newRow) {
+    TExtGridData& d = Data();
+    const int oldCol = grid_.Col();
+    const int oldRow = grid_.Row();
+    if (newCol == oldCol && newRow == oldRow)
+        return true;
+    if (active_ && !closing_ && !CloseEditor(true))
+        return false;
+    const int oldReal = d.DataColumnIndex(oldCol);
+    const int newReal = d.DataColumnIndex(newCol);
+    bool allow = true;
+    if (newRow != oldRow && OnRowChanging)
+        OnRowChanging(oldRow, newRow, allow);
+    if (newCol != oldCol && OnColChanging)
+        OnColChanging(oldReal, newReal, allow);
+    if (OnCellChanging)
+        OnCellChanging(oldRow, oldReal, newRow, newReal, allow);
+    if (allow)
+        SavedCellText = d.Cells(newReal, newRow);
+    return allow;
+}
+
 void TGridEditing::EllipsClick(QString& s) {
     if (OnEllipsClick)
         OnEllipsClick(CurrentDataCol(), grid_.Row(), s);

@@ -115,6 +115,10 @@ public:
     std::function<void(int row)> OnAutoDeleteRow;
     std::function<void(bool& canAdd)> OnCanAddRow;
     std::function<void(int row)> OnAutoAddRow;
+    // Before the current cell changes (columns are real); each sees the answers before it.
+    std::function<void(int oldRow, int newRow, bool& allow)> OnRowChanging;
+    std::function<void(int oldCol, int newCol, bool& allow)> OnColChanging;
+    std::function<void(int oldRow, int oldCol, int newRow, int newCol, bool& allow)> OnCellChanging;
     std::function<void(int col)> OnAutoInsertCol;
     std::function<void(int fromCol, int toCol)> OnColumnMoved;
     // A press on a header border would size this column; clearing allow stops it.
@@ -127,6 +131,9 @@ public:
     // The editor lost the focus to something other than the grid's own editing.
     void EditorFocusLost(QWidget* editor);
     bool Closing() const { return closing_; }
+    // The grid is about to make another cell current: an open editor writes its cell first
+    // (a refused value keeps the current cell), then the changing events may refuse the move.
+    bool CellChanging(int newCol, int newRow);
     int CurrentDataCol() const;
 
 protected:

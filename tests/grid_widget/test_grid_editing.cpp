@@ -49,6 +49,7 @@ private Q_SLOTS:
     void navigationKeys_data();
     void navigationKeys();
     void advanceStopsWhereNoCellTakesTheFocus();
+    void changingEventsMayRefuseAndAnEditorWritesItsOwnCell();
     void incrementalLookupJumpsToTheTypedPrefix();
     void movesColumnsByTheirHeaders();
     void doubleClickIsTheSecondClickOfAPair();
@@ -406,6 +407,38 @@ void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
     grid->Editing().AdvanceCell(true, true, true);
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 4));
     QVERIFY(grid->Editing().EditActive());
+}
+
+void TestGridEditing::changingEventsMayRefuseAndAnEditorWritesItsOwnCell() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.HideColumn(1);
+    TGridEditing& e = grid->Editing();
+    QStringList seen;
+    e.OnRowChanging = [&](int from, int to, bool&) {
+        seen << QStringLiteral("row %1>%2").arg(from).arg(to);
+    };
+    e.OnColChanging = [&](int from, int to, bool&) {
+        seen << QStringLiteral("col %1>%2").arg(from).arg(to);
+    };
+    e.OnCellChanging = [&](int, int, int newRow, int newCol, bool& allow) {
+        allow = !(newRow == 3 && newCol == 4);
+    };
+    QVERIFY(grid->SelectCell(1, 1));
+    seen.clear();
+    QTest::keyClick(grid.get(), Qt::Key_Right);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(seen, (QStringList{"col 2>3", "row 1>2"}));
+    QVERIFY(!grid->SelectCell(3, 3)); // real column 4 on row 3 is refused
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 2));
+    // An open editor writes its own cell before another cell becomes current.
+    QTest::keyClicks(grid.get(), QStringLiteral("mine"));
+    QVERIFY(e.EditActive());
+    QVERIFY(grid->SelectCell(1, 4));
+    QVERIFY(!e.EditActive());
+    QCOMPARE(d.Cells(3, 2), QStringLiteral("mine"));
+    QCOMPARE(d.Cells(2, 4), QString());
 }
 
 void TestGridEditing::incrementalLookupJumpsToTheTypedPrefix() {
