@@ -1,14 +1,17 @@
 // The spin edit of the send window and the grid's drag and drop.
+#include "EsgEditBtn.h"
 #include "ExtGridData.h"
 #include "ExtSpinEdit.h"
 #include "ExtStringGrid.h"
 #include "GridDragDrop.h"
 #include "GridEditing.h"
+#include "GridEditors.h"
 #include "GuiTestMain.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void spinValuesReadAndBound();
     void spinStepsByKindAndCaret();
     void spinFiltersTypedAndCommittedText();
+    void editButtonsActOnThePress();
     void dropsTextFilesAndRtf();
     void dragsTheSelectionPastTheDragDistance();
 };
@@ -129,6 +133,61 @@ void TestSpinAndDrop::spinFiltersTypedAndCommittedText() {
     spin.SetEditorEnabled(false);
     QTest::keyClicks(&spin, QStringLiteral("4"));
     QCOMPARE(spin.Value(), 13);
+}
+
+void TestSpinAndDrop::editButtonsActOnThePress() {
+    TEsgEditBtn edit;
+    edit.resize(120, 22);
+    edit.show();
+    int clicks = 0;
+    edit.OnClickBtn = [&] { ++clicks; };
+    QTest::mousePress(edit.Button(), Qt::LeftButton, {}, edit.Button()->rect().center());
+    QCOMPARE(clicks, 1); // before the release
+    QTest::mouseRelease(edit.Button(), Qt::LeftButton, {}, edit.Button()->rect().center());
+    QCOMPARE(clicks, 1);
+    TExtComboBox combo;
+    for (const auto& [width, taken] : {std::pair{13, 18}, {14, 14}, {32, 32}, {33, 32}}) {
+        combo.SetButtonWidth(width);
+        QCOMPARE(combo.ButtonWidth(), taken);
+    }
+    // The unit menu: one item per unit; an empty list keeps the unit.
+    TEsgUnitEditBtn unit;
+    unit.resize(120, 22);
+    unit.show();
+    unit.SetUnitID(QStringLiteral("kg"));
+    unit.ClickButton();
+    QVERIFY(unit.UnitMenu()->actions().isEmpty());
+    QCOMPARE(unit.UnitID(), QStringLiteral("kg"));
+    unit.UnitMenu()->close();
+    unit.Units = {QStringLiteral("g"), QStringLiteral("t")};
+    unit.ClickButton();
+    QCOMPARE(unit.UnitMenu()->actions().size(), 2);
+    unit.UnitMenu()->actions().at(1)->trigger();
+    QCOMPARE(unit.UnitID(), QStringLiteral("t"));
+    unit.UnitMenu()->close();
+    // In a grid the button asks OnEllipsClick, with the real column first.
+    TExtStringGrid grid;
+    grid.Data().SetColCount(3);
+    grid.Data().SetRowCount(3);
+    grid.SetOptions(grid.Options() | TExtStringGrid::goEditing);
+    grid.resize(300, 120);
+    grid.show();
+    grid.Data().OnGetEditorType = [](int, int, TEditorType& t) { t = etEditButton; };
+    grid.Data().SetCells(2, 1, QStringLiteral("old"));
+    QVERIFY(grid.SelectCell(2, 1));
+    QPoint asked(-1, -1);
+    grid.Editing().OnEllipsClick = [&](int col, int row, QString& value) {
+        asked = QPoint(col, row);
+        value = value.toUpper();
+    };
+    QVERIFY(grid.Editing().ShowEditor());
+    TGridEditBtn& editor = grid.Editing().EditBtnEditor();
+    QTest::mousePress(editor.Button(), Qt::LeftButton, {}, editor.Button()->rect().center());
+    QTest::mouseRelease(editor.Button(), Qt::LeftButton, {}, editor.Button()->rect().center());
+    QCOMPARE(asked, QPoint(2, 1));
+    QCOMPARE(editor.text(), QStringLiteral("OLD"));
+    QVERIFY(grid.Editing().CloseEditor(true));
+    QCOMPARE(grid.Data().Cells(2, 1), QStringLiteral("OLD"));
 }
 
 namespace {
