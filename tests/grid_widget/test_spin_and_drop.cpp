@@ -271,8 +271,10 @@ void TestSpinAndDrop::dragsTheSelectionPastTheDragDistance() {
     grid->SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
     TGridDragDrop& dd = grid->Editing().DragDrop();
     std::vector<std::pair<QString, bool>> started;
+    std::unique_ptr<QMimeData> carried;
     dd.StartDrag = [&](std::unique_ptr<QMimeData> data) {
         started.emplace_back(data->text(), data->hasFormat(QStringLiteral("text/rtf")));
+        carried = std::move(data);
         return Qt::CopyAction;
     };
     const QRect r = grid->CellRect(1, 1);
@@ -300,6 +302,12 @@ void TestSpinAndDrop::dragsTheSelectionPastTheDragDistance() {
     QCOMPARE(started[0].first, QStringLiteral("one\ttwo\r\n"));
     QVERIFY(!started[0].second);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(distance + 2, 0));
+    // What one grid carries another lays into its cells.
+    auto other = makeGrid();
+    other->Data().OleDropTarget = true;
+    QVERIFY(carried);
+    QCOMPARE(drop(*other, *carried, other->CellRect(2, 3).center()), Qt::CopyAction);
+    QCOMPARE(other->Data().RowTexts(3).mid(2, 2), (QStringList{"one", "two"}));
     // RTF goes along only from a cell that holds RTF.
     d.SetCells(1, 1, QStringLiteral("{\\rtf1 rich}"));
     grid->SetSelection(QRect(QPoint(1, 1), QPoint(1, 1)));
