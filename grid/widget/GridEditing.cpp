@@ -163,6 +163,7 @@ bool TGridEditing::ShowEditor(const QString& typed) {
         return false;
     type_ = type;
     SavedCellText = d.Cells(realCol, row);
+    undoable_ = false;
     rememberedCell_ = QPoint(realCol, row);
     rememberedText_ = SavedCellText;
     loadEditor();
@@ -341,6 +342,11 @@ bool TGridEditing::CloseEditor(bool commit) {
             return false;
         }
     }
+    if (commit && stores && d.Cells(realCol, row) != SavedCellText) {
+        undoable_ = true;
+        writtenCell_ = QPoint(realCol, row);
+        writtenText_ = d.Cells(realCol, row);
+    }
     QWidget* editor = active_;
     active_ = nullptr;
     grid_.setFocus(Qt::OtherFocusReason);
@@ -377,9 +383,13 @@ bool TGridEditing::ValidateCell() {
 
 void TGridEditing::RestoreCellText() {
     TExtGridData& d = Data();
-    const int realCol = CurrentDataCol();
-    if (d.Cells(realCol, grid_.Row()) != SavedCellText)
-        d.SetCells(realCol, grid_.Row(), SavedCellText);
+    const QPoint cell(CurrentDataCol(), grid_.Row());
+    // Only the last edit of the current cell is undone, and only while the cell still holds
+    // what that edit wrote: a sort or a reload under the cell leaves it alone.
+    if (!undoable_ || writtenCell_ != cell || d.Cells(cell.x(), cell.y()) != writtenText_)
+        return;
+    undoable_ = false;
+    d.SetCells(cell.x(), cell.y(), SavedCellText);
 }
 
 bool TGridEditing::CellChanging(int newCol, int newRow) {
@@ -399,8 +409,10 @@ bool TGridEditing::CellChanging(int newCol, int newRow) {
         OnColChanging(oldReal, newReal, allow);
     if (OnCellChanging)
         OnCellChanging(oldRow, oldReal, newRow, newReal, allow);
-    if (allow)
+    if (allow) {
         SavedCellText = d.Cells(newReal, newRow);
+        undoable_ = false;
+    }
     return allow;
 }
 

@@ -52,7 +52,8 @@ public:
     bool EditActive() const { return active_ != nullptr; }
     TEditorType EditorType() const { return type_; }
     QWidget* ActiveEditor() const { return active_; }
-    // The current cell gets back the text it had when it was selected or its editor opened.
+    // Undoes the last edit of the current cell (Escape on the grid): the cell gets back the
+    // text it had when its editor opened, while it still holds what that edit wrote.
     void RestoreCellText();
     // Fires OnCellValidate when the remembered cell's text changed; false keeps the edit.
     bool ValidateCell();
@@ -160,6 +161,9 @@ private:
     QPoint rememberedCell_{-1, -1};
     bool closing_ = false;
     bool forwarding_ = false;
+    bool undoable_ = false;
+    QPoint writtenCell_{-1, -1};
+    QString writtenText_;
     bool caretPending_ = false;
     QPoint caretPoint_;
     QString incremental_;

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void editorsOpenFilterAndWriteBack_data();
     void editorsOpenFilterAndWriteBack();
     void refusedValidationKeepsTheEditorOnTheOldText();
+    void escapeOnTheGridUndoesOnlyTheLastEdit();
     void comboListOpensOnTheDefaultItem();
     void pastesStrictlyAndNeverCompletesPasswords();
     void navigationKeys_data();
@@ -198,6 +199,27 @@ void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
     QTest::keyClicks(grid.get(), QStringLiteral(" x "));
     press(Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("x"));
+}
+
+void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.SetCells(1, 1, QStringLiteral("kept"));
+    // Nothing was edited: Escape leaves the cell as it is.
+    QTest::keyClick(grid.get(), Qt::Key_Escape);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("kept"));
+    QTest::keyClicks(grid.get(), QStringLiteral("new"));
+    press(Qt::Key_Return);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("new"));
+    QTest::keyClick(grid.get(), Qt::Key_Escape);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("kept"));
+    // A cell whose text changed under it since the edit is not touched.
+    QTest::keyClicks(grid.get(), QStringLiteral("again"));
+    press(Qt::Key_Return);
+    d.SetCells(1, 1, QStringLiteral("sorted in"));
+    QTest::keyClick(grid.get(), Qt::Key_Escape);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("sorted in"));
 }
 
 void TestGridEditing::comboListOpensOnTheDefaultItem() {
