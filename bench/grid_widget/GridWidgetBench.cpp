@@ -2,13 +2,18 @@
 // viewport on the offscreen platform. In the same run and with the same font and texts, Qt's
 // QTableView over a plain table model does the same work: paint the whole view 200 times and
 // scroll page by page through 2,000 rows. A last figure compares a paint with and without one
-// visible cell of 100 KB of text.
+// visible cell of 100 KB of text. The editing figures make 10,000 cell edits through the
+// keyboard (type, Enter, move down) against QTableView's default delegate, and open an editor
+// on the first and on the last row of a sorted grid.
 #include "ExtStringGrid.h"
+#include "GridEditing.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
@@ -112,7 +117,7 @@ public:
         return parent.isValid() ? 0 : kCols;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole)
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         return rows_[size_t(index.row()) + 1][index.column()];
     }
@@ -121,6 +126,18 @@ public:
             return {};
         return rows_[0][section];
     }
+    void setEditable(bool on) { editable_ = on; }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return QAbstractTableModel::flags(index) |
+               (editable_ ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole)
+            return false;
+        setText(index.row(), index.column(), value.toString());
+        return true;
+    }
+    QString text(int row, int col) const { return rows_[size_t(row) + 1][col]; }
     void setText(int row, int col, const QString& text) {
         rows_[size_t(row) + 1][col] = text;
         Q_EMIT dataChanged(index(row, col), index(row, col));
@@ -128,6 +145,7 @@ public:
 
 private:
     std::vector<QStringList> rows_;
+    bool editable_ = false;
 };
 
 // --- measuring ---------------------------------------------------------------------------
@@ -187,6 +205,34 @@ void Report(const char* what, double qor, double peer, double target) {
         ++g_missed;
     std::printf("%-36s Qor %8.3f s   QTableView %8.3f s   ratio %6.3f (target <= %.1f)  %s\n", what,
                 qor, peer, ratio, target, ok ? "ok" : "MISSED");
+}
+
+constexpr int kEdits = 10000;
+constexpr int kOpens = 2000;
+
+// One key, pressed and released, to a widget.
+void Key(QWidget& target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&target, &release);
+}
+
+// kEdits edits from the current cell down a column: "1" opens the editor with that text, "2"
+// goes into the editor, Enter writes the cell, Down moves to the next row. editor() gives the
+// open editor (nullptr when none).
+void TypeEdits(QWidget& view, const std::function<QWidget*()>& editor) {
+    for (int i = 0; i < kEdits; ++i) {
+        Key(view, Qt::Key_1, QStringLiteral("1"));
+        QWidget* open = editor();
+        if (!open)
+            return;
+        Key(*open, Qt::Key_2, QStringLiteral("2"));
+        Key(*open, Qt::Key_Return);
+        // A closed editor that is deleted later goes now, as the event loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Key(view, Qt::Key_Down);
+    }
 }
 
 QString HugeText() {
@@ -252,6 +298,53 @@ int main(int argc, char** argv) {
     const double peerScroll = BestSeconds(
         [&] { ScrollPages(table, [&] { return table.rowAt(0) < 0 ? 0 : table.rowAt(0); }); });
     Report("scroll 2,000 rows page by page", qorScroll, peerScroll, 1.0);
+
+    // Editing: the same edits in both, from row 1 of the subject column.
+    grid.SetOptions(grid.Options() | TExtStringGrid::goEditing);
+    table.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    model.setEditable(true);
+    const double qorEdit = BestSeconds([&] {
+        grid.SelectCell(5, 1);
+        TypeEdits(grid, [&] { return grid.Editing().ActiveEditor(); });
+    });
+    const double peerEdit = BestSeconds([&] {
+        table.setCurrentIndex(model.index(0, 5));
+        TypeEdits(table, [&]() -> QWidget* {
+            for (QLineEdit* e : table.viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        });
+    });
+    if (d.Cells(5, kEdits) != QLatin1String("12") || model.text(kEdits - 1, 5) != "12") {
+        std::printf("editing: the edits did not reach the cells\n");
+        ++g_missed;
+    }
+    Report("10,000 cell edits by keyboard", qorEdit, peerEdit, 1.0);
+
+    // Opening and closing an editor on the first and on the last row of the sorted grid.
+    d.SetSortColumn(5);
+    d.QSort();
+    auto openClose = [&](int row) {
+        return BestSeconds([&] {
+            grid.SelectCell(5, row);
+            for (int i = 0; i < kOpens; ++i) {
+                grid.Editing().ShowEditor();
+                grid.Editing().CloseEditor(false);
+            }
+        });
+    };
+    const double first = openClose(1);
+    const double last = openClose(kRows);
+    {
+        const double ratio = last / first;
+        const bool ok = ratio <= 1.1;
+        if (!ok)
+            ++g_missed;
+        std::printf("%-36s last %8.3f s   first %8.3f s   ratio %6.3f (target <= 1.1)  %s\n",
+                    "2,000 editor opens, sorted grid", last, first, ratio, ok ? "ok" : "MISSED");
+    }
+    grid.SetOptions(grid.Options() & ~TExtStringGrid::goEditing);
 
     // One visible subject of 100 KB.
     const QString huge = HugeText();

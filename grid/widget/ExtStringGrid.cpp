@@ -1,6 +1,7 @@
 #include "ExtStringGrid.h"
 
 #include "ColumnWidthStore.h"
+#include "GridEditing.h"
 
 #include <QCursor>
 #include <QResizeEvent>
@@ -32,6 +33,7 @@ TExtStringGrid::TExtStringGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     updateScrollBars();
+    editing_ = new TGridEditing(*this);
 }
 
 TArrowWindow* TExtStringGrid::Arrow(int direction) const {
@@ -39,6 +41,7 @@ TArrowWindow* TExtStringGrid::Arrow(int direction) const {
 }
 
 TExtStringGrid::~TExtStringGrid() {
+    delete editing_;
     // Widths go to the store when the grid goes away, as they are at that moment.
     ColumnWidthStore::Save(*data_, objectName());
     data_->RemoveListener(this);
@@ -345,6 +348,8 @@ bool TExtStringGrid::SelectCell(int col, int row, bool extendSelection) {
     if (OnSelectCell)
         OnSelectCell(realCol, row, allowed);
     if (!allowed)
+        return false;
+    if (editing_ && !editing_->CellChanging(col, row))
         return false;
     data_->SetCol(col);
     data_->SetRow(row);

@@ -19,9 +19,11 @@
 
 class QLabel;
 class QTimer;
+class TGridEditing;
 
 class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
     Q_OBJECT
+    friend class TGridEditing; // editing drives the press handling and check boxes
 public:
     enum TGridOption : uint32_t {
         goFixedVertLine = 1 << 0,
@@ -167,6 +169,9 @@ public:
     // Hosts an in-place editor widget over the current cell (the grid takes it as a child of
     // its viewport; nullptr removes the editor, which is then hidden and given back).
     void SetInplaceEditor(QWidget* editor);
+    // In-place editors, keyboard navigation, extra mouse actions and drag and drop
+    // (GridEditing.h).
+    TGridEditing& Editing() const { return *editing_; }
     QWidget* InplaceEditor() const { return editor_; }
     bool BlinkPhase() const { return blink_; }
 
@@ -277,6 +282,7 @@ private:
     QTimer* tickTimer_ = nullptr;
     bool blinkSeen_ = false; // a blinking cell was drawn in the last paint
     QWidget* editor_ = nullptr;
+    TGridEditing* editing_ = nullptr;
     bool panning_ = false;
     QPoint panOrigin_;
     // Where the background picture's tiles start in each visible normal column and row.

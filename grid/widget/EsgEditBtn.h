@@ -1,0 +1,77 @@
+// TEsgEditBtn: an edit with a button at its right edge (the button fires OnClickBtn as soon as
+// it is pressed); TEsgUnitEditBtn adds a unit shown between the text and the button, chosen
+// from a pop-up menu of Units. TExtComboBox: the combo box the grid's combo editor rests on.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QToolButton>
+#include <functional>
+
+class QMenu;
+
+class TEsgEditBtn : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEsgEditBtn(QWidget* parent = nullptr);
+    bool EditorEnabled = true;
+    bool RightAlign() const { return rightAlign_; }
+    void SetRightAlign(bool on);
+    QString ButtonCaption() const { return button_->text(); }
+    void SetButtonCaption(const QString& caption) { button_->setText(caption); }
+    QToolButton* Button() const { return button_; }
+    std::function<void()> OnClickBtn;
+    // The button was pressed: fires OnClickBtn (the unit edit opens its menu instead).
+    virtual void ClickButton();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    virtual int unitSpace() const { return 0; }
+    void placeButton();
+
+private:
+    QToolButton* button_;
+    bool rightAlign_ = false;
+};
+
+class TEsgUnitEditBtn : public TEsgEditBtn {
+    Q_OBJECT
+public:
+    explicit TEsgUnitEditBtn(QWidget* parent = nullptr);
+    QStringList Units;
+    QString UnitID() const { return unitId_; }
+    void SetUnitID(const QString& unit);
+    int UnitSpace() const { return unitSpace_; }
+    void SetUnitSpace(int pixels);
+    // Opens the menu of Units at the edit's bottom right; choosing line n sets UnitID.
+    void ClickButton() override;
+    QMenu* UnitMenu() const { return menu_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int unitSpace() const override { return unitSpace_; }
+
+private:
+    QString unitId_;
+    int unitSpace_ = 20;
+    QMenu* menu_ = nullptr;
+};
+
+class TExtComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TExtComboBox(QWidget* parent = nullptr);
+    // Width of the drop button; only 14 to 32 pixels are taken.
+    int ButtonWidth() const { return buttonWidth_; }
+    void SetButtonWidth(int width);
+    bool Flat() const { return flat_; }
+    void SetFlat(bool on);
+    // The list's width follows its widest item (at least the combo's width).
+    void FitDropDownWidth();
+
+private:
+    int buttonWidth_ = 18;
+    bool flat_ = true;
+};

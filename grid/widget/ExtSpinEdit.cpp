@@ -1,0 +1,448 @@
+#include "ExtSpinEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kButtonWidth = 15;
+
+QChar dateSeparator() {
+    const QString format = TExtSpinEdit::DateFormat();
+    for (QChar c : format)
+        if (!c.isLetter())
+            return c;
+    return u'/';
+}
+
+} // namespace
+
+TExtTimerSpeedButton::TExtTimerSpeedButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRepeat(true);
+    setAutoRepeatDelay(400);
+    setAutoRepeatInterval(100);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TExtSpinButton::TExtSpinButton(QWidget* parent)
+    : QWidget(parent), up_(new TExtTimerSpeedButton(this)), down_(new TExtTimerSpeedButton(this)) {
+    resize(kButtonWidth, 25);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    auto focus = [this] {
+        if (FocusControl)
+            FocusControl->setFocus(Qt::MouseFocusReason);
+    };
+    connect(up_, &QToolButton::pressed, this, focus);
+    connect(down_, &QToolButton::pressed, this, focus);
+    connect(up_, &QToolButton::clicked, this, [this] {
+        if (OnUpClick)
+            OnUpClick();
+    });
+    connect(down_, &QToolButton::clicked, this, [this] {
+        if (OnDownClick)
+            OnDownClick();
+    });
+    layoutButtons();
+}
+
+void TExtSpinButton::SetDirection(TSpinDirection direction) {
+    direction_ = direction;
+    up_->setArrowType(direction == spHorizontal ? Qt::RightArrow : Qt::UpArrow);
+    down_->setArrowType(direction == spHorizontal ? Qt::LeftArrow : Qt::DownArrow);
+    resize(direction == spHorizontal ? 20 : kButtonWidth, height());
+    layoutButtons();
+}
+
+void TExtSpinButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutButtons();
+}
+
+void TExtSpinButton::layoutButtons() {
+    const int w = width();
+    const int h = height();
+    if (direction_ == spVertical) {
+        const int upHeight = h / 2;
+        up_->setGeometry(0, 0, w, upHeight);
+        down_->setGeometry(0, upHeight, w, h - upHeight);
+    } else {
+        down_->setGeometry(0, 0, w / 2, h);
+        up_->setGeometry(w / 2, 0, w - w / 2, h);
+    }
+}
+
+TExtSpinEdit::TExtSpinEdit(QWidget* parent) : QLineEdit(parent), button_(new TExtSpinButton(this)) {
+    button_->FocusControl = this;
+    button_->OnUpClick = [this] { UpClick(); };
+    button_->OnDownClick = [this] { DownClick(); };
+    setText(QStringLiteral("0"));
+    placeButton();
+}
+
+TEsgSpinEdit::TEsgSpinEdit(QWidget* parent) : TExtSpinEdit(parent) {
+    hexAllowed_ = false;
+}
+
+QString TExtSpinEdit::DateFormat() {
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
+
+QString TExtSpinEdit::TimeFormat() {
+    return QStringLiteral("HH:mm:ss");
+}
+
+int32_t TExtSpinEdit::bound(int64_t value) const {
+    if (MinValue != MaxValue)
+        value =
+            std::clamp<int64_t>(value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+double TExtSpinEdit::boundFloat(double value) const {
+    if (!std::isfinite(value))
+        value = MinFloatValue;
+    if (MinFloatValue != MaxFloatValue)
+        value = std::clamp(value, std::min(MinFloatValue, MaxFloatValue),
+                           std::max(MinFloatValue, MaxFloatValue));
+    return value;
+}
+
+QDateTime TExtSpinEdit::boundDate(const QDateTime& value) const {
+    if (MinDateValue == MaxDateValue || !MinDateValue.isValid() || !MaxDateValue.isValid())
+        return value;
+    return std::clamp(value, std::min(MinDateValue, MaxDateValue),
+                      std::max(MinDateValue, MaxDateValue));
+}
+
+void TExtSpinEdit::SetSpinType(TExtSpinType type) {
+    if (type == sptHex && !hexAllowed_)
+        type = sptNormal;
+    if (type == spinType_)
+        return;
+    // The value is carried over into the new kind.
+    const int32_t integer = spinType_ == sptHex ? int32_t(HexValue()) : Value();
+    const double floating = spinType_ == sptFloat ? FloatValue() : double(integer);
+    const QDateTime date = spinType_ == sptDate   ? DateValue()
+                           : spinType_ == sptTime ? TimeValue()
+                                                  : QDateTime::currentDateTime();
+    const TExtSpinType old = spinType_;
+    spinType_ = type;
+    switch (type) {
+    case sptNormal:
+        SetValue(old == sptFloat ? int64_t(std::llround(floating)) : integer);
+        break;
+    case sptFloat:
+        SetFloatValue(floating);
+        break;
+    case sptDate:
+        SetDateValue(date);
+        break;
+    case sptTime:
+        SetTimeValue(date);
+        break;
+    case sptHex:
+        SetHexValue(uint32_t(integer));
+        break;
+    }
+}
+
+int32_t TExtSpinEdit::Value() const {
+    bool ok = false;
+    const qlonglong value = text().trimmed().toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max())
+        return MinValue;
+    return int32_t(value);
+}
+
+void TExtSpinEdit::SetValue(int64_t value) {
+    setText(QString::number(bound(value)));
+    if (!editorEnabled_)
+        selectAll();
+}
+
+double TExtSpinEdit::FloatValue() const {
+    bool ok = false;
+    QString t = text().trimmed();
+    double value = QLocale::system().toDouble(t, &ok);
+    if (!ok)
+        value = t.replace(u',', u'.').toDouble(&ok);
+    return ok && std::isfinite(value) ? value : double(MinValue);
+}
+
+void TExtSpinEdit::SetFloatValue(double value) {
+    value = boundFloat(value);
+    if (precision_ != 0)
+        setText(QString::number(value, 'f', std::clamp(precision_, 0, 15)));
+    else
+        setText(QString::number(value, 'g', 15));
+}
+
+void TExtSpinEdit::SetPrecision(int decimals) {
+    precision_ = std::clamp(decimals, 0, 15);
+    if (spinType_ == sptFloat)
+        SetFloatValue(FloatValue());
+}
+
+QDateTime TExtSpinEdit::DateValue() const {
+    const QString t = text().trimmed();
+    if (t.isEmpty() || t == QLatin1String("0"))
+        return QDateTime::currentDateTime();
+    const QDate date = QLocale::system().toDate(t, DateFormat());
+    if (!date.isValid())
+        return MinDateValue.isValid() ? MinDateValue : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return QDateTime(date, QTime(0, 0));
+}
+
+void TExtSpinEdit::SetDateValue(const QDateTime& value) {
+    const int caret = cursorPosition();
+    setText(QLocale::system().toString(boundDate(value).date(), DateFormat()));
+    setCursorPosition(std::min(caret, int(text().size())));
+}
+
+QDateTime TExtSpinEdit::TimeValue() const {
+    const QTime time = QTime::fromString(text().trimmed(), TimeFormat());
+    return QDateTime(QDate(1899, 12, 30), time.isValid() ? time : QTime(0, 0));
+}
+
+void TExtSpinEdit::SetTimeValue(const QDateTime& value) {
+    const int caret = cursorPosition();
+    setText(value.time().toString(TimeFormat()));
+    setCursorPosition(std::min(caret, int(text().size())));
+}
+
+uint32_t TExtSpinEdit::HexValue() const {
+    const QString t = text();
+    uint32_t value = 0;
+    for (qsizetype i = 2; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                   : -1;
+        if (digit < 0)
+            break;
+        value = value * 16 + uint32_t(digit);
+    }
+    return value;
+}
+
+void TExtSpinEdit::SetHexValue(int64_t value) {
+    // The hexadecimal kind is unsigned: the bounds apply to the 32-bit pattern.
+    if (MinValue != MaxValue)
+        value =
+            std::clamp<int64_t>(value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
+    value = std::clamp<int64_t>(value, 0, std::numeric_limits<uint32_t>::max());
+    setText(QStringLiteral("0x") + QString::number(uint32_t(value), 16).toUpper());
+}
+
+void TExtSpinEdit::SetEditorEnabled(bool on) {
+    editorEnabled_ = on;
+}
+
+void TExtSpinEdit::SetDirection(TSpinDirection direction) {
+    button_->SetDirection(direction);
+    placeButton();
+}
+
+void TExtSpinEdit::UpClick() {
+    step(true);
+}
+
+void TExtSpinEdit::DownClick() {
+    step(false);
+}
+
+void TExtSpinEdit::step(bool up) {
+    if (isReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    const int sign = up ? 1 : -1;
+    switch (spinType_) {
+    case sptNormal:
+        SetValue(int64_t(Value()) + sign * int64_t(Increment));
+        break;
+    case sptFloat:
+        SetFloatValue(FloatValue() + sign * IncrementFloat);
+        break;
+    case sptHex:
+        SetHexValue(int64_t(HexValue()) + sign * int64_t(Increment));
+        break;
+    case sptDate: {
+        // The section under the caret, in the order the date format writes them.
+        const QString format = DateFormat();
+        const QChar sep = dateSeparator();
+        const int section = int(text().left(cursorPosition()).count(sep));
+        QString order;
+        for (QChar c : format)
+            if ((c == u'd' || c == u'M' || c == u'y') && !order.contains(c))
+                order += c;
+        const QChar part = order.isEmpty()
+                               ? QChar(u'd')
+                               : order.at(std::min<qsizetype>(section, order.size() - 1));
+        const QDate date = DateValue().date();
+        QDate next = part == u'd'   ? date.addDays(sign)
+                     : part == u'M' ? date.addMonths(sign)
+                                    : date.addYears(sign);
+        SetDateValue(QDateTime(next, QTime(0, 0)));
+        break;
+    }
+    case sptTime: {
+        const int section = int(text().left(cursorPosition()).count(u':'));
+        const int seconds = section == 0 ? 3600 : section == 1 ? 60 : 1;
+        SetTimeValue(TimeValue().addSecs(sign * seconds));
+        break;
+    }
+    }
+}
+
+bool TExtSpinEdit::IsValidChar(QChar key) const {
+    const QLocale locale = QLocale::system();
+    const QString point = locale.decimalPoint();
+    const QChar decimal = point.isEmpty() ? QChar(u'.') : point.at(0);
+    const QChar dateSep = dateSeparator();
+    const QChar timeSep = u':';
+    const bool control = key.unicode() < 32 && key != u'\r';
+    bool valid = key == u'+' || key == u'-' || key.isDigit() || key == decimal || key == dateSep ||
+                 key == timeSep || control;
+    if (key == timeSep && spinType_ != sptTime && !control)
+        valid = false;
+    if (key == dateSep && spinType_ != sptDate && key != decimal && !control)
+        valid = false;
+    if (spinType_ == sptFloat) {
+        const QString t = text();
+        if (key == decimal && t.contains(decimal) && !selectedText().contains(decimal))
+            valid = false;
+        const qsizetype dot = t.indexOf(decimal);
+        if (precision_ >= 1 && dot >= 0 && cursorPosition() > dot && !hasSelectedText() &&
+            t.size() - dot - 1 >= precision_ && !control)
+            valid = false;
+    }
+    if (spinType_ == sptTime && key == timeSep && text().count(timeSep) >= 2)
+        valid = false;
+    if (spinType_ == sptHex) {
+        const char16_t c = key.unicode();
+        valid = (key.isDigit() && c < 128) || (c >= u'a' && c <= u'f') ||
+                (c >= u'A' && c <= u'F') || control;
+        if (cursorPosition() < 2)
+            valid = false;
+        if (key == u'\b' && cursorPosition() == 2)
+            valid = false;
+    }
+    if (!editorEnabled_ && valid)
+        valid = control && key != u'\b';
+    return valid;
+}
+
+bool TExtSpinEdit::acceptTyped(const QString& typed) {
+    for (QChar c : typed) {
+        if (!IsValidChar(c)) {
+            QApplication::beep();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TExtSpinEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ReturnIsTab) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Up) {
+        UpClick();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Down) {
+        DownClick();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete &&
+        (!editorEnabled_ || (spinType_ == sptHex && cursorPosition() < 2))) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+        if (!editorEnabled_ || isReadOnly()) {
+            event->accept();
+            return;
+        }
+    }
+    if (key == Qt::Key_Backspace && !IsValidChar(u'\b')) {
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        typed.at(0).unicode() >= 32 && !acceptTyped(typed)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TExtSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // An input method goes through the same character filter as the keyboard.
+    if (!event->commitString().isEmpty() && !acceptTyped(event->commitString())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TExtSpinEdit::boundOnExit() {
+    switch (spinType_) {
+    case sptNormal: {
+        const int32_t v = Value();
+        if (bound(v) != v || text().trimmed() != QString::number(v))
+            SetValue(v);
+        break;
+    }
+    case sptFloat: {
+        const double v = FloatValue();
+        if (boundFloat(v) != v)
+            SetFloatValue(v);
+        break;
+    }
+    case sptDate: {
+        const QDateTime v = DateValue();
+        if (boundDate(v) != v)
+            SetDateValue(v);
+        break;
+    }
+    case sptTime:
+        break;
+    case sptHex:
+        SetHexValue(HexValue());
+        break;
+    }
+}
+
+void TExtSpinEdit::focusOutEvent(QFocusEvent* event) {
+    boundOnExit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void TExtSpinEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    placeButton();
+}
+
+void TExtSpinEdit::placeButton() {
+    const int w = button_->Direction() == spHorizontal ? 20 : kButtonWidth;
+    const int d = hasFrame() ? 2 : 0;
+    button_->setGeometry(width() - w - d, d, w, std::max(4, height() - 2 * d));
+    setTextMargins(0, 0, w + 2, 0);
+}

@@ -1,0 +1,131 @@
+// TExtSpinEdit: a one-line edit with a pair of up/down buttons that steps an integer, a
+// floating-point number, a date, a time or a hexadecimal value. TEsgSpinEdit is the same
+// control without the hexadecimal kind; the grid's spin editor derives from it.
+//
+// Sound rules of this control: integer steps run in 64 bits and never leave the 32-bit range
+// nor the bounds; a text that is no number reads as MinValue without raising; the date step
+// follows the order of the day, month and year sections of the date format in use.
+#pragma once
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QToolButton>
+#include <cstdint>
+#include <functional>
+
+enum TExtSpinType : uint8_t { sptNormal, sptFloat, sptDate, sptTime, sptHex };
+enum TSpinDirection : uint8_t { spVertical, spHorizontal };
+
+// A button that clicks once at the press, again after 400 ms and then every 100 ms while held.
+class TExtTimerSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TExtTimerSpeedButton(QWidget* parent = nullptr);
+};
+
+// The up and down buttons, above each other or side by side.
+class TExtSpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TExtSpinButton(QWidget* parent = nullptr);
+    TSpinDirection Direction() const { return direction_; }
+    void SetDirection(TSpinDirection direction);
+    TExtTimerSpeedButton* UpButton() const { return up_; }
+    TExtTimerSpeedButton* DownButton() const { return down_; }
+    // The control that takes the focus when a button is pressed.
+    QWidget* FocusControl = nullptr;
+    std::function<void()> OnUpClick;
+    std::function<void()> OnDownClick;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutButtons();
+    TExtTimerSpeedButton* up_;
+    TExtTimerSpeedButton* down_;
+    TSpinDirection direction_ = spVertical;
+};
+
+class TExtSpinEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TExtSpinEdit(QWidget* parent = nullptr);
+
+    TExtSpinType SpinType() const { return spinType_; }
+    void SetSpinType(TExtSpinType type);
+
+    // The text as a decimal integer; a text that is no integer gives MinValue. Reading does not
+    // bound; BoundedValue() does.
+    int32_t Value() const;
+    int32_t BoundedValue() const { return bound(Value()); }
+    void SetValue(int64_t value);
+    int32_t MinValue = 0; // equal bounds mean no bounds
+    int32_t MaxValue = 0;
+    int32_t Increment = 1;
+
+    double FloatValue() const;
+    void SetFloatValue(double value);
+    double MinFloatValue = 0;
+    double MaxFloatValue = 0;
+    double IncrementFloat = 0;
+    int Precision() const { return precision_; }
+    void SetPrecision(int decimals);
+
+    QDateTime DateValue() const;
+    void SetDateValue(const QDateTime& value);
+    QDateTime TimeValue() const;
+    void SetTimeValue(const QDateTime& value);
+    QDateTime MinDateValue;
+    QDateTime MaxDateValue;
+
+    uint32_t HexValue() const;
+    void SetHexValue(int64_t value);
+
+    bool EditorEnabled() const { return editorEnabled_; }
+    void SetEditorEnabled(bool on);
+    bool ReturnIsTab = false;
+    TSpinDirection Direction() const { return button_->Direction(); }
+    void SetDirection(TSpinDirection direction);
+    TExtSpinButton* Button() const { return button_; }
+
+    // One step up or down by the kind (date and time parts chosen by the caret).
+    virtual void UpClick();
+    virtual void DownClick();
+    // Whether a typed character may enter the text here.
+    virtual bool IsValidChar(QChar key) const;
+
+    // The formats the date and time kinds show and read.
+    static QString DateFormat();
+    static QString TimeFormat();
+
+protected:
+    // TEsgSpinEdit switches the hexadecimal kind off.
+    bool hexAllowed_ = true;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // A typed or committed text: each character must pass IsValidChar (beeps when one fails).
+    bool acceptTyped(const QString& text);
+    void step(bool up);
+    // Reads the current kind's value and writes it back bounded when bounding changes it.
+    void boundOnExit();
+
+private:
+    int32_t bound(int64_t value) const;
+    double boundFloat(double value) const;
+    QDateTime boundDate(const QDateTime& value) const;
+    void placeButton();
+
+    TExtSpinType spinType_ = sptNormal;
+    int precision_ = 0;
+    bool editorEnabled_ = true;
+    TExtSpinButton* button_;
+};
+
+class TEsgSpinEdit : public TExtSpinEdit {
+    Q_OBJECT
+public:
+    explicit TEsgSpinEdit(QWidget* parent = nullptr);
+};

@@ -1,0 +1,184 @@
+// TGridEditing: editing, keyboard navigation and the extra mouse actions of one
+// TExtStringGrid (grid.Editing()). It watches the grid and its viewport, opens the editor that
+// the cell's editor type names over the current cell, writes the value back into the cell's
+// real column, validates it and moves on; it adds insert and delete of rows, moving to the
+// next cell, incremental lookup, zoom, double and right clicks, moving columns and rows by
+// their headers, and drag and drop (GridDragDrop.h).
+//
+// Public interface for the windows: set OnGetEditorType / OnCanEditCell on the grid's data,
+// the events below on this object, and call ShowEditor / CloseEditor to drive an edit.
+// Columns passed by the events are real columns; the row-first events say so in their order.
+#pragma once
+
+#include "ExtGridOptions.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TExtStringGrid;
+class TExtGridData;
+class TExtInplaceEdit;
+class TGridSpin;
+class TGridCombo;
+class TGridDatePicker;
+class TGridCheckBox;
+class TGridEditBtn;
+class TGridUnitEditBtn;
+class TGridButton;
+class TGridDragDrop;
+class QWidget;
+class QKeyEvent;
+class QMouseEvent;
+
+class TGridEditing : public QObject {
+    Q_OBJECT
+public:
+    explicit TGridEditing(TExtStringGrid& grid);
+    ~TGridEditing() override;
+    TExtStringGrid& Grid() const { return grid_; }
+    TExtGridData& Data() const;
+
+    // --- the edit -------------------------------------------------------------------------
+    // Opens the editor of the current cell when the grid edits and the cell may be edited;
+    // `typed` (a typed text) replaces the text editor's text. Returns whether one opened.
+    bool ShowEditor(const QString& typed = {});
+    // Commit: writes the value into the cell and validates it; a refused value keeps the
+    // editor open and returns false. Without commit nothing is written.
+    bool CloseEditor(bool commit);
+    bool EditActive() const { return active_ != nullptr; }
+    TEditorType EditorType() const { return type_; }
+    QWidget* ActiveEditor() const { return active_; }
+    // Undoes the last edit of the current cell (Escape on the grid): the cell gets back the
+    // text it had when its editor opened, while it still holds what that edit wrote.
+    void RestoreCellText();
+    // Fires OnCellValidate when the remembered cell's text changed; false keeps the edit.
+    bool ValidateCell();
+    // Fires OnEllipsClick for the current cell; the handler may change s.
+    void EllipsClick(QString& s);
+    QString SavedCellText;
+
+    // Editors, created once with the grid's viewport as parent and kept hidden.
+    TExtInplaceEdit& TextEditor();
+    TGridSpin& SpinEditor();
+    TGridCombo& ComboEditor();
+    TGridDatePicker& DateEditor();
+    TGridCheckBox& CheckEditor();
+    TGridEditBtn& EditBtnEditor();
+    TGridUnitEditBtn& UnitEditor();
+    TGridButton& ButtonEditor();
+
+    // --- navigation ------------------------------------------------------------------------
+    // Moves to the next (previous) cell in Navigation.AdvanceDirection, skipping cells that
+    // cannot be edited and stopping where it started. Nothing without AdvanceOnEnter unless
+    // force.
+    void AdvanceCell(bool forward, bool showEditor, bool force);
+    // The first normal row whose cell in the sort column (column 1 without SortShow) begins
+    // with s, upper-cased; -1 when none.
+    int FindRowByPrefix(const QString& s) const;
+    QString IncrementalText() const { return incremental_; }
+    // Every column width and row height grows by delta while the step stays in -10..10.
+    void Zoom(int delta);
+    int ZoomStep() const { return zoom_; }
+    bool InsertRow();
+    bool DeleteRow();
+    // Moves a displayed column (row) with its cells, graphics and width to another place.
+    void MoveColumn(int from, int to);
+    void MoveRow(int from, int to);
+
+    // Completion from LookupItems in the text editor (and from the items in the combo).
+    bool Lookup = false;
+    bool LookupCaseSensitive = false;
+    // Leaving an editor adds its text to LookupItems (the combo: to its items).
+    bool LookupHistory = false;
+
+    TGridDragDrop& DragDrop() const { return *dragDrop_; }
+
+    // --- events --------------------------------------------------------------------------
+    std::function<void(int col, int row, QString& value, bool& valid)> OnCellValidate;
+    std::function<void(int col, int row, int itemIndex, const QString& selection)> OnComboChange;
+    std::function<void(int col, int row, int value, bool up)> OnSpinClick;
+    std::function<void(int col, int row, double value, bool up)> OnFloatSpinClick;
+    std::function<void(int col, int row, const QDateTime& value, bool up)> OnDateSpinClick;
+    std::function<void(int col, int row, const QDateTime& value, bool up)> OnTimeSpinClick;
+    std::function<void(int col, int row, QString& value)> OnEllipsClick;
+    std::function<void(bool& allow)> OnClipboardCopy;
+    std::function<void(bool& allow)> OnClipboardCut;
+    std::function<void(bool& allow)> OnClipboardPaste;
+    std::function<void(int row, int col)> OnDblClickCell;
+    std::function<void(int row, int col)> OnRightClickCell;
+    std::function<void(int row, bool& canInsert)> OnCanInsertRow;
+    std::function<void(int row)> OnAutoInsertRow;
+    std::function<void(int row, bool& canDelete)> OnCanDeleteRow;
+    std::function<void(int row)> OnAutoDeleteRow;
+    std::function<void(bool& canAdd)> OnCanAddRow;
+    std::function<void(int row)> OnAutoAddRow;
+    // Before the current cell changes (columns are real); each sees the answers before it.
+    std::function<void(int oldRow, int newRow, bool& allow)> OnRowChanging;
+    std::function<void(int oldCol, int newCol, bool& allow)> OnColChanging;
+    std::function<void(int oldRow, int oldCol, int newRow, int newCol, bool& allow)> OnCellChanging;
+    std::function<void(int col)> OnAutoInsertCol;
+    std::function<void(int fromCol, int toCol)> OnColumnMoved;
+    // A press on a header border would size this column; clearing allow stops it.
+    std::function<void(int col, bool& allow)> OnColumnSize;
+    std::function<void(int fromRow, int toRow)> OnRowMoved;
+
+    // --- called by the editors --------------------------------------------------------------
+    // A key that may close the active editor: true when it was handled here.
+    bool EditorKey(QWidget* editor, QKeyEvent* event);
+    // The editor lost the focus to something other than the grid's own editing.
+    void EditorFocusLost(QWidget* editor);
+    bool Closing() const { return closing_; }
+    // The grid is about to make another cell current: an open editor writes its cell first
+    // (a refused value keeps the current cell), then the changing events may refuse the move.
+    bool CellChanging(int newCol, int newRow);
+    int CurrentDataCol() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool gridKey(QKeyEvent* event);
+    bool viewportMouse(QEvent* event);
+    bool mousePress(QMouseEvent* event);
+    bool mouseMove(QMouseEvent* event);
+    bool mouseRelease(QMouseEvent* event);
+    bool doubleClick(QMouseEvent* event);
+    void passKeyToGrid(int key, Qt::KeyboardModifiers modifiers);
+    bool canEditCurrent();
+    QString editorValue() const;
+    void loadEditor();
+    void placeCaretAt(const QPoint& viewportPoint);
+
+    TExtStringGrid& grid_;
+    QWidget* viewport_;
+    TEditorType type_ = etText;
+    QWidget* active_ = nullptr;
+    QString rememberedText_;
+    QPoint rememberedCell_{-1, -1};
+    bool closing_ = false;
+    bool forwarding_ = false;
+    bool undoable_ = false;
+    QPoint writtenCell_{-1, -1};
+    QString writtenText_;
+    bool caretPending_ = false;
+    QPoint caretPoint_;
+    QString incremental_;
+    int zoom_ = 0;
+    // A press on a header that may start a move of its column or row.
+    QPoint movePress_{-1, -1};
+    QPoint movePressPos_;
+    bool moving_ = false;
+    TExtInplaceEdit* textEditor_ = nullptr;
+    TGridSpin* spin_ = nullptr;
+    TGridCombo* combo_ = nullptr;
+    TGridDatePicker* date_ = nullptr;
+    TGridCheckBox* check_ = nullptr;
+    TGridEditBtn* editBtn_ = nullptr;
+    TGridUnitEditBtn* unit_ = nullptr;
+    TGridButton* button_ = nullptr;
+    TGridDragDrop* dragDrop_ = nullptr;
+};

@@ -1,0 +1,260 @@
+// The grid's keys and mouse as editing sees them: keys that open editors, insert and delete
+// rows and look rows up; presses that close editors, open them directly, start drags and move
+// headers; double and right clicks; Ctrl+wheel zoom; drop events.
+#include "ExtGridData.h"
+#include "ExtStringGrid.h"
+#include "ExtUtil.h"
+#include "GridDragDrop.h"
+#include "GridEditing.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+bool isPrintableKey(const QKeyEvent* event) {
+    const QString t = event->text();
+    return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0) != QChar(127) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+bool TGridEditing::gridKey(QKeyEvent* event) {
+    TExtGridData& d = Data();
+    if (active_) {
+        // A key sent to the grid while its editor is open belongs to the editor (once: a key
+        // the editor leaves comes back to the grid as its parent).
+        if (forwarding_)
+            return false;
+        forwarding_ = true;
+        QCoreApplication::sendEvent(active_, event);
+        forwarding_ = false;
+        return true;
+    }
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool editing = grid_.Options() & TExtStringGrid::goEditing;
+    const int realCol = CurrentDataCol();
+    const bool checkCell = d.HasCheckBox(realCol, grid_.Row());
+    if (key == Qt::Key_F2 && editing) {
+        ShowEditor();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (checkCell) {
+            AdvanceCell(!(mods & Qt::ShiftModifier), false, false);
+            return true;
+        }
+        // A grid that edits nothing leaves Enter to its window (a default button).
+        return editing && ShowEditor();
+    }
+    if (key == Qt::Key_Escape && editing) {
+        // The last edit is undone; the key goes on to the window.
+        RestoreCellText();
+        return false;
+    }
+    if (key == Qt::Key_Insert &&
+        !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) &&
+        d.Navigation.AllowInsertRow)
+        return InsertRow() || true;
+    if (key == Qt::Key_Delete && !(mods & Qt::AltModifier) && d.Navigation.AllowDeleteRow)
+        return DeleteRow() || true;
+    if (!editing && d.Navigation.AutoGotoWhenSorted) {
+        if (key == Qt::Key_Backspace && d.Navigation.AutoGotoIncremental) {
+            incremental_.chop(1);
+        } else if (isPrintableKey(event)) {
+            const QString typed = event->text().toUpper();
+            incremental_ = d.Navigation.AutoGotoIncremental ? incremental_ + typed : typed;
+        } else {
+            return false;
+        }
+        const int row = FindRowByPrefix(incremental_);
+        if (row >= 0)
+            grid_.SelectCell(grid_.Col(), row);
+        return true;
+    }
+    if (editing && isPrintableKey(event) && !checkCell) {
+        if (ShowEditor(event->text()))
+            return true;
+    }
+    return false;
+}
+
+void TGridEditing::placeCaretAt(const QPoint& viewportPoint) {
+    caretPending_ = true;
+    caretPoint_ = viewportPoint;
+}
+
+bool TGridEditing::mousePress(QMouseEvent* event) {
+    TExtGridData& d = Data();
+    incremental_.clear();
+    if (active_ && !CloseEditor(true))
+        return true; // a refused value keeps its editor
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        grid_.mousePressEvent(event);
+        const QPoint cell = grid_.CellFromPoint(pos);
+        if (cell.x() >= 0) {
+            const int realCol = d.DataColumnIndex(cell.x());
+            if (OnRightClickCell)
+                OnRightClickCell(cell.y(), realCol);
+            if (d.URLShow && d.URLEdit && ExtUtil::IsUrl(d.Cells(realCol, cell.y())) &&
+                grid_.SelectCell(cell.x(), cell.y()))
+                ShowEditor();
+        }
+        return true;
+    }
+    if (event->button() != Qt::LeftButton)
+        return false;
+    if (dragDrop_->Press(event))
+        return true;
+    const QPoint cell = grid_.CellFromPoint(pos);
+    movePress_ = QPoint(-1, -1);
+    moving_ = false;
+    const bool nearBorder = grid_.IsNearBorder(pos.x(), pos.y());
+    if (const int sized = grid_.columnBorderAt(pos.x(), pos.y()); sized >= 0 && OnColumnSize) {
+        bool allow = true;
+        OnColumnSize(d.DataColumnIndex(sized), allow);
+        if (!allow)
+            return true; // no sizing starts
+    }
+    if (cell.x() >= 0 && !nearBorder) {
+        const bool headerRow = cell.y() < d.FixedRows() && cell.x() >= d.FixedCols();
+        const bool headerCol = cell.x() < d.FixedCols() && cell.y() >= d.FixedRows();
+        if ((headerRow && (grid_.Options() & TExtStringGrid::goColMoving)) ||
+            (headerCol && (grid_.Options() & TExtStringGrid::goRowMoving))) {
+            movePress_ = cell;
+            movePressPos_ = pos;
+        }
+    }
+    if (d.MouseActions.CaretPositioning)
+        placeCaretAt(pos);
+    grid_.mousePressEvent(event);
+    if (d.MouseActions.DirectEdit && cell.x() >= 0 && cell == QPoint(grid_.Col(), grid_.Row())) {
+        const QRect rect = grid_.CellRect(cell.x(), cell.y());
+        if (pos.x() - rect.left() >= 4 && rect.right() - pos.x() >= 4)
+            ShowEditor();
+    }
+    caretPending_ = active_ ? caretPending_ : false;
+    return true;
+}
+
+bool TGridEditing::mouseMove(QMouseEvent* event) {
+    if (dragDrop_->Move(event))
+        return true;
+    if (movePress_.x() < 0 || !(event->buttons() & Qt::LeftButton))
+        return false;
+    const QPoint pos = event->position().toPoint();
+    if (!moving_ && (pos - movePressPos_).manhattanLength() >= QApplication::startDragDistance())
+        moving_ = true;
+    if (moving_)
+        grid_.viewport()->setCursor(Qt::ClosedHandCursor);
+    return moving_;
+}
+
+bool TGridEditing::mouseRelease(QMouseEvent* event) {
+    if (dragDrop_->Release(event))
+        return true;
+    if (!moving_) {
+        movePress_ = QPoint(-1, -1);
+        return false;
+    }
+    const QPoint source = movePress_;
+    movePress_ = QPoint(-1, -1);
+    moving_ = false;
+    grid_.viewport()->unsetCursor();
+    const QPoint target = grid_.CellFromPoint(event->position().toPoint());
+    TExtGridData& d = Data();
+    if (target.x() < 0)
+        return true;
+    if (source.y() < d.FixedRows() && target.x() >= d.FixedCols())
+        MoveColumn(source.x(), target.x());
+    else if (source.x() < d.FixedCols() && target.y() >= d.FixedRows())
+        MoveRow(source.y(), target.y());
+    return true;
+}
+
+// A double click is the second click of a pair, not a new press: a check box toggles once
+// more (two quick clicks act as two slow ones), no second OnClickCell fires, and the editor
+// opens; on a header border it fits the column instead.
+bool TGridEditing::doubleClick(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return true;
+    TExtGridData& d = Data();
+    const QPoint pos = event->position().toPoint();
+    const QPoint cell = grid_.CellFromPoint(pos);
+    if (cell.x() < 0)
+        return true;
+    if (cell.y() < d.FixedRows() && (grid_.Options() & TExtStringGrid::goColSizing)) {
+        const QRect rect = grid_.CellRect(cell.x(), cell.y());
+        if (pos.x() - rect.left() < 4 && cell.x() - 1 >= d.FixedCols()) {
+            grid_.AutoSizeCol(cell.x() - 1);
+            return true;
+        }
+        if (rect.right() - pos.x() < 4) {
+            grid_.AutoSizeCol(cell.x());
+            return true;
+        }
+    }
+    const int realCol = d.DataColumnIndex(cell.x());
+    const bool checkCell = d.HasCheckBox(realCol, cell.y());
+    if (checkCell)
+        grid_.toggleCheckBoxAt(cell.x(), cell.y());
+    if (OnDblClickCell)
+        OnDblClickCell(cell.y(), realCol);
+    if (!checkCell && cell == QPoint(grid_.Col(), grid_.Row()) && !active_)
+        ShowEditor();
+    return true;
+}
+
+bool TGridEditing::viewportMouse(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return mousePress(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return mouseMove(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseRelease(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick:
+        return doubleClick(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        const int notches = wheel->angleDelta().y() / 120;
+        if (notches != 0)
+            Zoom(notches > 0 ? 1 : -1);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return dragDrop_->DropEvent(event);
+    default:
+        return false;
+    }
+}
+
+bool TGridEditing::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewport_)
+        return viewportMouse(event);
+    if (watched == &grid_) {
+        if (event->type() == QEvent::KeyPress)
+            return gridKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease && active_ && !forwarding_) {
+            forwarding_ = true;
+            QCoreApplication::sendEvent(active_, event);
+            forwarding_ = false;
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn && !closing_ && !active_ &&
+            Data().Navigation.AlwaysEdit &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)
+            ShowEditor();
+    }
+    return false;
+}

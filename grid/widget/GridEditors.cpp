@@ -1,0 +1,598 @@
+#include "GridEditors.h"
+
+#include "ExtGridData.h"
+#include "ExtStringGrid.h"
+#include "ExtUtil.h"
+#include "GridEditing.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+bool isNumericType(TEditorType t) {
+    return t == etNumeric || t == etPositiveNumeric || t == etNumEditButton;
+}
+
+bool isFloatType(TEditorType t) {
+    return t == etFloat || t == etFloatEditButton;
+}
+
+// The rules for one typed character of the number types; `beep` tells a refusal to sound.
+bool numberCharAllowed(TEditorType type, QChar c, const QString& text, int caret,
+                       const QString& selected, bool& beep) {
+    beep = false;
+    if (c.isDigit() && c.unicode() < 128)
+        return true;
+    const bool signAllowed = type != etPositiveNumeric;
+    if (c == u'-' && signAllowed) {
+        const bool hasSign = text.contains(u'-') && !selected.contains(u'-');
+        if (caret != 0 || hasSign) {
+            beep = true;
+            return false;
+        }
+        return true;
+    }
+    if (isFloatType(type) && (c == u'.' || c == u',')) {
+        const bool hasPoint = (text.contains(u'.') || text.contains(u',')) &&
+                              !(selected.contains(u'.') || selected.contains(u','));
+        return !hasPoint;
+    }
+    beep = isNumericType(type);
+    return false;
+}
+
+// Pasted or committed text as a whole: integers may carry a leading "-" only where the type
+// allows a sign; decimals use one point or comma.
+bool numberTextAllowed(TEditorType type, const QString& text) {
+    static const QRegularExpression positive(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    if (type == etPositiveNumeric)
+        return positive.match(text).hasMatch();
+    if (isNumericType(type))
+        return integer.match(text).hasMatch();
+    if (isFloatType(type))
+        return decimal.match(text).hasMatch();
+    return true;
+}
+
+bool isPrintable(const QKeyEvent* event) {
+    const QString t = event->text();
+    return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0) != QChar(127) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+int CompleteFromItems(QLineEdit& edit, const QStringList& items, bool caseSensitive) {
+    const QString prefix = edit.text().left(edit.cursorPosition());
+    if (prefix.isEmpty())
+        return -1;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items[i].startsWith(prefix, cs))
+            continue;
+        const QString rest = items[i].mid(prefix.size(), 255);
+        edit.setText(prefix + rest);
+        edit.setSelection(int(prefix.size()), int(rest.size()));
+        return int(i);
+    }
+    return -1;
+}
+
+// --- the text editor ---------------------------------------------------------------------------
+
+TExtInplaceEdit::TExtInplaceEdit(TGridEditing& editing, QWidget* parent)
+    : QLineEdit(parent), editing_(editing) {
+    setFrame(false);
+    hide();
+}
+
+void TExtInplaceEdit::SetType(TEditorType type) {
+    type_ = type;
+    const bool password = type == etPassword;
+    setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    // The filtered types take text only through the filters below: no drops, no menu paste.
+    const bool filtered = type != etText;
+    setAcceptDrops(!filtered);
+    setContextMenuPolicy(filtered ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    LookupEnabled = !password;
+}
+
+int TExtInplaceEdit::limit() const {
+    if (LengthLimit > 0)
+        return LengthLimit;
+    if (LengthLimit < 0)
+        return 0;
+    return std::max(0, editing_.Data().MaxEditLength);
+}
+
+std::optional<QString> TExtInplaceEdit::Insertion(const QString& inserted, bool typed) const {
+    QString piece = inserted;
+    switch (type_) {
+    case etUpperCase:
+        piece = piece.toUpper();
+        break;
+    case etUpperCaseTyped:
+        if (typed)
+            piece = piece.toUpper();
+        break;
+    case etLowerCase:
+        piece = piece.toLower();
+        break;
+    default:
+        break;
+    }
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int length = hasSelectedText() ? int(selectedText().size()) : 0;
+    QString result = text();
+    result.replace(start, length, piece);
+    if (limit() > 0 && result.size() > limit())
+        return std::nullopt;
+    if (isNumericType(type_) || isFloatType(type_)) {
+        if (typed) {
+            const QString sel = selectedText();
+            bool beep = false;
+            for (qsizetype i = 0; i < piece.size(); ++i)
+                if (!numberCharAllowed(type_, piece[i], text(), start + int(i), sel, beep))
+                    return std::nullopt;
+        } else if (!numberTextAllowed(type_, result)) {
+            return std::nullopt;
+        }
+    }
+    if (type_ == etMixedCase)
+        result = ExtUtil::Capitalize(result);
+    return result;
+}
+
+bool TExtInplaceEdit::insertTyped(const QString& typed) {
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const std::optional<QString> result = Insertion(typed, true);
+    if (!result) {
+        bool beep = false;
+        if ((isNumericType(type_) || isFloatType(type_)) && typed.size() == 1)
+            numberCharAllowed(type_, typed[0], text(), start, selectedText(), beep);
+        if (beep)
+            QApplication::beep();
+        return false;
+    }
+    setText(*result);
+    setCursorPosition(start + int(typed.size()));
+    return true;
+}
+
+bool TExtInplaceEdit::PasteText(const QString& pasted) {
+    if (pasted.isEmpty() || (limit() > 0 && pasted.size() > limit()))
+        return false;
+    const bool hadSelection = hasSelectedText();
+    const int start = hadSelection ? selectionStart() : cursorPosition();
+    const std::optional<QString> result = Insertion(pasted, false);
+    if (!result)
+        return false;
+    setText(*result);
+    if (hadSelection)
+        setSelection(start, int(pasted.size()));
+    else
+        setCursorPosition(std::min(int(result->size()), start + int(pasted.size())));
+    return true;
+}
+
+void TExtInplaceEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        LookupEnabled = false;
+    else if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Left &&
+             key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        LookupEnabled = type_ != etPassword;
+    if (editing_.EditorKey(this, event))
+        return;
+    if (event->matches(QKeySequence::Paste)) {
+        bool allow = true;
+        if (editing_.OnClipboardPaste)
+            editing_.OnClipboardPaste(allow);
+        if (allow)
+            PasteText(QApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        bool allow = type_ != etPassword;
+        auto& handler =
+            event->matches(QKeySequence::Copy) ? editing_.OnClipboardCopy : editing_.OnClipboardCut;
+        if (allow && handler)
+            handler(allow);
+        if (allow)
+            QLineEdit::keyPressEvent(event);
+        event->accept();
+        return;
+    }
+    if (isPrintable(event)) {
+        insertTyped(event->text());
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
+    QLineEdit::keyReleaseEvent(event);
+    const int key = event->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || !isPrintable(event))
+        return;
+    // Completion never runs on a password.
+    if (LookupEnabled && editing_.Lookup && type_ != etPassword && !hasSelectedText())
+        CompleteFromItems(*this, editing_.Data().LookupItems, editing_.LookupCaseSensitive);
+    TExtGridData& d = editing_.Data();
+    if (d.SizeWhileTyping.Width && isVisible()) {
+        // The column grows with the text so that all of it stays in sight.
+        const int col = editing_.Grid().Col();
+        const int wanted = fontMetrics().horizontalAdvance(text()) + 8;
+        if (wanted > d.ColWidths(col)) {
+            d.SetColWidths(col, std::min(wanted, 4096));
+            editing_.Grid().SetInplaceEditor(this);
+        }
+    }
+}
+
+void TExtInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // A committed text passes the same filters as typed characters.
+    if (!event->commitString().isEmpty() && type_ != etText) {
+        const QString commit = event->commitString();
+        QInputMethodEvent rest(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&rest);
+        insertTyped(commit);
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TExtInplaceEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    QStringList& items = editing_.Data().LookupItems;
+    if (editing_.LookupHistory && type_ != etPassword && !text().isEmpty() &&
+        !items.contains(text()))
+        items.append(text());
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- spin ---------------------------------------------------------------------------------------
+
+TGridSpin::TGridSpin(TGridEditing& editing, QWidget* parent)
+    : TEsgSpinEdit(parent), editing_(editing) {
+    MaxValue = 100;
+    MinValue = 0;
+    Increment = 1;
+    setFrame(false);
+    hide();
+}
+
+void TGridSpin::fireSpin(bool up) {
+    const int col = editing_.CurrentDataCol();
+    const int row = editing_.Grid().Row();
+    switch (SpinType()) {
+    case sptFloat:
+        if (editing_.OnFloatSpinClick)
+            editing_.OnFloatSpinClick(col, row, FloatValue(), up);
+        break;
+    case sptDate:
+        if (editing_.OnDateSpinClick)
+            editing_.OnDateSpinClick(col, row, DateValue(), up);
+        break;
+    case sptTime:
+        if (editing_.OnTimeSpinClick)
+            editing_.OnTimeSpinClick(col, row, TimeValue(), up);
+        break;
+    default:
+        if (editing_.OnSpinClick)
+            editing_.OnSpinClick(col, row, Value(), up);
+        break;
+    }
+}
+
+void TGridSpin::UpClick() {
+    TEsgSpinEdit::UpClick();
+    fireSpin(true);
+}
+
+void TGridSpin::DownClick() {
+    TEsgSpinEdit::DownClick();
+    fireSpin(false);
+}
+
+void TGridSpin::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool numeric = SpinType() == sptNormal || SpinType() == sptFloat;
+    if (numeric && (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
+                    key == Qt::Key_End)) {
+        // PageUp and PageDown step only while the result stays within the bounds; Home and
+        // End go to the maximum and the minimum.
+        if (SpinType() == sptNormal) {
+            const int64_t v = Value();
+            if (key == Qt::Key_PageUp && v + Increment <= MaxValue)
+                SetValue(v + Increment);
+            else if (key == Qt::Key_PageDown && v - Increment >= MinValue)
+                SetValue(v - Increment);
+            else if (key == Qt::Key_Home)
+                SetValue(MaxValue);
+            else if (key == Qt::Key_End)
+                SetValue(MinValue);
+        } else {
+            const double v = FloatValue();
+            if (key == Qt::Key_PageUp && v + IncrementFloat <= MaxFloatValue)
+                SetFloatValue(v + IncrementFloat);
+            else if (key == Qt::Key_PageDown && v - IncrementFloat >= MinFloatValue)
+                SetFloatValue(v - IncrementFloat);
+            else if (key == Qt::Key_Home)
+                SetFloatValue(MaxFloatValue);
+            else if (key == Qt::Key_End)
+                SetFloatValue(MinFloatValue);
+        }
+        if (editing_.OnSpinClick)
+            editing_.OnSpinClick(editing_.CurrentDataCol(), editing_.Grid().Row(), Value(),
+                                 key == Qt::Key_PageUp || key == Qt::Key_Home);
+        event->accept();
+        return;
+    }
+    if (editing_.EditorKey(this, event))
+        return;
+    TEsgSpinEdit::keyPressEvent(event);
+}
+
+void TGridSpin::focusOutEvent(QFocusEvent* event) {
+    TEsgSpinEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- combo --------------------------------------------------------------------------------------
+
+TGridCombo::TGridCombo(TGridEditing& editing, QWidget* parent)
+    : TExtComboBox(parent), editing_(editing) {
+    SetButtonWidth(16);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (editing_.OnComboChange)
+            editing_.OnComboChange(editing_.Grid().Col(), editing_.Grid().Row(), index,
+                                   itemText(index));
+    });
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (editing_.OnComboChange && hasFocus())
+            editing_.OnComboChange(editing_.Grid().Col(), editing_.Grid().Row(), -1, text);
+    });
+}
+
+void TGridCombo::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    LookupEnabled = key != Qt::Key_Backspace && key != Qt::Key_Delete;
+    if (editing_.EditorKey(this, event))
+        return;
+    TExtComboBox::keyPressEvent(event);
+}
+
+void TGridCombo::keyReleaseEvent(QKeyEvent* event) {
+    TExtComboBox::keyReleaseEvent(event);
+    if (isEditable() && lineEdit() && LookupEnabled && editing_.Lookup && isPrintable(event)) {
+        const int index = CompleteFromItems(*lineEdit(), editing_.Data().ComboItems(),
+                                            editing_.LookupCaseSensitive);
+        if (index >= 0) {
+            const QString text = lineEdit()->text();
+            const int start = lineEdit()->selectionStart();
+            const int length = int(lineEdit()->selectedText().size());
+            setCurrentIndex(index);
+            lineEdit()->setText(text);
+            lineEdit()->setSelection(start, length);
+        }
+    }
+}
+
+void TGridCombo::focusOutEvent(QFocusEvent* event) {
+    TExtComboBox::focusOutEvent(event);
+    if (editing_.LookupHistory && isEditable() && !currentText().isEmpty() &&
+        findText(currentText()) < 0)
+        editing_.Data().AddComboItem(currentText());
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- date and time picker ---------------------------------------------------------------------
+
+TGridDatePicker::TGridDatePicker(TGridEditing& editing, QWidget* parent)
+    : QDateTimeEdit(parent), editing_(editing) {
+    hide();
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!opening_)
+            changed_ = true;
+    });
+}
+
+void TGridDatePicker::Open(TEditorType type, const QDateTime& value) {
+    opening_ = true;
+    changed_ = false;
+    if (type == etTimePicker) {
+        setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        setCalendarPopup(false);
+    } else {
+        setDisplayFormat(TExtSpinEdit::DateFormat());
+        setCalendarPopup(type == etDatePicker);
+    }
+    setDateTime(value);
+    opening_ = false;
+}
+
+void TGridDatePicker::keyPressEvent(QKeyEvent* event) {
+    if (editing_.EditorKey(this, event))
+        return;
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void TGridDatePicker::focusOutEvent(QFocusEvent* event) {
+    QDateTimeEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- check box ----------------------------------------------------------------------------------
+
+TGridCheckBox::TGridCheckBox(TGridEditing& editing, QWidget* parent)
+    : QCheckBox(parent), editing_(editing) {
+    setAutoFillBackground(true);
+    hide();
+}
+
+void TGridCheckBox::keyPressEvent(QKeyEvent* event) {
+    if (editing_.EditorKey(this, event))
+        return;
+    QCheckBox::keyPressEvent(event);
+}
+
+void TGridCheckBox::focusOutEvent(QFocusEvent* event) {
+    QCheckBox::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- edit with a button ------------------------------------------------------------------------
+
+TGridEditBtn::TGridEditBtn(TGridEditing& editing, QWidget* parent)
+    : TEsgEditBtn(parent), editing_(editing) {
+    setFrame(false);
+    hide();
+}
+
+void TGridEditBtn::ClickButton() {
+    QString s = text();
+    editing_.EllipsClick(s);
+    setText(s);
+    selectAll();
+    update();
+}
+
+bool TGridEditBtn::acceptTyped(const QString& typed) {
+    if (Type == etEditButton)
+        return true;
+    int caret = hasSelectedText() ? selectionStart() : cursorPosition();
+    for (QChar c : typed) {
+        bool beep = false;
+        if (!numberCharAllowed(Type, c, text(), caret, selectedText(), beep)) {
+            if (beep)
+                QApplication::beep();
+            return false;
+        }
+        ++caret;
+    }
+    return true;
+}
+
+void TGridEditBtn::keyPressEvent(QKeyEvent* event) {
+    if (editing_.EditorKey(this, event))
+        return;
+    if (event->matches(QKeySequence::Paste) && Type != etEditButton) {
+        const QString pasted = QApplication::clipboard()->text();
+        QString result = text();
+        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        result.replace(start, hasSelectedText() ? int(selectedText().size()) : 0, pasted);
+        if (EditorEnabled && !isReadOnly() && numberTextAllowed(Type, result))
+            insert(pasted);
+        event->accept();
+        return;
+    }
+    if (isPrintable(event) && !acceptTyped(event->text())) {
+        event->accept();
+        return;
+    }
+    TEsgEditBtn::keyPressEvent(event);
+}
+
+void TGridEditBtn::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && !acceptTyped(event->commitString())) {
+        event->accept();
+        return;
+    }
+    TEsgEditBtn::inputMethodEvent(event);
+}
+
+void TGridEditBtn::focusOutEvent(QFocusEvent* event) {
+    TEsgEditBtn::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- unit edit ---------------------------------------------------------------------------------
+
+TGridUnitEditBtn::TGridUnitEditBtn(TGridEditing& editing, QWidget* parent)
+    : TEsgUnitEditBtn(parent), editing_(editing) {
+    setFrame(false);
+    hide();
+}
+
+void TGridUnitEditBtn::SplitCellText(const QString& cell) {
+    QString number;
+    QString unit;
+    for (QChar c : cell) {
+        if ((c.isDigit() && c.unicode() < 128) || c == u',' || c == u'-' || c == u'.')
+            number += c;
+        else
+            unit += c;
+    }
+    setText(number);
+    SetUnitID(unit);
+}
+
+void TGridUnitEditBtn::keyPressEvent(QKeyEvent* event) {
+    if (editing_.EditorKey(this, event))
+        return;
+    TEsgUnitEditBtn::keyPressEvent(event);
+}
+
+void TGridUnitEditBtn::focusOutEvent(QFocusEvent* event) {
+    TEsgUnitEditBtn::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// --- button ------------------------------------------------------------------------------------
+
+TGridButton::TGridButton(TGridEditing& editing, QWidget* parent)
+    : QPushButton(parent), editing_(editing) {
+    setAutoDefault(false);
+    hide();
+}
+
+void TGridButton::press() {
+    QString s = text();
+    editing_.EllipsClick(s);
+    setText(s);
+}
+
+void TGridButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        press();
+        event->accept();
+        return;
+    }
+    if (editing_.EditorKey(this, event))
+        return;
+    QPushButton::keyPressEvent(event);
+}
+
+void TGridButton::mouseReleaseEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    QPushButton::mouseReleaseEvent(event);
+    if (inside)
+        press();
+}
+
+void TGridButton::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}

@@ -1,0 +1,160 @@
+// The grid's in-place editors. The text editor TExtInplaceEdit filters what is typed, pasted
+// or committed by an input method by its editor type; the seven editor controls rest on the
+// spin, edit-button and combo controls. Every editor belongs to one TGridEditing, which opens
+// it over the current cell, writes its value back and moves on; the editors hand it the keys
+// that close them.
+#pragma once
+
+#include "EsgEditBtn.h"
+#include "ExtGridOptions.h"
+#include "ExtSpinEdit.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+
+class TGridEditing;
+class QKeyEvent;
+
+// Completes the text before the caret from the first item it begins; the completed part is
+// selected. Returns the index of that item, or -1.
+int CompleteFromItems(QLineEdit& edit, const QStringList& items, bool caseSensitive);
+
+class TExtInplaceEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TExtInplaceEdit(TGridEditing& editing, QWidget* parent);
+    TEditorType Type() const { return type_; }
+    void SetType(TEditorType type);
+    // At most this many characters (0: the grid's MaxEditLength; below 0: none).
+    int16_t LengthLimit = 0;
+    bool LookupEnabled = true;
+    // The text that an insertion would give, or no value when the type refuses it. `typed`
+    // says whether the text was typed (a refused typed character beeps).
+    std::optional<QString> Insertion(const QString& inserted, bool typed) const;
+    // Pastes strictly: the whole result must suit the type and stay within LengthLimit.
+    bool PasteText(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int limit() const;
+    bool insertTyped(const QString& text);
+    TGridEditing& editing_;
+    TEditorType type_ = etText;
+};
+
+class TGridSpin : public TEsgSpinEdit {
+    Q_OBJECT
+public:
+    TGridSpin(TGridEditing& editing, QWidget* parent);
+    void UpClick() override;
+    void DownClick() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void fireSpin(bool up);
+    TGridEditing& editing_;
+};
+
+class TGridCombo : public TExtComboBox {
+    Q_OBJECT
+public:
+    TGridCombo(TGridEditing& editing, QWidget* parent);
+    bool LookupEnabled = true;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TGridEditing& editing_;
+};
+
+class TGridDatePicker : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    TGridDatePicker(TGridEditing& editing, QWidget* parent);
+    // Opens on a value; only a change by the user after this makes Changed() true.
+    void Open(TEditorType type, const QDateTime& value);
+    bool Changed() const { return changed_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TGridEditing& editing_;
+    bool opening_ = false;
+    bool changed_ = false;
+};
+
+class TGridCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    TGridCheckBox(TGridEditing& editing, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TGridEditing& editing_;
+};
+
+class TGridEditBtn : public TEsgEditBtn {
+    Q_OBJECT
+public:
+    TGridEditBtn(TGridEditing& editing, QWidget* parent);
+    TEditorType Type = etEditButton;
+    void ClickButton() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool acceptTyped(const QString& text);
+    TGridEditing& editing_;
+};
+
+class TGridUnitEditBtn : public TEsgUnitEditBtn {
+    Q_OBJECT
+public:
+    TGridUnitEditBtn(TGridEditing& editing, QWidget* parent);
+    // Splits a cell text: digits, ",", "-" and "." make the number, the rest the unit.
+    void SplitCellText(const QString& cell);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TGridEditing& editing_;
+};
+
+class TGridButton : public QPushButton {
+    Q_OBJECT
+public:
+    TGridButton(TGridEditing& editing, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void press();
+    TGridEditing& editing_;
+};
