@@ -112,6 +112,18 @@ QStringList HtmlLines(TExtGridData& grid) {
              QLatin1Char('>');
     lines.append(table);
 
+    // A grid without any text gives an empty table, not rows of empty cells.
+    bool anyText = false;
+    for (int row = startRow; row < grid.RowCount() && !anyText; ++row)
+        for (int c = startCol; c < grid.ColCount() && !anyText; ++c)
+            anyText = !grid.CellIsEmpty(grid.DataColumnIndex(c), row);
+    if (!anyText) {
+        lines.append(QStringLiteral("</table><p>"));
+        if (!s.SuffixTag.isEmpty())
+            lines.append(s.SuffixTag);
+        return lines;
+    }
+
     if (grid.FixedRows() > 0 && grid.IncludeFixedCells && grid.RowCount() > 0) {
         lines.append(QStringLiteral("<tr>"));
         for (int c = startCol; c < grid.ColCount(); ++c) {

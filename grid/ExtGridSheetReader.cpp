@@ -220,6 +220,19 @@ QString RunText(XmlEntry& entry, QStringView endName) {
     }
 }
 
+// All the text up to the end of the current element.
+QString ElementText(XmlEntry& entry, QStringView endName) {
+    QString text;
+    for (;;) {
+        const auto token = entry.next();
+        if (token == QXmlStreamReader::EndDocument ||
+            (token == QXmlStreamReader::EndElement && entry.xml().name() == endName))
+            return text;
+        if (token == QXmlStreamReader::Characters)
+            text += entry.xml().text();
+    }
+}
+
 std::vector<QString> ReadSharedStrings(Archive& archive, const QString& part) {
     std::vector<QString> strings;
     if (part.isEmpty() || !archive.has(part))
@@ -334,7 +347,7 @@ void ReadWorksheet(Archive& archive, const QString& part, const std::vector<QStr
                 value = RunText(entry, u"is");
                 hasValue = true;
             } else if (inner == u"v") {
-                value = RunText(entry, u"v");
+                value = ElementText(entry, u"v");
                 hasValue = true;
             }
         }
