@@ -159,14 +159,15 @@ void TExtStringGrid::DropFiles(const QPoint&, const QStringList& files) {
 }
 
 void TExtStringGrid::DropMimeData(const QPoint& globalPoint, const QMimeData& data) {
-    if (data_->OleDropRTF && data.hasFormat(kRtfMime))
-        DropRTF(globalPoint, QString::fromLatin1(data.data(kRtfMime)));
-    else if (data.hasText())
-        DropText(globalPoint, data.text());
     QStringList files;
     for (const QUrl& url : data.urls())
         if (url.isLocalFile())
             files.append(url.toLocalFile());
+    // File managers offer the names of dropped files as text too: such a drop is a file drop.
+    if (data_->OleDropRTF && data.hasFormat(kRtfMime))
+        DropRTF(globalPoint, QString::fromLatin1(data.data(kRtfMime)));
+    else if (files.isEmpty() && data.hasFormat(QStringLiteral("text/plain")))
+        DropText(globalPoint, data.text());
     if (!files.isEmpty())
         DropFiles(globalPoint, files);
 }
