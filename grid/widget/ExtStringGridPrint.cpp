@@ -47,8 +47,12 @@ int TExtStringGrid::PrintRect(QPrinter& printer, const QRect& cells) {
     BusyCursor busy;
     PrepareJob(printer, data_->PrintSettings);
     GridPrinter layout(*data_, images_, EventsOf(*this), PageSizeInUnits(printer));
-    if (layout.countPages(cells) == 0)
-        return 0; // an empty grid prints nothing, not even an empty page
+    int fromPage = 0;
+    int toPage = 0;
+    int totalPages = 0;
+    // Nothing to print (an empty block, no page chosen) opens no job: not even an empty page.
+    if (!layout.choosePages(cells, fromPage, toPage, totalPages))
+        return 0;
     QPainter painter;
     if (!painter.begin(&printer))
         throw EExtGridError(QStringLiteral("Cannot print on ") + (printer.outputFileName().isEmpty()
@@ -58,7 +62,7 @@ int TExtStringGrid::PrintRect(QPrinter& printer, const QRect& cells) {
     painter.scale(unit, unit);
     int pages = 0;
     try {
-        pages = layout.print(painter, printer, cells);
+        pages = layout.print(painter, printer, cells, fromPage, toPage, totalPages);
     } catch (...) {
         printer.abort();
         painter.end();

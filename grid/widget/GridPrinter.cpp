@@ -236,19 +236,22 @@ int GridPrinter::countPages(const QRect& cells) {
     return run(nullptr, nullptr, cells, 1, 0, 0);
 }
 
-int GridPrinter::print(QPainter& painter, QPagedPaintDevice& device, const QRect& cells) {
-    const int pages = countPages(cells);
-    if (pages == 0)
-        return 0;
-    int fromPage = 1;
-    int toPage = pages;
+bool GridPrinter::choosePages(const QRect& cells, int& fromPage, int& toPage, int& totalPages) {
+    totalPages = countPages(cells);
+    if (totalPages == 0)
+        return false;
+    fromPage = 1;
+    toPage = totalPages;
     if (events_.start)
-        events_.start(pages, fromPage, toPage);
+        events_.start(totalPages, fromPage, toPage);
     fromPage = std::max(fromPage, 1);
-    toPage = std::min(toPage, pages);
-    if (fromPage > toPage)
-        return 0;
-    return run(&painter, &device, cells, fromPage, toPage, pages);
+    toPage = std::min(toPage, totalPages);
+    return fromPage <= toPage;
+}
+
+int GridPrinter::print(QPainter& painter, QPagedPaintDevice& device, const QRect& cells,
+                       int fromPage, int toPage, int totalPages) {
+    return run(&painter, &device, cells, fromPage, toPage, totalPages);
 }
 
 int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& wanted,

@@ -44,10 +44,14 @@ public:
     // The pages a print of the cells (displayed columns and rows, inclusive) takes; 0 for an
     // empty block.
     int countPages(const QRect& cells);
-    // Prints the cells on the device through the painter (already begun on it); fires
-    // OnPrintStart first. Returns the number of pages output. Raises EExtGridError when the
-    // device refuses a new page.
-    int print(QPainter& painter, QPagedPaintDevice& device, const QRect& cells);
+    // The pages to output: fires OnPrintStart with the page count and clamps its answer to
+    // the job. False when no page is left to print.
+    bool choosePages(const QRect& cells, int& fromPage, int& toPage, int& totalPages);
+    // Prints pages fromPage to toPage of the cells on the device through the painter (already
+    // begun on it). Returns the number of pages output. Raises EExtGridError when the device
+    // refuses a new page.
+    int print(QPainter& painter, QPagedPaintDevice& device, const QRect& cells, int fromPage,
+              int toPage, int totalPages);
 
     // Where an element of the header or footer goes into a position's text: in front at a
     // left position, behind elsewhere (exposed for the tests of the texts).
