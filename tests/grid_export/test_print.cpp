@@ -5,7 +5,11 @@
 #include "GridPrinter.h"
 #include "Peers.h"
 
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -189,6 +193,29 @@ TEST_F(Printing, PasswordsStayOffPaperAndLandscapeTurnsThePage) {
     EXPECT_GT(pdf.size.width(), pdf.size.height());
     EXPECT_FALSE(pdf.text[0].contains(QStringLiteral("hunter2")));
     EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("subject 1")));
+}
+
+TEST_F(Printing, PreviewShowsThePagesOfThePrint) {
+    grid.Data().SetRowCount(300);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    const int expected = grid.PrintPageCount(pdf);
+    int shown = -1;
+    // The preview is modal: look at it once its own event loop runs, then close it.
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!view || view->pageCount() == 0) {
+            QTimer::singleShot(0, look);
+            return;
+        }
+        shown = view->pageCount();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    grid.PrintPreview();
+    EXPECT_GT(expected, 1);
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(PrintTexts, ElementsJoinAsTheirPositionSays) {
