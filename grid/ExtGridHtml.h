@@ -7,13 +7,13 @@
 
 #include "ExtGridData.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace ExtGridHtml {
 
-// The lines of the export without the header and footer files (no line ends).
-QStringList HtmlLines(TExtGridData& grid);
+// The bytes of the export without the header and footer files (UTF-8, lines ending CR LF).
+QByteArray HtmlBytes(TExtGridData& grid);
 // Writes HTMLSettings.HeaderFile's lines (when it can be read), the table and FooterFile's
 // lines, each ending in CR LF; the old file is replaced only once the new one is complete.
 // Raises EExtGridError "Cannot create file " + fileName when it cannot be written.

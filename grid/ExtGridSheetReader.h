@@ -39,9 +39,20 @@ struct SheetCells {
 // memory. fileName only names it in messages. Raises EExtGridError with the reason.
 SheetCells ReadXlsx(const QByteArray& bytes, const QString& sheetName, const QString& fileName,
                     const ReadLimits& limits = {});
-// The same for a binary workbook on disk (the first worksheet when sheetName is empty).
+// The same for a binary workbook on disk (the first worksheet when sheetName is empty), read
+// by the program qor-xls-reader in a process of its own (found beside this program or on
+// PATH); whatever it does, the answer is bounded and checked here.
 SheetCells ReadXls(const QString& fileName, const QString& sheetName,
                    const ReadLimits& limits = {});
+// What qor-xls-reader itself does: libfreexl in this process. Only that program calls it.
+SheetCells ReadXlsDirect(const QString& fileName, const QString& sheetName,
+                         const ReadLimits& limits = {});
+// The reader's answer: "QORXLS1", then "C row col size" lines each followed by that many
+// bytes of UTF-8 text, then "END"; or "E size" and an error message to raise as it stands.
+QByteArray XlsReaderOutput(const SheetCells& sheet);
+QByteArray XlsReaderError(const QString& message);
+SheetCells ParseXlsReaderOutput(QByteArrayView out, const QString& fileName,
+                                const ReadLimits& limits);
 
 // Puts the cells into the grid from column 0 and row 0 with IncludeFixedCells, else from the
 // first normal cell; the grid takes the worksheet's size (grown by the fixed counts without

@@ -1,7 +1,16 @@
-// The binary workbook format, read through libfreexl, within the same bounds as the XML one.
+// The binary workbook format, read through libfreexl within the same bounds as the XML one.
+// libfreexl is not safe against hostile files (a damaged string table makes it write outside
+// its buffers), so the program never calls it itself: the small program qor-xls-reader does,
+// in a process of its own, and hands the cells back as text that is read here within bounds.
+// A reader that crashes, hangs or says too much only makes the workbook refused.
 #include "ExtGridSheetReader.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <freexl.h>
 
 namespace ExtGridSheets {
@@ -55,7 +64,8 @@ QString CellValueText(const FreeXL_CellValue& value) {
 
 } // namespace
 
-SheetCells ReadXls(const QString& fileName, const QString& sheetName, const ReadLimits& limits) {
+SheetCells ReadXlsDirect(const QString& fileName, const QString& sheetName,
+                         const ReadLimits& limits) {
     if (QFile(fileName).size() > limits.maxFileBytes)
         Refuse(fileName, QStringLiteral("it is larger than %1 MiB").arg(limits.maxFileBytes >> 20));
     XlsHandle xls(fileName);
@@ -111,6 +121,126 @@ SheetCells ReadXls(const QString& fileName, const QString& sheetName, const Read
         }
     }
     return sheet;
+}
+
+namespace {
+
+constexpr int kReaderSeconds = 60;
+
+QString ReaderProgram() {
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/qor-xls-reader");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(QStringLiteral("qor-xls-reader"));
+}
+
+} // namespace
+
+QByteArray XlsReaderOutput(const SheetCells& sheet) {
+    QByteArray out("QORXLS1\n");
+    for (const SheetCells::Cell& cell : sheet.cells) {
+        const QByteArray text = sheet.texts[size_t(cell.text)].toUtf8();
+        out += "C " + QByteArray::number(cell.row) + ' ' + QByteArray::number(cell.col) + ' ' +
+               QByteArray::number(text.size()) + '\n' + text;
+    }
+    return out + "END\n";
+}
+
+QByteArray XlsReaderError(const QString& message) {
+    const QByteArray text = message.left(1000).toUtf8();
+    return "QORXLS1\nE " + QByteArray::number(text.size()) + '\n' + text;
+}
+
+SheetCells ParseXlsReaderOutput(QByteArrayView out, const QString& fileName,
+                                const ReadLimits& limits) {
+    auto damaged = [&] { Refuse(fileName, QStringLiteral("damaged")); };
+    if (!out.startsWith("QORXLS1\n"))
+        damaged();
+    qsizetype pos = 8;
+    // One header line "K a b c" of at most a few numbers.
+    auto line = [&](QList<QByteArray>& fields) {
+        const qsizetype end = out.indexOf('\n', pos);
+        if (end < 0 || end - pos > 64)
+            damaged();
+        fields = out.sliced(pos, end - pos).toByteArray().split(' ');
+        pos = end + 1;
+    };
+    auto number = [&](const QByteArray& field, qint64 max) {
+        bool ok = false;
+        const qint64 n = field.toLongLong(&ok);
+        if (!ok || n < 0 || n > max)
+            damaged();
+        return n;
+    };
+    SheetCells sheet;
+    QList<QByteArray> fields;
+    for (;;) {
+        line(fields);
+        if (fields.size() == 1 && fields[0] == "END")
+            break;
+        if (fields.size() == 2 && fields[0] == "E") {
+            const qint64 size = number(fields[1], 4000);
+            if (pos + size > out.size())
+                damaged();
+            throw EExtGridError(QString::fromUtf8(out.sliced(pos, size)));
+        }
+        if (fields.size() != 4 || fields[0] != "C")
+            damaged();
+        const int row = int(number(fields[1], TExtGridData::MaxRowCount - 1));
+        const int col = int(number(fields[2], TExtGridData::MaxColCount - 1));
+        const qint64 size = number(fields[3], out.size());
+        if (pos + size > out.size())
+            damaged();
+        if (int64_t(sheet.cells.size()) >= limits.maxCells)
+            Refuse(fileName, QStringLiteral("it holds more than %1 cells").arg(limits.maxCells));
+        sheet.texts.push_back(QString::fromUtf8(out.sliced(pos, size)));
+        pos += size;
+        sheet.cells.push_back({row, col, int32_t(sheet.texts.size() - 1)});
+        sheet.rows = std::max(sheet.rows, row + 1);
+        sheet.cols = std::max(sheet.cols, col + 1);
+    }
+    if (pos != out.size())
+        damaged();
+    return sheet;
+}
+
+SheetCells ReadXls(const QString& fileName, const QString& sheetName, const ReadLimits& limits) {
+    const QString program = ReaderProgram();
+    if (program.isEmpty())
+        Refuse(fileName, QStringLiteral("the reader of .xls files (qor-xls-reader) is missing"));
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.start(program, {fileName, sheetName, QString::number(limits.maxCells),
+                           QString::number(limits.maxFileBytes)});
+    if (!reader.waitForStarted())
+        Refuse(fileName, QStringLiteral("the reader of .xls files cannot start"));
+    // What the reader says is bounded like an unpacked workbook.
+    const int64_t cap = limits.maxUnpackedBytes + 16 * limits.maxCells + 4096;
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (reader.state() != QProcess::NotRunning || reader.bytesAvailable() > 0) {
+        if (reader.bytesAvailable() == 0 && !reader.waitForReadyRead(1000) &&
+            reader.state() != QProcess::NotRunning && clock.elapsed() < kReaderSeconds * 1000)
+            continue;
+        out += reader.readAllStandardOutput();
+        if (int64_t(out.size()) > cap || clock.elapsed() >= kReaderSeconds * 1000) {
+            reader.kill();
+            reader.waitForFinished();
+            Refuse(fileName, int64_t(out.size()) > cap
+                                 ? QStringLiteral("it unpacks to more than %1 MiB")
+                                       .arg(limits.maxUnpackedBytes >> 20)
+                                 : QStringLiteral("reading it takes too long"));
+        }
+        if (reader.state() == QProcess::NotRunning && reader.bytesAvailable() == 0)
+            break;
+    }
+    reader.waitForFinished();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        Refuse(fileName, QStringLiteral("damaged"));
+    return ParseXlsReaderOutput(out, fileName, limits);
 }
 
 } // namespace ExtGridSheets

@@ -183,6 +183,9 @@ TEST(XlsxImport, HostileAndDamagedWorkbooksAreRefusedAndGridKept) {
         {MakeWorkbook(dir, "xlsx", ".xlsx"), fewCells, "more than 3 cells"},
         {MakeWorkbook(dir, "xls", ".xls"), fewCells, "more than 3 cells", "Second"},
         {text.fileName(), {}, "not a workbook"},
+        // A string table that makes libfreexl read outside its buffers (as the locale has it):
+        // its reader process dies or refuses, the program goes on.
+        {ExportTest::Script(QStringLiteral("freexl-overflow.xls")), {}, "Cannot read workbook"},
         {dir.filePath(QStringLiteral("missing.xlsx")), {}, "Cannot open file"},
     };
     for (const Case& c : cases) {
