@@ -195,6 +195,26 @@ TEST_F(Printing, PasswordsStayOffPaperAndLandscapeTurnsThePage) {
     EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("subject 1")));
 }
 
+TEST_F(Printing, PrinterFailuresAreReportedAndOddSettingsStillPrint) {
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/grid.pdf")));
+    EXPECT_THROW(grid.Print(broken), EExtGridError);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Margins wider than the page and columns without width: scaling stays 1.0.
+    TPrintsettings& ps = grid.Data().PrintSettings;
+    grid.Data().SetRowCount(4);
+    ps.FitToPage = fpAlways;
+    ps.LeftSize = 5000;
+    ps.RightSize = 5000;
+    EXPECT_EQ(grid.Print(printer), 3); // no room: every column a stripe of its own
+    ps.LeftSize = ps.RightSize = 0;
+    ps.UseFixedWidth = true;
+    ps.FixedWidth = 0;
+    EXPECT_EQ(grid.Print(printer), 1);
+}
+
 TEST_F(Printing, PreviewShowsThePagesOfThePrint) {
     grid.Data().SetRowCount(300);
     QPrinter pdf(QPrinter::HighResolution);

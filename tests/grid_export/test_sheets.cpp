@@ -7,6 +7,7 @@
 #include "Peers.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -202,6 +203,13 @@ TEST(XlsxImport, HostileAndDamagedWorkbooksAreRefusedAndGridKept) {
         EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("kept"));
         EXPECT_EQ(grid.RowCount(), rows);
     }
+}
+
+TEST(XlsxImport, HourglassIsRestoredWhenReadingFails) {
+    TExtGridData grid;
+    EXPECT_THROW(ExtGridSheets::LoadFromXLS(grid, QStringLiteral("/nonexistent/x.xlsx")),
+                 EExtGridError);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(XlsxExport, ColumnLettersAndNumberTexts) {
