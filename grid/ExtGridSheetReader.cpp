@@ -309,19 +309,22 @@ void ReadWorksheet(Archive& archive, const QString& part, const std::vector<QStr
         if (entry.xml().tokenType() != QXmlStreamReader::StartElement)
             continue;
         const auto name = entry.xml().name();
+        // One copy of the attributes per element; they are read by their qualified names.
+        const QXmlStreamAttributes attributes = entry.xml().attributes();
         if (name == u"row") {
-            const QString r = Attribute(entry.xml(), u"r");
+            const QStringView r = attributes.value(QLatin1String("r"));
             bool ok = false;
             const int number = r.toInt(&ok);
             if (!r.isEmpty() && (!ok || number < 1 || number > kMaxSheetRows))
-                Refuse(archive.fileName(), QStringLiteral("row number %1 is invalid").arg(r));
+                Refuse(archive.fileName(),
+                       QStringLiteral("row number %1 is invalid").arg(r.left(20)));
             row = r.isEmpty() ? row + 1 : number - 1;
             col = -1;
             continue;
         }
         if (name != u"c")
             continue;
-        const QString ref = Attribute(entry.xml(), u"r");
+        const QStringView ref = attributes.value(QLatin1String("r"));
         if (ref.isEmpty()) {
             ++col;
             if (row < 0 || col >= kMaxSheetCols)
@@ -330,7 +333,7 @@ void ReadWorksheet(Archive& archive, const QString& part, const std::vector<QStr
             Refuse(archive.fileName(),
                    QStringLiteral("cell reference %1 is invalid").arg(ref.left(20)));
         }
-        const QString type = Attribute(entry.xml(), u"t");
+        const QString type = attributes.value(QLatin1String("t")).toString();
         QString value;
         bool hasValue = false;
         // Up to the end of the cell: its value or its inline string.

@@ -177,8 +177,6 @@ int RunOne(const QString& op, const QString& work) {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPrinter(printer, work + QStringLiteral("/doc.pdf"));
         document.print(&printer);
-        std::fprintf(stderr, "export_bench: QTextDocument printed %d pages\n",
-                     document.pageCount());
     } else {
         return 2;
     }
