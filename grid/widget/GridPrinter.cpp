@@ -140,6 +140,16 @@ QStringList CellLines(const QString& text, bool multiLine) {
 
 } // namespace
 
+int MaxRowLineCount(const TExtGridData& grid, int row) {
+    if (!grid.Multilinecells)
+        return 1;
+    int lines = 1;
+    for (int col = 0; col < grid.RealColCount(); ++col)
+        if (grid.IsColumnVisible(col))
+            lines = std::max(lines, ExtUtil::CountLines(grid.Cells(col, row), true));
+    return lines;
+}
+
 struct GridPrinter::Layout {
     QRect cells;
     int W = 0;

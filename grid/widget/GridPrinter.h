@@ -32,6 +32,10 @@ struct GridPrintEvents {
     std::function<void(double& scale, bool& allow)> fitToPage;
 };
 
+// The largest number of lines among the cells of a row when the grid has Multilinecells,
+// else 1; an in-place editor sizes itself by it.
+int MaxRowLineCount(const TExtGridData& grid, int row);
+
 class GridPrinter {
 public:
     // pageSize: the printable area in tenths of a millimetre.

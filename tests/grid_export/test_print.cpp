@@ -250,4 +250,14 @@ TEST(PrintTexts, ElementsJoinAsTheirPositionSays) {
     EXPECT_EQ(GridPrinter::QtDateFormat("dd/mm/yyyy hh:nn"), QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
+TEST(PrintTexts, MaxRowLineCountCountsShownCellsOfMultilineGrids) {
+    TExtGridData grid;
+    grid.SetRowTexts(1, {"one", "a\r\nb\r\nc", "x\r\ny\r\nz\r\nw"});
+    EXPECT_EQ(MaxRowLineCount(grid, 1), 1);
+    grid.Multilinecells = true;
+    EXPECT_EQ(MaxRowLineCount(grid, 1), 4);
+    grid.HideColumn(2);
+    EXPECT_EQ(MaxRowLineCount(grid, 1), 3);
+}
+
 } // namespace
