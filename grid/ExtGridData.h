@@ -378,6 +378,8 @@ public:
     bool CSVTildeMode = false;
     bool OemConvert = false;
     bool Multilinecells = false;
+    // Multi-line cells go to the clipboard and into dragged text in quotation marks.
+    bool QuoteMultilineClipboard = false;
 
     // --- events (called only when assigned; no sender: the handler knows its grid) -------------
     std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font,

@@ -305,6 +305,11 @@ void MainState::SetUpMessageGrid(TExtGridData& grid) {
           int(MessageRow::WholeRead), int(MessageRow::Uidl), int(MessageRow::ByteSize),
           int(MessageRow::HeaderDigest), int(MessageRow::MessageId)})
         grid.HideColumn(col);
+    // The password is a password cell: exports, the clipboard and printing leave it out.
+    grid.OnIsPasswordCell = [](int col, int, bool& isPassword) {
+        if (col == MessageRow::Password)
+            isPassword = true;
+    };
 }
 
 void MainState::SetUpAccountGrid(TExtGridData& grid) {

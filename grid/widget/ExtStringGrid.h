@@ -18,6 +18,8 @@
 #include <vector>
 
 class QLabel;
+class QMimeData;
+class QPrinter;
 class QTimer;
 class TGridEditing;
 
@@ -178,6 +180,59 @@ public:
     // Test seam: every text run drawn from now on is appended (nullptr stops recording).
     void SetTextRunRecorder(std::vector<TTextRun>* recorder) { recorder_ = recorder; }
 
+    // --- files, clipboard and drops (ExtStringGridExchange.cpp) -------------------------------
+    // The HTML table and the workbook of ExtGridHtml and ExtGridXlsx; SaveToXLS returns the
+    // name written (".xls" becomes ".xlsx"). LoadFromXLS reads ".xlsx" and ".xls" within the
+    // bounds of ExtGridSheets. Each raises EExtGridError with a text for the user.
+    void SaveToHTML(const QString& fileName);
+    QString SaveToXLS(const QString& fileName, const QString& sheetName = {});
+    void LoadFromXLS(const QString& fileName, const QString& sheetName = {});
+    // The clipboard: the selection as tab-separated text (and the top-left cell as "text/rtf"
+    // when it holds RTF and Navigation.AllowRTFClipboard); paste at the selection's top-left
+    // cell, then Navigation.AllowSmartClipboard's fill. A paste that cannot go whole (a
+    // read-only cell, a text past MaxEditLength) changes nothing and returns false.
+    void CopySelectionToClipboard();
+    void CutSelectionToClipboard();
+    bool PasteSelectionFromClipboard();
+    // Pastes tab-separated text at a displayed cell; the number of fields taken (0: refused).
+    int PasteText(int col, int row, const QString& text);
+    // Called after every text paste: where the last copy came from, the cells the paste
+    // covered, and whether the last clipboard operation was a copy (not a cut).
+    virtual void PasteNotify(QPoint copyOrigin, const QRect& pastedRect, bool fromCopy);
+    // The selection as the text of a drag (HTML cells keep their tags).
+    QString SelectionToText();
+    bool IsCellInSelection(int col, int row) const;
+    // Drops from other programs, at a point in global coordinates: text is pasted at the cell
+    // there, RTF goes whole into that cell, a single ".csv" or ".xls"/".xlsx" file is loaded.
+    // DropMimeData picks among them as a drop of that data asks.
+    void DropText(const QPoint& globalPoint, const QString& text);
+    void DropRTF(const QPoint& globalPoint, const QString& rtf);
+    void DropFiles(const QPoint& globalPoint, const QStringList& files);
+    void DropMimeData(const QPoint& globalPoint, const QMimeData& data);
+    // Before a drop changes the grid (column and row -1 for a file); clearing allow stops it.
+    std::function<void(int col, int row, const QString& data, bool& allow)> OnOleDrop;
+
+    // --- printing (ExtStringGridPrint.cpp, GridPrinter.h) --------------------------------------
+    // Prints every cell, or a block of cells (displayed columns), on the printer with the
+    // data's PrintSettings; returns the number of pages printed. Raises EExtGridError when
+    // the printer fails.
+    int Print(QPrinter& printer);
+    int PrintRect(QPrinter& printer, const QRect& cells);
+    // The pages a print would take.
+    int PrintPageCount(QPrinter& printer);
+    // The preview window of a print of every cell; its print button prints.
+    void PrintPreview(QWidget* parent = nullptr);
+    // The printer dialog (any printer, or a PDF file), then the print; false when cancelled.
+    bool PrintWithDialog(QWidget* parent = nullptr);
+    // Page count on entry as toPage; setting fromPage or toPage chooses the pages printed.
+    std::function<void(int pages, int& fromPage, int& toPage)> OnPrintStart;
+    // A page begins: its number and the page size in tenths of a millimetre.
+    std::function<void(QPainter& painter, int page, int width, int height)> OnPrintPage;
+    std::function<void(int row, bool& newPage)> OnPrintNewPage;
+    std::function<void(int col, int& width)> OnPrintSetColumnWidth;
+    std::function<void(int row, int& height)> OnPrintSetRowHeight;
+    std::function<void(double& scale, bool& allow)> OnFitToPage;
+
     // Events: columns are real columns.
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(int row, int col)> OnClickCell;
@@ -319,4 +374,8 @@ private:
     bool disjunctCleared_ = false;
     int disjunctRemoveRow_ = -1;
     int pressedRow_ = -1;
+    // The clipboard: the top-left cell of the last copy or cut, and whether it was a copy.
+    QPoint copyOrigin_{-1, -1};
+    bool lastWasCopy_ = false;
+    void copySelection(bool cut);
 };

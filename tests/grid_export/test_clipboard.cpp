@@ -1,0 +1,247 @@
+// The clipboard between two grids and with text from outside, smart filling, and drops from
+// other programs, driven through the grid's own operations.
+#include "ExtStringGrid.h"
+#include "GridClipboardText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotedGrid : public TExtStringGrid {
+public:
+    void PasteNotify(QPoint origin, const QRect& pasted, bool fromCopy) override {
+        notes.push_back({origin, pasted, fromCopy});
+    }
+    struct Note {
+        QPoint origin;
+        QRect pasted;
+        bool fromCopy;
+    };
+    std::vector<Note> notes;
+};
+
+class Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (TExtStringGrid* g :
+             {static_cast<TExtStringGrid*>(&a), static_cast<TExtStringGrid*>(&b)}) {
+            g->SetOptions(g->Options() | TExtStringGrid::goEditing);
+            g->Data().SetColCount(5);
+            g->Data().SetRowCount(5);
+            g->resize(500, 300);
+        }
+    }
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+    static void setClipboardText(const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+    static QStringList column(TExtGridData& d, int col, int from, int to) {
+        QStringList out;
+        for (int r = from; r <= to; ++r)
+            out << d.Cells(col, r);
+        return out;
+    }
+
+    NotedGrid a;
+    NotedGrid b;
+};
+
+TEST_F(Clipboard, CopyPasteBetweenGridsGrowsAndNotifies) {
+    TExtGridData& d = a.Data();
+    d.SetRowTexts(1, {"", "a", "b"});
+    d.SetRowTexts(2, {"", "c", "d"});
+    a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 2)));
+    a.CopySelectionToClipboard();
+    EXPECT_EQ(clipboardText(), QStringLiteral("a\tb\r\nc\td"));
+
+    b.SetSelection(QRect(QPoint(4, 4), QPoint(4, 4)));
+    ASSERT_TRUE(b.PasteSelectionFromClipboard());
+    EXPECT_EQ(b.Data().ColCount(), 6);
+    EXPECT_EQ(b.Data().RowCount(), 6);
+    EXPECT_EQ(b.Data().Cells(4, 4), QStringLiteral("a"));
+    EXPECT_EQ(b.Data().Cells(5, 5), QStringLiteral("d"));
+    ASSERT_EQ(b.notes.size(), 1u);
+    EXPECT_EQ(b.notes[0].pasted, QRect(QPoint(4, 4), QPoint(5, 5)));
+    EXPECT_EQ(b.notes[0].origin, QPoint(-1, -1)); // b itself never copied
+    EXPECT_FALSE(b.notes[0].fromCopy);
+
+    a.SetSelection(QRect(QPoint(3, 3), QPoint(3, 3)));
+    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    ASSERT_EQ(a.notes.size(), 1u);
+    EXPECT_EQ(a.notes[0].origin, QPoint(1, 1));
+    EXPECT_TRUE(a.notes[0].fromCopy);
+}
+
+TEST_F(Clipboard, TextFromOutsideIsSplitAsSpreadsheetsWriteIt) {
+    struct Case {
+        QString text;
+        QList<QStringList> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a\tb\r\nc\td", {{"a", "b"}, {"c", "d"}}},
+        {"a\rb\nc", {{"a"}, {"b"}, {"c"}}},
+        {"x\r\n", {{"x"}, {""}}}, // a trailing line end: one more, empty, cell
+        {"\"two\nlines\"\t\"say \"\"hi\"\"\"", {{"two\r\nlines", "say \"hi\""}}},
+        {"\"open quote\tb", {{"\"open quote", "b"}}},
+        {"a\t\tc", {{"a", "", "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(GridClipboardText::SplitPastedText(c.text), c.rows);
+    }
+}
+
+TEST_F(Clipboard, HiddenAndPasswordCellsAreNeverReadNorWritten) {
+    TExtGridData& d = a.Data();
+    d.SetRowTexts(1, {"", "one", "hidden", "two", "secret"});
+    d.HideColumn(2);
+    d.OnIsPasswordCell = [](int col, int, bool& isPassword) { isPassword = col == 4; };
+    a.SetSelection(QRect(QPoint(1, 1), QPoint(3, 1))); // displayed 1..3: real 1, 3, 4
+    a.CopySelectionToClipboard();
+    EXPECT_EQ(clipboardText(), QStringLiteral("one\ttwo\t"));
+
+    a.SetSelection(QRect(QPoint(1, 2), QPoint(1, 2)));
+    setClipboardText(QStringLiteral("x\ty"));
+    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    EXPECT_EQ(d.Cells(1, 2), QStringLiteral("x"));
+    EXPECT_EQ(d.Cells(2, 2), QString()); // the hidden cell
+    EXPECT_EQ(d.Cells(3, 2), QStringLiteral("y"));
+
+    a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
+    a.CutSelectionToClipboard();
+    EXPECT_EQ(d.Cells(1, 1), QString());
+    EXPECT_EQ(d.Cells(2, 1), QStringLiteral("hidden"));
+    EXPECT_EQ(d.Cells(3, 1), QString());
+}
+
+TEST_F(Clipboard, PasteThatCannotGoWholeChangesNothing) {
+    TExtGridData& d = a.Data();
+    d.SetCells(2, 2, "before");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"read-only cell",
+         [&] {
+             d.OnCanEditCell = [](int row, int col, bool& can) { can = !(row == 3 && col == 3); };
+         }},
+        {"longer than MaxEditLength", [&] { d.MaxEditLength = 3; }},
+        {"grid not editable", [&] { a.SetOptions(a.Options() & ~TExtStringGrid::goEditing); }},
+        {"fixed cell", [&] { a.SetSelection(QRect(QPoint(1, 0), QPoint(1, 0))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.OnCanEditCell = nullptr;
+        d.MaxEditLength = 0;
+        a.SetOptions(a.Options() | TExtStringGrid::goEditing);
+        a.SetSelection(QRect(QPoint(2, 2), QPoint(2, 2)));
+        c.arrange();
+        setClipboardText(QStringLiteral("ab\tcd\r\nef\tlonger"));
+        EXPECT_FALSE(a.PasteSelectionFromClipboard());
+        EXPECT_EQ(d.Cells(2, 2), QStringLiteral("before"));
+        EXPECT_EQ(d.Cells(3, 3), QString());
+        EXPECT_EQ(d.Cells(1, 0), QString());
+    }
+}
+
+TEST_F(Clipboard, SmartFillMakesSeriesAndCopies) {
+    TExtGridData& d = a.Data();
+    d.Navigation.AllowSmartClipboard = true;
+    d.SetRowCount(8);
+    struct Case {
+        QString pasted;
+        QStringList expected; // the column from row 1
+    };
+    const std::vector<Case> cases = {
+        {"1\r\n3", {"1", "3", "5", "7", "9"}},
+        {"0.5\r\n1", {"0.5", "1", "1.5", "2", "2.5"}},
+        // Months and days both differ: the step is the whole difference, 28 days.
+        {"31/01/2026\r\n28/02/2026",
+         {"31/01/2026", "28/02/2026", "28/03/2026", "25/04/2026", "23/05/2026"}},
+        {"15/01/2026\r\n15/02/2026",
+         {"15/01/2026", "15/02/2026", "15/03/2026", "15/04/2026", "15/05/2026"}},
+        {"01/12/2025\r\n01/01/2026",
+         {"01/12/2025", "01/01/2026", "01/02/2026", "01/03/2026", "01/04/2026"}},
+        {"10:00\r\n10:30", {"10:00", "10:30", "11:00", "11:30", "12:00"}},
+        {"1/2\r\nx/y", {"1/2", "x/y", "", "", ""}}, // seeds that are no dates fill nothing
+        {"a\r\nb", {"a", "b", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        d.ClearNonFixedCells();
+        setClipboardText(c.pasted);
+        a.SetSelection(QRect(QPoint(1, 1), QPoint(1, 5)));
+        ASSERT_TRUE(a.PasteSelectionFromClipboard());
+        EXPECT_EQ(column(d, 1, 1, 5), c.expected);
+    }
+    d.ClearNonFixedCells();
+    setClipboardText(QStringLiteral("same"));
+    a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 3)));
+    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    for (int col = 1; col <= 2; ++col)
+        EXPECT_EQ(column(d, col, 1, 3), QStringList({"same", "same", "same"}));
+}
+
+TEST_F(Clipboard, RtfTravelsWholeOnlyForRtfCells) {
+    TExtGridData& d = a.Data();
+    d.Navigation.AllowRTFClipboard = true;
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi bold {\\b text}}");
+    d.SetCells(1, 1, rtf);
+    d.SetCells(1, 2, "plain");
+    a.SetSelection(QRect(QPoint(1, 1), QPoint(1, 1)));
+    a.CopySelectionToClipboard();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->data(QStringLiteral("text/rtf")), rtf.toLatin1());
+    EXPECT_EQ(mime->text(), QStringLiteral("bold text"));
+    a.SetSelection(QRect(QPoint(3, 3), QPoint(3, 3)));
+    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    EXPECT_EQ(d.Cells(3, 3), rtf);
+
+    a.SetSelection(QRect(QPoint(1, 2), QPoint(1, 2)));
+    a.CopySelectionToClipboard();
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+}
+
+TEST_F(Clipboard, DropsPasteTextAndLoadOneFile) {
+    a.show();
+    TExtGridData& d = a.Data();
+    const QPoint cell22 = a.viewport()->mapToGlobal(a.CellRect(2, 2).center());
+    a.DropText(cell22, QStringLiteral("p\tq"));
+    EXPECT_EQ(d.Cells(2, 2), QStringLiteral("p"));
+    EXPECT_EQ(d.Cells(3, 2), QStringLiteral("q"));
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("data.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x,y\r\n1,2\r\n");
+    file.close();
+    std::vector<QString> asked;
+    bool allow = false;
+    a.OnOleDrop = [&](int col, int row, const QString& data, bool& ok) {
+        EXPECT_EQ(col, -1);
+        EXPECT_EQ(row, -1);
+        asked.push_back(data);
+        ok = allow;
+    };
+    a.DropFiles(cell22, {csv});
+    EXPECT_EQ(d.Cells(0, 0), QString()); // refused by the handler
+    allow = true;
+    a.DropFiles(cell22, {csv, csv});
+    EXPECT_EQ(asked.size(), 1u); // two files: nothing, not even the question
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(csv)});
+    a.DropMimeData(cell22, *mime);
+    delete mime;
+    EXPECT_EQ(d.Cells(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(d.Cells(1, 1), QStringLiteral("2"));
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// Printing to PDF through QPrinter, read back with poppler's pdfinfo and pdftotext: page
+// counts and sizes, repeated fixed rows and columns, header and footer texts, page choice.
+#include "Clock.h"
+#include "ExtStringGrid.h"
+#include "GridPrinter.h"
+#include "Peers.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool HavePoppler() {
+    return !QorTest::FindPeerProgram(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QorTest::FindPeerProgram(QStringLiteral("pdftotext")).isEmpty();
+}
+
+QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(QorTest::FindPeerProgram(program), args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Pdf {
+    int pages = 0;
+    QSizeF size;      // points
+    QStringList text; // per page, pdftotext -layout
+};
+
+Pdf ReadPdf(const QString& path) {
+    Pdf pdf;
+    const QString info = Run(QStringLiteral("pdfinfo"), {path});
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    pdf.pages = pages.captured(1).toInt();
+    const auto size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    pdf.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    for (int page = 1; page <= pdf.pages; ++page)
+        pdf.text.append(
+            Run(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                 QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")}));
+    return pdf;
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        path = dir.filePath(QStringLiteral("grid.pdf"));
+        printer.setOutputFileName(path);
+        TExtGridData& d = grid.Data();
+        d.SetColCount(3);
+        d.SetRowCount(121);
+        d.SetCells(0, 0, "Sender");
+        d.SetCells(1, 0, "Subject");
+        d.SetCells(2, 0, "Size");
+        for (int row = 1; row < d.RowCount(); ++row)
+            d.SetRowTexts(row, {QStringLiteral("sender%1@example.org").arg(row),
+                                QStringLiteral("subject %1").arg(row), QString::number(row)});
+        d.PrintSettings.Font.setPointSize(10);
+        d.PrintSettings.HeaderFont.setPointSize(10);
+        d.PrintSettings.FooterFont.setPointSize(10);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QPrinter printer{QPrinter::HighResolution};
+    TExtStringGrid grid;
+};
+
+TEST_F(Printing, PagesRepeatFixedRowsAndCarryHeaderAndFooter) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    Clock::ScopedFixed at(QDateTime(QDate(2026, 3, 9), QTime(14, 5)));
+    TPrintsettings& ps = grid.Data().PrintSettings;
+    ps.RepeatFixedRows = true;
+    ps.Title = ppTopCenter;
+    ps.TitleText = QStringLiteral("Filter log");
+    ps.Date = ppTopLeft;
+    ps.Time = ppTopLeft;
+    ps.PageNr = ppBottomRight;
+    ps.PagePrefix = QStringLiteral("Page");
+    ps.Borders = pbSingle;
+    const int expected = grid.PrintPageCount(printer);
+    ASSERT_GE(expected, 2);
+    EXPECT_EQ(grid.Print(printer), expected);
+
+    const Pdf pdf = ReadPdf(path);
+    EXPECT_EQ(pdf.pages, expected);
+    EXPECT_NEAR(pdf.size.width(), 595, 1);
+    EXPECT_NEAR(pdf.size.height(), 842, 1);
+    int rowsSeen = 0;
+    for (int page = 0; page < pdf.pages; ++page) {
+        SCOPED_TRACE(page + 1);
+        const QString& text = pdf.text[page];
+        EXPECT_TRUE(text.contains(QStringLiteral("Sender"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Filter log")));
+        EXPECT_TRUE(text.contains(QStringLiteral("09/03/2026 14:05")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1/%2").arg(page + 1).arg(pdf.pages)));
+        rowsSeen += int(text.count(QStringLiteral("@example.org")));
+    }
+    EXPECT_EQ(rowsSeen, 120); // every row once, none lost at a page break
+    EXPECT_TRUE(pdf.text.last().contains(QStringLiteral("sender120@example.org")));
+}
+
+TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    grid.Data().PrintSettings.PageNr = ppBottomCenter;
+    grid.Data().SetRowCount(9);
+    // A break after every row: one row a page.
+    grid.OnPrintNewPage = [](int, bool& newPage) { newPage = true; };
+    EXPECT_EQ(grid.PrintPageCount(printer), 9);
+    // Pages 2 to 4 only; the numbers stay those of the whole job.
+    grid.OnPrintStart = [](int pages, int& from, int& to) {
+        EXPECT_EQ(pages, 9);
+        from = 2;
+        to = 4;
+    };
+    EXPECT_EQ(grid.Print(printer), 3);
+    Pdf pdf = ReadPdf(path);
+    ASSERT_EQ(pdf.pages, 3);
+    EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("2/9")));
+    EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("sender1@")));
+    EXPECT_TRUE(pdf.text[2].contains(QStringLiteral("sender3@")));
+
+    // Pages outside the job are clamped to it; a choice of none prints nothing.
+    grid.OnPrintStart = [](int, int& from, int& to) {
+        from = -5;
+        to = 0;
+    };
+    QFile::remove(path);
+    EXPECT_EQ(grid.Print(printer), 0);
+    grid.OnPrintStart = nullptr;
+    EXPECT_EQ(grid.PrintRect(printer, QRect(10, 200, 3, 3)), 0); // outside the grid
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Printing, WideGridsGoInStripesOrShrinkToThePage) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    TExtGridData& d = grid.Data();
+    d.SetColCount(12);
+    d.SetRowCount(4);
+    for (int col = 1; col < 12; ++col)
+        for (int row = 0; row < 4; ++row)
+            d.SetCells(col, row, QStringLiteral("c%1r%2-wide-wide-text").arg(col).arg(row));
+    for (int row = 0; row < 4; ++row)
+        d.SetCells(0, row, QStringLiteral("key%1").arg(row));
+    d.SetFixedCols(1);
+    TPrintsettings& ps = d.PrintSettings;
+    ps.RepeatFixedCols = true;
+    ps.PageNr = ppBottomLeft;
+    const int pages = grid.Print(printer);
+    ASSERT_GE(pages, 2);
+    Pdf pdf = ReadPdf(path);
+    ASSERT_EQ(pdf.pages, pages);
+    for (int page = 0; page < pdf.pages; ++page) {
+        EXPECT_TRUE(pdf.text[page].contains(QStringLiteral("key3"))) << page;
+        EXPECT_TRUE(pdf.text[page].contains(QStringLiteral("1-%1").arg(page + 1))) << page;
+    }
+    EXPECT_TRUE(pdf.text.last().contains(QStringLiteral("c11r3")));
+
+    ps.FitToPage = fpShrink;
+    EXPECT_EQ(grid.Print(printer), 1);
+    pdf = ReadPdf(path);
+    ASSERT_EQ(pdf.pages, 1);
+    for (int col = 1; col < 12; ++col)
+        EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("c%1r3").arg(col))) << col;
+}
+
+TEST_F(Printing, PasswordsStayOffPaperAndLandscapeTurnsThePage) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    TExtGridData& d = grid.Data();
+    d.SetRowCount(3);
+    d.SetCells(2, 1, "hunter2secret");
+    d.OnIsPasswordCell = [](int col, int, bool& isPassword) { isPassword = col == 2; };
+    d.PrintSettings.Orientation = poLandscape;
+    EXPECT_EQ(grid.Print(printer), 1);
+    const Pdf pdf = ReadPdf(path);
+    EXPECT_GT(pdf.size.width(), pdf.size.height());
+    EXPECT_FALSE(pdf.text[0].contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("subject 1")));
+}
+
+TEST_F(Printing, PrinterFailuresAreReportedAndOddSettingsStillPrint) {
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/grid.pdf")));
+    EXPECT_THROW(grid.Print(broken), EExtGridError);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Margins wider than the page and columns without width: scaling stays 1.0.
+    TPrintsettings& ps = grid.Data().PrintSettings;
+    grid.Data().SetRowCount(4);
+    ps.FitToPage = fpAlways;
+    ps.LeftSize = 5000;
+    ps.RightSize = 5000;
+    EXPECT_EQ(grid.Print(printer), 3); // no room: every column a stripe of its own
+    ps.LeftSize = ps.RightSize = 0;
+    ps.UseFixedWidth = true;
+    ps.FixedWidth = 0;
+    EXPECT_EQ(grid.Print(printer), 1);
+}
+
+TEST_F(Printing, PreviewShowsThePagesOfThePrint) {
+    grid.Data().SetRowCount(300);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    const int expected = grid.PrintPageCount(pdf);
+    int shown = -1;
+    // The preview is modal: look at it once its own event loop runs, then close it.
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!view || view->pageCount() == 0) {
+            QTimer::singleShot(0, look);
+            return;
+        }
+        shown = view->pageCount();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    grid.PrintPreview();
+    EXPECT_GT(expected, 1);
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(PrintTexts, ElementsJoinAsTheirPositionSays) {
+    QString left;
+    GridPrinter::AddElement(left, "14:05", true);
+    GridPrinter::AddElement(left, "09/03/2026", true);
+    EXPECT_EQ(left, QStringLiteral("09/03/2026 14:05 "));
+    QString right;
+    GridPrinter::AddElement(right, "14:05", false);
+    GridPrinter::AddElement(right, "09/03/2026", false);
+    EXPECT_EQ(right, QStringLiteral(" 14:05 09/03/2026"));
+    EXPECT_EQ(GridPrinter::QtDateFormat("dd/mm/yyyy hh:nn"), QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+TEST(PrintTexts, MaxRowLineCountCountsShownCellsOfMultilineGrids) {
+    TExtGridData grid;
+    grid.SetRowTexts(1, {"one", "a\r\nb\r\nc", "x\r\ny\r\nz\r\nw"});
+    EXPECT_EQ(MaxRowLineCount(grid, 1), 1);
+    grid.Multilinecells = true;
+    EXPECT_EQ(MaxRowLineCount(grid, 1), 4);
+    grid.HideColumn(2);
+    EXPECT_EQ(MaxRowLineCount(grid, 1), 3);
+}
+
+} // namespace
