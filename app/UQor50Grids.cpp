@@ -169,9 +169,9 @@ void TFmain::WireGridEvents() {
         if (col == AccountRow::Selected)
             AdvContasCheckBoxClick(col, row, state);
     };
-    AdvFiltros->OnClickCell = [this](int row, int col) {
-        m_state.FilterRow = row;
-        m_state.FilterCol = col;
+    AdvFiltros->OnClickCell = [this](int row, int col) { AdvFiltrosClickCell(row, col); };
+    AdvFiltros->OnCheckBoxClick = [this](int col, int row, bool state) {
+        AdvFiltrosCheckBoxClick(col, row, state);
     };
 
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
@@ -322,27 +322,6 @@ void TFmain::desmarcartodasasmensagens1Click() {
 
 // --- handlers of windows built elsewhere --------------------------------------------------------
 
-void TFmain::Mostrarocabealhodamensagem1Click() {
-    // Opens the header viewer (TFCabec) with the header and the reasons of CurrentMessageRow.
-}
-
-void TFmain::Vercorpodamensagem1Click() {
-    // Opens the body viewer (TFcorpo) for CurrentMessageRow, fetching the body first when only
-    // the header was read.
-}
-
-void TFmain::Adicionaraosmeusfavoritos1Click() {
-    // Adds the sender of CurrentMessageRow to the favourites.
-}
-
-void TFmain::Adicionaroassuntoaofiltro1Click() {
-    // Opens the filter wizard with the subject of CurrentMessageRow.
-}
-
-void TFmain::Adicionarnaminhalistanegra1Click() {
-    // Adds the sender of CurrentMessageRow to the user's black list.
-}
-
 void TFmain::Dequemodomnio1Click() {
     // Opens the domain-owner window (TFdominio) for the sender of CurrentMessageRow.
 }
@@ -361,16 +340,4 @@ void TFmain::BMinhaClick() {
 
 void TFmain::BNacionalClick() {
     // Downloads the general black list through the list-exchange window.
-}
-
-void TFmain::BLNAdicionarClick() {
-    // Adds an address to the user's black list.
-}
-
-void TFmain::BLNExcluirClick() {
-    // Removes the selected address from the user's black list.
-}
-
-void TFmain::FavouriteButtonClick() {
-    // Adds or removes a favourite sender or subject.
 }
