@@ -159,7 +159,12 @@ void TFmain::WireGridEvents() {
     };
     m_state.AdvFiltros.OnCanEditCell = onlyTicks(FilterRule::Active);
 
-    Adv->OnClickCell = [this](int row, int) { m_state.CurrentMessageRow = row; };
+    // Only a row that holds a message becomes the one the viewers and list actions work on.
+    Adv->OnClickCell = [this](int row, int) {
+        if (row >= 1 && row < m_state.Adv.RowCount() &&
+            !m_state.Adv.Cells(MessageRow::SizeKb, row).isEmpty())
+            m_state.CurrentMessageRow = row;
+    };
     Adv->OnCheckBoxClick = [this](int col, int row, bool state) {
         if (col == MessageRow::Tick)
             AdvCheckBoxClick(col, row, state);
@@ -267,12 +272,8 @@ void TFmain::AccountsRightClick(const QPoint& point) {
 }
 
 void TFmain::PopupMenu1Popup() {
-    // A body that was not read whole is fetched on demand, which waits until no run holds the
-    // POP3 client.
-    const int row = m_state.CurrentMessageRow;
-    const bool whole = row > 0 && row < m_state.Adv.RowCount() &&
-                       m_state.Adv.Cells(MessageRow::WholeRead, row) == StoredWord::WholeRead;
-    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && (whole || !m_running));
+    // The viewer waits until no check or deletion holds the POP3 client and changes the rows.
+    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && !m_running);
 }
 
 // --- ticks -------------------------------------------------------------------------------------

@@ -125,6 +125,9 @@ private Q_SLOTS:
 
         clickCell(window.Adv, 5, spam);
         QCOMPARE(window.State().CurrentMessageRow, spam);
+        // The empty row after the messages is not a message to act on.
+        clickCell(window.Adv, 5, window.State().Adv.RowCount() - 1);
+        QCOMPARE(window.State().CurrentMessageRow, spam);
         window.SBlistanegra->click();
         QVERIFY(window.RBMinha->isChecked()); // the page shows the user's list now
         QCOMPARE(listItems(window.LBNegra), QStringList({"offers@bulk.example"}));
