@@ -339,6 +339,8 @@ void TFAssFiltro::AssBAvancarClick() {
         LBFinalmente->setVisible(true);
         SetContentPageTexts(true);
         ArriveAtContentPage();
+        // A removal needs no content: a rule whose cells were damaged can still be removed.
+        AssBConcluir->setVisible(true);
         AssBAvancar->setEnabled(false);
         return;
     }
