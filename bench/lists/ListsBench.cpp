@@ -165,6 +165,9 @@ int RunAll(const QString& work, const QString& pythonScript) {
     std::printf("%-40s Qor %8.1f MB  file %8.1f MB   ratio %6.2f (target <= %.0f)  %s\n",
                 "peak memory of the load", grownMb, fileMb, memoryRatio, kMemoryTarget,
                 small ? "ok" : "MISSED");
+    // For comparison only: what the peer's process grew by while holding the list and its set.
+    std::printf("%-40s Python %5.1f MB  file %8.1f MB   ratio %6.2f\n", "memory of the peer's set",
+                peer.value(2).toDouble() / 1024, fileMb, peer.value(2).toDouble() / 1024 / fileMb);
     return missed == 0 ? 0 : 2;
 }
 
