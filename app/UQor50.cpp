@@ -407,12 +407,6 @@ void TFmain::SetPage(Page page) {
     UpdateSpeedButtons();
 }
 
-void TFmain::ShowBlackList() {
-    LBNegra->clear();
-    LBNegra->addItems(RBNacional->isChecked() ? m_state.NationalList.items()
-                                              : m_state.MyList.items());
-}
-
 void TFmain::ShowMessageButtons(bool show) {
     for (QToolButton* button : {SBCorpo, SBCabec, SBFavo, SBlistanegra, SBDominio, SBAssunto})
         button->setVisible(show);
@@ -499,8 +493,4 @@ void TFmain::OpenStatistics() {
 
 void TFmain::BatualizaClick() {
     // Opens the virus-filter update window (TFFTPVirus) modally, then frees it.
-}
-
-void TFmain::BFiltrosClick() {
-    // Opens the filter wizard on a new rule of AdvFiltros.
 }

@@ -26,12 +26,14 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QStringListModel;
 class QToolBar;
 class QToolButton;
 class Classifier;
@@ -245,7 +247,11 @@ public:
     QPushButton* BNacional = nullptr;
     QPushButton* BLNAdicionar = nullptr;
     QPushButton* BLNExcluir = nullptr;
-    QListWidget* LBNegra = nullptr;
+    QLineEdit* ENegra = nullptr;
+    // The shown black list: the general one can hold hundreds of thousands of lines, so the
+    // view reads them from a model instead of holding one item each.
+    QListView* LBNegra = nullptr;
+    QStringListModel* LBNegraModel = nullptr;
 
     // Favourites page.
     QWidget* Panel4 = nullptr;
@@ -329,7 +335,15 @@ public Q_SLOTS:
     void BNacionalClick();
     void BLNAdicionarClick();
     void BLNExcluirClick();
-    void FavouriteButtonClick();
+    void LBNegraDblClick();
+    void BincFavClick();
+    void BIncAssuntoClick();
+    void BexcfavClick();
+    void BExcAssuntoClick();
+    void LBFavoritosDblClick();
+    // The rule grid: a click on a rule opens the wizard; its activity box is saved at once.
+    void AdvFiltrosClickCell(int row, int col);
+    void AdvFiltrosCheckBoxClick(int col, int row, bool state);
     void OpenStatistics();
 
 protected:
@@ -366,6 +380,14 @@ private:
     void UpdateAccountActions();
     // The black list chosen by RBMinha / RBNacional, shown in LBNegra.
     void ShowBlackList();
+    // Tells the user when a list or the rule file could not be saved.
+    void ReportSave(const struct SaveOutcome& outcome);
+    // CurrentMessageRow when it holds a live message of the inbox, else 0.
+    int CurrentMessage() const;
+    // The list buttons that act on an edit's text are enabled while it holds some.
+    void UpdateListButtons();
+    // Opens the body viewer on an inbox row whose body is at hand (UQor50Views.cpp).
+    void ShowBody(int row);
 
     // Start-up steps (UQor50.cpp).
     void FormCreate();

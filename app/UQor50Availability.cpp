@@ -30,36 +30,15 @@ QString withNotice(const QString& what, int languageFlag) {
 } // namespace
 
 void TFmain::MarkUnavailable() {
-    // The header and body viewers, the lists' and favourites' editing, the filter wizard, the
-    // domain-owner lookup, the send window and the list exchange.
-    m_unavailable = {N5,
-                     Vercorpodamensagem1,
-                     Mostrarocabealhodamensagem1,
-                     Adicionaraosmeusfavoritos1,
-                     Adicionaroassuntoaofiltro1,
-                     Adicionarnaminhalistanegra1,
-                     Dequemodomnio1,
+    // The domain-owner lookup, the send window, the virus-filter update and the list exchange.
+    m_unavailable = {Dequemodomnio1,
                      Enviarmensagensaosselecionados1,
                      Aquempertenceodomnio1,
-                     SBCorpo,
-                     SBCabec,
-                     SBFavo,
-                     SBlistanegra,
                      SBDominio,
-                     SBAssunto,
                      SBDeleta,
-                     BFiltros,
                      Batualiza,
                      BMinha,
-                     BNacional,
-                     BLNAdicionar,
-                     BLNExcluir,
-                     EFavEmail,
-                     BFavIncluiEmail,
-                     BFavExcluiEmail,
-                     EFavAssunto,
-                     BFavIncluiAssunto,
-                     BFavExcluiAssunto};
+                     BNacional};
     for (QObject* control : std::as_const(m_unavailable)) {
         if (auto* action = qobject_cast<QAction*>(control))
             action->setEnabled(false);

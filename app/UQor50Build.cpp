@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,6 +92,7 @@ void TFmain::BuildWindow() {
     BuildContextMenus();
     WireGridEvents();
     MarkUnavailable();
+    UpdateListButtons();
     SetWindowTexts();
 }
 
@@ -385,9 +388,17 @@ QWidget* TFmain::BuildBlackListPage() {
     layout->addWidget(Panel5);
 
     auto* body = new QHBoxLayout;
-    LBNegra = named(new QListWidget(page), "LBNegra");
+    auto* listColumn = new QVBoxLayout;
+    ENegra = named(new QLineEdit(page), "ENegra");
+    ENegra->setMaxLength(255);
+    listColumn->addWidget(ENegra);
+    LBNegra = named(new QListView(page), "LBNegra");
+    LBNegraModel = new QStringListModel(LBNegra);
+    LBNegra->setModel(LBNegraModel);
     LBNegra->setUniformItemSizes(true);
-    body->addWidget(LBNegra, 1);
+    LBNegra->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listColumn->addWidget(LBNegra, 1);
+    body->addLayout(listColumn, 1);
     Panel10 = named(new QWidget(page), "Panel10");
     Panel10->setFixedWidth(190);
     auto* side = new QVBoxLayout(Panel10);
@@ -406,8 +417,17 @@ QWidget* TFmain::BuildBlackListPage() {
 
     // The two radio buttons choose the list shown; the two boxes say which black lists the
     // classification uses.
-    connect(RBMinha, &QRadioButton::toggled, this, &TFmain::ShowBlackList);
-    connect(RBNacional, &QRadioButton::toggled, this, &TFmain::ShowBlackList);
+    connect(RBMinha, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ShowBlackList();
+    });
+    connect(RBNacional, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ShowBlackList();
+    });
+    connect(LBNegra, &QListView::doubleClicked, this, &TFmain::LBNegraDblClick);
+    connect(ENegra, &QLineEdit::returnPressed, this, &TFmain::BLNAdicionarClick);
+    connect(ENegra, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
     connect(CBMinha, &QCheckBox::toggled, this, [this](bool on) { m_state.CBMinha = on; });
     connect(CBNacional, &QCheckBox::toggled, this, [this](bool on) { m_state.CBNacional = on; });
     connect(BLNAdicionar, &QPushButton::clicked, this, &TFmain::BLNAdicionarClick);
@@ -441,13 +461,18 @@ QWidget* TFmain::BuildFavouritesPage() {
         buttons->addWidget(add);
         buttons->addWidget(remove);
         rows->addLayout(buttons);
-        connect(add, &QPushButton::clicked, this, &TFmain::FavouriteButtonClick);
-        connect(remove, &QPushButton::clicked, this, &TFmain::FavouriteButtonClick);
     };
     group(GBFavEmail, EFavEmail, BFavIncluiEmail, BFavExcluiEmail, "GBFavEmail", "EFavEmail",
           "BFavIncluiEmail", "BFavExcluiEmail");
     group(GBFavAssunto, EFavAssunto, BFavIncluiAssunto, BFavExcluiAssunto, "GBFavAssunto",
           "EFavAssunto", "BFavIncluiAssunto", "BFavExcluiAssunto");
+    connect(BFavIncluiEmail, &QPushButton::clicked, this, &TFmain::BincFavClick);
+    connect(BFavExcluiEmail, &QPushButton::clicked, this, &TFmain::BexcfavClick);
+    connect(BFavIncluiAssunto, &QPushButton::clicked, this, &TFmain::BIncAssuntoClick);
+    connect(BFavExcluiAssunto, &QPushButton::clicked, this, &TFmain::BExcAssuntoClick);
+    connect(LBFavoritos, &QListWidget::itemDoubleClicked, this, &TFmain::LBFavoritosDblClick);
+    connect(EFavEmail, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
+    connect(EFavAssunto, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
     GBAviso = named(new QGroupBox(Panel4), "GBAviso");
     auto* notice = new QVBoxLayout(GBAviso);
     LAviso = named(new QLabel(GBAviso), "LAviso");

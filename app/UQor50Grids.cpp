@@ -159,7 +159,12 @@ void TFmain::WireGridEvents() {
     };
     m_state.AdvFiltros.OnCanEditCell = onlyTicks(FilterRule::Active);
 
-    Adv->OnClickCell = [this](int row, int) { m_state.CurrentMessageRow = row; };
+    // Only a row that holds a message becomes the one the viewers and list actions work on.
+    Adv->OnClickCell = [this](int row, int) {
+        if (row >= 1 && row < m_state.Adv.RowCount() &&
+            !m_state.Adv.Cells(MessageRow::SizeKb, row).isEmpty())
+            m_state.CurrentMessageRow = row;
+    };
     Adv->OnCheckBoxClick = [this](int col, int row, bool state) {
         if (col == MessageRow::Tick)
             AdvCheckBoxClick(col, row, state);
@@ -169,9 +174,9 @@ void TFmain::WireGridEvents() {
         if (col == AccountRow::Selected)
             AdvContasCheckBoxClick(col, row, state);
     };
-    AdvFiltros->OnClickCell = [this](int row, int col) {
-        m_state.FilterRow = row;
-        m_state.FilterCol = col;
+    AdvFiltros->OnClickCell = [this](int row, int col) { AdvFiltrosClickCell(row, col); };
+    AdvFiltros->OnCheckBoxClick = [this](int col, int row, bool state) {
+        AdvFiltrosCheckBoxClick(col, row, state);
     };
 
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
@@ -267,12 +272,8 @@ void TFmain::AccountsRightClick(const QPoint& point) {
 }
 
 void TFmain::PopupMenu1Popup() {
-    // A body that was not read whole is fetched on demand, which waits until no run holds the
-    // POP3 client.
-    const int row = m_state.CurrentMessageRow;
-    const bool whole = row > 0 && row < m_state.Adv.RowCount() &&
-                       m_state.Adv.Cells(MessageRow::WholeRead, row) == StoredWord::WholeRead;
-    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && (whole || !m_running));
+    // The viewer waits until no check or deletion holds the POP3 client and changes the rows.
+    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && !m_running);
 }
 
 // --- ticks -------------------------------------------------------------------------------------
@@ -322,27 +323,6 @@ void TFmain::desmarcartodasasmensagens1Click() {
 
 // --- handlers of windows built elsewhere --------------------------------------------------------
 
-void TFmain::Mostrarocabealhodamensagem1Click() {
-    // Opens the header viewer (TFCabec) with the header and the reasons of CurrentMessageRow.
-}
-
-void TFmain::Vercorpodamensagem1Click() {
-    // Opens the body viewer (TFcorpo) for CurrentMessageRow, fetching the body first when only
-    // the header was read.
-}
-
-void TFmain::Adicionaraosmeusfavoritos1Click() {
-    // Adds the sender of CurrentMessageRow to the favourites.
-}
-
-void TFmain::Adicionaroassuntoaofiltro1Click() {
-    // Opens the filter wizard with the subject of CurrentMessageRow.
-}
-
-void TFmain::Adicionarnaminhalistanegra1Click() {
-    // Adds the sender of CurrentMessageRow to the user's black list.
-}
-
 void TFmain::Dequemodomnio1Click() {
     // Opens the domain-owner window (TFdominio) for the sender of CurrentMessageRow.
 }
@@ -361,16 +341,4 @@ void TFmain::BMinhaClick() {
 
 void TFmain::BNacionalClick() {
     // Downloads the general black list through the list-exchange window.
-}
-
-void TFmain::BLNAdicionarClick() {
-    // Adds an address to the user's black list.
-}
-
-void TFmain::BLNExcluirClick() {
-    // Removes the selected address from the user's black list.
-}
-
-void TFmain::FavouriteButtonClick() {
-    // Adds or removes a favourite sender or subject.
 }

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -321,6 +322,8 @@ void TFmain::SetHints() {
     SBCabec->setToolTip(pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));
     SBFavo->setToolTip(pick(l, {u"Adiciona aos Favoritos", u"Add to Favorites"}));
     SBlistanegra->setToolTip(pick(l, {u"Adiciona na Lista Negra", u"Add to Black List"}));
+    ENegra->setToolTip(pick(
+        l, {u"Digite neste quadro o endereço de correio", u"Type the e-mail address in this box"}));
     SBDominio->setToolTip(pick(l, {u"Mostra a quem pertence o Domínio", u"Show Whois (domain)"}));
     SBAssunto->setToolTip(pick(l, {u"Adiciona o Assunto ao filtro", u"Add Subject to filter"}));
     SBinclui->setToolTip(pick(l, {u"Incluir nova conta", u"Add new account"}));

@@ -80,7 +80,9 @@ Seen look(TFmain& window, const ScriptedPrompter& answers) {
                       QString::number(window.State().MarkedCount),
                       QString::number(window.Running()),
                       QString::number(window.State().AdvContas.RowCount()),
-                      listItems(window.LBNegra).join(u',')};
+                      listItems(window.LBNegra).join(u','),
+                      listItems(window.LBFavoritos).join(u','),
+                      QString::number(window.State().AdvFiltros.RowCount())};
     for (QAbstractButton* button : windowButtons(window))
         if (button->isCheckable())
             state << nameOf(button) + u'=' + QString::number(button->isChecked());
@@ -103,6 +105,13 @@ void prepare(TFmain& window, const ProgramFolder& folder) {
     QTest::mouseClick(window.AdvContas->viewport(), Qt::LeftButton, {},
                       window.AdvContas->CellRect(1, 1).center());
     window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, 0));
+    // The texts of the three messages, and the first one chosen.
+    for (int row = 1; row <= 3; ++row) {
+        window.State().HeaderTexts.append(QStringLiteral("Subject: Oferta %1").arg(row));
+        window.State().BodyTexts.append(QStringLiteral("Texto %1").arg(row));
+    }
+    QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {},
+                      window.Adv->CellRect(5, 1).center());
     Q_UNUSED(folder);
 }
 
@@ -179,10 +188,31 @@ private Q_SLOTS:
                     top->hide();
         }
         // The walk met the controls that work, among them each kind of effect.
-        for (const char* name :
-             {"Bpegar", "Bexclui", "ToolButton10", "ToolButton12", "Conteudo1", "Sair1",
-              "Marcartodasasmensagens1", "desmarcartodasasmensagens1", "SBinclui", "SBExclui",
-              "Alterarsenha1", "CBMinha", "RBNacional", "RBMinha", "ToolButton1", "English1"})
+        for (const char* name : {"Bpegar",
+                                 "Bexclui",
+                                 "ToolButton10",
+                                 "ToolButton12",
+                                 "Conteudo1",
+                                 "Sair1",
+                                 "Marcartodasasmensagens1",
+                                 "desmarcartodasasmensagens1",
+                                 "SBinclui",
+                                 "SBExclui",
+                                 "Alterarsenha1",
+                                 "CBMinha",
+                                 "RBNacional",
+                                 "RBMinha",
+                                 "ToolButton1",
+                                 "English1",
+                                 "N5",
+                                 "Vercorpodamensagem1",
+                                 "Mostrarocabealhodamensagem1",
+                                 "SBFavo",
+                                 "Adicionaroassuntoaofiltro1",
+                                 "Adicionarnaminhalistanegra1",
+                                 "BFiltros",
+                                 "BFavIncluiEmail",
+                                 "BFavIncluiAssunto"})
             QVERIFY2(walked.contains(QString::fromLatin1(name)), name);
     }
 
@@ -194,8 +224,9 @@ private Q_SLOTS:
         window.show();
         prepare(window, folder);
         // Disabled for a reason of the moment, not for good.
-        const QStringList byState = {"Bcancel", "ToolButton1", "English1", "ToolButton2",
-                                     "Portugus1"};
+        const QStringList byState = {"Bcancel",     "ToolButton1",     "English1",
+                                     "ToolButton2", "Portugus1",       "BLNAdicionar",
+                                     "BLNExcluir",  "BFavExcluiEmail", "BFavExcluiAssunto"};
         for (int language : {0, 1}) {
             (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
             const QString notice = language == 1 ? kNoticeEn : kNoticePt;
@@ -219,15 +250,10 @@ private Q_SLOTS:
             QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
             QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
             QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
-            // Among them the viewers, the lists' editing, the wizard, WHOIS, sending and FTP.
-            for (const char* name :
-                 {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5", "Dequemodomnio1",
-                  "Enviarmensagensaosselecionados1", "SBCorpo", "SBDeleta", "BFiltros", "Batualiza",
-                  "BMinha", "BNacional", "BLNAdicionar", "BFavIncluiEmail"})
+            // Among them WHOIS, sending and FTP.
+            for (const char* name : {"Dequemodomnio1", "Enviarmensagensaosselecionados1",
+                                     "SBDeleta", "Batualiza", "BMinha", "BNacional"})
                 QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);
-            // The context menu of a message leaves the body viewer off, also when it opens.
-            QMetaObject::invokeMethod(window.PopupMenu1, "aboutToShow");
-            QVERIFY(!window.Vercorpodamensagem1->isEnabled());
         }
     }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListView>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -44,6 +45,13 @@ private:
     AppPaths::ScopedAppDir m_appDir;
     Settings::ScopedFolder m_settings;
 };
+
+inline QStringList listItems(const QListView* list) {
+    QStringList items;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        items.append(list->model()->index(i, 0).data().toString());
+    return items;
+}
 
 inline QStringList listItems(const QListWidget* list) {
     QStringList items;

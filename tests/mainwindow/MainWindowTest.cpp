@@ -93,7 +93,7 @@ private Q_SLOTS:
                  language ? QStringLiteral("&Get messages") : QStringLiteral("&Ler mensagens"));
         QVERIFY(answers.shown().empty());
         // Missing lists are empty lists.
-        QCOMPARE(window.LBNegra->count(), 0);
+        QCOMPARE(window.LBNegra->model()->rowCount(), 0);
         QCOMPARE(window.LBFavoritos->count(), 0);
         // The choice is written back at once.
         QCOMPARE(folder.read("Conf/Idioma.txt"), language ? QByteArray("1\r\n") : "0\r\n");

@@ -1,0 +1,73 @@
+#include "UCabec.h"
+#include "StoredWords.h"
+
+#include "ExtStringGrid.h"
+#include "GradientCaption.h"
+#include "Language.h"
+#include "MainState.h"
+#include "MessageView.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name) {
+    auto* grid = new TExtStringGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    TExtGridData& data = grid->Data();
+    // Reasons quote the message: plain text only.
+    data.EnableHTML = false;
+    data.SetEnableGraphics(true);
+    data.SetColCount(3);
+    data.SetRowCount(2);
+    data.SetFixedRows(1);
+    data.SetFixedCols(0);
+    grid->SetGridImages(images);
+    const int widths[3] = {37, 69, 488};
+    for (int c = 0; c < 3; ++c)
+        data.SetColWidths(c, widths[c]);
+    grid->SetOptions(grid->Options() | TExtStringGrid::goColSizing);
+    return grid;
+}
+
+void SetReasonTitles(TExtStringGrid* grid, int l) {
+    TExtGridData& data = grid->Data();
+    data.SetCells(1, 0, pick(l, u"Item", u"Item"));
+    data.SetCells(2, 0, pick(l, u"Motivo da filtragem", u"Filters warning"));
+}
+
+TFCabec::TFCabec(MainState& state, TImageList* images, QWidget* parent)
+    : QDialog(parent), m_state(state) {
+    setObjectName(QStringLiteral("TFCabec"));
+    auto* layout = new QVBoxLayout(this);
+    RxGradientCaption1 = MakeGradientCaption(this);
+    layout->addWidget(RxGradientCaption1);
+    RE = new QPlainTextEdit(this);
+    RE->setObjectName(QStringLiteral("RE"));
+    RE->setReadOnly(true);
+    RE->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(RE, 3);
+    AdvCabec = MakeReasonGrid(this, images, "AdvCabec");
+    layout->addWidget(AdvCabec, 2);
+    resize(640, 520);
+
+    // FormCreate: the header of the message and its reasons.
+    const int row = m_state.CurrentMessageRow;
+    bool ok = false;
+    const int index = row > 0 && row < m_state.Adv.RowCount()
+                          ? m_state.Adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok)
+                          : 0;
+    if (ok && index > 0 && index < m_state.HeaderTexts.size())
+        RE->setPlainText(m_state.HeaderTexts.at(index));
+    FillReasonRows(m_state, ok ? index : -1, AdvCabec->Data());
+    AdvCabec->SelectCell(2, 1);
+}
+
+void TFCabec::showEvent(QShowEvent* event) {
+    const int l = m_state.LanguageFlag;
+    const QString caption = pick(l, u"Cabeçalho da mensagem e motivos da filtragem",
+                                 u"Message header and filters warning");
+    setWindowTitle(caption);
+    RxGradientCaption1->setText(caption);
+    SetReasonTitles(AdvCabec, l);
+    QDialog::showEvent(event);
+}

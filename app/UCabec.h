@@ -1,0 +1,32 @@
+// The header viewer: the raw header of the inbox message CurrentMessageRow and the reasons the
+// rules gave for it.
+#pragma once
+
+#include <QDialog>
+
+class MainState;
+class QLabel;
+class QPlainTextEdit;
+class TExtStringGrid;
+class TImageList;
+
+class TFCabec : public QDialog {
+    Q_OBJECT
+public:
+    TFCabec(MainState& state, TImageList* images, QWidget* parent = nullptr);
+
+    QLabel* RxGradientCaption1 = nullptr;
+    QPlainTextEdit* RE = nullptr;
+    TExtStringGrid* AdvCabec = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    MainState& m_state;
+};
+
+// The reason grid shared by both viewers: image, rule family, reason.
+TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name);
+// Its column titles in a language.
+void SetReasonTitles(TExtStringGrid* grid, int languageFlag);

@@ -1,0 +1,199 @@
+// Teaching Qor from the main window: the black-list and favourites pages, the inbox actions that
+// add a sender or a subject, and the rule grid with its wizard.
+#include "StoredWords.h"
+#include "UQor50.h"
+
+#include "ExtStringGrid.h"
+#include "Language.h"
+#include "ListEditing.h"
+#include "MailText.h"
+#include "Prompter.h"
+#include "RuleEditing.h"
+#include "UAssFiltro.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringListModel>
+
+void TFmain::ReportSave(const SaveOutcome& outcome) {
+    if (!outcome.ok && !outcome.message.isEmpty())
+        prompter().warning(QStringLiteral("Qor"), outcome.message);
+}
+
+int TFmain::CurrentMessage() const {
+    const int row = m_state.CurrentMessageRow;
+    const TExtGridData& adv = m_state.Adv;
+    if (row < 1 || row >= adv.RowCount() || adv.Cells(MessageRow::SizeKb, row).isEmpty())
+        return 0;
+    return row;
+}
+
+void TFmain::UpdateListButtons() {
+    const bool address = !ENegra->text().isEmpty();
+    BLNAdicionar->setEnabled(address);
+    BLNExcluir->setEnabled(address);
+    BFavExcluiEmail->setEnabled(!EFavEmail->text().isEmpty());
+    BFavExcluiAssunto->setEnabled(!EFavAssunto->text().isEmpty());
+}
+
+// --- black lists ---------------------------------------------------------------------------------
+
+void TFmain::ShowBlackList() {
+    const IndexedTextList& list = RBNacional->isChecked() ? m_state.NationalList : m_state.MyList;
+    LBNegraModel->setStringList(list.items());
+}
+
+void TFmain::BLNAdicionarClick() {
+    const BlackListKind kind = RBMinha->isChecked() ? BlackListKind::Mine : BlackListKind::National;
+    const ListEdit edit = AddBlackListEntry(m_state, kind, ENegra->text());
+    if (!edit.changed)
+        return; // empty, or already listed: the edit keeps its text
+    ENegra->clear();
+    const int at = int(edit.index);
+    LBNegraModel->insertRows(at, 1);
+    LBNegraModel->setData(LBNegraModel->index(at), BlackListOf(m_state, kind).at(at));
+    LBNegra->scrollTo(LBNegraModel->index(at));
+    ReportSave(edit.saved);
+}
+
+void TFmain::BLNExcluirClick() {
+    const BlackListKind kind = RBMinha->isChecked() ? BlackListKind::Mine : BlackListKind::National;
+    const ListEdit edit = RemoveBlackListEntry(m_state, kind, ENegra->text());
+    if (!edit.changed)
+        return;
+    ENegra->clear();
+    LBNegraModel->removeRows(int(edit.index), 1);
+    ReportSave(edit.saved);
+}
+
+void TFmain::LBNegraDblClick() {
+    const QModelIndex current = LBNegra->currentIndex();
+    if (current.isValid())
+        ENegra->setText(current.data().toString());
+}
+
+void TFmain::Adicionarnaminhalistanegra1Click() {
+    const int row = CurrentMessage();
+    if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
+        return;
+    RBMinha->setChecked(true); // shows the user's list
+    ENegra->setText(m_state.Adv.Cells(MessageRow::Sender, row));
+    BLNAdicionarClick();
+}
+
+// --- favourites ----------------------------------------------------------------------------------
+
+namespace {
+
+void appendShown(QListWidget* list, const IndexedTextList& items, const ListEdit& edit) {
+    if (edit.changed)
+        list->insertItem(int(edit.index), items.at(edit.index));
+}
+
+void removeShown(QListWidget* list, const ListEdit& edit) {
+    if (edit.changed)
+        delete list->takeItem(int(edit.index));
+}
+
+} // namespace
+
+void TFmain::BincFavClick() {
+    if (EFavEmail->text().isEmpty()) {
+        prompter().information(QStringLiteral("Qor"),
+                               pick(m_state.LanguageFlag,
+                                    u"Falta informar o endereço de email favorito",
+                                    u"Favorite Email missing"));
+        return;
+    }
+    const ListEdit edit =
+        AddFavourite(m_state, StoredWord::FavouriteSenderPrefix, EFavEmail->text());
+    appendShown(LBFavoritos, m_state.Favourites, edit);
+    ReportSave(edit.saved);
+}
+
+void TFmain::BIncAssuntoClick() {
+    if (EFavAssunto->text().isEmpty()) {
+        prompter().information(QStringLiteral("Qor"),
+                               pick(m_state.LanguageFlag, u"Falta informar o assunto favorito",
+                                    u"Favorite subject missing"));
+        return;
+    }
+    const ListEdit edit =
+        AddFavourite(m_state, StoredWord::FavouriteSubjectPrefix, EFavAssunto->text());
+    appendShown(LBFavoritos, m_state.Favourites, edit);
+    ReportSave(edit.saved);
+}
+
+void TFmain::BexcfavClick() {
+    const ListEdit edit = RemoveFavourite(m_state, EFavEmail->text());
+    if (!edit.changed)
+        return;
+    EFavEmail->clear();
+    removeShown(LBFavoritos, edit);
+    ReportSave(edit.saved);
+}
+
+void TFmain::BExcAssuntoClick() {
+    const ListEdit edit = RemoveFavourite(m_state, EFavAssunto->text());
+    if (!edit.changed)
+        return;
+    EFavAssunto->clear();
+    removeShown(LBFavoritos, edit);
+    ReportSave(edit.saved);
+}
+
+void TFmain::LBFavoritosDblClick() {
+    const QListWidgetItem* item = LBFavoritos->currentItem();
+    if (!item)
+        return;
+    const QString entry = item->text();
+    (entry.startsWith(u'E') ? EFavEmail : EFavAssunto)->setText(entry);
+}
+
+void TFmain::Adicionaraosmeusfavoritos1Click() {
+    const int row = CurrentMessage();
+    if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
+        return;
+    EFavEmail->setText(ExtractAddress(m_state.Adv.Cells(MessageRow::Sender, row)));
+    BincFavClick();
+}
+
+// --- rules ---------------------------------------------------------------------------------------
+
+void TFmain::Adicionaroassuntoaofiltro1Click() {
+    const int row = CurrentMessage();
+    if (row == 0)
+        return;
+    const QString subject = m_state.Adv.Cells(MessageRow::Subject, row);
+    if (AddSubjectRule(m_state, subject))
+        AdvFiltros->SelectCell(qMax(1, AdvFiltros->Col()), m_state.AdvFiltros.RowCount() - 1);
+    // Saved even when the subject was already a rule.
+    ReportSave(SaveFilters(m_state));
+}
+
+void TFmain::AdvFiltrosClickCell(int row, int col) {
+    m_state.FilterCol = col;
+    m_state.FilterRow = row;
+    // The active box only toggles the rule; a click on its words opens it in the wizard.
+    if (row > 0 && col != FilterRule::Number && col != FilterRule::Active)
+        BFiltrosClick();
+}
+
+void TFmain::AdvFiltrosCheckBoxClick(int col, int, bool) {
+    // Kept at once: a rule switched off must stay off at the next start.
+    if (col == FilterRule::Active)
+        ReportSave(SaveFilters(m_state));
+}
+
+void TFmain::BFiltrosClick() {
+    if (m_state.FilterRow == 0)
+        m_state.FilterRow = 1;
+    TFAssFiltro wizard(m_state, this);
+    prompter().exec(wizard);
+    if (wizard.Saved())
+        ReportSave(wizard.SaveResult());
+    AdvFiltros->viewport()->update();
+}

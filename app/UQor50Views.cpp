@@ -1,0 +1,83 @@
+// The openers of the two message viewers: the header with its reasons, and the body, fetched
+// from the server first when only the header was read.
+#include "StoredWords.h"
+#include "UQor50.h"
+
+#include "ExtStringGrid.h"
+#include "Language.h"
+#include "MailCheck.h"
+#include "Prompter.h"
+#include "UApres.h"
+#include "UCabec.h"
+#include "Ucorpo.h"
+
+void TFmain::Mostrarocabealhodamensagem1Click() {
+    if (m_state.Adv.RowCount() < 2 || m_state.Adv.Cells(MessageRow::SizeKb, 1).isEmpty() ||
+        CurrentMessage() == 0)
+        return;
+    TFCabec viewer(m_state, m_images.get(), this);
+    prompter().exec(viewer);
+    update();
+}
+
+void TFmain::Vercorpodamensagem1Click() {
+    const int row = CurrentMessage();
+    const TExtGridData& adv = m_state.Adv;
+    if (row == 0 || adv.Cells(MessageRow::DeletedNote, row) == StoredWord::Deleted)
+        return;
+    const int l = m_state.LanguageFlag;
+    // The POP3 session is busy, and the rows may change under the viewer.
+    if (m_running) {
+        prompter().information(QStringLiteral("Qor"),
+                               pick(l, u"Aguarde o fim da leitura ou da exclusão das mensagens.",
+                                    u"Wait until the check or the deletion ends."));
+        return;
+    }
+    bool ok = false;
+    const int index = adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok);
+    if (!ok || index < 1 || index >= m_state.BodyTexts.size())
+        return;
+    if (m_state.BodyTexts.at(index) != StoredWord::HeaderOnlyBody) {
+        ShowBody(row);
+        return;
+    }
+    if (adv.Cells(MessageRow::WebMail, row) == StoredWord::WebMailYes) {
+        prompter().information(
+            QStringLiteral("Qor"),
+            pick(l, u"Mensagem de WebMail não pode ser lida", u"WebMail message cannot be read"));
+        return;
+    }
+    FApres->showWait(l);
+    connect(
+        m_check.get(), &MailCheck::bodyRead, this,
+        [this](int readRow, bool read) {
+            // A failed fetch was reported by the check; the wait ends either way.
+            FApres->hideWait();
+            if (read)
+                ShowBody(readRow);
+        },
+        Qt::SingleShotConnection);
+    if (!m_check->ReadSelectedBody(row)) {
+        // Nothing started: no answer will come.
+        disconnect(m_check.get(), &MailCheck::bodyRead, this, nullptr);
+        FApres->hideWait();
+    }
+}
+
+void TFmain::ShowBody(int row) {
+    if (row < 1 || row >= m_state.Adv.RowCount())
+        return;
+    if (!m_state.VirusFound)
+        HideActivity();
+    m_state.CurrentMessageRow = row;
+    {
+        TFcorpo viewer(m_state, m_images.get(), this);
+        prompter().exec(viewer);
+    }
+    TExtGridData& adv = m_state.Adv;
+    const bool attachments = adv.Cells(MessageRow::AttachmentNote, row) == StoredWord::Attachment;
+    adv.SetCellImage(MessageRow::ReadState, row,
+                     attachments ? ImageOpenedWithAttachments : ImageOpenedNoAttachment, 0, 0);
+    adv.SetCells(MessageRow::WholeRead, row, QString::fromUtf16(StoredWord::WholeRead));
+    update();
+}

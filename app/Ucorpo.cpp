@@ -1,0 +1,273 @@
+#include "Ucorpo.h"
+#include "StoredWords.h"
+
+#include "AppPaths.h"
+#include "ExtStringGrid.h"
+#include "GradientCaption.h"
+#include "Language.h"
+#include "MainState.h"
+#include "MessageView.h"
+#include "Prompter.h"
+#include "UCabec.h"
+#include "UQor50.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// A saved part larger than this is not shown in the viewer (it can still be opened).
+constexpr qint64 kMaxShownPartBytes = 8 * 1024 * 1024;
+
+} // namespace
+
+// --- browser -------------------------------------------------------------------------------------
+
+TMessageBrowser::TMessageBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setSearchPaths({});
+}
+
+void TMessageBrowser::SetMessageFolder(const QString& attachsDir, int index) {
+    m_attachsDir = attachsDir;
+    m_index = index;
+}
+
+QVariant TMessageBrowser::loadResource(int type, const QUrl& name) {
+    Q_UNUSED(type);
+    // Only a bare file name of this message's own folder: never a remote address, another
+    // folder, or a file elsewhere on the disk.
+    const QString scheme = name.scheme();
+    const QString path = name.path(QUrl::FullyDecoded);
+    if (m_index >= 0 && (scheme.isEmpty() || scheme == u"file") && name.host().isEmpty() &&
+        !path.isEmpty() && !path.contains(u'/')) {
+        const QString file =
+            SavedPartFile(m_attachsDir, m_index, QString::number(m_index) + u'/' + path);
+        if (!file.isEmpty())
+            return ReadPartBytes(file, kMaxShownPartBytes);
+    }
+    ++m_refused;
+    return {};
+}
+
+// --- viewer --------------------------------------------------------------------------------------
+
+TFcorpo::UrlOpener& TFcorpo::OpenUrl() {
+    static UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
+    : QDialog(parent), m_state(state) {
+    setObjectName(QStringLiteral("TFcorpo"));
+    auto* layout = new QVBoxLayout(this);
+    RxGradientCaption1 = MakeGradientCaption(this);
+    layout->addWidget(RxGradientCaption1);
+
+    AdvCorpo = new TExtStringGrid(this);
+    AdvCorpo->setObjectName(QStringLiteral("AdvCorpo"));
+    TExtGridData& fields = AdvCorpo->Data();
+    fields.EnableHTML = false;
+    fields.SetColCount(2);
+    fields.SetRowCount(5);
+    fields.SetFixedRows(0);
+    fields.SetFixedCols(1);
+    fields.SetColWidths(0, 80);
+    fields.SetColWidths(1, 494);
+    AdvCorpo->setFixedHeight(5 * fields.DefaultRowHeight() + 8);
+    layout->addWidget(AdvCorpo);
+    CBAnexos = new QComboBox(AdvCorpo->viewport());
+    CBAnexos->setObjectName(QStringLiteral("CBAnexos"));
+    AdvCorpo->viewport()->installEventFilter(this);
+
+    Rcorpo = new QPlainTextEdit(this);
+    Rcorpo->setObjectName(QStringLiteral("Rcorpo"));
+    Rcorpo->setReadOnly(true);
+    Rcorpo->setVisible(false);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    AdvCorpoM = MakeReasonGrid(split, images, "AdvCorpoM");
+    WebBrowser1 = new TMessageBrowser(split);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    split->addWidget(AdvCorpoM);
+    split->addWidget(WebBrowser1);
+    split->setStretchFactor(1, 3);
+    layout->addWidget(split, 1);
+    resize(700, 600);
+
+    // A choice the program makes (the first item) opens nothing: only the user's does.
+    connect(CBAnexos, &QComboBox::activated, this,
+            [this](int i) { AdvCorpoComboChange(CBAnexos->itemText(i)); });
+    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::LinkClicked);
+}
+
+bool TFcorpo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == AdvCorpo->viewport() && event->type() == QEvent::Resize)
+        PlaceCombo();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFcorpo::PlaceCombo() {
+    const QRect cell = AdvCorpo->CellRect(1, 4);
+    CBAnexos->setGeometry(cell.isEmpty() ? QRect() : cell);
+    CBAnexos->setVisible(!cell.isEmpty());
+}
+
+void TFcorpo::showEvent(QShowEvent* event) {
+    if (!m_filled) {
+        m_filled = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+    PlaceCombo();
+}
+
+void TFcorpo::FormShow() {
+    const int l = m_state.LanguageFlag;
+    const QString caption =
+        pick(l, u"Corpo da mensagem e motivos da filtragem", u"Message body and filters warning");
+    setWindowTitle(caption);
+    RxGradientCaption1->setText(caption);
+    SetReasonTitles(AdvCorpoM, l);
+    TExtGridData& fields = AdvCorpo->Data();
+    const QString titles[5] = {pick(l, u"De:", u"From:"), pick(l, u"Data:", u"Date:"),
+                               pick(l, u"Para:", u"To:"), pick(l, u"Assunto:", u"Subject:"),
+                               pick(l, u"Anexos:", u"Attach:")};
+    for (int r = 0; r < 5; ++r)
+        fields.SetCells(0, r, titles[r]);
+
+    const TExtGridData& adv = m_state.Adv;
+    const int row = m_state.CurrentMessageRow;
+    if (row < 1 || row >= adv.RowCount())
+        return;
+    bool ok = false;
+    m_index = adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok);
+    if (!ok)
+        m_index = -1;
+
+    const QStringList parts = SavedParts(m_state, m_index);
+    CBAnexos->addItems(parts);
+    const int shown[4] = {MessageRow::Sender, MessageRow::Date, MessageRow::Recipients,
+                          MessageRow::Subject};
+    for (int r = 0; r < 4; ++r)
+        fields.SetCells(1, r, adv.Cells(shown[r], row));
+    const QString body = m_index > 0 && m_index < m_state.BodyTexts.size()
+                             ? m_state.BodyTexts.at(m_index)
+                             : QString();
+    Rcorpo->setPlainText(body);
+    AdvCorpo->SelectCell(1, 4);
+    if (!parts.isEmpty())
+        CBAnexos->setCurrentIndex(0);
+
+    FillReasonRows(m_state, m_index, AdvCorpoM->Data());
+    AdvCorpoM->SelectCell(2, 1);
+
+    WebBrowser1->SetMessageFolder(AppPaths::attachsDir(), m_index);
+    if (!parts.isEmpty()) {
+        ShowFirstPart(parts.first());
+        return;
+    }
+    // The text is kept in Attachs/m.txt as well, readable by the user alone.
+    QSaveFile copy(QDir(AppPaths::attachsDir()).filePath(QStringLiteral("m.txt")));
+    if (copy.open(QIODevice::WriteOnly)) {
+        copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        copy.write(body.toUtf8());
+        copy.commit();
+    }
+    WebBrowser1->setPlainText(body);
+}
+
+void TFcorpo::ShowFirstPart(const QString& relativePath) {
+    const QString file = SavedPartFile(AppPaths::attachsDir(), m_index, relativePath);
+    const QString body = Rcorpo->toPlainText();
+    if (file.isEmpty()) {
+        WebBrowser1->setPlainText(body);
+        return;
+    }
+    switch (ViewOfPart(file)) {
+    case PartView::Html:
+        WebBrowser1->setHtml(QString::fromUtf8(ReadPartBytes(file, kMaxShownPartBytes)));
+        break;
+    case PartView::Image: {
+        // Answered by the browser from this message's folder, like an image of an HTML part.
+        const QString name =
+            QString::fromLatin1(QUrl::toPercentEncoding(relativePath.section(u'/', -1)));
+        WebBrowser1->setHtml(QStringLiteral("<img src=\"") + name + QStringLiteral("\">"));
+        break;
+    }
+    case PartView::Text:
+        WebBrowser1->setPlainText(QString::fromUtf8(ReadPartBytes(file, kMaxShownPartBytes)));
+        break;
+    case PartView::BodyText:
+        WebBrowser1->setPlainText(body);
+        break;
+    }
+}
+
+void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
+    if (relativePath.isEmpty())
+        return;
+    const int l = m_state.LanguageFlag;
+    const QString attachs = AppPaths::attachsDir();
+    const QString name = relativePath.section(u'/', -1);
+    switch (JudgeAttachment(m_state, attachs, m_index, relativePath)) {
+    case AttachmentVerdict::Blocked:
+        prompter().warning(QStringLiteral("Qor"),
+                           pick(l,
+                                u"Este anexo foi bloqueado pelo filtro de vírus ou não foi "
+                                u"gravado, e não pode ser aberto: ",
+                                u"This attachment was blocked by the virus filter or was not "
+                                u"saved, and cannot be opened: ") +
+                               name);
+        return;
+    case AttachmentVerdict::Executable:
+        prompter().warning(QStringLiteral("Qor"),
+                           pick(l,
+                                u"Cuidado! Este arquivo pode ser um programa com vírus e não "
+                                u"será aberto: ",
+                                u"Caution! This file may be a program with a virus and will not "
+                                u"be opened: ") +
+                               name);
+        return;
+    case AttachmentVerdict::MacroDocument:
+        prompter().warning(QStringLiteral("Qor"),
+                           pick(l,
+                                u"Cuidado! Este arquivo pode conter macro de vírus e não será "
+                                u"aberto: ",
+                                u"Caution! This file may carry a macro virus and will not be "
+                                u"opened: ") +
+                               name);
+        return;
+    case AttachmentVerdict::Open:
+        break;
+    }
+    const QString file = SavedPartFile(attachs, m_index, relativePath);
+    if (prompter().question(QStringLiteral("Qor"),
+                            pick(l, u"Abrir o anexo ", u"Open the attachment ") + name + u'?') !=
+        Prompter::Answer::Yes)
+        return;
+    // Never handed over as a program.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    OpenUrl()(QUrl::fromLocalFile(file));
+}
+
+void TFcorpo::LinkClicked(const QUrl& url) {
+    const QString address = url.toString();
+    if (!TFmain::IsOpenableLink(address))
+        return;
+    const int l = m_state.LanguageFlag;
+    if (prompter().question(QStringLiteral("Qor"),
+                            pick(l, u"Abrir este endereço?\n", u"Open this address?\n") +
+                                address) == Prompter::Answer::Yes)
+        OpenUrl()(QUrl(address.trimmed()));
+}

@@ -1,0 +1,70 @@
+// The body viewer: sender, date, recipients, subject and saved parts of the inbox message
+// CurrentMessageRow, the reasons the rules gave, and the message itself. What it shows came from
+// the sender: nothing remote is ever fetched, links open only after the user has seen their
+// full address, and attachments open only when no rule blocked them, never as programs.
+#pragma once
+
+#include <QDialog>
+#include <QTextBrowser>
+
+#include <functional>
+
+class MainState;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QUrl;
+class TExtStringGrid;
+class TImageList;
+
+// A browser that answers resources only from one message's folder under Attachs.
+class TMessageBrowser : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit TMessageBrowser(QWidget* parent = nullptr);
+    // The folder of the message shown ("<Attachs>/<index>") and its index.
+    void SetMessageFolder(const QString& attachsDir, int index);
+    QVariant loadResource(int type, const QUrl& name) override;
+    // Resources asked for that were not answered (for the curious user and the tests).
+    int RefusedResources() const { return m_refused; }
+
+private:
+    QString m_attachsDir;
+    int m_index = -1;
+    int m_refused = 0;
+};
+
+class TFcorpo : public QDialog {
+    Q_OBJECT
+public:
+    TFcorpo(MainState& state, TImageList* images, QWidget* parent = nullptr);
+
+    // Opens a link or a file in the user's programs; tests put their own here.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    static UrlOpener& OpenUrl();
+
+    QLabel* RxGradientCaption1 = nullptr;
+    TExtStringGrid* AdvCorpo = nullptr;
+    QComboBox* CBAnexos = nullptr; // the attachment row of AdvCorpo
+    QPlainTextEdit* Rcorpo = nullptr;
+    TExtStringGrid* AdvCorpoM = nullptr;
+    TMessageBrowser* WebBrowser1 = nullptr;
+
+    // `AdvCorpoComboChange`: opens the saved part chosen, when that is safe and the user agrees.
+    void AdvCorpoComboChange(const QString& relativePath);
+    // A link clicked in the message.
+    void LinkClicked(const QUrl& url);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void ShowFirstPart(const QString& relativePath);
+    void PlaceCombo();
+
+    MainState& m_state;
+    int m_index = 0;
+    bool m_filled = false;
+};

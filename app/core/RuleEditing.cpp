@@ -1,0 +1,206 @@
+#include "RuleEditing.h"
+#include "StoredWords.h"
+
+#include "AppPaths.h"
+#include "ExtGridFile.h"
+#include "FilterRules.h"
+#include "Language.h"
+#include "ListEditing.h"
+
+namespace {
+
+using Words = std::initializer_list<const char16_t*>;
+
+QStringList words(Words list) {
+    QStringList out;
+    for (const char16_t* w : list)
+        out.append(QString::fromUtf16(w));
+    return out;
+}
+
+QStringList byLanguage(int languageFlag, Words portuguese, Words english) {
+    return words(languageFlag == 1 ? english : portuguese);
+}
+
+constexpr char16_t kPapaLine[] = u"Papa virus: open the attached file now {& virus Papa }";
+constexpr char16_t kPapaLinePt[] = u"Papa vírus: abra o arquivo anexo agora {& vírus Papa }";
+
+QStringList subjectSuggestions(int l, bool withVirusLines) {
+    QStringList list = byLanguage(
+        l,
+        {u"!!!", u"#", u"$", u"%", u"??", u"ligue", u"novidade", u"sexo", u"sex", u"xxx",
+         u"promoção"},
+        {u"!!!", u"#", u"$", u"%", u"??", u"Call", u"new", u"sell", u"sex", u"xxx", u"promotion"});
+    if (!withVirusLines)
+        return list;
+    list.append(QStringLiteral("Important message from {& virus Melissa }"));
+    list.append(QString::fromUtf16(l == 1 ? kPapaLine : kPapaLinePt));
+    if (l != 1) {
+        list.append(QStringLiteral("MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}"));
+        list.append(QStringLiteral("A VIRTUAL CARD FOR YOU {& virus A Virtual Card For You Hoax}"));
+    }
+    return list;
+}
+
+void writeValues(TExtGridData& grid, int row, const RuleValues& v) {
+    grid.SetCells(FilterRule::FieldWord, row, CleanListEntry(v.fieldWord));
+    grid.SetCells(FilterRule::ConditionWord, row, CleanListEntry(v.conditionWord));
+    grid.SetCells(FilterRule::Content, row, CleanListEntry(v.content));
+    grid.SetCellAsInteger(FilterRule::FieldIndex, row, v.field);
+    grid.SetCellAsInteger(FilterRule::ConditionIndex, row, v.condition);
+}
+
+void tick(TExtGridData& grid, int row) {
+    grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
+    if (!grid.HasCheckBox(FilterRule::Active, row))
+        grid.AddCheckBox(FilterRule::Active, row, false, true);
+}
+
+bool gridIsEmpty(const TExtGridData& grid) {
+    return grid.RowCount() <= 2 &&
+           (grid.RowCount() < 2 || grid.CellIsEmpty(FilterRule::FieldWord, 1));
+}
+
+} // namespace
+
+QStringList RuleFieldWords(int l) {
+    return byLanguage(
+        l, {u"Assunto", u"Emitente", u"Emitente-domínio", u"Cabeçalho", u"Anexo", u"Corpo"},
+        {u"Subject", u"Sender", u"Sender-domain", u"Header", u"Attach", u"Body"});
+}
+
+QStringList RuleConditionWords(int field, int l) {
+    const QStringList common =
+        byLanguage(l, {u"Igual a", u"Exatamente igual", u"Começa com", u"Termina com"},
+                   {u"Contains", u"Equals (exact match)", u"Starts with", u"Ends with"});
+    switch (field) {
+    case FilterRule::FieldSubject:
+        return common + byLanguage(l,
+                                   {u"Em branco", u"Frase de Vírus igual a", u"Todas maiúsculas"},
+                                   {u"Blank or empty", u"Virus header equal to", u"All uppercase"});
+    case FilterRule::FieldSender:
+    case FilterRule::FieldSenderDomain:
+        return common + byLanguage(l,
+                                   {u"Em branco", u"Todo numérico", u"Primeiro é número",
+                                    u"Mais da metade numérico"},
+                                   {u"Blank or empty", u"All number", u"First is a number",
+                                    u"at least half numeric"});
+    case FilterRule::FieldHeader:
+        return common;
+    case FilterRule::FieldAttachment:
+        return common + byLanguage(l, {u"Todas maiúsculas", u"Arquivo com Vírus igual a"},
+                                   {u"All uppercase", u"File name with Virus equal to"});
+    case FilterRule::FieldBody:
+        return common.mid(0, 2);
+    default:
+        return {};
+    }
+}
+
+QStringList RuleContentSuggestions(int field, int l) {
+    switch (field) {
+    case FilterRule::FieldSubject:
+        return subjectSuggestions(l, true);
+    case FilterRule::FieldSender:
+    case FilterRule::FieldSenderDomain:
+        return byLanguage(l, {u"fortuna", u"bunk", u"all", u"sexo", u"video"},
+                          {u"fortune", u"bunk", u"all", u"video"});
+    case FilterRule::FieldHeader:
+        return byLanguage(l, {u"X-Spanska {& Vírus Happy99 }", u"Precedence: Bulk", u"X-Bulk"},
+                          {u"X-Spanska {& Virus Happy99 }", u"Precedence: Bulk", u"X-Bulk"});
+    case FilterRule::FieldAttachment:
+        return byLanguage(l, {u"Happy99.exe", u"BOUNCE.EXE"}, {u"Happy99.exe"});
+    case FilterRule::FieldBody:
+        return subjectSuggestions(l, false);
+    default:
+        return {};
+    }
+}
+
+bool RuleConditionTakesContent(int field, int condition) {
+    const bool blankLike = field == FilterRule::FieldSubject || field == FilterRule::FieldSender ||
+                           field == FilterRule::FieldSenderDomain ||
+                           field == FilterRule::FieldAttachment;
+    if (condition == 4 && blankLike)
+        return false;
+    if (condition == 5 &&
+        (field == FilterRule::FieldSender || field == FilterRule::FieldSenderDomain))
+        return false;
+    return condition != 6 && condition != 7;
+}
+
+int InsertFilterRow(MainState& state, const RuleValues& values) {
+    TExtGridData& grid = state.AdvFiltros;
+    int row = 1;
+    if (!gridIsEmpty(grid)) {
+        row = grid.RowCount();
+        grid.SetRowCount(row + 1);
+    } else if (grid.RowCount() < 2) {
+        grid.SetRowCount(2);
+    }
+    writeValues(grid, row, values);
+    tick(grid, row);
+    return row;
+}
+
+void AlterFilterRow(MainState& state, int row, const RuleValues& values) {
+    TExtGridData& grid = state.AdvFiltros;
+    if (row < 1 || row >= grid.RowCount())
+        return;
+    writeValues(grid, row, values);
+    if (grid.CellIsEmpty(FilterRule::Active, row))
+        tick(grid, row);
+}
+
+void DeleteFilterRow(MainState& state, int row) {
+    TExtGridData& grid = state.AdvFiltros;
+    if (row < 1 || row >= grid.RowCount())
+        return;
+    if (grid.RowCount() >= 3) {
+        grid.RemoveRows(row, 1);
+    } else {
+        for (int col = 1; col < grid.RealColCount(); ++col)
+            grid.SetCells(col, row, QString());
+        grid.RemoveCellGraphic(FilterRule::Active, row);
+    }
+    state.FilterRow = qBound(0, state.FilterRow, grid.RowCount() - 1);
+}
+
+bool AddSubjectRule(MainState& state, const QString& subject) {
+    const QString wanted = CleanListEntry(subject);
+    if (wanted.isEmpty())
+        return false;
+    const TExtGridData& grid = state.AdvFiltros;
+    for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
+        for (int col = grid.FixedCols(); col < grid.RealColCount(); ++col) {
+            if (grid.Cells(col, row).contains(wanted, Qt::CaseInsensitive))
+                return false;
+        }
+    }
+    // The words of a new rule follow the language in use, as the wizard's do.
+    const int l = state.LanguageFlag;
+    RuleValues values{RuleFieldWords(l).at(FilterRule::FieldSubject),
+                      RuleConditionWords(FilterRule::FieldSubject, l).at(0), wanted,
+                      FilterRule::FieldSubject, FilterRule::ContainsAnyCase};
+    // Appended even after an empty only row, as the menu always did.
+    TExtGridData& rules = state.AdvFiltros;
+    const int row = rules.RowCount();
+    rules.SetRowCount(row + 1);
+    writeValues(rules, row, values);
+    tick(rules, row);
+    return true;
+}
+
+SaveOutcome SaveFilters(MainState& state, const QString& path) {
+    const QString file = path.isEmpty() ? AppPaths::dataPath(kFilterRulesFile) : path;
+    TExtGridData& grid = state.AdvFiltros;
+    grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
+    QString reason;
+    try {
+        ExtGridFile::SaveToFile(grid, file);
+    } catch (const EExtGridError& e) {
+        reason = e.Message();
+    }
+    grid.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
+    return MakeSaveOutcome(reason.isEmpty(), state.LanguageFlag, file, reason);
+}

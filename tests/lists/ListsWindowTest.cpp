@@ -1,0 +1,286 @@
+// Teaching Qor in the running window, as the user does it: both black lists on their page, the
+// favourites from the inbox menu, a subject turned into a rule by the menu and by the wizard
+// (every page, back and forth, cancel and finish), a rule's box toggled and kept over a restart,
+// and then a classification of real messages that follows what was taught.
+#include "../mainwindow/MainWindowFixture.h"
+
+#include "Classifier.h"
+#include "ExtGridFile.h"
+#include "ExtStringGrid.h"
+#include "UAssFiltro.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QByteArray message(const QByteArray& from, const QByteArray& subject) {
+    return "From: " + from + "\r\nTo: me@acct.example\r\nSubject: " + subject +
+           "\r\nDate: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\nHello.\r\n";
+}
+
+// Reads one message into the inbox as a check does; returns its row.
+int classify(TFmain& window, const QByteArray& raw) {
+    MainState& state = window.State();
+    InboxAccount account;
+    account.name = QStringLiteral("Casa");
+    account.userName = QStringLiteral("me");
+    account.pop3Server = QStringLiteral("127.0.0.1");
+    account.address = QStringLiteral("me@acct.example");
+    account.webMail = QStringLiteral("N");
+    return AddMessageToInbox(state, window.Rules(), raw, raw.size(), state.Adv.RowCount() - 1,
+                             account, true);
+}
+
+bool ticked(TFmain& window, int row) {
+    return window.State().Adv.Cells(MessageRow::Tick, row) == u"T";
+}
+
+void clickItem(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    QVERIFY(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void clickCell(TExtStringGrid* grid, int col, int row) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+}
+
+} // namespace
+
+class ListsWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void blackListsAreEditedOnTheirPage() {
+        ProgramFolder folder;
+        folder.write("Conf/Lista.txt", "a@b.example\r\n");
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageBlackList, 0));
+        QVERIFY(!window.BLNAdicionar->isEnabled()); // nothing typed yet
+
+        const struct {
+            QRadioButton* shown;
+            const char* file;
+            QStringList before;
+        } lists[] = {{window.RBMinha, "Conf/QorMinhaLst.ini", {}},
+                     {window.RBNacional, "Conf/Lista.txt", {"a@b.example"}}};
+        for (const auto& list : lists) {
+            list.shown->click();
+            QCOMPARE(listItems(window.LBNegra), list.before);
+            QTest::keyClicks(window.ENegra, "Spam@Junk.example");
+            window.BLNAdicionar->click();
+            QVERIFY(window.ENegra->text().isEmpty());
+            // The same address in other letter case adds nothing and stays in the edit.
+            QTest::keyClicks(window.ENegra, "spam@JUNK.example");
+            window.BLNAdicionar->click();
+            QCOMPARE(window.ENegra->text(), QStringLiteral("spam@JUNK.example"));
+            const QStringList added = list.before + QStringList{"Spam@Junk.example"};
+            QCOMPARE(listItems(window.LBNegra), added);
+            QCOMPARE(QString::fromLatin1(folder.read(list.file)),
+                     added.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            // A double click puts the entry into the edit, and "Excluir" removes it.
+            window.ENegra->clear();
+            const QModelIndex last = window.LBNegraModel->index(added.size() - 1);
+            window.LBNegra->setCurrentIndex(last);
+            const QPoint at = window.LBNegra->visualRect(last).center();
+            QTest::mouseClick(window.LBNegra->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(window.LBNegra->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(window.ENegra->text(), QStringLiteral("Spam@Junk.example"));
+            window.BLNExcluir->click();
+            QCOMPARE(listItems(window.LBNegra), list.before);
+        }
+        QCOMPARE(window.State().MyList.size(), 0);
+        QCOMPARE(window.State().NationalList.size(), 1);
+        QCOMPARE(answers.shown().size(), size_t(0));
+    }
+
+    void theInboxMenuTeachesListsFavouritesAndRules() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.RBNacional->click();
+        const int spam = classify(window, message("Offers <offers@bulk.example>", "Grande oferta"));
+        const int news = classify(window, message("Friend <friend@home.example>", "Notícias"));
+        QVERIFY(!ticked(window, spam));
+        QVERIFY(!ticked(window, news));
+        // The title row and rows without a message change nothing.
+        window.State().CurrentMessageRow = 0;
+        window.Adicionarnaminhalistanegra1->trigger();
+        QCOMPARE(window.State().MyList.size(), 0);
+
+        clickCell(window.Adv, 5, spam);
+        QCOMPARE(window.State().CurrentMessageRow, spam);
+        // The empty row after the messages is not a message to act on.
+        clickCell(window.Adv, 5, window.State().Adv.RowCount() - 1);
+        QCOMPARE(window.State().CurrentMessageRow, spam);
+        window.SBlistanegra->click();
+        QVERIFY(window.RBMinha->isChecked()); // the page shows the user's list now
+        QCOMPARE(listItems(window.LBNegra), QStringList({"offers@bulk.example"}));
+        window.Adicionaroassuntoaofiltro1->trigger();
+        window.Adicionaroassuntoaofiltro1->trigger(); // already a rule: nothing more
+        QCOMPARE(window.State().AdvFiltros.RowCount(), 3);
+        QVERIFY(folder.read("Conf/QorFiltro.ini").contains("Grande oferta"));
+
+        clickCell(window.Adv, 5, news);
+        window.Adicionaraosmeusfavoritos1->trigger();
+        QCOMPARE(listItems(window.LBFavoritos), QStringList({"E= friend@home.example"}));
+        QCOMPARE(folder.read("Conf/QorFavoritos.ini"), QByteArray("E= friend@home.example\r\n"));
+
+        // A favourite subject needs its text.
+        window.BFavIncluiAssunto->click();
+        QCOMPARE(answers.texts().last(), QStringLiteral("Falta informar o assunto favorito"));
+
+        // The next check follows what was taught.
+        window.State().ResetForCheck();
+        const int fromList = classify(window, message("other@x.example", "Oi"));
+        QCOMPARE(fromList, 1);
+        Q_UNUSED(fromList);
+        const int listed = classify(window, message("OFFERS@bulk.example", "Oi"));
+        const int bySubject = classify(window, message("x@y.example", "Re: grande OFERTA hoje"));
+        const int friendly = classify(window, message("friend@home.example", "grande oferta"));
+        QVERIFY(!ticked(window, 1));
+        QVERIFY(ticked(window, listed));
+        QVERIFY(ticked(window, bySubject));
+        QVERIFY(!ticked(window, friendly));
+    }
+
+    void theWizardWritesOneRuleAtATime() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
+
+        // Cancel writes nothing.
+        answers.queueDialog([](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            QVERIFY(w.RBIncluir->isChecked());
+            QVERIFY(!w.RBAlterar->isEnabled());
+            w.AssBAvancar->click();
+            clickItem(w.CBOque, 0);
+            w.AssBCancelar->click();
+        });
+        window.BFiltros->click();
+        QVERIFY(!QFileInfo::exists(folder.path("Conf/QorFiltro.ini")));
+
+        // All four pages, back and forth.
+        answers.queueDialog([](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            QCOMPARE(w.windowTitle(), QStringLiteral("Assistente para composição do filtro"));
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageOque));
+            QCOMPARE(w.CBOque->count(), 6);
+            // No field chosen: the field page again.
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageOque));
+            clickItem(w.CBOque, 1); // sender
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageCondicao));
+            QCOMPARE(w.Eoque->text(), QStringLiteral("Emitente"));
+            QCOMPARE(w.CBCondicao->count(), 8);
+            // No condition chosen: the condition page again.
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageCondicao));
+            clickItem(w.CBCondicao, 4); // "Em branco": no content
+            // Back to the field, another field: the condition chosen no longer holds.
+            w.AssBVoltar->click();
+            clickItem(w.CBOque, 0); // subject
+            QCOMPARE(w.WizardConditionIndex(), -1);
+            w.AssBAvancar->click();
+            clickItem(w.CBCondicao, 0); // contains
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageConteudo));
+            QVERIFY(w.CBConteudo->isVisible());
+            QVERIFY(!w.AssBConcluir->isVisible());
+            // Pasted, with a control character a line file cannot keep.
+            w.CBConteudo->lineEdit()->insert(QStringLiteral("ganhe\x1A\x01"
+                                                            "dinheiro"));
+            QVERIFY(w.AssBConcluir->isVisible());
+            w.AssBConcluir->click();
+        });
+        window.BFiltros->click();
+        QVERIFY(answers.unusedAnswers() == 0);
+        const TExtGridData& rules = window.State().AdvFiltros;
+        QCOMPARE(rules.RowCount(), 2); // into row 1 of the empty grid
+        QCOMPARE(rules.RowTexts(1).mid(1),
+                 QStringList({"Assunto", "Igual a", "ganhedinheiro", "T", "0", "0"}));
+        const QByteArray saved = folder.read("Conf/QorFiltro.ini");
+        QVERIFY(saved.contains("ganhedinheiro"));
+
+        // A condition without content finishes without any.
+        answers.queueDialog([](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            QVERIFY(w.RBAlterar->isChecked()); // a rule is selected
+            w.RBIncluir->click();
+            w.AssBAvancar->click();
+            clickItem(w.CBOque, 2);
+            w.AssBAvancar->click();
+            clickItem(w.CBCondicao, 5); // all numbers
+            w.AssBAvancar->click();
+            QVERIFY(!w.CBConteudo->isVisible());
+            QVERIFY(w.AssBConcluir->isVisible());
+            w.AssBConcluir->click();
+        });
+        window.BFiltros->click();
+        QCOMPARE(rules.RowCount(), 3);
+        QCOMPARE(rules.RowTexts(2).mid(1, 3),
+                 QStringList({QStringLiteral("Emitente-domínio"), "Todo numérico", ""}));
+
+        // A click on a rule's words opens it in the wizard; removing it asks no content.
+        answers.queueDialog([](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            QCOMPARE(w.LBOque->text(), QStringLiteral("Assunto"));
+            w.RBExcluir->click();
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageConteudo));
+            QVERIFY(w.AssBConcluir->isVisible());
+            w.AssBConcluir->click();
+        });
+        clickCell(window.AdvFiltros, 1, 1);
+        QCOMPARE(answers.dialogsOpened().size(), 4);
+        QCOMPARE(rules.RowCount(), 2);
+        QCOMPARE(rules.Cells(FilterRule::Content, 1), QString());
+        QVERIFY(!folder.read("Conf/QorFiltro.ini").contains("ganhedinheiro"));
+    }
+
+    void aRuleSwitchedOffStaysOffAfterARestart() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        {
+            TFmain window;
+            window.show();
+            window.State().CurrentMessageRow = classify(window, message("a@b.example", "Loteria"));
+            window.Adicionaroassuntoaofiltro1->trigger();
+            window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
+            const int row = window.State().AdvFiltros.RowCount() - 1;
+            clickCell(window.AdvFiltros, FilterRule::Active, row);
+            QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, row), QStringLiteral("F"));
+            QCOMPARE(answers.dialogsOpened().size(), 0); // the box does not open the wizard
+        }
+        TFmain again;
+        const TExtGridData& rules = again.State().AdvFiltros;
+        QCOMPARE(rules.Cells(FilterRule::Active, rules.RowCount() - 1), QStringLiteral("F"));
+        const int row = classify(again, message("a@b.example", "Loteria"));
+        QVERIFY(!ticked(again, row));
+    }
+};
+
+QOR_GUI_TEST_MAIN(ListsWindowTest)
+#include "ListsWindowTest.moc"

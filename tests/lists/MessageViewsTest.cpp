@@ -1,0 +1,261 @@
+// The header and body viewers over messages that come from attackers: an HTML part whose
+// remote image and link reach no server, attachments that a rule blocked or that run as
+// programs, the hostile attachment names of the classification fixtures, and a body fetched on
+// demand from a private Dovecot after a check read only the header.
+#include "../mainwindow/MainWindowFixture.h"
+
+#include "Accounts.h"
+#include "Classifier.h"
+#include "DovecotServer.h"
+#include "ExtStringGrid.h"
+#include "MailCheck.h"
+#include "Peers.h"
+#include "ScriptedPrompter.h"
+#include "StoredWords.h"
+#include "UApres.h"
+#include "UCabec.h"
+#include "Ucorpo.h"
+#include "Wait.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+InboxAccount homeAccount() {
+    InboxAccount account;
+    account.name = QStringLiteral("Casa");
+    account.userName = QStringLiteral("me");
+    account.pop3Server = QStringLiteral("127.0.0.1");
+    account.address = QStringLiteral("me@acct.example");
+    account.webMail = QStringLiteral("N");
+    return account;
+}
+
+int classify(TFmain& window, const QByteArray& raw) {
+    MainState& state = window.State();
+    return AddMessageToInbox(state, window.Rules(), raw, raw.size(), state.Adv.RowCount() - 1,
+                             homeAccount(), true);
+}
+
+QByteArray multipart(const QByteArray& html, const QList<QByteArray>& attachmentNames) {
+    QByteArray m = "From: Promo <promo@bulk.example>\r\nTo: me@acct.example\r\n"
+                   "Subject: Oferta\r\nDate: Mon, 3 Jun 2024 10:00:00 +0000\r\n"
+                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                   "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
+                   html + "\r\n";
+    for (const QByteArray& name : attachmentNames)
+        m += "--b\r\nContent-Type: application/octet-stream\r\n"
+             "Content-Disposition: attachment; filename=\"" +
+             name + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\naGVsbG8=\r\n";
+    return m + "--b--\r\n";
+}
+
+// Opens the body viewer of a row and hands it to `look` while it is shown.
+void viewBody(TFmain& window, ScriptedPrompter& answers, int row,
+              const std::function<void(TFcorpo&)>& look) {
+    window.State().CurrentMessageRow = row;
+    const qsizetype before = answers.dialogsOpened().size();
+    answers.queueDialog([&look](QDialog& dialog) { look(dynamic_cast<TFcorpo&>(dialog)); });
+    window.Vercorpodamensagem1->trigger();
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return answers.dialogsOpened().size() > before; }));
+}
+
+class MessageViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        opened.clear();
+        TFcorpo::OpenUrl() = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
+    }
+    void TearDown() override {
+        TFcorpo::OpenUrl() = [](const QUrl&) { return false; };
+    }
+    ProgramFolder folder;
+    ScriptedPrompter answers;
+    ScopedPrompter use{answers};
+    QList<QUrl> opened;
+};
+
+TEST_F(MessageViews, NothingRemoteIsFetchedAndLinksOpenOnlyAfterConfirmation) {
+    QTcpServer tracker;
+    ASSERT_TRUE(tracker.listen(QHostAddress::LocalHost));
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(tracker.serverPort());
+    const QByteArray html = "<html><head><link rel=stylesheet href=\"" + base +
+                            "/s.css\"></head><body>Bem-vindo<img src=\"" + base +
+                            "/pixel.gif\"><img src=\"file:///etc/hostname\"><img src=\"../x\">"
+                            "<a href=\"" +
+                            base + "/click?id=42\">aqui</a></body></html>";
+    TFmain window;
+    window.show();
+    const int row = classify(window, multipart(html, {}));
+    int refused = 0;
+    viewBody(window, answers, row, [&](TFcorpo& viewer) {
+        EXPECT_TRUE(viewer.WebBrowser1->toPlainText().contains(u"Bem-vindo"));
+        refused = viewer.WebBrowser1->RefusedResources();
+        const QUrl link(QString::fromLatin1(base + "/click?id=42"));
+        // Refused at the confirmation, which shows the whole address.
+        viewer.LinkClicked(link);
+        EXPECT_TRUE(answers.texts().last().contains(link.toString()));
+        // Files and scripts never open, and are not even asked about.
+        const size_t asked = answers.shown().size();
+        viewer.LinkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        viewer.LinkClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+        EXPECT_EQ(answers.shown().size(), asked);
+        answers.queueAnswer(Prompter::Answer::Yes);
+        viewer.LinkClicked(link);
+    });
+    EXPECT_GE(refused, 3);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QString::fromLatin1(base + "/click?id=42"))}));
+    QorTest::RunUntilIdle(300);
+    EXPECT_FALSE(tracker.hasPendingConnections());
+    EXPECT_EQ(window.State().Adv.Cells(MessageRow::WholeRead, row), u"Lida");
+}
+
+TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
+    TFmain window;
+    window.show();
+    // A virus rule on one of the names.
+    TExtGridData& rules = window.State().AdvFiltros;
+    rules.SetCells(FilterRule::FieldWord, 1, QStringLiteral("Anexo"));
+    rules.SetCells(FilterRule::Content, 1, QStringLiteral("Happy99.exe"));
+    rules.SetCells(FilterRule::Active, 1, QStringLiteral("T"));
+    rules.SetCellAsInteger(FilterRule::FieldIndex, 1, FilterRule::FieldAttachment);
+    rules.SetCellAsInteger(FilterRule::ConditionIndex, 1, FilterRule::Virus);
+    const int row = classify(window, multipart("<html><body>Veja</body></html>",
+                                               {"fatura.zip", "Happy99.exe", "setup.sh",
+                                                "Carta.Doc", "atalho.desktop"}));
+    const struct {
+        QString name;
+        bool opens;
+    } cases[] = {{QStringLiteral("fatura.zip"), true},
+                 {QStringLiteral("Happy99.exe"), false},
+                 {QStringLiteral("setup.sh"), false},
+                 {QStringLiteral("Carta.Doc"), false},
+                 {QStringLiteral("atalho.desktop"), false}};
+    viewBody(window, answers, row, [&](TFcorpo& viewer) {
+        // The first item is shown chosen, and opened by nobody.
+        ASSERT_GE(viewer.CBAnexos->count(), 5);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(answers.shown().empty());
+        for (const auto& c : cases) {
+            const int item = viewer.CBAnexos->findText(c.name, Qt::MatchEndsWith);
+            ASSERT_GE(item, 0) << c.name.toStdString();
+            const qsizetype before = opened.size();
+            answers.queueAnswer(Prompter::Answer::Yes);
+            viewer.CBAnexos->setCurrentIndex(item);
+            Q_EMIT viewer.CBAnexos->activated(item);
+            EXPECT_EQ(opened.size() > before, c.opens) << c.name.toStdString();
+            // A refused attachment asks nothing: its answer is not left for the next one.
+            while (answers.unusedAnswers() > 0)
+                answers.question({}, {});
+        }
+    });
+    ASSERT_EQ(opened.size(), 1);
+    const QFileInfo file(opened.first().toLocalFile());
+    EXPECT_EQ(file.fileName(), u"fatura.zip");
+    EXPECT_EQ(file.dir().dirName(), window.State().Adv.Cells(MessageRow::MessageIndex, row));
+    EXPECT_FALSE(file.permissions() &
+                 (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+}
+
+TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {
+    QFile fixture(QStringLiteral(QOR_CLASSIFY_FIXTURES "/hostile_names.eml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    TFmain window;
+    window.show();
+    const int row = classify(window, fixture.readAll());
+    const QString folderOfMessage =
+        QDir(folder.path(QStringLiteral("Attachs")))
+            .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
+    viewBody(window, answers, row, [&](TFcorpo& viewer) {
+        EXPECT_GT(viewer.CBAnexos->count(), 1);
+        for (int item = 0; item < viewer.CBAnexos->count(); ++item) {
+            answers.queueAnswer(Prompter::Answer::Yes);
+            Q_EMIT viewer.CBAnexos->activated(item);
+            while (answers.unusedAnswers() > 0)
+                answers.question({}, {});
+        }
+    });
+    for (const QUrl& url : std::as_const(opened))
+        EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalPath(),
+                  QFileInfo(folderOfMessage).canonicalFilePath())
+            << url.toString().toStdString();
+}
+
+TEST_F(MessageViews, TheHeaderViewerShowsTheHeaderAndTheReasons) {
+    TFmain window;
+    window.show();
+    window.State().MyList.append(QStringLiteral("promo@bulk.example"));
+    const int row = classify(window, multipart("<html>x</html>", {}));
+    window.State().CurrentMessageRow = row;
+    answers.queueDialog([](QDialog& dialog) {
+        auto& viewer = dynamic_cast<TFCabec&>(dialog);
+        EXPECT_TRUE(viewer.RE->toPlainText().contains(u"Subject: Oferta"));
+        const TExtGridData& reasons = viewer.AdvCabec->Data();
+        EXPECT_EQ(reasons.RowCount(), 3); // one reason and the empty row
+        EXPECT_FALSE(reasons.Cells(2, 1).isEmpty());
+        EXPECT_EQ(reasons.Cells(2, 0), u"Motivo da filtragem");
+    });
+    window.N5->trigger();
+    EXPECT_EQ(answers.dialogsOpened(), QStringList({"TFCabec"}));
+}
+
+TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
+    if (!DovecotServer::isInstalled())
+        QOR_SKIP_UNLESS_REQUIRED("dovecot is not on PATH (package dovecot-pop3d)");
+    DovecotServer server(QStringLiteral("127.0.0.43"), 1);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    // Larger than a check reads whole.
+    const QByteArray big = "From: Big <big@example.org>\r\nTo: user1@example.net\r\n"
+                           "Subject: Grande\r\nMessage-ID: <big@qor.test>\r\n"
+                           "Date: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\nInicio do corpo\r\n" +
+                           QByteArray(70'000, 'x') + "\r\nFim do corpo\r\n";
+    ASSERT_TRUE(server.deliver(QStringLiteral("user1"), big));
+
+    TFmain window;
+    window.show();
+    TExtGridData& accounts = window.State().AdvContas;
+    AddAccountRow(accounts, 0);
+    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+    accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user1"));
+    accounts.SetCells(AccountRow::Pop3Server, 1,
+                      server.address() + u':' + QString::number(server.port()));
+    accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user1@example.net"));
+    accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
+    SetAccountPassword(accounts, 1, QStringLiteral("secret"), 0);
+    window.Bpegar->trigger();
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
+    const MainState& state = window.State();
+    ASSERT_EQ(state.Adv.Cells(MessageRow::Subject, 1), u"Grande");
+    const int index = state.Adv.CellAsInteger(MessageRow::MessageIndex, 1);
+    ASSERT_EQ(state.BodyTexts.at(index), QString::fromUtf16(StoredWord::HeaderOnlyBody));
+
+    QString shownBody;
+    viewBody(window, answers, 1,
+             [&](TFcorpo& viewer) { shownBody = viewer.WebBrowser1->toPlainText(); });
+    EXPECT_TRUE(shownBody.contains(u"Inicio do corpo"));
+    EXPECT_TRUE(shownBody.contains(u"Fim do corpo"));
+    EXPECT_FALSE(window.FApres->isVisible());
+    EXPECT_EQ(state.Adv.Cells(MessageRow::WholeRead, 1), u"Lida");
+
+    // A fetch that fails shows no viewer and leaves no wait window behind.
+    window.State().BodyTexts[index] = QString::fromUtf16(StoredWord::HeaderOnlyBody);
+    window.State().Adv.SetCells(MessageRow::WholeRead, 1, QString());
+    server.stop();
+    const qsizetype viewers = answers.dialogsOpened().size();
+    window.Vercorpodamensagem1->trigger();
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
+    QorTest::RunUntilIdle(200);
+    EXPECT_EQ(answers.dialogsOpened().size(), viewers);
+    EXPECT_FALSE(window.FApres->isVisible());
+}
+
+} // namespace
