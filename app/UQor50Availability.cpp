@@ -31,27 +31,21 @@ QString withNotice(const QString& what, int languageFlag) {
 
 void TFmain::MarkUnavailable() {
     // The header and body viewers, the lists' and favourites' editing, the filter wizard, the
-    // domain-owner lookup, the send window and the list exchange.
+    // send window.
     m_unavailable = {N5,
                      Vercorpodamensagem1,
                      Mostrarocabealhodamensagem1,
                      Adicionaraosmeusfavoritos1,
                      Adicionaroassuntoaofiltro1,
                      Adicionarnaminhalistanegra1,
-                     Dequemodomnio1,
                      Enviarmensagensaosselecionados1,
-                     Aquempertenceodomnio1,
                      SBCorpo,
                      SBCabec,
                      SBFavo,
                      SBlistanegra,
-                     SBDominio,
                      SBAssunto,
                      SBDeleta,
                      BFiltros,
-                     Batualiza,
-                     BMinha,
-                     BNacional,
                      BLNAdicionar,
                      BLNExcluir,
                      EFavEmail,
@@ -68,6 +62,8 @@ void TFmain::MarkUnavailable() {
     }
     for (QMenu* menu : {PopupMenu1, PopupMenu3})
         menu->setToolTipsVisible(true);
+    // Until a deleted message's row is right-clicked there is no domain to ask about.
+    Aquempertenceodomnio1->setEnabled(false);
     // The statistics window: the chart item of the side bar.
     QListWidgetItem* chart = Outlook1->item(PageChart);
     chart->setFlags(chart->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));

@@ -194,8 +194,8 @@ private Q_SLOTS:
         window.show();
         prepare(window, folder);
         // Disabled for a reason of the moment, not for good.
-        const QStringList byState = {"Bcancel", "ToolButton1", "English1", "ToolButton2",
-                                     "Portugus1"};
+        const QStringList byState = {"Bcancel",     "ToolButton1", "English1",
+                                     "ToolButton2", "Portugus1",   "Aquempertenceodomnio1"};
         for (int language : {0, 1}) {
             (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
             const QString notice = language == 1 ? kNoticeEn : kNoticePt;
@@ -219,11 +219,10 @@ private Q_SLOTS:
             QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
             QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
             QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
-            // Among them the viewers, the lists' editing, the wizard, WHOIS, sending and FTP.
-            for (const char* name :
-                 {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5", "Dequemodomnio1",
-                  "Enviarmensagensaosselecionados1", "SBCorpo", "SBDeleta", "BFiltros", "Batualiza",
-                  "BMinha", "BNacional", "BLNAdicionar", "BFavIncluiEmail"})
+            // Among them the viewers, the lists' editing, the wizard and sending.
+            for (const char* name : {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5",
+                                     "Enviarmensagensaosselecionados1", "SBCorpo", "SBDeleta",
+                                     "BFiltros", "BLNAdicionar", "BFavIncluiEmail"})
                 QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);
             // The context menu of a message leaves the body viewer off, also when it opens.
             QMetaObject::invokeMethod(window.PopupMenu1, "aboutToShow");
