@@ -75,8 +75,8 @@ QString FtpTransfer::urlOf(const FtpSettings& settings, const QString& remotePat
     const QStringList parts = remotePath.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts)
         path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(part));
-    if (remotePath.startsWith(u'/'))
-        path.insert(0, QStringLiteral("/%2F"));
+    if (remotePath.startsWith(u'/') && !path.isEmpty())
+        path.replace(0, 1, QStringLiteral("/%2F"));
     // A host name from the settings file: only what a host may hold goes into the URL.
     QString host = settings.host;
     if (host.contains(u':') && !host.startsWith(u'['))
