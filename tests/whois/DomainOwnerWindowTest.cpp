@@ -122,6 +122,13 @@ private Q_SLOTS:
                  QStringLiteral("Whois site for this country is disable in this moment\n"
                                 "Country : Alemanha"));
         QCOMPARE(peer.questions.size(), 2);
+
+        // After the failure the same server is asked again and its new answer shown.
+        peer.answer = "owner: novo@loja.de\r\n";
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "novo@loja.de"; }));
+        QCOMPARE(window.PageText(), QStringLiteral("\nCountry : Alemanha\nowner: novo@loja.de\n"));
+        QCOMPARE(peer.questions.size(), 3);
     }
 
     void theWaitWindowCancelsASilentServer() {
