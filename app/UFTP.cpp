@@ -161,7 +161,8 @@ void TFFTP::Button3Click() {
     }
     QString error;
     if (!writeFileAtomically(file, bytes, &error)) {
-        Label1->setText(pick(l, u"Problema na coxeção ", u"Connection error ") + error);
+        Label1->setText(pick(l, u"Não foi possível gravar a lista: ", u"Cannot write the list: ") +
+                        error);
         Button3->show();
         return;
     }
