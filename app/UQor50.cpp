@@ -491,6 +491,3 @@ void TFmain::OpenStatistics() {
     // Opens the statistics window (TFEstati) modally over the filter log, then frees it.
 }
 
-void TFmain::BatualizaClick() {
-    // Opens the virus-filter update window (TFFTPVirus) modally, then frees it.
-}

@@ -411,6 +411,8 @@ private:
     int GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const;
     void UpdateSpeedButtons();
     void PopupMenu1Popup();
+    // The domain-owner window for the message of a grid row (nothing for an empty row).
+    void OpenDomainOwner(const TExtGridData& grid, int row);
 
     // The check flow and the account form (UQor50Check.cpp).
     void WireMailCheck();

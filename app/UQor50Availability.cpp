@@ -30,15 +30,8 @@ QString withNotice(const QString& what, int languageFlag) {
 } // namespace
 
 void TFmain::MarkUnavailable() {
-    // The domain-owner lookup, the send window, the virus-filter update and the list exchange.
-    m_unavailable = {Dequemodomnio1,
-                     Enviarmensagensaosselecionados1,
-                     Aquempertenceodomnio1,
-                     SBDominio,
-                     SBDeleta,
-                     Batualiza,
-                     BMinha,
-                     BNacional};
+    // The send window.
+    m_unavailable = {Enviarmensagensaosselecionados1, SBDeleta};
     for (QObject* control : std::as_const(m_unavailable)) {
         if (auto* action = qobject_cast<QAction*>(control))
             action->setEnabled(false);
@@ -47,6 +40,8 @@ void TFmain::MarkUnavailable() {
     }
     for (QMenu* menu : {PopupMenu1, PopupMenu3})
         menu->setToolTipsVisible(true);
+    // Until a deleted message's row is right-clicked there is no domain to ask about.
+    Aquempertenceodomnio1->setEnabled(false);
     // The statistics window: the chart item of the side bar.
     QListWidgetItem* chart = Outlook1->item(PageChart);
     chart->setFlags(chart->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));

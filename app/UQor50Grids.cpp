@@ -258,6 +258,10 @@ void TFmain::AdvDoubleClick(const QPoint& point) {
 
 void TFmain::AdvApagadasRightClick(const QPoint& point) {
     DeletedGridRow = GridRowAt(AdvApagadas, point);
+    // Whose domain: only a row that holds a message has one to ask about.
+    Aquempertenceodomnio1->setEnabled(
+        DeletedGridRow > 0 && DeletedGridRow < m_state.AdvApagadas.RowCount() &&
+        !m_state.AdvApagadas.Cells(MessageRow::SizeKb, DeletedGridRow).isEmpty());
     PopupMenu3->popup(AdvApagadas->viewport()->mapToGlobal(point));
 }
 
@@ -323,22 +327,7 @@ void TFmain::desmarcartodasasmensagens1Click() {
 
 // --- handlers of windows built elsewhere --------------------------------------------------------
 
-void TFmain::Dequemodomnio1Click() {
-    // Opens the domain-owner window (TFdominio) for the sender of CurrentMessageRow.
-}
-
-void TFmain::Aquempertenceodomnio1Click() {
-    // Opens the domain-owner window for the sender of AdvApagadas row DeletedGridRow.
-}
-
 void TFmain::Enviarmensagensaosselecionados1Click() {
     // Opens the send window (TFenviar) for the ticked rows of AdvApagadas.
 }
 
-void TFmain::BMinhaClick() {
-    // Uploads the user's black list through the list-exchange window.
-}
-
-void TFmain::BNacionalClick() {
-    // Downloads the general black list through the list-exchange window.
-}

@@ -3,6 +3,7 @@
 #include "DataFileSet.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 #include <cryptopp/blowfish.h>
@@ -110,3 +111,35 @@ TEST(DomainTable, ShippedTableDeciphersToThePlainTable) {
 }
 
 } // namespace
+
+TEST(DomainTable, ShippedTableHasEveryCountryAndGenericDomain) {
+    DomainTable table;
+    ASSERT_TRUE(ReadDomainTable(sourceFile("data/Conf/domain.txt"), &table));
+    QSet<QString> codes;
+    int countries = 0;
+    for (qsizetype i = 0; i < table.countryCodes.size(); ++i) {
+        const QString& code = table.countryCodes[i];
+        EXPECT_FALSE(codes.contains(code)) << qPrintable(code);
+        codes.insert(code);
+        EXPECT_FALSE(table.countryNames[i].isEmpty()) << qPrintable(code);
+        countries += code.size() == 2;
+    }
+    EXPECT_GE(countries, 240);
+    EXPECT_GE(table.countryCodes.size(), 1400);
+    const struct {
+        const char* code;
+        const char* name;
+        const char* server;
+    } rows[] = {{"fr", "França", "whois.nic.fr"},
+                {"pe", "Peru", "kero.yachay.pe"},
+                {"ci", "Costa do Marfim", "whois.nic.ci"},
+                {"xn--p1ai", "Rússia (nome internacional)", "whois.tcinet.ru"},
+                {"aero", "aero (patrocinado)", "whois.aero"},
+                {"ao", "Angola", ""}};
+    for (const auto& r : rows) {
+        const qsizetype i = table.countryCodes.indexOf(QLatin1String(r.code));
+        ASSERT_GE(i, 0) << r.code;
+        EXPECT_EQ(table.countryNames[i], QString::fromUtf8(r.name));
+        EXPECT_EQ(table.whoisServers[i], QLatin1String(r.server));
+    }
+}

@@ -224,9 +224,10 @@ private Q_SLOTS:
         window.show();
         prepare(window, folder);
         // Disabled for a reason of the moment, not for good.
-        const QStringList byState = {"Bcancel",     "ToolButton1",     "English1",
-                                     "ToolButton2", "Portugus1",       "BLNAdicionar",
-                                     "BLNExcluir",  "BFavExcluiEmail", "BFavExcluiAssunto"};
+        const QStringList byState = {
+            "Bcancel",           "ToolButton1",          "English1",   "ToolButton2",
+            "Portugus1",         "BLNAdicionar",         "BLNExcluir", "BFavExcluiEmail",
+            "BFavExcluiAssunto", "Aquempertenceodomnio1"};
         for (int language : {0, 1}) {
             (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
             const QString notice = language == 1 ? kNoticeEn : kNoticePt;
@@ -250,9 +251,8 @@ private Q_SLOTS:
             QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
             QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
             QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
-            // Among them WHOIS, sending and FTP.
-            for (const char* name : {"Dequemodomnio1", "Enviarmensagensaosselecionados1",
-                                     "SBDeleta", "Batualiza", "BMinha", "BNacional"})
+            // Among them sending.
+            for (const char* name : {"Enviarmensagensaosselecionados1", "SBDeleta"})
                 QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);
         }
     }

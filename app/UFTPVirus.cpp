@@ -1,0 +1,169 @@
+#include "UFTPVirus.h"
+
+#include "AppPaths.h"
+#include "Cp1252.h"
+#include "FilterRules.h"
+#include "GradientCaption.h"
+#include "Language.h"
+#include "MainState.h"
+#include "Prompter.h"
+#include "VirusFilterUpdate.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+} // namespace
+
+TFFTPVirus::TFFTPVirus(MainState& state, const QString& appDir, std::function<void()> rulesChanged,
+                       QWidget* parent)
+    : QDialog(parent), m_state(state), m_appDir(appDir), m_rulesChanged(std::move(rulesChanged)) {
+    setObjectName(QStringLiteral("TFFTPVirus"));
+    setModal(true);
+    buildWindow();
+    connect(&m_transfer, &FtpTransfer::progress, this, &TFFTPVirus::SimpleFTP1Work);
+    connect(&m_transfer, &FtpTransfer::finished, this, &TFFTPVirus::SimpleFTP1Finished);
+    FormShow();
+}
+
+TFFTPVirus::~TFFTPVirus() = default;
+
+void TFFTPVirus::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MakeGradientCaption(this));
+    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    Label1 = named(new QLabel(GroupBox1), "Label1");
+    (new QVBoxLayout(GroupBox1))->addWidget(Label1);
+    layout->addWidget(GroupBox1);
+    PB = named(new QProgressBar(this), "PB");
+    PB->setRange(0, 100);
+    PB->setValue(0);
+    layout->addWidget(PB);
+    auto* buttons = new QHBoxLayout;
+    Button1 = named(new QPushButton(this), "Button1");
+    Button2 = named(new QPushButton(this), "Button2");
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+    connect(Button1, &QPushButton::clicked, this, &TFFTPVirus::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFFTPVirus::Button2Click);
+}
+
+void TFFTPVirus::FormShow() {
+    const int l = m_state.LanguageFlag;
+    const QString caption = pick(l, u"Download do filtro para identificação de Vírus",
+                                 u"Filter download (Virus identification)");
+    setWindowTitle(caption);
+    findChild<QLabel*>(QStringLiteral("RxGradientCaption1"))->setText(caption);
+    GroupBox1->setTitle(pick(l, u"Atualização", u"Update"));
+    Label1->setText(pick(l,
+                         u"Este programa faz o download do arquivo\nde atualização dos filtros "
+                         u"para verificação\nde vírus nas mensagens.",
+                         u"This program update your Virus\nfilter using our site."));
+    Button1->setText(pick(l, u"&Atualizar", u"&Get"));
+    Button2->setText(pick(l, u"&Cancelar", u"&Cancel"));
+}
+
+QString TFFTPVirus::StatusText() const {
+    return StatusBar1->currentMessage();
+}
+
+void TFFTPVirus::SetStatus(const QString& text) {
+    StatusBar1->showMessage(text);
+}
+
+void TFFTPVirus::Button1Click() {
+    if (m_transfer.isRunning())
+        return;
+    const int l = m_state.LanguageFlag;
+    Button1->setEnabled(false);
+    SetStatus(pick(l, u"Download do arquivo de atualização do filtro. Aguarde...",
+                   u"Filter downloading. Wait..."));
+    PB->setValue(0);
+    const FtpSettings settings = FtpSettings::read(m_appDir + QStringLiteral("Conf/Sistema.ini"));
+    m_transfer.download(settings, settings.virusFile, AppPaths::dataPath(kVirusUpdateFile));
+}
+
+void TFFTPVirus::SimpleFTP1Work(qint64 done, qint64 total) {
+    const int l = m_state.LanguageFlag;
+    SetStatus(pick(l, u"Download do arquivo de atualização do filtro", u"Filter downloading"));
+    // Without an announced size the bar runs without an end rather than guessing one.
+    if (total > 0) {
+        PB->setRange(0, 100);
+        PB->setValue(int(qBound(qint64(0), done * 100 / total, qint64(100))));
+    } else {
+        PB->setRange(0, 0);
+    }
+}
+
+void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const QString& error) {
+    const int l = m_state.LanguageFlag;
+    PB->setRange(0, 100);
+    PB->setValue(0);
+    if (outcome == FtpTransfer::Outcome::Cancelled)
+        return;
+    if (outcome != FtpTransfer::Outcome::Done) {
+        // The rules stay as they are: only a whole update is merged.
+        Button1->setEnabled(true);
+        if (outcome == FtpTransfer::Outcome::ConnectionFailed) {
+            SetStatus(pick(l, u"Falha na conexão", u"Connection failed") + QStringLiteral(": ") +
+                      error);
+            prompter().warning(windowTitle(), pick(l, u"Falha na conexão", u"Connection failed"));
+        } else if (outcome == FtpTransfer::Outcome::TooLarge) {
+            SetStatus(QStringLiteral("Download failure: ") +
+                      pick(l, u"arquivo maior que 10 MiB", u"file over 10 MiB"));
+        } else {
+            SetStatus(QStringLiteral("Download failure: ") + error);
+        }
+        return;
+    }
+    SetStatus(pick(l, u"Terminado", u"Finished"));
+    QFile file(AppPaths::dataPath(kVirusUpdateFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompter().warning(windowTitle(), pick(l, u"Arquivo de atualização não encontrado",
+                                               u"File not found (Filters)"));
+        Button1->setEnabled(true);
+        return;
+    }
+    const QStringList lines = Cp1252::decode(file.readAll()).split(u'\n');
+    const int added = MergeVirusFilterUpdate(m_state.AdvFiltros, lines, l);
+    if (added > 0) {
+        QString saveError;
+        if (!SaveFilterRules(m_state.AdvFiltros, AppPaths::dataPath(kFilterRulesFile), &saveError))
+            prompter().warning(windowTitle(), saveError);
+        if (m_rulesChanged)
+            m_rulesChanged();
+    }
+    accept();
+}
+
+void TFFTPVirus::Button2Click() {
+    m_transfer.cancel();
+    reject();
+}
+
+void TFFTPVirus::done(int result) {
+    m_transfer.cancel();
+    QDialog::done(result);
+}
+
+void ShowVirusFilterUpdate(MainState& state, const QString& appDir,
+                           const std::function<void()>& rulesChanged, QWidget* parent) {
+    TFFTPVirus window(state, appDir, rulesChanged, parent);
+    prompter().exec(window);
+}

@@ -1,0 +1,256 @@
+#include "Udominio.h"
+
+#include "AtomicFile.h"
+#include "DomainLookup.h"
+#include "Language.h"
+#include "MainState.h"
+#include "Prompter.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QString cutNote(int languageFlag) {
+    return pick(languageFlag, u"[Resposta cortada: o servidor enviou mais de 1 MiB]",
+                u"[Answer cut: the server sent more than 1 MiB]");
+}
+
+QString cancelledMessage(int languageFlag) {
+    return pick(languageFlag, u"Consulta cancelada", u"Lookup cancelled");
+}
+
+} // namespace
+
+TFdominio::TFdominio(MainState& state, const QString& appDir, QWidget* parent)
+    : QDialog(parent), m_state(state), m_appDir(appDir) {
+    setObjectName(QStringLiteral("TFdominio"));
+    setModal(true);
+    buildWindow();
+    connect(&m_query, &WhoisQuery::finished, this, &TFdominio::QueryFinished);
+    FormShow();
+}
+
+TFdominio::~TFdominio() = default;
+
+void TFdominio::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    auto* menu = named(new QMenuBar(this), "MainMenu1");
+    Arquivo1 = named(menu->addAction(QString()), "Arquivo1");
+    connect(Arquivo1, &QAction::triggered, this, &TFdominio::Arquivo1Click);
+    layout->setMenuBar(menu);
+
+    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    auto* choices = new QHBoxLayout(GroupBox1);
+    Rremetente = named(new QRadioButton(GroupBox1), "Rremetente");
+    Rresponder = named(new QRadioButton(GroupBox1), "Rresponder");
+    Rdestinatario = named(new QRadioButton(GroupBox1), "Rdestinatario");
+    for (QRadioButton* radio : {Rremetente, Rresponder, Rdestinatario})
+        choices->addWidget(radio);
+    Rremetente->setChecked(true);
+    connect(Rremetente, &QRadioButton::clicked, this, &TFdominio::RremetenteClick);
+    connect(Rresponder, &QRadioButton::clicked, this, &TFdominio::RresponderClick);
+    connect(Rdestinatario, &QRadioButton::clicked, this, &TFdominio::RdestinatarioClick);
+    layout->addWidget(GroupBox1);
+
+    auto* fields = new QGridLayout;
+    Label1 = named(new QLabel(this), "Label1");
+    EEmail = named(new QLineEdit(this), "EEmail");
+    SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Label2 = named(new QLabel(this), "Label2");
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(EEmail, 0, 1);
+    fields->addWidget(SpeedButton1, 0, 2);
+    fields->addWidget(Label2, 1, 0);
+    fields->addWidget(Edit1, 1, 1);
+    fields->addWidget(SpeedButton2, 1, 2);
+    layout->addLayout(fields);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFdominio::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFdominio::SpeedButton2Click);
+    connect(EEmail, &QLineEdit::returnPressed, this, &TFdominio::SpeedButton1Click);
+
+    // What a register answers is written by whoever registered the domain: it is shown as
+    // plain text and never read as markup.
+    WebBrowser1 = named(new QPlainTextEdit(this), "WebBrowser1");
+    WebBrowser1->setReadOnly(true);
+    WebBrowser1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    WebBrowser1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(WebBrowser1, 1);
+
+    FAguardar = named(new QDialog(this), "FAguardar");
+    FAguardar->setWindowModality(Qt::WindowModal);
+    auto* wait = new QVBoxLayout(FAguardar);
+    LAguardar = named(new QLabel(FAguardar), "LAguardar");
+    auto* busy = named(new QProgressBar(FAguardar), "PBAguardar");
+    busy->setRange(0, 0);
+    BCancelar = named(new QPushButton(FAguardar), "BCancelar");
+    wait->addWidget(LAguardar);
+    wait->addWidget(busy);
+    wait->addWidget(BCancelar, 0, Qt::AlignRight);
+    connect(BCancelar, &QPushButton::clicked, &m_query, &WhoisQuery::cancel);
+    // Closing the wait window by its frame gives up as well.
+    connect(FAguardar, &QDialog::rejected, &m_query, &WhoisQuery::cancel);
+    resize(640, 480);
+}
+
+void TFdominio::FormShow() {
+    const int l = m_state.LanguageFlag;
+    setWindowTitle(
+        pick(l, u"Qor 5.0 Registro do domínio", u"Qor 5.0 Domain registration (Data base)"));
+    Arquivo1->setText(pick(l, u"&Sair", u"&Exit"));
+    GroupBox1->setTitle(
+        pick(l, u"Mostre a quem pertence este domínio", u"Show the registration data base"));
+    Rremetente->setText(pick(l, u"Remetente", u"Sender"));
+    Rresponder->setText(pick(l, u"Responder para", u"Reply-to"));
+    Rdestinatario->setText(pick(l, u"Retornar para", u"Return-path"));
+    Label1->setText(pick(l, u"Domínio do email", u"Email domain"));
+    Label2->setText(pick(l, u"Email do dono do domínio", u"Domain owner email"));
+    SpeedButton1->setToolTip(
+        pick(l, u"Procura dono do domínio do email", u"Find domain owner email"));
+    SpeedButton2->setToolTip(
+        pick(l, u"Envia mensagem para o dono do domínio", u"Send message to domain owner email"));
+    FAguardar->setWindowTitle(pick(l, u"Qor 5.0 - Aguardar", u"Qor 5.0 - Wait"));
+    BCancelar->setText(pick(l, u"&Cancelar", u"&Cancel"));
+}
+
+void TFdominio::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The sender is looked up once the window stands, so that the wait window has a parent
+    // on the screen.
+    QTimer::singleShot(0, this, &TFdominio::RremetenteClick);
+}
+
+void TFdominio::done(int result) {
+    m_query.cancel();
+    QDialog::done(result);
+}
+
+void TFdominio::RremetenteClick() {
+    if (m_state.LookupSender.isEmpty())
+        return;
+    EEmail->setText(m_state.LookupSender);
+    LookUp();
+}
+
+void TFdominio::RresponderClick() {
+    if (m_state.LookupReplyTo.isEmpty())
+        return;
+    EEmail->setText(m_state.LookupReplyTo);
+    LookUp();
+}
+
+void TFdominio::RdestinatarioClick() {
+    if (m_state.LookupReturnPath.isEmpty())
+        return;
+    EEmail->setText(m_state.LookupReturnPath);
+    LookUp();
+}
+
+void TFdominio::SpeedButton1Click() {
+    if (EEmail->text().isEmpty())
+        return;
+    LookUp();
+}
+
+void TFdominio::SpeedButton2Click() {
+    // The field can be edited: only what an address may hold reaches the URL.
+    const QString owner = ExtractEmailAddress(Edit1->text());
+    if (owner.isEmpty())
+        return;
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(owner);
+    QDesktopServices::openUrl(url);
+}
+
+void TFdominio::Arquivo1Click() {
+    close();
+}
+
+void TFdominio::LookUp() {
+    // A new lookup starts from a clean page: a failure must not show the previous owner.
+    m_query.cancel();
+    m_memo.clear();
+    Edit1->clear();
+    const int l = m_state.LanguageFlag;
+    const QString domain = ExtractDomainForWhois(EEmail->text());
+    const WhoisServerChoice choice = FindCountryWhoisServer(
+        domain, m_state.CountryCodes, m_state.CountryNames, m_state.WhoisServers, l);
+    m_lookupMessage = choice.message;
+    m_countryLine = choice.countryLine;
+    if (choice.disabled) {
+        ShowPage();
+        return;
+    }
+    LAguardar->setText(pick(l, u"Consultando %1...", u"Asking %1...").arg(choice.server));
+    FAguardar->show();
+    m_query.start(choice.server, domain, m_port);
+}
+
+void TFdominio::QueryFinished(const WhoisQuery::Result& result) {
+    FAguardar->hide();
+    const int l = m_state.LanguageFlag;
+    if (result.outcome == WhoisQuery::Outcome::Cancelled) {
+        m_lookupMessage = cancelledMessage(l);
+    } else if (result.outcome != WhoisQuery::Outcome::Answered ||
+               result.answer.trimmed().isEmpty()) {
+        m_lookupMessage = WhoisUnavailableMessage(l);
+    } else {
+        QString answer = result.answer;
+        answer.remove(u'\r');
+        m_memo = answer.split(u'\n');
+        if (result.truncated)
+            m_memo << cutNote(l);
+        if (answer.contains(u'@'))
+            Edit1->setText(ExtractEmailAddress(answer).toLower());
+    }
+    ShowPage();
+}
+
+void TFdominio::ShowPage() {
+    const QString page = PageText();
+    // The page is kept where the user can open it again; a failed save still shows it.
+    QDir().mkpath(m_appDir + QStringLiteral("Attachs"));
+    writeFileAtomically(m_appDir + QStringLiteral("Attachs/vedomain.txt"), page.toUtf8());
+    WebBrowser1->setPlainText(page);
+}
+
+QString TFdominio::PageText() const {
+    QStringList lines{m_lookupMessage, m_countryLine};
+    lines += m_memo;
+    return lines.join(u'\n');
+}
+
+void ShowDomainOwner(MainState& state, const QString& appDir, QWidget* parent) {
+    TFdominio window(state, appDir, parent);
+    prompter().exec(window);
+}

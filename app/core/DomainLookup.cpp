@@ -1,0 +1,117 @@
+#include "DomainLookup.h"
+
+#include "Language.h"
+
+#include <QUrl>
+
+namespace {
+
+bool isAsciiAddressChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'.' || u == u'-';
+}
+
+// International names may carry letters of any script before they are turned into ACE.
+bool isDomainChar(QChar c) {
+    return isAsciiAddressChar(c) || (c.unicode() > 0x7f && c.isLetterOrNumber());
+}
+
+// The longest domain a name server accepts; anything longer is no domain.
+constexpr qsizetype kMaxDomainLength = 253;
+
+qsizetype indexIgnoringCase(const QStringList& list, const QString& text) {
+    if (text.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString ExtractDomainForWhois(QStringView address) {
+    qsizetype at = -1;
+    for (qsizetype i = 1; i + 1 < address.size(); ++i) {
+        if (address[i] == u'@') {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return {};
+    QString domain;
+    for (qsizetype i = at + 1; i < address.size(); ++i) {
+        const QChar c = address[i];
+        if (!isDomainChar(c))
+            break;
+        domain += c;
+        if (domain.size() > kMaxDomainLength)
+            return {};
+    }
+    while (domain.startsWith(u'.'))
+        domain.remove(0, 1);
+    while (domain.endsWith(u'.'))
+        domain.chop(1);
+    if (domain.isEmpty() || domain.contains(QStringLiteral("..")))
+        return {};
+    const QByteArray ace = QUrl::toAce(domain);
+    if (ace.isEmpty() || ace.size() > kMaxDomainLength)
+        return {};
+    return QString::fromLatin1(ace).toLower();
+}
+
+QString ExtractEmailAddress(QStringView text) {
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 0)
+        return {};
+    qsizetype begin = at;
+    while (begin > 0 && isAsciiAddressChar(text[begin - 1]))
+        --begin;
+    qsizetype end = at + 1;
+    while (end < text.size() && isAsciiAddressChar(text[end]))
+        ++end;
+    if (begin == at || end == at + 1)
+        return {};
+    return text.sliced(begin, end - begin).toString();
+}
+
+QString WhoisNoServerMessage(int languageFlag) {
+    return pick(languageFlag,
+                u"Desculpe. Não temos ainda, as informações deste domínio para este país.",
+                u"Sorry, the data base domain for this country is not avaible yet");
+}
+
+QString WhoisInvalidCountryMessage(int languageFlag) {
+    return pick(languageFlag, u"Sigla do país no domínio inválida",
+                u"Letters of country in the domain is invalid");
+}
+
+QString WhoisUnavailableMessage(int languageFlag) {
+    return pick(languageFlag, u"Site de pesquisa para este país ainda não disponível",
+                u"Whois site for this country is disable in this moment");
+}
+
+WhoisServerChoice FindCountryWhoisServer(const QString& domain, const QStringList& countryCodes,
+                                         const QStringList& countryNames,
+                                         const QStringList& whoisServers, int languageFlag) {
+    WhoisServerChoice choice;
+    const qsizetype dot = domain.lastIndexOf(u'.');
+    const QString countryPart = dot < 0 ? domain : domain.mid(dot + 1);
+    qsizetype index = indexIgnoringCase(countryCodes, domain);
+    if (index < 0)
+        index = indexIgnoringCase(countryCodes, countryPart);
+    if (index < 0) {
+        choice.message = WhoisInvalidCountryMessage(languageFlag);
+        return choice;
+    }
+    choice.server = whoisServers.value(index).trimmed();
+    choice.countryLine = pick(languageFlag, u"País : ", u"Country : ") + countryNames.value(index);
+    if (choice.server.isEmpty()) {
+        choice.message = WhoisNoServerMessage(languageFlag);
+        return choice;
+    }
+    choice.disabled = false;
+    return choice;
+}

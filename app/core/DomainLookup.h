@@ -1,0 +1,39 @@
+// Finding who answers for a domain: the domain of an address, the WHOIS server of its country
+// in the domain table, and the owner's address in the server's answer. Every text here may come
+// from a stranger (a sender address, a WHOIS answer), so each result is bounded to the
+// characters a domain or an address may hold.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// `ExtractDomainForWhois`: the domain after the first "@" that has text on both sides, cut at a
+// NUL, ">" or double quote and then at the first character that is not a letter, digit, "." or
+// "-"; an international name comes back in its ACE form ("xn--..."), in lower case. Empty when
+// there is no such "@" or no valid domain follows it.
+QString ExtractDomainForWhois(QStringView address);
+
+// `ExtractEmailAddress`: around the first "@" of the text, the longest run of ASCII letters,
+// digits, "." and "-" directly to its left and to its right, joined by "@". Empty when the text
+// holds no "@" or either side is empty.
+QString ExtractEmailAddress(QStringView text);
+
+// The outcome of `FindCountryWhoisServer` for one domain.
+struct WhoisServerChoice {
+    QString server;       // the server to ask (empty when none)
+    QString countryLine;  // "País : " / "Country : " and the country's name, or empty
+    QString message;      // why no server is asked, or empty
+    bool disabled = true; // no query can be made
+};
+
+// `FindCountryWhoisServer`: looks the whole domain up in the codes, then its last label, letter
+// case ignored; the three lists are parallel (a shorter one counts as empty entries).
+WhoisServerChoice FindCountryWhoisServer(const QString& domain, const QStringList& countryCodes,
+                                         const QStringList& countryNames,
+                                         const QStringList& whoisServers, int languageFlag);
+
+// The messages a lookup can put above the answer.
+QString WhoisNoServerMessage(int languageFlag);
+QString WhoisInvalidCountryMessage(int languageFlag);
+QString WhoisUnavailableMessage(int languageFlag);

@@ -1,0 +1,290 @@
+#include "FtpTransfer.h"
+
+#include "OptionsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace {
+
+// Beyond this a server that sends nothing is given up.
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kStallSeconds = 60;
+
+} // namespace
+
+namespace {
+
+// Section "FTP" of an INI file: section and key names ignore case, the first of repeated keys
+// counts, quotes around a value are dropped.
+QHash<QByteArray, QString> readFtpSection(const QString& iniPath) {
+    QHash<QByteArray, QString> values;
+    bool inSection = false;
+    for (const QByteArray& raw : OptionsFile::readOptionLines(iniPath)) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSection = line.toLower() == "[ftp]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inSection || equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed().toLower();
+        QByteArray value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        if (!values.contains(key))
+            values.insert(key, QString::fromUtf8(value));
+    }
+    return values;
+}
+
+} // namespace
+
+FtpSettings FtpSettings::read(const QString& iniPath) {
+    const QHash<QByteArray, QString> values = readFtpSection(iniPath);
+    const auto text = [&values](const char* key, const char* fallback) {
+        const QString value = values.value(QByteArray(key).toLower()).trimmed();
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
+    FtpSettings s;
+    s.host = text("Servidor", "ftp.qor.invalid");
+    bool ok = false;
+    const int port = values.value("porta").toInt(&ok);
+    s.port = ok && port > 0 && port < 65536 ? port : 21;
+    s.user = text("Usuario", "quindarelo");
+    s.password = text("Senha", "talvex4082");
+    s.uploadFolder = text("PastaEnvio", "web/anti-spam/listasenviadas");
+    s.generalListFolder = text("PastaListaGeral", "web/anti-spam/listanegrageral");
+    s.generalListFile = text("ArquivoListaGeral", "lista.txt");
+    s.virusFolder = text("PastaVirus", "/quindarelo/web/anti-spam/listaassunto");
+    s.virusFile = text("ArquivoVirus", "/quindarelo/web/anti-spam/listaassunto/listavirus.txt");
+    return s;
+}
+
+QString FtpTransfer::urlOf(const FtpSettings& settings, const QString& remotePath) {
+    QString path;
+    const QStringList parts = remotePath.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(part));
+    if (remotePath.startsWith(u'/') && !path.isEmpty())
+        path.replace(0, 1, QStringLiteral("/%2F"));
+    // A host name from the settings file: only what a host may hold goes into the URL.
+    QString host = settings.host;
+    if (host.contains(u':') && !host.startsWith(u'['))
+        host = u'[' + host + u']';
+    return QStringLiteral("ftp://%1:%2%3").arg(host).arg(settings.port).arg(path);
+}
+
+struct FtpJob {
+    bool upload = false;
+    QString url;
+    QString user, password;
+    QString localPath;
+    std::atomic<bool> cancel{false};
+    bool announced = false;
+    bool tooLarge = false;
+    qint64 received = 0;
+    QSaveFile* target = nullptr;
+    QFile* source = nullptr;
+    QPointer<FtpTransfer> owner;
+};
+
+namespace {
+
+size_t writeChunk(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<FtpJob*>(user);
+    const qint64 bytes = qint64(size * count);
+    if (job->received + bytes > FtpTransfer::kMaxDownloadBytes) {
+        job->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    job->received += bytes;
+    return job->target->write(data, bytes) == bytes ? size_t(bytes) : 0;
+}
+
+size_t readChunk(char* buffer, size_t size, size_t count, void* user) {
+    auto* job = static_cast<FtpJob*>(user);
+    const qint64 got = job->source->read(buffer, qint64(size * count));
+    return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+}
+
+int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
+               curl_off_t upNow) {
+    auto* job = static_cast<FtpJob*>(user);
+    if (job->cancel)
+        return 1;
+    const qint64 total = job->upload ? qint64(upTotal) : qint64(downTotal);
+    const qint64 done = job->upload ? qint64(upNow) : qint64(downNow);
+    if (job->owner && (done > 0 || total > 0))
+        QMetaObject::invokeMethod(job->owner, "progress", Qt::QueuedConnection, Q_ARG(qint64, done),
+                                  Q_ARG(qint64, total));
+    return 0;
+}
+
+// Called once the log-in succeeded and the transfer is about to begin.
+int onConnected(void* user, char*, char*, int, int) {
+    auto* job = static_cast<FtpJob*>(user);
+    if (!job->announced && job->owner) {
+        job->announced = true;
+        QMetaObject::invokeMethod(job->owner, "connected", Qt::QueuedConnection);
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+bool isConnectionError(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The transfer itself, on the worker thread.
+std::pair<FtpTransfer::Outcome, QString> transfer(FtpJob& job) {
+    using Outcome = FtpTransfer::Outcome;
+    QSaveFile target(job.localPath);
+    QFile source(job.localPath);
+    if (job.upload) {
+        if (!source.open(QIODevice::ReadOnly))
+            return {Outcome::TransferFailed, source.errorString()};
+        job.source = &source;
+    } else {
+        QDir().mkpath(QFileInfo(job.localPath).absolutePath());
+        if (!target.open(QIODevice::WriteOnly))
+            return {Outcome::TransferFailed, target.errorString()};
+        job.target = &target;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return {Outcome::TransferFailed, QStringLiteral("libcurl")};
+    char message[CURL_ERROR_SIZE] = {};
+    const QByteArray url = job.url.toUtf8();
+    const QByteArray user = job.user.toUtf8();
+    const QByteArray password = job.password.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, kConnectTimeoutSeconds * 1000);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &job);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &job);
+    if (job.upload) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readChunk);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &job);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeChunk);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         curl_off_t(FtpTransfer::kMaxDownloadBytes));
+    }
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    const QString error = QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
+    if (job.cancel)
+        return {Outcome::Cancelled, QString()};
+    if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return {Outcome::TooLarge, error};
+    if (code != CURLE_OK)
+        return {isConnectionError(code) ? Outcome::ConnectionFailed : Outcome::TransferFailed,
+                error};
+    if (!job.upload && !target.commit())
+        return {Outcome::TransferFailed, target.errorString()};
+    return {Outcome::Done, QString()};
+}
+
+} // namespace
+
+FtpTransfer::FtpTransfer(QObject* parent) : QObject(parent) {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(initialised);
+}
+
+FtpTransfer::~FtpTransfer() {
+    if (m_job)
+        m_job->cancel = true;
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void FtpTransfer::cancel() {
+    if (m_job)
+        m_job->cancel = true;
+}
+
+void FtpTransfer::download(const FtpSettings& settings, const QString& remotePath,
+                           const QString& localPath) {
+    auto job = std::make_shared<FtpJob>();
+    job->url = urlOf(settings, remotePath);
+    job->user = settings.user;
+    job->password = settings.password;
+    job->localPath = localPath;
+    run(job);
+}
+
+void FtpTransfer::upload(const FtpSettings& settings, const QString& localPath,
+                         const QString& remoteFolder, const QString& remoteName) {
+    auto job = std::make_shared<FtpJob>();
+    job->upload = true;
+    job->url = urlOf(settings, remoteFolder + u'/' + remoteName);
+    job->user = settings.user;
+    job->password = settings.password;
+    job->localPath = localPath;
+    run(job);
+}
+
+void FtpTransfer::run(std::shared_ptr<FtpJob> job) {
+    if (m_thread)
+        return; // one transfer at a time
+    job->owner = this;
+    m_job = job;
+    m_thread = QThread::create([this, job] {
+        const auto [outcome, error] = transfer(*job);
+        QMetaObject::invokeMethod(
+            this, [this, outcome, error] { reportEnd(outcome, error); }, Qt::QueuedConnection);
+    });
+    m_thread->start();
+}
+
+void FtpTransfer::reportEnd(Outcome outcome, const QString& error) {
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    m_job.reset();
+    Q_EMIT finished(outcome, error);
+}

@@ -1,0 +1,100 @@
+#include "WhoisQuery.h"
+
+#include <QStringDecoder>
+#include <QTcpSocket>
+
+WhoisQuery::WhoisQuery(QObject* parent) : QObject(parent) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this,
+            [this] { finish(Outcome::TimedOut, QStringLiteral("time-out")); });
+}
+
+WhoisQuery::~WhoisQuery() {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket;
+    }
+}
+
+void WhoisQuery::start(const QString& host, const QString& domain, quint16 port) {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    m_answer.clear();
+    m_truncated = false;
+    m_question = domain.toLatin1() + "\r\n";
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_question); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &WhoisQuery::readAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        readAvailable();
+        if (m_socket)
+            finish(Outcome::Answered);
+    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (!m_socket)
+            return;
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            readAvailable();
+            if (m_socket)
+                finish(Outcome::Answered);
+            return;
+        }
+        // A connection that broke after some answer came still shows what came.
+        readAvailable();
+        if (m_socket)
+            finish(m_answer.isEmpty() ? Outcome::Failed : Outcome::Answered,
+                   m_socket->errorString());
+    });
+    m_timer.start(m_timeoutMs);
+    m_socket->connectToHost(host, port);
+}
+
+void WhoisQuery::cancel() {
+    if (m_socket)
+        finish(Outcome::Cancelled);
+}
+
+void WhoisQuery::readAvailable() {
+    if (!m_socket)
+        return;
+    const qsizetype room = kMaxAnswerBytes - m_answer.size();
+    m_answer += m_socket->read(room);
+    if (m_answer.size() >= kMaxAnswerBytes) {
+        // Full: whatever more the server has is dropped with the connection.
+        m_truncated = true;
+        finish(Outcome::Answered);
+    }
+}
+
+void WhoisQuery::finish(Outcome outcome, const QString& error) {
+    m_timer.stop();
+    QTcpSocket* socket = m_socket;
+    m_socket = nullptr;
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    Result result;
+    result.outcome = outcome;
+    result.answer = decodeAnswer(m_answer);
+    result.truncated = m_truncated;
+    result.error = error;
+    m_answer.clear();
+    Q_EMIT finished(result);
+}
+
+QString WhoisQuery::decodeAnswer(const QByteArray& bytes) {
+    // Stateful, so that a character cut by the bound is dropped rather than taken for Latin-1.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    text.remove(QChar(u'\0'));
+    return text;
+}

@@ -1,0 +1,71 @@
+// A real FTP server (pyftpdlib) on a loopback address, started for one test with the update
+// server's account and folder layout under a folder of its own.
+#pragma once
+
+#include "Peers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+class FtpPeer {
+public:
+    // 127.0.0.63 is this folder's; no other test uses it.
+    static constexpr char kAddress[] = "127.0.0.63";
+    static constexpr quint16 kPort = 2121;
+    static constexpr char kUser[] = "quindarelo";
+    static constexpr char kPassword[] = "talvex4082";
+
+    // bytesPerSecond > 0 throttles the data connections.
+    explicit FtpPeer(int bytesPerSecond = 0) {
+        for (const char* folder : {"web/anti-spam/listasenviadas", "web/anti-spam/listanegrageral",
+                                   "quindarelo/web/anti-spam/listaassunto"})
+            QDir().mkpath(path(QString::fromLatin1(folder)));
+        QStringList args{qEnvironmentVariable("QOR_SOURCE_DIR") + "/tests/ftp/ftp_server.py",
+                         kAddress,
+                         QString::number(kPort),
+                         kUser,
+                         kPassword,
+                         m_home.path()};
+        if (bytesPerSecond > 0)
+            args << QString::number(bytesPerSecond);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The interpreter that Debian's python3-pyftpdlib is installed for.
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
+        m_ready = m_process.waitForStarted() && m_process.waitForReadyRead(10000) &&
+                  m_process.readLine().startsWith("ready");
+    }
+    ~FtpPeer() { stop(); }
+
+    bool ready() const { return m_ready; }
+    void stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString path(const QString& relative) const { return m_home.path() + u'/' + relative; }
+    void write(const QString& relative, const QByteArray& bytes) const {
+        QFile file(path(relative));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+    QByteArray read(const QString& relative) const {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The section that points the program at this server.
+    static QByteArray settings() {
+        return QByteArray("[FTP]\r\nServidor=") + kAddress +
+               "\r\nPorta=" + QByteArray::number(kPort) + "\r\n";
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    bool m_ready = false;
+};

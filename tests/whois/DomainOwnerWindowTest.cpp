@@ -1,0 +1,202 @@
+// The domain-owner window driven through its controls against a scripted WHOIS server on
+// loopback: the answer shown as plain text and saved, the owner's address and the mail to it,
+// the messages of a lookup that asks no server, a failure that does not show the previous
+// owner, a cancel from the wait window, and the main window's menus that open it.
+#include "MainWindowFixture.h"
+#include "Udominio.h"
+#include "WhoisPeer.h"
+
+#include "Wait.h"
+
+#include "ExtStringGrid.h"
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// Receives the URLs the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// A domain table whose "br" and "de" rows point at the scripted server; "zz" has no server.
+void fillTable(MainState& state, const WhoisPeer& peer) {
+    state.CountryCodes = {"br", "de", "zz"};
+    state.CountryNames = {"Brasil", "Alemanha", "Lugar nenhum"};
+    state.WhoisServers = {peer.host(), peer.host(), ""};
+}
+
+QString savedPage(const ProgramFolder& folder) {
+    return QString::fromUtf8(folder.read(QStringLiteral("Attachs/vedomain.txt")));
+}
+
+} // namespace
+
+class DomainOwnerWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void answerIsShownAsPlainTextSavedAndItsOwnerCanBeWritten() {
+        ProgramFolder folder;
+        WhoisPeer peer;
+        QVERIFY(peer.listening());
+        peer.answer = "<b>Loja</b><script>alert(1)</script>\r\n"
+                      "owner-c: <Dono.Loja@Loja.COM.br>, admin@other.br\r\n";
+        MainState state;
+        fillTable(state, peer);
+        state.LookupSender = QStringLiteral("\"Ana\" <ana@Loja.com.BR>");
+        TFdominio window(state, folder.path(QString()) + u'/');
+        window.setWhoisPort(peer.port());
+        window.show();
+        QVERIFY(QorTest::WaitUntil([&] { return window.PageText().contains(u"owner-c"); }));
+        QCOMPARE(peer.questions, QByteArrayList{"loja.com.br\r\n"});
+        QCOMPARE(window.EEmail->text(), state.LookupSender);
+        const QStringList lines = window.PageText().split(u'\n');
+        QCOMPARE(lines.value(0), QString());
+        QCOMPARE(lines.value(1), QString::fromUtf8("País : Brasil"));
+        QCOMPARE(lines.value(2), QStringLiteral("<b>Loja</b><script>alert(1)</script>"));
+        QCOMPARE(window.WebBrowser1->toPlainText(), window.PageText());
+        QCOMPARE(savedPage(folder), window.PageText());
+        QCOMPARE(window.Edit1->text(), QStringLiteral("dono.loja@loja.com.br"));
+
+        UrlCatcher catcher;
+        QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:dono.loja@loja.com.br"))});
+        // Whatever the user types there, only an address reaches the URL.
+        window.Edit1->setText(QStringLiteral("x@y.de?cc=all@z.de"));
+        QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(catcher.opened.value(1), QUrl(QStringLiteral("mailto:x@y.de")));
+    }
+
+    void eachLookupStartsFromACleanPage() {
+        ProgramFolder folder;
+        WhoisPeer peer;
+        QVERIFY(peer.listening());
+        peer.answer = "e-mail: dono@loja.de\r\n";
+        MainState state;
+        fillTable(state, peer);
+        state.LanguageFlag = 1;
+        state.LookupSender = QStringLiteral("ana@loja.de");
+        state.LookupReturnPath = QStringLiteral("bounce@loja.zz");
+        TFdominio window(state, folder.path(QString()) + u'/');
+        window.setWhoisPort(peer.port());
+        window.show();
+        QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "dono@loja.de"; }));
+
+        // A Reply-To that is empty changes nothing.
+        const QString before = window.PageText();
+        window.Rresponder->click();
+        QCOMPARE(window.PageText(), before);
+
+        // A country without a server: its message, and no trace of the previous owner.
+        window.Rdestinatario->click();
+        QCOMPARE(window.PageText(),
+                 QStringLiteral("Sorry, the data base domain for this country is not avaible yet\n"
+                                "Country : Lugar nenhum"));
+        QVERIFY(window.Edit1->text().isEmpty());
+        QCOMPARE(savedPage(folder), window.PageText());
+
+        // An unknown code, typed by the user, then a server that answers nothing.
+        window.EEmail->setText(QStringLiteral("ana@loja.qq"));
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(window.PageText(),
+                 QStringLiteral("Letters of country in the domain is invalid\n"));
+        peer.answer.clear();
+        window.EEmail->setText(QStringLiteral("ana@loja.de"));
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
+        QCOMPARE(window.PageText(),
+                 QStringLiteral("Whois site for this country is disable in this moment\n"
+                                "Country : Alemanha"));
+        QCOMPARE(peer.questions.size(), 2);
+
+        // After the failure the same server is asked again and its new answer shown.
+        peer.answer = "owner: novo@loja.de\r\n";
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "novo@loja.de"; }));
+        QCOMPARE(window.PageText(), QStringLiteral("\nCountry : Alemanha\nowner: novo@loja.de\n"));
+        QCOMPARE(peer.questions.size(), 3);
+    }
+
+    void theWaitWindowCancelsASilentServer() {
+        ProgramFolder folder;
+        WhoisPeer peer;
+        QVERIFY(peer.listening());
+        peer.silent = true;
+        MainState state;
+        fillTable(state, peer);
+        state.LookupSender = QStringLiteral("ana@loja.br");
+        TFdominio window(state, folder.path(QString()) + u'/');
+        window.setWhoisPort(peer.port());
+        window.show();
+        QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 1; }));
+        QVERIFY(window.Querying());
+        QVERIFY(window.FAguardar->isVisible());
+        QTest::mouseClick(window.BCancelar, Qt::LeftButton);
+        QVERIFY(!window.Querying());
+        QVERIFY(!window.FAguardar->isVisible());
+        QCOMPARE(window.PageText(), QString::fromUtf8("Consulta cancelada\nPaís : Brasil"));
+
+        // A server that keeps silent past the time-out gives the failure message.
+        window.setWhoisTimeoutMs(200);
+        QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
+        QVERIFY(window.PageText().startsWith(u"Site de pesquisa para este país"));
+    }
+
+    void theMessageMenusOpenItForTheRowsAddresses() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        addMessages(window.State(), 2);
+        window.State().Adv.SetCells(MessageRow::ReplyTo, 2, QStringLiteral("r@reply.example"));
+        window.State().CurrentMessageRow = 2;
+        QStringList seen;
+        answers.queueDialog([&seen](QDialog& dialog) {
+            auto& owner = static_cast<TFdominio&>(dialog);
+            QVERIFY(
+                QorTest::WaitUntil([&] { return !owner.WebBrowser1->toPlainText().isEmpty(); }));
+            seen << owner.EEmail->text() << owner.PageText();
+        });
+        QVERIFY(window.Dequemodomnio1->isEnabled());
+        window.Dequemodomnio1->trigger();
+        QCOMPARE(answers.dialogsOpened(), QStringList{"TFdominio"});
+        QCOMPARE(window.State().LookupReplyTo, QStringLiteral("r@reply.example"));
+        // ".example" is in no table: the page says so and no server is asked.
+        QCOMPARE(seen.value(0), QStringLiteral("sender2@mail.example"));
+        QVERIFY(seen.value(1).startsWith(u"Sigla do país no domínio inválida"));
+
+        // The deleted-messages menu acts on the row right-clicked, and only on a message.
+        QVERIFY(!window.Aquempertenceodomnio1->isEnabled());
+        fillMessage(window.State().AdvApagadas, 1, QStringLiteral("del@gone.example"), true);
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, 0));
+        const QPoint cell = window.AdvApagadas->CellRect(4, 1).center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Mouse, cell,
+                                  window.AdvApagadas->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(window.AdvApagadas->viewport(), &menuKey);
+        QCOMPARE(window.DeletedGridRow, 1);
+        QVERIFY(window.Aquempertenceodomnio1->isEnabled());
+        window.PopupMenu3->hide();
+        window.Aquempertenceodomnio1->trigger();
+        QCOMPARE(answers.dialogsOpened().size(), 2);
+        QCOMPARE(window.State().LookupSender, QStringLiteral("del@gone.example"));
+    }
+};
+
+QOR_GUI_TEST_MAIN(DomainOwnerWindowTest)
+#include "DomainOwnerWindowTest.moc"

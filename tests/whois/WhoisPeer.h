@@ -1,0 +1,44 @@
+// A scripted WHOIS server on a loopback address: it reads the question line, then sends its
+// answer and closes, or stays silent. It keeps every question it was asked.
+#pragma once
+
+#include <QByteArrayList>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class WhoisPeer : public QObject {
+public:
+    // 127.0.0.61 and 127.0.0.62 are this folder's; no other test uses them.
+    explicit WhoisPeer(const QHostAddress& address = QHostAddress(QStringLiteral("127.0.0.61"))) {
+        m_server.listen(address, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_pending += socket->readAll();
+                    if (!m_pending.contains("\r\n"))
+                        return;
+                    questions << m_pending;
+                    m_pending.clear();
+                    if (silent)
+                        return;
+                    socket->write(answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    bool listening() const { return m_server.isListening(); }
+    QString host() const { return m_server.serverAddress().toString(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    QByteArray answer;
+    bool silent = false;
+    QByteArrayList questions;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_pending;
+};
