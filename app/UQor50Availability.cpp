@@ -68,9 +68,6 @@ void TFmain::MarkUnavailable() {
     }
     for (QMenu* menu : {PopupMenu1, PopupMenu3})
         menu->setToolTipsVisible(true);
-    // The statistics window: the chart item of the side bar.
-    QListWidgetItem* chart = Outlook1->item(PageChart);
-    chart->setFlags(chart->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
 }
 
 bool TFmain::IsAvailable(const QObject* control) const {
@@ -92,8 +89,6 @@ void TFmain::SetUnavailableTips() {
             widget->setToolTip(notAvailable(l));
         }
     }
-    QListWidgetItem* chart = Outlook1->item(PageChart);
-    chart->setToolTip(withNotice(chart->text(), l));
 }
 
 void TFmain::UpdateLanguageActions() {

@@ -216,9 +216,6 @@ private Q_SLOTS:
                          qPrintable(nameOf(button) + QStringLiteral(": ") + button->toolTip()));
                 unavailable << nameOf(button);
             }
-            QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
-            QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
-            QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
             // Among them the viewers, the lists' editing, the wizard, WHOIS, sending and FTP.
             for (const char* name :
                  {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5", "Dequemodomnio1",
