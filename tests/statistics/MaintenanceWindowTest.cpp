@@ -56,13 +56,10 @@ class MaintenanceWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void removesTheRecordsOfTheChosenDays() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, scatteredDays());
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         openMaintenance(
             window, answers,
             [&](TFEstati& statistics, TFConfLog& m) {
@@ -99,13 +96,10 @@ private Q_SLOTS:
     }
 
     void removesEverything() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, scatteredDays());
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         folder.write(kLogFile, window.State().Log.toFileBytes());
         openMaintenance(
             window, answers,
@@ -130,13 +124,10 @@ private Q_SLOTS:
 
     // No, no option, an end before the start: nothing changes, and each says why.
     void refusalsChangeNothing() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, scatteredDays());
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             m.RTodos->click();
             m.Button1->click(); // answered No
@@ -168,13 +159,10 @@ private Q_SLOTS:
 
     // A file that cannot be replaced keeps the log as it was, in memory too, and says so.
     void aFailedSaveKeepsTheLog() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, scatteredDays());
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         // A folder where the file should be: it cannot be replaced.
         QDir().mkpath(folder.path(kLogFile) + "/inside");
         openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
@@ -192,14 +180,9 @@ private Q_SLOTS:
     }
 
     void englishTexts() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        window.English1Click();
-        setLog(window, scatteredDays());
+        StatisticsSetup setup(scatteredDays(), true);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
         openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             QCOMPARE(m.windowTitle(), QStringLiteral("Qor 50 - Chart file setup"));
             QCOMPARE(m.RTodos->text(), QStringLiteral("Delete ALL records in chart file"));

@@ -30,6 +30,23 @@ inline void setLog(TFmain& window, const QStringList& lines) {
         log.appendLine(line);
 }
 
+// A main window in a program folder of its own, today fixed, the boxes answered by a script,
+// and the log given.
+struct StatisticsSetup {
+    explicit StatisticsSetup(const QStringList& log, bool english = false) {
+        window.show();
+        if (english)
+            window.English1Click();
+        setLog(window, log);
+    }
+
+    Clock::ScopedFixed clock{QDateTime(kToday, QTime(9, 0))};
+    ProgramFolder folder;
+    ScriptedPrompter answers;
+    ScopedPrompter use{answers};
+    TFmain window;
+};
+
 // Opens the statistics as the side bar does and hands the window to `look` while it is open.
 inline void openStatistics(TFmain& window, ScriptedPrompter& answers,
                            const std::function<void(TFEstati&)>& look) {

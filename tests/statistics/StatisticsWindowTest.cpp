@@ -66,13 +66,9 @@ class StatisticsWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void countersChartsAndTables() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, fewDays());
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
         openStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.windowTitle(), QStringLiteral("Qor 5.0 - Estatísticas"));
             QCOMPARE(s.StatusBar1[0]->text(), QStringLiteral("Mensagens Processadas: 5"));
@@ -151,14 +147,9 @@ private Q_SLOTS:
     }
 
     void anEnglishWindow() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        window.English1Click();
-        setLog(window, fewDays());
+        StatisticsSetup setup(fewDays(), true);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
         openStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.windowTitle(), QStringLiteral("Qor 5.0 - Charts"));
             QCOMPARE(s.StatusBar1[3]->text(), QStringLiteral("Ok(no marks): 3"));
@@ -174,15 +165,11 @@ private Q_SLOTS:
     // Records outside the counted days, lines that are no records: the table shows the
     // records, the charts hold nothing and the period is today.
     void nothingInsideTheWindow() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, {logLine(365, "0", "old@x.com"), logLine(-2, "0", "future@x.com"),
-                        QStringLiteral(";;;"), QStringLiteral("45000;\"x\";0;a@b;c;1;b"),
-                        QStringLiteral("45000;\"0.5\";0")});
+        StatisticsSetup setup({logLine(365, "0", "old@x.com"), logLine(-2, "0", "future@x.com"),
+                               QStringLiteral(";;;"), QStringLiteral("45000;\"x\";0;a@b;c;1;b"),
+                               QStringLiteral("45000;\"0.5\";0")});
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
         openStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.Statistics().total(), 0);
             QCOMPARE(s.DTDe->date(), kToday);
@@ -198,18 +185,14 @@ private Q_SLOTS:
 
     // A year of records and one day of 10,000: every day and month counted once.
     void aYearAndABusyDay() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
         QStringList lines;
         for (int day = 1; day <= 364; ++day)
             lines << logLine(day, "2", QStringLiteral("s%1@y.com").arg(day % 7));
         for (int i = 0; i < 10000; ++i)
             lines << logLine(0, "0", QStringLiteral("d%1@x.com").arg(i % 250), 2);
-        setLog(window, lines);
+        StatisticsSetup setup(lines);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
         openStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.Series1->count(), 365);
             QCOMPARE(values(s.Series1).last(), 10000.0);
@@ -226,14 +209,11 @@ private Q_SLOTS:
     }
 
     void sendersGoToTheBlackListAndTheFavourites() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         window.RBNacional->setChecked(true);
-        setLog(window, fewDays());
         openStatistics(window, answers, [&](TFEstati& s) {
             s.PageControl1->setCurrentWidget(s.TabEmailAce);
             // The title row has no menu and chooses nothing.
@@ -272,13 +252,10 @@ private Q_SLOTS:
                 QFAIL("pdfinfo (poppler-utils) is missing, and QOR_REQUIRE_PEERS=1 requires it");
             QSKIP("pdfinfo (poppler-utils) is not installed");
         }
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, fewDays());
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         const QString pdf = folder.path("chart.pdf");
         openStatistics(window, answers, [&](TFEstati& s) {
             // The print dialog is answered with a PDF file; a cancelled one prints nothing.
@@ -309,13 +286,10 @@ private Q_SLOTS:
     }
 
     void printingOnAPrinterThatCannotBeUsedSaysSo() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, fewDays());
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
         openStatistics(window, answers, [&](TFEstati& s) {
             QPrinter printer;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -327,13 +301,9 @@ private Q_SLOTS:
     }
 
     void theWindowsOwnButtons() {
-        const Clock::ScopedFixed clock(QDateTime(kToday, QTime(9, 0)));
-        ProgramFolder folder;
-        ScriptedPrompter answers;
-        ScopedPrompter use(answers);
-        TFmain window;
-        window.show();
-        setLog(window, fewDays());
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
         openStatistics(window, answers, [&](TFEstati& s) {
             QVERIFY(!window.FApres->isVisible());
             s.SpeedItem4->click();
