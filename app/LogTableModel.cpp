@@ -20,6 +20,8 @@ QStringList LogTableModel::rowTexts(int row) const {
     if (!m_log || row < 0 || row >= rowCount())
         return {};
     const qsizetype line = m_lines[size_t(row)];
+    if (line >= m_log->size())
+        return {};
     const FilterLogRecord r = m_log->record(line);
     StatisticsRecord figures;
     ReadStatisticsRecord(m_log->lineBytes(line), &figures);

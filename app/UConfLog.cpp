@@ -193,6 +193,12 @@ void TFConfLog::BSairClick() {
     close();
 }
 
+void TFConfLog::LogWasChanged() {
+    m_logChanged = true;
+    // The statistics window shows what is left at once: it never shows records that are gone.
+    m_statistics.BuildStatistics();
+}
+
 void TFConfLog::Tell(const QString& text) {
     prompter().information(windowTitle(), text);
 }
@@ -231,7 +237,7 @@ void TFConfLog::DeleteAll() {
         prompter().error(windowTitle(), saved.message);
         return;
     }
-    m_logChanged = true;
+    LogWasChanged();
     Tell(pick(l,
               u"Exclusão TOTAL efetuada com sucesso. Você deve Sair do programa  para que as "
               u"alterações tenham efeito.",
@@ -267,7 +273,7 @@ void TFConfLog::DeleteRange() {
         return;
     }
     state.Log = std::move(kept);
-    m_logChanged = true;
+    LogWasChanged();
     Label6->setText(pick(l, u"Término da exclusão", u"Deletion Ok."));
     Tell(pick(l,
               u"Exclusão efetuada com sucesso. Você deve Sair do programa  para que as "

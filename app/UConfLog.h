@@ -72,6 +72,7 @@ private:
     void DeleteAll();
     void DeleteRange();
     void Tell(const QString& text);
+    void LogWasChanged();
 
     TFEstati& m_statistics;
     TFmain& m_main;

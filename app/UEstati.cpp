@@ -654,12 +654,16 @@ void TFEstati::PrintItemClick(int item) {
     QPrintDialog dialog(&printer, this);
     if (prompter().exec(dialog) != QDialog::Accepted)
         return;
-    if (item == 5) {
-        TExtGridData table;
-        FillLogGrid(table, m_main.State().Log, m_stats.records, m_language);
-        StatisticsHooks::PrintGrid(table, printer);
-    } else {
-        StatisticsHooks::PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
+    try {
+        if (item == 5) {
+            TExtGridData table;
+            FillLogGrid(table, m_main.State().Log, m_stats.records, m_language);
+            StatisticsHooks::PrintGrid(table, printer);
+        } else {
+            StatisticsHooks::PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
+        }
+    } catch (const EExtGridError& e) {
+        prompter().error(windowTitle(), e.Message());
     }
 }
 
@@ -668,9 +672,6 @@ void TFEstati::PrintItemClick(int item) {
 void TFEstati::SpeedItem1Click() {
     TFConfLog window(*this, m_main);
     prompter().exec(window);
-    // Records the maintenance removed are gone from every figure.
-    if (window.LogChanged())
-        BuildStatistics();
 }
 
 void TFEstati::SpeedItem4Click() {

@@ -149,8 +149,8 @@ int RunAll(const QString& work, const QString& python, const QString& pythonScri
     const double fileMb = double(QFileInfo(logFile).size()) / (1 << 20);
 
     QString qorOut, peerOut;
-    if (!Run(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--child"), logFile, appDir}, &qorOut) ||
+    if (!Run(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), logFile, appDir},
+             &qorOut) ||
         !Run(python, {pythonScript, logFile, QString::number(LogDayNumber(kToday))}, &peerOut))
         return 1;
     const QStringList qor = qorOut.split(u' ');
@@ -159,11 +159,10 @@ int RunAll(const QString& work, const QString& python, const QString& pythonScri
     // Both must have seen the same records and senders.
     if (qor.value(3) != peer.value(1) || qor.value(4) != peer.value(2) ||
         qor.value(5) != peer.value(3)) {
-        std::fprintf(stderr,
-                     "stats_bench: Qor saw %s records, %s and %s senders; pandas %s, %s and %s\n",
-                     qPrintable(qor.value(3)), qPrintable(qor.value(4)), qPrintable(qor.value(5)),
-                     qPrintable(peer.value(1)), qPrintable(peer.value(2)),
-                     qPrintable(peer.value(3)));
+        std::fprintf(
+            stderr, "stats_bench: Qor saw %s records, %s and %s senders; pandas %s, %s and %s\n",
+            qPrintable(qor.value(3)), qPrintable(qor.value(4)), qPrintable(qor.value(5)),
+            qPrintable(peer.value(1)), qPrintable(peer.value(2)), qPrintable(peer.value(3)));
         ++missed;
     }
     const double qorSeconds = qor.value(2).toDouble();

@@ -81,6 +81,8 @@ private Q_SLOTS:
                 QCOMPARE(m.Label6->text(), QStringLiteral("Término da exclusão"));
                 QCOMPARE(m.ProgressBar1->value(), 0);
                 QVERIFY(m.LogChanged());
+                // The statistics behind show what is left at once.
+                QCOMPARE(statistics.SGArqModel->rowCount(), 2);
             },
             [](TFEstati& statistics) {
                 // The statistics show what is left.
