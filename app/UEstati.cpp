@@ -40,6 +40,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -98,9 +99,15 @@ void fillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList&
     QBarCategoryAxis* axis = categoryAxis(view);
     axis->clear();
     axis->append(labels);
+    // Whole-number ticks: a step of 1, 2 or 5 times a power of ten, about five steps high.
+    qreal step = 1;
+    while (highest / step > 5)
+        step *= (QString::number(step).startsWith(u'2') ? 2.5 : 2);
     QValueAxis* values = valueAxis(view);
-    values->setRange(0, std::max<qreal>(highest, 1));
-    values->applyNiceNumbers();
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(step);
+    values->setRange(0, std::max<qreal>(1, std::ceil(highest / step) * step));
 }
 
 // Shows the groups [first, first + size) of a bar chart's categories.
@@ -428,6 +435,7 @@ void TFEstati::ApplyStatisticsTexts() {
         item->setToolTip(item->isEnabled() ? QString()
                                            : QString(item->text()).remove(u'&') +
                                                  QStringLiteral(" (") + notice + u')');
+    SGEmail->Data().SelectionColor = TColor(0x808080); // grey: these senders are gone
     SGDom->Data().ColumnHeaders = StatisticsTexts::acceptedHeaders(l);
     SGEmail->Data().ColumnHeaders = StatisticsTexts::deletedHeaders(l);
     for (TExtStringGrid* grid : {SGDom, SGEmail})
