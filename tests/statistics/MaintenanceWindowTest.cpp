@@ -118,6 +118,13 @@ private Q_SLOTS:
                 m.Button1->click();
                 QCOMPARE(answers.texts().last(),
                          QStringLiteral("Arquivo de estatística não encontrado"));
+                // A range of an empty log has nothing to take: only the question is asked.
+                m.RPer->click();
+                const qsizetype shown = answers.texts().size();
+                answers.queueAnswer(Prompter::Answer::Yes);
+                m.Button1->click();
+                QCOMPARE(answers.texts().size(), shown + 1);
+                QVERIFY(!QFile::exists(folder.path(kLogFile)));
             },
             [](TFEstati& statistics) { QCOMPARE(statistics.SGArqModel->rowCount(), 0); });
         QVERIFY(window.State().Log.isEmpty());
