@@ -648,10 +648,10 @@ void TFEstati::BImptortaClick() {
 }
 
 void TFEstati::PrintItemClick(int item) {
-    static constexpr int kPages[] = {0, 1, 2, 3, 4, 5};
-    if (item < 0 || item >= int(std::size(kPages)))
+    if (item < 0 || item >= int(PrintItems.size()))
         return;
-    PageControl1->setCurrentIndex(kPages[item]);
+    // The items follow the pages' order.
+    PageControl1->setCurrentIndex(item);
     if (item < 3) {
         PrintChartWithDialog(item == 0 ? Chart1 : item == 1 ? Chartmes : Charttorta);
         return;
