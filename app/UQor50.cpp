@@ -15,6 +15,7 @@
 #include "Prompter.h"
 #include "UApres.h"
 #include "UConfig.h"
+#include "UEstati.h"
 #include "UHelp.h"
 #include "Usobre.h"
 
@@ -488,6 +489,7 @@ void TFmain::UpdateDeleteButton() {
 // --- handlers of windows built elsewhere ---------------------------------------------------------
 
 void TFmain::OpenStatistics() {
-    // Opens the statistics window (TFEstati) modally over the filter log, then frees it.
+    TFEstati window(*this, this);
+    prompter().exec(window);
 }
 

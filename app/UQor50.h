@@ -345,6 +345,9 @@ public Q_SLOTS:
     void AdvFiltrosClickCell(int row, int col);
     void AdvFiltrosCheckBoxClick(int col, int row, bool state);
     void OpenStatistics();
+    // The black list chosen by RBMinha / RBNacional, shown in LBNegra (again, after a change
+    // made by another window).
+    void ShowBlackList();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -378,8 +381,6 @@ private:
     void UpdateLanguageActions();
     bool HasSelectedAccount() const;
     void UpdateAccountActions();
-    // The black list chosen by RBMinha / RBNacional, shown in LBNegra.
-    void ShowBlackList();
     // Tells the user when a list or the rule file could not be saved.
     void ReportSave(const struct SaveOutcome& outcome);
     // CurrentMessageRow when it holds a live message of the inbox, else 0.

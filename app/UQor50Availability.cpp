@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -42,9 +41,6 @@ void TFmain::MarkUnavailable() {
         menu->setToolTipsVisible(true);
     // Until a deleted message's row is right-clicked there is no domain to ask about.
     Aquempertenceodomnio1->setEnabled(false);
-    // The statistics window: the chart item of the side bar.
-    QListWidgetItem* chart = Outlook1->item(PageChart);
-    chart->setFlags(chart->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
 }
 
 bool TFmain::IsAvailable(const QObject* control) const {
@@ -66,8 +62,6 @@ void TFmain::SetUnavailableTips() {
             widget->setToolTip(notAvailable(l));
         }
     }
-    QListWidgetItem* chart = Outlook1->item(PageChart);
-    chart->setToolTip(withNotice(chart->text(), l));
 }
 
 void TFmain::UpdateLanguageActions() {

@@ -248,6 +248,33 @@ qsizetype FilterLog::purge(QDate today) {
     return before - size();
 }
 
+qsizetype FilterLog::removeDays(QDate first, QDate last) {
+    const double from = static_cast<double>(LogDayNumber(first));
+    const double to = static_cast<double>(LogDayNumber(last)) + 1;
+    const qsizetype before = size();
+    m_text.detach();
+    // Kept lines move towards the front of the same buffer, in order.
+    qsizetype write = 0;
+    std::vector<qsizetype> starts;
+    starts.reserve(m_lineStarts.size());
+    for (qsizetype i = 0; i < before; ++i) {
+        const QByteArrayView line = lineBytes(i);
+        const std::optional<double> d = ReadLogNumber(firstField(line));
+        if (d && *d >= from && *d < to)
+            continue;
+        const qsizetype read = m_lineStarts[static_cast<size_t>(i)];
+        const qsizetype length = line.size() + 1; // with its "\n"
+        if (write != read)
+            std::memmove(m_text.data() + write, m_text.constData() + read,
+                         static_cast<size_t>(length));
+        starts.push_back(write);
+        write += length;
+    }
+    m_text.truncate(write);
+    m_lineStarts = std::move(starts);
+    return before - size();
+}
+
 QByteArray FilterLog::toFileBytes() const {
     QByteArray out;
     out.reserve(m_text.size() + size());

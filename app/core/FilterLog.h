@@ -97,6 +97,10 @@ public:
     // Drops, in one pass, the records more than kFilterLogKeepDays days before `today` (a
     // record exactly that old is kept); returns how many were dropped.
     qsizetype purge(QDate today);
+    // Drops, in one pass, every record dated on a day from `first` to `last` (both included),
+    // wherever it stands in the log; a record whose date cannot be read stays. Returns how many
+    // were dropped.
+    qsizetype removeDays(QDate first, QDate last);
 
     // The file's bytes: every record followed by CR LF.
     QByteArray toFileBytes() const;

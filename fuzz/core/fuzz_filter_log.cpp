@@ -1,6 +1,8 @@
-// Arbitrary bytes as a filter log file: loading, purging, reading every record and saving must
-// neither crash nor hang, and a saved log must load back unchanged.
+// Arbitrary bytes as a filter log file: loading, purging, reading every record, drawing the
+// statistics, removing days and saving must neither crash nor hang, and a saved log must load
+// back unchanged.
 #include "FilterLog.h"
+#include "LogStatistics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FilterLogRecord r = log.record(i);
         (void)r.when();
         (void)r.timeValue();
+    }
+    // The statistics count each record once at the most, and a removed day leaves no record.
+    const LogStatistics stats = ComputeLogStatistics(log, QDate(2024, 5, 20));
+    qint64 counted = 0;
+    for (const KindCounts& day : stats.days)
+        counted += qint64(day.deleted) + day.marked + day.accepted;
+    if (counted != stats.total() || qsizetype(stats.records.size()) > log.size())
+        std::abort();
+    if (stats.firstDate.isValid()) {
+        FilterLog trimmed = log;
+        trimmed.removeDays(stats.firstDate, stats.lastDate);
+        if (ComputeLogStatistics(trimmed, QDate(2024, 5, 20)).total() != 0)
+            std::abort();
     }
     const QByteArray saved = log.toFileBytes();
     FilterLog again;

@@ -248,9 +248,6 @@ private Q_SLOTS:
                          qPrintable(nameOf(button) + QStringLiteral(": ") + button->toolTip()));
                 unavailable << nameOf(button);
             }
-            QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
-            QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
-            QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
             // Among them sending.
             for (const char* name : {"Enviarmensagensaosselecionados1", "SBDeleta"})
                 QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);

@@ -1,0 +1,68 @@
+#include "StatisticsTexts.h"
+
+#include "Language.h"
+
+namespace StatisticsTexts {
+
+QStringList seriesTitles(int l) {
+    return pick(l, QStringList{u"Excluídas"_qs, u"Filtradas"_qs, u"Aceitas(sem marca)"_qs},
+                QStringList{u"Deleted"_qs, u"Filtered"_qs, u"Ok(no marks)"_qs});
+}
+
+QStringList pieLabels(int l) {
+    return pick(l, QStringList{u"Excluidas"_qs, u"Marcadas"_qs, u"Aceitas"_qs},
+                QStringList{u"Deleted"_qs, u"Filtered"_qs, u"OK(no marks)"_qs});
+}
+
+QStringList monthNames(int l) {
+    return pick(l,
+                QStringList{u"Jan"_qs, u"Fev"_qs, u"Mar"_qs, u"Abr"_qs, u"Mai"_qs, u"Jun"_qs,
+                            u"Jul"_qs, u"Ago"_qs, u"Set"_qs, u"Out"_qs, u"Nov"_qs, u"Dez"_qs},
+                QStringList{u"Jan"_qs, u"Feb"_qs, u"Mar"_qs, u"Apr"_qs, u"May"_qs, u"Jun"_qs,
+                            u"Jul"_qs, u"Aug"_qs, u"Sep"_qs, u"Oct"_qs, u"Nov"_qs, u"Dec"_qs});
+}
+
+QStringList acceptedHeaders(int l) {
+    return pick(l,
+                QStringList{u"Endereços aceitos que mais enviaram mensagens"_qs, u"QTD Emails"_qs,
+                            u"Kbytes"_qs},
+                QStringList{u"Emails Ok(no marks)"_qs, u"Total Emails"_qs, u"Kbytes"_qs});
+}
+
+QStringList deletedHeaders(int l) {
+    return pick(l, QStringList{u"Mensagens excluídas"_qs, u"QTD Emails"_qs, u"Kbytes"_qs},
+                QStringList{u"Deleted messages"_qs, u"QTD Emails"_qs, u"Kbytes"_qs});
+}
+
+QStringList acceptedTitles(int l) {
+    return pick(l,
+                QStringList{u"Endereços aceitos que mais enviaram mensagens até agora "_qs,
+                            u"QTD E-Mails"_qs, u"KBytes "_qs},
+                QStringList{u"Email Ok(no marks)."_qs, u"Total E-Mails"_qs, u"KBytes "_qs});
+}
+
+QStringList deletedTitles(int l) {
+    // An English window keeps English headers once the table is filled.
+    return pick(l,
+                QStringList{u"Endereços excluídos que mais enviaram mensagens até agora "_qs,
+                            u"QTD E-Mails"_qs, u"KBytes "_qs},
+                deletedHeaders(l));
+}
+
+QStringList logHeaders(int l) {
+    return pick(l,
+                QStringList{u"Data"_qs, u"Hora"_qs, u"Tipo"_qs, u"Email"_qs, u"Conta"_qs,
+                            u"Kbytes"_qs, u"Domínio"_qs},
+                QStringList{u"Date"_qs, u"Time"_qs, u"Cod."_qs, u"Email"_qs, u"Account"_qs,
+                            u"Kbytes"_qs, u"Domain"_qs});
+}
+
+QString notAvailable(int l) {
+    return pick(l, u"não disponível nesta versão", u"not available in this version");
+}
+
+QString printFailed(int l, const QString& where) {
+    return pick(l, u"Não foi possível imprimir em ", u"Cannot print on ") + where;
+}
+
+} // namespace StatisticsTexts

@@ -1,0 +1,327 @@
+#include "UConfLog.h"
+
+#include "ExtGridHtml.h"
+#include "ExtGridXlsx.h"
+
+#include "ExtGridData.h"
+#include "Language.h"
+#include "LogGrids.h"
+#include "StatisticsTexts.h"
+#include "UEstati.h"
+#include "UQor50.h"
+
+#include "AppPaths.h"
+#include "DataFileSet.h"
+#include "Prompter.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+template <typename T> T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+} // namespace
+
+namespace LogExportHooks {
+
+bool CanExport() {
+    return true;
+}
+
+bool SaveGridAsHtml(TExtGridData& grid, const QString& path, QString* error) {
+    try {
+        ExtGridHtml::SaveToHTML(grid, path);
+        return true;
+    } catch (const EExtGridError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+bool SaveGridAsWorkbook(TExtGridData& grid, const QString& path, QString* error) {
+    try {
+        ExtGridXlsx::SaveToXLS(grid, path);
+        return true;
+    } catch (const EExtGridError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+} // namespace LogExportHooks
+
+TFConfLog::TFConfLog(TFEstati& statistics, TFmain& main, QWidget* parent)
+    : QDialog(parent ? parent : &statistics), m_statistics(statistics), m_main(main),
+      m_language(main.LanguageFlag()) {
+    setObjectName(QStringLiteral("FConfLog"));
+    setModal(true);
+    BuildWindow();
+    const QDate first = QDate::fromString(m_statistics.FirstLogDate, kDateFormat);
+    for (QDateEdit* edit : {DTIni, DTFim})
+        edit->setDate(first.isValid() ? first : QDate::currentDate());
+    RangeStart = DTIni->date();
+    RangeEnd = DTFim->date();
+    ApplyTexts();
+}
+
+void TFConfLog::BuildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    auto* main = new QVBoxLayout(GroupBox1);
+    layout->addWidget(GroupBox1);
+
+    Label3 = named(new QLabel(GroupBox1), "Label3");
+    Label4 = named(new QLabel(GroupBox1), "Label4");
+    Label5 = named(new QLabel(GroupBox1), "Label5");
+    for (QLabel* label : {Label3, Label4, Label5})
+        main->addWidget(label);
+
+    GroupBox2 = named(new QGroupBox(GroupBox1), "GroupBox2");
+    auto* removal = new QVBoxLayout(GroupBox2);
+    RTodos = named(new QRadioButton(GroupBox2), "RTodos");
+    RPer = named(new QRadioButton(GroupBox2), "RPer");
+    removal->addWidget(RTodos);
+    removal->addWidget(RPer);
+    GroupBox3 = named(new QGroupBox(GroupBox2), "GroupBox3");
+    auto* range = new QGridLayout(GroupBox3);
+    Label1 = named(new QLabel(GroupBox3), "Label1");
+    Label2 = named(new QLabel(GroupBox3), "Label2");
+    DTIni = named(new QDateEdit(GroupBox3), "DTIni");
+    DTFim = named(new QDateEdit(GroupBox3), "DTFim");
+    for (QDateEdit* edit : {DTIni, DTFim}) {
+        edit->setDisplayFormat(kDateFormat);
+        edit->setCalendarPopup(true);
+    }
+    ProgressBar1 = named(new QProgressBar(GroupBox3), "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    Label6 = named(new QLabel(GroupBox3), "Label6");
+    range->addWidget(Label1, 0, 0);
+    range->addWidget(DTIni, 0, 1);
+    range->addWidget(Label2, 1, 0);
+    range->addWidget(DTFim, 1, 1);
+    range->addWidget(ProgressBar1, 2, 0, 1, 2);
+    range->addWidget(Label6, 3, 0, 1, 2);
+    removal->addWidget(GroupBox3);
+    GroupBox3->hide();
+    Button1 = named(new QPushButton(GroupBox2), "Button1");
+    removal->addWidget(Button1, 0, Qt::AlignRight);
+    main->addWidget(GroupBox2);
+
+    GroupBox4 = named(new QGroupBox(GroupBox1), "GroupBox4");
+    auto* conversion = new QVBoxLayout(GroupBox4);
+    RExcel = named(new QRadioButton(GroupBox4), "RExcel");
+    Label7 = named(new QLabel(GroupBox4), "Label7");
+    RHtml = named(new QRadioButton(GroupBox4), "RHtml");
+    BConv = named(new QPushButton(GroupBox4), "BConv");
+    for (QWidget* w : std::initializer_list<QWidget*>{RExcel, Label7, RHtml})
+        conversion->addWidget(w);
+    conversion->addWidget(BConv, 0, Qt::AlignRight);
+    main->addWidget(GroupBox4);
+    // The two groups of choices are independent of each other.
+    for (QGroupBox* box : {GroupBox2, GroupBox4})
+        box->setFlat(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
+        w->setEnabled(LogExportHooks::CanExport());
+
+    BSair = named(new QPushButton(this), "BSair");
+    layout->addWidget(BSair, 0, Qt::AlignRight);
+
+    connect(RPer, &QRadioButton::clicked, this, &TFConfLog::RPerClick);
+    connect(RTodos, &QRadioButton::clicked, this, &TFConfLog::RTodosClick);
+    connect(Button1, &QPushButton::clicked, this, &TFConfLog::Button1Click);
+    connect(BConv, &QPushButton::clicked, this, &TFConfLog::BConvClick);
+    connect(BSair, &QPushButton::clicked, this, &TFConfLog::BSairClick);
+    connect(DTIni, &QDateEdit::dateChanged, this, [this](QDate date) { RangeStart = date; });
+    connect(DTFim, &QDateEdit::dateChanged, this, [this](QDate date) { RangeEnd = date; });
+}
+
+void TFConfLog::ApplyTexts() {
+    const int l = m_language;
+    setWindowTitle(
+        pick(l, u"Qor 50 - Configuração do arquivo de estatística", u"Qor 50 - Chart file setup"));
+    GroupBox1->setTitle(
+        pick(l, u"Manutenção do arquivo de estatística", u"Chart file maintenance"));
+    GroupBox2->setTitle(pick(l, u"Exclusão de registros", u"Delete records"));
+    GroupBox3->setTitle(pick(l, u"Informe o período para exclusão", u"Date range for delete"));
+    GroupBox4->setTitle(
+        pick(l, u"Conversão para outros formatos", u"Convertion to another file format"));
+    RTodos->setText(
+        pick(l, u"Excluir TODOS os registros do arquivo", u"Delete ALL records in chart file"));
+    RPer->setText(pick(l, u"Excluir somente o período indicado", u"Delete only the date range"));
+    Label3->setText(pick(l, u"Registros existentes no arquivo", u"Date in chart file"));
+    Label1->setText(pick(l, u"Data inicial", u"Start date"));
+    Label2->setText(pick(l, u"Data final", u"End date"));
+    Button1->setText(pick(l, u"&Excluir", u"&Delete"));
+    RExcel->setText(
+        pick(l, u"Converter arquivo para o MS-Excel", u"Convertion to MS-Excel file format"));
+    Label7->setText(
+        pick(l, u"(necessita do MS-Excel instalado)", u"(MS-Excel installed required)"));
+    RHtml->setText(pick(l, u"Converter arquivo para o formato HTML", u"Convertion to HTML format"));
+    BConv->setText(pick(l, u"&Converter", u"&Convert"));
+    BSair->setText(pick(l, u"&Sair", u"&Exit"));
+    Label4->setText(pick(l, u"Data inicial: ", u"Start date: ") + DTIni->text());
+    Label5->setText(pick(l, u"Data Final  : ", u"End date  : ") + m_statistics.LastLogDate);
+    const QString notice = StatisticsTexts::notAvailable(l);
+    for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
+        w->setToolTip(w->isEnabled() ? QString() : notice);
+}
+
+void TFConfLog::showEvent(QShowEvent* event) {
+    ApplyTexts();
+    QDialog::showEvent(event);
+}
+
+void TFConfLog::RPerClick() {
+    GroupBox3->show();
+}
+
+void TFConfLog::RTodosClick() {
+    GroupBox3->hide();
+}
+
+void TFConfLog::BSairClick() {
+    close();
+}
+
+void TFConfLog::LogWasChanged() {
+    m_logChanged = true;
+    // The statistics window shows what is left at once: it never shows records that are gone.
+    m_statistics.BuildStatistics();
+}
+
+void TFConfLog::Tell(const QString& text) {
+    prompter().information(windowTitle(), text);
+}
+
+void TFConfLog::Button1Click() {
+    const int l = m_language;
+    if (prompter().question(
+            windowTitle(), pick(l,
+                                u"Tem certeza que deseja excluir os registros do arquivo de "
+                                u"estatística?",
+                                u"Are you shure to delete this records?")) != Prompter::Answer::Yes)
+        return;
+    if (!RPer->isChecked() && !RTodos->isChecked()) {
+        Tell(pick(l, u"Precisa escolher uma opção.", u"Please, select one option"));
+        return;
+    }
+    if (RTodos->isChecked())
+        DeleteAll();
+    else
+        DeleteRange();
+}
+
+void TFConfLog::DeleteAll() {
+    const int l = m_language;
+    MainState& state = m_main.State();
+    if (state.Log.isEmpty() && !QFile::exists(AppPaths::dataPath(kFilterLogFile))) {
+        Tell(pick(l, u"Arquivo de estatística não encontrado", u"Chart file not found"));
+        return;
+    }
+    // The log in memory goes too, or the close of the program would write it back.
+    FilterLog kept = state.Log;
+    state.Log.clear();
+    const SaveOutcome saved = SaveFilterLog(state);
+    if (!saved.ok) {
+        state.Log = std::move(kept);
+        prompter().error(windowTitle(), saved.message);
+        return;
+    }
+    LogWasChanged();
+    Tell(pick(l,
+              u"Exclusão TOTAL efetuada com sucesso. Você deve Sair do programa  para que as "
+              u"alterações tenham efeito.",
+              u"ALL records was deleted. You must exit this program  that changes will be done."));
+}
+
+void TFConfLog::DeleteRange() {
+    const int l = m_language;
+    if (RangeEnd < RangeStart) {
+        Tell(pick(l, u"A data final é menor que a data inicial.",
+                  u"End date is less than Start date"));
+        return;
+    }
+    MainState& state = m_main.State();
+    // Nothing to take records from.
+    if (state.Log.isEmpty() || m_statistics.FirstLogDate.isEmpty())
+        return;
+    Label6->setText(pick(l, u"Aguarde...", u"Wait..."));
+    Label6->repaint();
+    ProgressBar1->setValue(0);
+    // The file is replaced first; the log in memory follows only once the file holds the change.
+    FilterLog kept = state.Log;
+    kept.removeDays(RangeStart, RangeEnd);
+    ProgressBar1->setValue(50);
+    const QString path = AppPaths::dataPath(kFilterLogFile);
+    QString reason;
+    const bool ok = kept.SaveFilterLog(path, &reason);
+    ProgressBar1->setValue(100);
+    ProgressBar1->setValue(0);
+    if (!ok) {
+        Label6->clear();
+        prompter().error(windowTitle(), MakeSaveOutcome(false, l, path, reason).message);
+        return;
+    }
+    state.Log = std::move(kept);
+    LogWasChanged();
+    Label6->setText(pick(l, u"Término da exclusão", u"Deletion Ok."));
+    Tell(pick(l,
+              u"Exclusão efetuada com sucesso. Você deve Sair do programa  para que as "
+              u"alterações tenham efeito.",
+              u"Deletion OK. You must exit this program  that changes will be done."));
+}
+
+void TFConfLog::BConvClick() {
+    if (!LogExportHooks::CanExport())
+        return;
+    const int l = m_language;
+    const bool workbook = RExcel->isChecked();
+    if (!workbook && !RHtml->isChecked())
+        return;
+    const LogStatistics& stats = m_statistics.Statistics();
+    const FilterLog& log = m_main.State().Log;
+    const QString file = QString::fromUtf16(workbook ? kLogWorkbookFile : kLogHtmlFile);
+    const QString path = AppPaths::dataPath(file);
+    QString reason;
+    bool ok = false;
+    try {
+        TExtGridData grid;
+        if (workbook) {
+            FillFullLogGrid(grid, log, stats.records);
+            ok = LogExportHooks::SaveGridAsWorkbook(grid, path, &reason);
+        } else {
+            FillLogGrid(grid, log, stats.records, l);
+            grid.IncludeFixedCells = true;
+            ok = LogExportHooks::SaveGridAsHtml(grid, path, &reason);
+        }
+    } catch (const EExtGridError& e) {
+        reason = e.Message();
+    }
+    if (!ok) {
+        prompter().error(windowTitle(), reason);
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    Tell(pick(l, u"Arquivo convetido com o nome ",
+              workbook ? u"File converted: Name=" : u"File converted Name=") +
+         name + pick(l, u" na pasta ", u" in the folder ") + QDir::toNativeSeparators(path));
+}

@@ -1,0 +1,784 @@
+#include "UEstati.h"
+
+#include "ListEditing.h"
+#include "Udominio.h"
+
+#include "ExtStringGrid.h"
+#include "Language.h"
+#include "LogGrids.h"
+#include "LogTableModel.h"
+#include "StatisticsTexts.h"
+#include "UApres.h"
+#include "UConfLog.h"
+#include "UHelp.h"
+#include "UQor50.h"
+
+#include "Clock.h"
+#include "DataFileSet.h"
+#include "Prompter.h"
+#include "StoredWords.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+template <typename T> T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QChartView* makeBarChart(QWidget* parent, const char* name, std::array<QBarSet**, 3> sets,
+                         std::array<const char*, 3> setNames) {
+    auto* chart = new QChart;
+    auto* series = new QBarSeries(chart);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        *sets[i] = named(new QBarSet(QString(), series), setNames[i]);
+        series->append(*sets[i]);
+    }
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis(chart);
+    auto* values = new QValueAxis(chart);
+    values->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(categories, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(categories);
+    series->attachAxis(values);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* view = named(new QChartView(chart, parent), name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(480, 300);
+    return view;
+}
+
+QBarCategoryAxis* categoryAxis(QChartView* view) {
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
+}
+
+QValueAxis* valueAxis(QChartView* view) {
+    const auto axes = view->chart()->axes(Qt::Vertical);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+}
+
+// Fills the three sets with one value each per category and shows the first page.
+void fillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList& labels,
+              const std::vector<KindCounts>& counts) {
+    qreal highest = 0;
+    for (QBarSet* set : sets)
+        set->remove(0, set->count());
+    for (const KindCounts& c : counts) {
+        sets[0]->append(c.deleted);
+        sets[1]->append(c.marked);
+        sets[2]->append(c.accepted);
+        highest = std::max<qreal>({highest, qreal(c.deleted), qreal(c.marked), qreal(c.accepted)});
+    }
+    QBarCategoryAxis* axis = categoryAxis(view);
+    axis->clear();
+    axis->append(labels);
+    // Whole-number ticks: a step of 1, 2 or 5 times a power of ten, about five steps high.
+    qreal step = 1;
+    while (highest / step > 5)
+        step *= (QString::number(step).startsWith(u'2') ? 2.5 : 2);
+    QValueAxis* values = valueAxis(view);
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(step);
+    values->setRange(0, std::max<qreal>(1, std::ceil(highest / step) * step));
+}
+
+// Shows the groups [first, first + size) of a bar chart's categories.
+void showGroups(QChartView* view, int first, int size) {
+    QBarCategoryAxis* axis = categoryAxis(view);
+    const QStringList all = axis->categories();
+    if (all.isEmpty())
+        return;
+    const int last = std::min<int>(int(all.size()) - 1, first + size - 1);
+    axis->setRange(all[first], all[last]);
+}
+
+QStringList visibleGroups(QChartView* view) {
+    QBarCategoryAxis* axis = categoryAxis(view);
+    const QStringList all = axis->categories();
+    const qsizetype from = all.indexOf(axis->min());
+    const qsizetype to = all.indexOf(axis->max());
+    if (from < 0 || to < from)
+        return {};
+    return all.mid(from, to - from + 1);
+}
+
+// Builds a grid of the window's own: plain text, rows selected whole, nothing typed in.
+TExtStringGrid* makeSenderGrid(QWidget* parent, const char* name) {
+    auto* grid = named(new TExtStringGrid(parent), name);
+    TExtGridData& data = grid->Data();
+    data.EnableHTML = false; // addresses come from messages
+    data.SetColCount(3);
+    data.SetRowCount(2);
+    data.SetFixedCols(0);
+    data.SetFixedRows(1);
+    grid->SetOptions(grid->Options() | TExtStringGrid::goColSizing | TExtStringGrid::goRowSelect);
+    data.SetColWidths(0, 380);
+    data.SetColWidths(1, 110);
+    data.SetColWidths(2, 90);
+    return grid;
+}
+
+} // namespace
+
+// --- hooks of pieces this version lacks ----------------------------------------------------------
+
+namespace StatisticsHooks {
+
+bool CanPrintGrids() {
+    return true;
+}
+
+// The grid is printed as the screen shows it, through a widget that views the data.
+int PrintGrid(TExtGridData& grid, QPrinter& printer) {
+    TExtStringGrid view;
+    view.AttachData(&grid);
+    const int pages = view.Print(printer);
+    view.AttachData(nullptr);
+    return pages;
+}
+
+bool CanLookUpDomains() {
+    return true;
+}
+
+// LookupSender is already set by the menu that asks.
+void LookUpDomain(TFmain& main) {
+    ShowDomainOwner(main.State(), main.AppDir(), &main);
+}
+
+} // namespace StatisticsHooks
+
+// --- creation ------------------------------------------------------------------------------------
+
+TFEstati::TFEstati(TFmain& main, QWidget* parent)
+    : QDialog(parent ? parent : &main), m_main(main), m_language(main.LanguageFlag()) {
+    setObjectName(QStringLiteral("FEstati"));
+    if (m_main.FApres)
+        m_main.FApres->showWait(m_language);
+    BuildWindow();
+    ApplyStatisticsTexts();
+    BuildStatistics();
+}
+
+TFEstati::~TFEstati() {
+    if (m_main.FApres)
+        m_main.FApres->hideWait();
+}
+
+void TFEstati::BuildWindow() {
+    setModal(true);
+    resize(860, 600);
+    auto* layout = new QVBoxLayout(this);
+
+    SpeedBar1 = named(new QWidget(this), "SpeedBar1");
+    auto* bar = new QHBoxLayout(SpeedBar1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    const auto speedItem = [this, bar](const char* name, QStyle::StandardPixmap icon) {
+        auto* item = named(new QToolButton(SpeedBar1), name);
+        item->setIcon(style()->standardIcon(icon));
+        item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        item->setAutoRaise(true);
+        bar->addWidget(item);
+        return item;
+    };
+    SpeedItem2 = speedItem("SpeedItem2", QStyle::SP_FileDialogDetailedView);
+    SpeedItem1 = speedItem("SpeedItem1", QStyle::SP_FileDialogContentsView);
+    SpeedItem4 = speedItem("SpeedItem4", QStyle::SP_DialogHelpButton);
+    SpeedItem3 = speedItem("SpeedItem3", QStyle::SP_DialogCloseButton);
+    bar->addStretch(1);
+    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    static const char* const kPrintItems[] = {"PrintPeriodChart",    "PrintMonthChart",
+                                              "PrintGeneralChart",   "PrintAcceptedSenders",
+                                              "PrintDeletedSenders", "PrintLogFile"};
+    for (int i = 0; i < int(PrintItems.size()); ++i) {
+        if (i == 3)
+            PopupMenu1->addSeparator();
+        PrintItems[size_t(i)] = named(PopupMenu1->addAction(QString()), kPrintItems[i]);
+        connect(PrintItems[size_t(i)], &QAction::triggered, this, [this, i] { PrintItemClick(i); });
+    }
+    PopupMenu1->setToolTipsVisible(true);
+    SpeedItem2->setMenu(PopupMenu1);
+    SpeedItem2->setPopupMode(QToolButton::InstantPopup);
+    connect(SpeedItem1, &QToolButton::clicked, this, &TFEstati::SpeedItem1Click);
+    connect(SpeedItem4, &QToolButton::clicked, this, &TFEstati::SpeedItem4Click);
+    connect(SpeedItem3, &QToolButton::clicked, this, &TFEstati::Sair1Click);
+    layout->addWidget(SpeedBar1);
+
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    PageControl1->addTab(Tabpordia = BuildPeriodPage(), QString());
+    PageControl1->addTab(TabMes = BuildMonthPage(), QString());
+    PageControl1->addTab(TabGeral = BuildPiePage(), QString());
+    PageControl1->addTab(TabEmailAce = BuildSenderPage(SGDom, "SGDom", PopupMenu2), QString());
+    PageControl1->addTab(TabEmailsExc = BuildSenderPage(SGEmail, "SGEmail", PopupMenu3), QString());
+    PageControl1->addTab(TabArq = BuildLogPage(), QString());
+    layout->addWidget(PageControl1, 1);
+
+    auto* status = new QHBoxLayout;
+    static constexpr int kPanelWidths[] = {270, 190, 190, 150};
+    for (size_t i = 0; i < StatusBar1.size(); ++i) {
+        StatusBar1[i] = new QLabel(this);
+        StatusBar1[i]->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
+        StatusBar1[i]->setFrameShape(QFrame::StyledPanel);
+        StatusBar1[i]->setMinimumWidth(kPanelWidths[i]);
+        status->addWidget(StatusBar1[i], i + 1 == StatusBar1.size() ? 1 : 0);
+    }
+    layout->addLayout(status);
+
+    // The sender tables' menus: the black-list, favourite and domain items.
+    AdicionanaminhaListaNegra1 =
+        named(PopupMenu2->addAction(QString()), "AdicionanaminhaListaNegra1");
+    AdicionanosFavoritos1 = named(PopupMenu2->addAction(QString()), "AdicionanosFavoritos1");
+    Aquempertenceodomnio2 = named(PopupMenu2->addAction(QString()), "Aquempertenceodomnio2");
+    MenuItem2 = named(PopupMenu3->addAction(QString()), "MenuItem2");
+    Aquempertenceodomnio1 = named(PopupMenu3->addAction(QString()), "Aquempertenceodomnio1");
+    connect(AdicionanaminhaListaNegra1, &QAction::triggered, this,
+            &TFEstati::AdicionanaminhaListaNegra1Click);
+    connect(AdicionanosFavoritos1, &QAction::triggered, this,
+            &TFEstati::AdicionanosFavoritos1Click);
+    connect(Aquempertenceodomnio2, &QAction::triggered, this,
+            &TFEstati::Aquempertenceodomnio2Click);
+    connect(MenuItem2, &QAction::triggered, this, &TFEstati::MenuItem2Click);
+    connect(Aquempertenceodomnio1, &QAction::triggered, this,
+            &TFEstati::Aquempertenceodomnio1Click);
+    for (QAction* whois : {Aquempertenceodomnio1, Aquempertenceodomnio2})
+        whois->setEnabled(StatisticsHooks::CanLookUpDomains());
+    for (size_t i = 3; i < PrintItems.size(); ++i)
+        PrintItems[i]->setEnabled(StatisticsHooks::CanPrintGrids());
+    for (QMenu* menu : {PopupMenu2, PopupMenu3})
+        menu->setToolTipsVisible(true);
+}
+
+QWidget* TFEstati::BuildPeriodPage() {
+    auto* page = named(new QWidget, "Tabpordia");
+    auto* layout = new QVBoxLayout(page);
+    auto* controls = new QHBoxLayout;
+    LDTDe = named(new QLabel(page), "LDTDe");
+    DTDe = named(new QDateEdit(page), "DTDe");
+    LDTAte = named(new QLabel(page), "LDTAte");
+    DTAte = named(new QDateEdit(page), "DTAte");
+    for (QDateEdit* edit : {DTDe, DTAte}) {
+        edit->setDisplayFormat(kDateFormat);
+        edit->setCalendarPopup(true);
+    }
+    SpeedButton1 = named(new QPushButton(QStringLiteral("<"), page), "SpeedButton1");
+    SpeedButton2 = named(new QPushButton(QStringLiteral(">"), page), "SpeedButton2");
+    BImp01 = named(new QPushButton(page), "BImp01");
+    for (QWidget* w : std::initializer_list<QWidget*>{LDTDe, DTDe, LDTAte, DTAte})
+        controls->addWidget(w);
+    controls->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, BImp01})
+        controls->addWidget(w);
+    layout->addLayout(controls);
+    Chart1 = makeBarChart(page, "Chart1", {&Series1, &Series2, &Series3},
+                          {"Series1", "Series2", "Series3"});
+    layout->addWidget(Chart1, 1);
+    // Only a change of the end date draws the period anew.
+    connect(DTAte, &QDateEdit::dateChanged, this, &TFEstati::BuildPeriodChart);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFEstati::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TFEstati::SpeedButton2Click);
+    connect(BImp01, &QPushButton::clicked, this, &TFEstati::BImp01Click);
+    return page;
+}
+
+QWidget* TFEstati::BuildMonthPage() {
+    auto* page = named(new QWidget, "TabMes");
+    auto* layout = new QVBoxLayout(page);
+    auto* controls = new QHBoxLayout;
+    SBChartmes = named(new QPushButton(QStringLiteral("<"), page), "SBChartmes");
+    SBmesavan = named(new QPushButton(QStringLiteral(">"), page), "SBmesavan");
+    BImpmes = named(new QPushButton(page), "BImpmes");
+    controls->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{SBChartmes, SBmesavan, BImpmes})
+        controls->addWidget(w);
+    layout->addLayout(controls);
+    Chartmes = makeBarChart(page, "Chartmes", {&Series4, &Series5, &Series6},
+                            {"Series4", "Series5", "Series6"});
+    layout->addWidget(Chartmes, 1);
+    connect(SBChartmes, &QPushButton::clicked, this, &TFEstati::SBChartmesClick);
+    connect(SBmesavan, &QPushButton::clicked, this, &TFEstati::SBmesavanClick);
+    connect(BImpmes, &QPushButton::clicked, this, &TFEstati::BImpmesClick);
+    return page;
+}
+
+QWidget* TFEstati::BuildPiePage() {
+    auto* page = named(new QWidget, "TabGeral");
+    auto* layout = new QVBoxLayout(page);
+    auto* controls = new QHBoxLayout;
+    BImptorta = named(new QPushButton(page), "BImptorta");
+    controls->addStretch(1);
+    controls->addWidget(BImptorta);
+    layout->addLayout(controls);
+    auto* chart = new QChart;
+    Series7 = named(new QPieSeries(chart), "Series7");
+    chart->addSeries(Series7);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    Charttorta = named(new QChartView(chart, page), "Charttorta");
+    Charttorta->setRenderHint(QPainter::Antialiasing);
+    Charttorta->setMinimumSize(480, 300);
+    layout->addWidget(Charttorta, 1);
+    connect(BImptorta, &QPushButton::clicked, this, &TFEstati::BImptortaClick);
+    return page;
+}
+
+QWidget* TFEstati::BuildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    grid = makeSenderGrid(page, name);
+    grid->viewport()->installEventFilter(this);
+    layout->addWidget(grid, 1);
+    menu = named(new QMenu(this), grid == SGDom ? "PopupMenu2" : "PopupMenu3");
+    return page;
+}
+
+QWidget* TFEstati::BuildLogPage() {
+    auto* page = named(new QWidget, "TabArq");
+    auto* layout = new QVBoxLayout(page);
+    SGArq = named(new QTableView(page), "SGArq");
+    SGArqModel = new LogTableModel(SGArq);
+    SGArq->setModel(SGArqModel);
+    SGArq->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGArq->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGArq->verticalHeader()->setDefaultSectionSize(SGArq->fontMetrics().height() + 6);
+    SGArq->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SGArq->setWordWrap(false);
+    // The further fields are kept, not shown.
+    for (int c = 7; c < LogTableModel::kColumns; ++c)
+        SGArq->setColumnHidden(c, true);
+    static constexpr int kWidths[] = {85, 55, 40, 260, 120, 60, 180};
+    for (int c = 0; c < int(std::size(kWidths)); ++c)
+        SGArq->setColumnWidth(c, kWidths[c]);
+    layout->addWidget(SGArq, 1);
+    return page;
+}
+
+// --- texts -------------------------------------------------------------------------------------
+
+void TFEstati::ApplyStatisticsTexts() {
+    const int l = m_language;
+    setWindowTitle(pick(l, u"Qor 5.0 - Estatísticas", u"Qor 5.0 - Charts"));
+    const QStringList pages =
+        pick(l,
+             QStringList{u"No período"_qs, u"No mês"_qs, u"Geral"_qs, u"Aceitos total"_qs,
+                         u"Excluídos total"_qs, u"Arquivo"_qs},
+             QStringList{u"Range date"_qs, u"In Month"_qs, u"General"_qs, u"Total Ok"_qs,
+                         u"Total deleted"_qs, u"File"_qs});
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabText(i, pages.value(i));
+    const QStringList seriesTitles = StatisticsTexts::seriesTitles(l);
+    for (auto sets : {std::array{Series1, Series2, Series3}, std::array{Series4, Series5, Series6}})
+        for (size_t i = 0; i < sets.size(); ++i)
+            sets[i]->setLabel(seriesTitles[qsizetype(i)]);
+    Chart1->chart()->setTitle(
+        pick(l, u"Quantidades de mensagens no período", u"Messages in date range"));
+    Chartmes->chart()->setTitle(
+        pick(l, u"Quantidades de mensagens no mês", u"Total Messages of the month"));
+    Charttorta->chart()->setTitle(pick(l, u"Total Geral", u"General Total"));
+    LDTDe->setText(pick(l, u"Data inicial", u"Start date"));
+    LDTAte->setText(pick(l, u"Data final", u"End date"));
+    BImp01->setText(pick(l, u"Imprimir", u"&Print"));
+    BImpmes->setText(pick(l, u"&Imprimir", u"&Print"));
+    BImptorta->setText(pick(l, u"&Imprimir", u"&Print"));
+    for (QPushButton* previous : {SpeedButton1, SBChartmes})
+        previous->setToolTip(pick(l, u"Página anterior", u"Previous page"));
+    for (QPushButton* next : {SpeedButton2, SBmesavan})
+        next->setToolTip(pick(l, u"Próxima página", u"Next page"));
+    SpeedItem2->setText(pick(l, u"Imprimir", u"Print chart"));
+    SpeedItem1->setText(pick(l, u"Manutenção", u"Maintenance"));
+    SpeedItem1->setToolTip(
+        pick(l, u"Manutenção do arquivo de estatística", u"Chart file maintenance"));
+    SpeedItem4->setText(pick(l, u"Ajuda", u"Help"));
+    SpeedItem3->setText(pick(l, u"Sair", u"Exit"));
+    const QStringList printItems = pick(
+        l,
+        QStringList{u"&Gráfico no período"_qs, u"Gráfico no &Mês"_qs, u"&Gráfico G&eral"_qs,
+                    u"Emails &aceitos"_qs, u"Emails &excluídos"_qs, u"Ar&quivo de estatística"_qs},
+        QStringList{u"&Date range chart"_qs, u"&Month chart"_qs, u"&General chart"_qs,
+                    u"Emails &Ok"_qs, u"Deleted &emails"_qs, u"&Chart file"_qs});
+    for (size_t i = 0; i < PrintItems.size(); ++i)
+        PrintItems[i]->setText(printItems[qsizetype(i)]);
+    for (QAction* item : {AdicionanaminhaListaNegra1, MenuItem2})
+        item->setText(pick(l, u"Adiciona na minha &Lista Negra", u"Add to my &Black List"));
+    AdicionanosFavoritos1->setText(pick(l, u"Adiciona nos &Favoritos", u"Add to &Favorites"));
+    for (QAction* item : {Aquempertenceodomnio1, Aquempertenceodomnio2})
+        item->setText(pick(l, u"A quem pertence o &domínio", u"&Whois"));
+    // What this version cannot do yet says so where it would be.
+    const QString notice = StatisticsTexts::notAvailable(l);
+    for (QAction* item : {Aquempertenceodomnio1, Aquempertenceodomnio2, PrintItems[3],
+                          PrintItems[4], PrintItems[5]})
+        item->setToolTip(item->isEnabled() ? QString()
+                                           : QString(item->text()).remove(u'&') +
+                                                 QStringLiteral(" (") + notice + u')');
+    SGEmail->Data().SelectionColor = TColor(0x808080); // grey: these senders are gone
+    SGDom->Data().ColumnHeaders = StatisticsTexts::acceptedHeaders(l);
+    SGEmail->Data().ColumnHeaders = StatisticsTexts::deletedHeaders(l);
+    for (TExtStringGrid* grid : {SGDom, SGEmail})
+        grid->Data().ApplyColumnHeaders();
+    SGArqModel->setTitles(StatisticsTexts::logHeaders(l));
+}
+
+void TFEstati::SetStatusTexts() {
+    const int l = m_language;
+    StatusBar1[0]->setText(pick(l, u"Mensagens Processadas: ", u"Total messages: ") +
+                           QString::number(m_stats.total()));
+    StatusBar1[1]->setText(pick(l, u"Excluídas: ", u"Deleted: ") +
+                           QString::number(m_stats.deletedTotal));
+    StatusBar1[2]->setText(pick(l, u"Marcadas: ", u"Filtered: ") +
+                           QString::number(m_stats.markedTotal));
+    StatusBar1[3]->setText(pick(l, u"Aceitas: ", u"Ok(no marks): ") +
+                           QString::number(m_stats.acceptedTotal));
+}
+
+// --- figures -----------------------------------------------------------------------------------
+
+void TFEstati::BuildStatistics() {
+    const FilterLog& log = m_main.State().Log;
+    m_stats = ComputeLogStatistics(log, Clock::today());
+    SGArqModel->setRecords(&log, m_stats.records);
+    // Without a record in the window the period is today alone.
+    const QDate first = m_stats.firstDate.isValid() ? m_stats.firstDate : Clock::today();
+    const QDate last = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::today();
+    {
+        const QSignalBlocker block(DTAte);
+        DTDe->setDate(first);
+        DTAte->setDate(last);
+    }
+    FirstLogDate = DTDe->text();
+    LastLogDate = DTAte->text();
+    BuildPeriodChart();
+    BuildMonthChart();
+    BuildPieChart();
+    SetStatusTexts();
+    BuildAcceptedSendersGrid();
+    BuildDeletedSendersGrid();
+}
+
+void TFEstati::BuildPeriodChart() {
+    if (DTDe->text().isEmpty() || DTAte->text().isEmpty())
+        return;
+    // The chosen days that lie in the window: before its first day and after today there is
+    // nothing to count.
+    const qint64 a = std::max<qint64>(1, LogDayNumber(DTDe->date()) - m_stats.windowStart);
+    const qint64 b =
+        std::min<qint64>(kStatisticsDays, LogDayNumber(DTAte->date()) - m_stats.windowStart);
+    QStringList labels;
+    std::vector<KindCounts> counts;
+    for (qint64 d = a; d <= b; ++d) {
+        labels << m_stats.dateOfDay(int(d)).toString(kDateFormat);
+        counts.push_back(m_stats.days[size_t(d)]);
+    }
+    m_periodLabels = labels;
+    fillBars(Chart1, {Series1, Series2, Series3}, labels, counts);
+    ShowPeriodPage(0);
+}
+
+void TFEstati::BuildMonthChart() {
+    std::vector<KindCounts> counts(m_stats.months.begin() + 1, m_stats.months.end());
+    fillBars(Chartmes, {Series4, Series5, Series6}, StatisticsTexts::monthNames(m_language),
+             counts);
+    ShowMonthPage(0);
+}
+
+void TFEstati::BuildPieChart() {
+    Series7->clear();
+    const QStringList labels = StatisticsTexts::pieLabels(m_language);
+    const qint64 values[] = {m_stats.deletedTotal, m_stats.markedTotal, m_stats.acceptedTotal};
+    for (int i = 0; i < 3; ++i) {
+        QPieSlice* slice = Series7->append(labels[i], qreal(values[i]));
+        slice->setLabelVisible(values[i] > 0);
+    }
+}
+
+void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
+                                const QStringList& titles) {
+    TExtGridData& data = grid->Data();
+    data.BeginUpdate();
+    data.SetRowCount(2);
+    data.ClearNonFixedCells();
+    // An empty table keeps its headers and one empty row.
+    if (!senders.empty()) {
+        data.SetRowCount(int(std::min<size_t>(senders.size(), TExtGridData::MaxRowCount - 1)) + 1);
+        for (int c = 0; c < 3; ++c)
+            data.SetCells(c, 0, titles.value(c));
+    }
+    for (int row = 1; row < data.RowCount() && size_t(row) <= senders.size(); ++row) {
+        const SenderTotals& s = senders[size_t(row - 1)];
+        data.SetCells(0, row, QStringLiteral("mailto:") + s.address);
+        data.SetCells(1, row, QString::number(s.messages));
+        data.SetCells(2, row, QString::number(s.kilobytes));
+    }
+    data.EndUpdate();
+    if (grid == SGDom)
+        SelectedAcceptedRow = 0;
+    else
+        SelectedDeletedRow = 0;
+}
+
+void TFEstati::BuildAcceptedSendersGrid() {
+    BuildSendersGrid(SGDom, m_stats.acceptedSenders, StatisticsTexts::acceptedTitles(m_language));
+}
+
+void TFEstati::BuildDeletedSendersGrid() {
+    BuildSendersGrid(SGEmail, m_stats.deletedSenders, StatisticsTexts::deletedTitles(m_language));
+}
+
+// --- paging ------------------------------------------------------------------------------------
+
+void TFEstati::ShowPeriodPage(int page) {
+    const int groups = int(m_periodLabels.size());
+    const int pages = std::max(1, (groups + kPeriodPageSize - 1) / kPeriodPageSize);
+    m_periodPage = std::clamp(page, 0, pages - 1);
+    showGroups(Chart1, m_periodPage * kPeriodPageSize, kPeriodPageSize);
+    SpeedButton1->setEnabled(m_periodPage > 0);
+    SpeedButton2->setEnabled(m_periodPage + 1 < pages);
+}
+
+void TFEstati::ShowMonthPage(int page) {
+    const int pages = (12 + kMonthPageSize - 1) / kMonthPageSize;
+    m_monthPage = std::clamp(page, 0, pages - 1);
+    showGroups(Chartmes, m_monthPage * kMonthPageSize, kMonthPageSize);
+    SBChartmes->setEnabled(m_monthPage > 0);
+    SBmesavan->setEnabled(m_monthPage + 1 < pages);
+}
+
+QStringList TFEstati::VisiblePeriodLabels() const {
+    return m_periodLabels.isEmpty() ? QStringList() : visibleGroups(Chart1);
+}
+
+QStringList TFEstati::VisibleMonthLabels() const {
+    return visibleGroups(Chartmes);
+}
+
+void TFEstati::SpeedButton1Click() {
+    ShowPeriodPage(m_periodPage - 1);
+}
+
+void TFEstati::SpeedButton2Click() {
+    ShowPeriodPage(m_periodPage + 1);
+}
+
+void TFEstati::SBChartmesClick() {
+    ShowMonthPage(m_monthPage - 1);
+}
+
+void TFEstati::SBmesavanClick() {
+    ShowMonthPage(m_monthPage + 1);
+}
+
+// --- printing ----------------------------------------------------------------------------------
+
+bool TFEstati::PrintChart(QChartView* chart, QPrinter& printer, QString* error) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                        : printer.outputFileName();
+        return false;
+    }
+    // The chart as it stands on the screen, as large as the page takes it.
+    const QRect page = painter.viewport();
+    QSize size = chart->size();
+    if (size.width() < 100 || size.height() < 100)
+        size = QSize(800, 500);
+    const QSize fitted = size.scaled(page.size(), Qt::KeepAspectRatio);
+    const QRect target(page.topLeft(), fitted);
+    const QSize before = chart->size();
+    if (chart->size() != size)
+        chart->resize(size);
+    chart->render(&painter, target, QRect(QPoint(0, 0), size));
+    if (chart->size() != before)
+        chart->resize(before);
+    painter.end();
+    if (printer.printerState() == QPrinter::Error) {
+        if (error)
+            *error = printer.outputFileName();
+        return false;
+    }
+    return true;
+}
+
+void TFEstati::PrintChartWithDialog(QChartView* chart) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    if (prompter().exec(dialog) != QDialog::Accepted)
+        return;
+    QString where;
+    if (!PrintChart(chart, printer, &where))
+        prompter().error(windowTitle(), StatisticsTexts::printFailed(m_language, where));
+}
+
+void TFEstati::BImp01Click() {
+    PrintChartWithDialog(Chart1);
+}
+
+void TFEstati::BImpmesClick() {
+    PrintChartWithDialog(Chartmes);
+}
+
+void TFEstati::BImptortaClick() {
+    PrintChartWithDialog(Charttorta);
+}
+
+void TFEstati::PrintItemClick(int item) {
+    if (item < 0 || item >= int(PrintItems.size()))
+        return;
+    // The items follow the pages' order.
+    PageControl1->setCurrentIndex(item);
+    if (item < 3) {
+        PrintChartWithDialog(item == 0 ? Chart1 : item == 1 ? Chartmes : Charttorta);
+        return;
+    }
+    if (!StatisticsHooks::CanPrintGrids())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (prompter().exec(dialog) != QDialog::Accepted)
+        return;
+    try {
+        if (item == 5) {
+            TExtGridData table;
+            FillLogGrid(table, m_main.State().Log, m_stats.records, m_language);
+            StatisticsHooks::PrintGrid(table, printer);
+        } else {
+            StatisticsHooks::PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
+        }
+    } catch (const EExtGridError& e) {
+        prompter().error(windowTitle(), e.Message());
+    }
+}
+
+// --- other windows -----------------------------------------------------------------------------
+
+void TFEstati::SpeedItem1Click() {
+    TFConfLog window(*this, m_main);
+    prompter().exec(window);
+}
+
+void TFEstati::SpeedItem4Click() {
+    TFHelp::showTopic(QString::fromLatin1(HelpTopic::Statistics), m_language, this);
+}
+
+void TFEstati::Sair1Click() {
+    close();
+}
+
+void TFEstati::showEvent(QShowEvent* event) {
+    if (m_main.FApres)
+        m_main.FApres->hideWait();
+    QDialog::showEvent(event);
+}
+
+// --- sender tables -----------------------------------------------------------------------------
+
+bool TFEstati::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        for (TExtStringGrid* grid : {SGDom, SGEmail}) {
+            if (watched != grid->viewport())
+                continue;
+            const QPoint point = static_cast<QContextMenuEvent*>(event)->pos();
+            const QPoint cell = grid->CellFromPoint(point);
+            const int row = cell.y();
+            if (row <= 0 || SenderAt(grid, row).isNull())
+                return true;
+            (grid == SGDom ? SelectedAcceptedRow : SelectedDeletedRow) = row;
+            grid->SelectCell(std::max(0, cell.x()), row);
+            (grid == SGDom ? PopupMenu2 : PopupMenu3)->popup(grid->viewport()->mapToGlobal(point));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TFEstati::SenderAt(TExtStringGrid* grid, int row) const {
+    const TExtGridData& data = grid->Data();
+    if (row <= 0 || row >= data.RowCount())
+        return {};
+    QString cell = data.Cells(0, row);
+    if (cell.isEmpty())
+        return {};
+    return cell.remove(QStringLiteral("mailto:"), Qt::CaseInsensitive).trimmed();
+}
+
+void TFEstati::AddToMyList(const QString& address) {
+    if (address.isEmpty())
+        return;
+    // The black-list page shows the user's list from now on, as it does after every addition.
+    m_main.RBMinha->setChecked(true);
+    const ListEdit edit = AddBlackListEntry(m_main.State(), BlackListKind::Mine, address);
+    if (!edit.changed)
+        return;
+    m_main.ShowBlackList();
+    if (!edit.saved.ok)
+        prompter().error(windowTitle(), edit.saved.message);
+}
+
+void TFEstati::AddToFavourites(const QString& address) {
+    if (address.isEmpty())
+        return;
+    const ListEdit edit = AddFavourite(m_main.State(), StoredWord::FavouriteSenderPrefix, address);
+    if (!edit.changed)
+        return;
+    m_main.LBFavoritos->addItem(m_main.State().Favourites.at(edit.index));
+    if (!edit.saved.ok)
+        prompter().error(windowTitle(), edit.saved.message);
+}
+
+void TFEstati::AdicionanaminhaListaNegra1Click() {
+    AddToMyList(SenderAt(SGDom, SelectedAcceptedRow));
+}
+
+void TFEstati::MenuItem2Click() {
+    AddToMyList(SenderAt(SGEmail, SelectedDeletedRow));
+}
+
+void TFEstati::AdicionanosFavoritos1Click() {
+    AddToFavourites(SenderAt(SGDom, SelectedAcceptedRow));
+}
+
+void TFEstati::Aquempertenceodomnio2Click() {
+    MainState& state = m_main.State();
+    state.LookupSender = SenderAt(SGDom, SelectedAcceptedRow);
+    state.LookupReplyTo.clear();
+    state.LookupReturnPath.clear();
+    StatisticsHooks::LookUpDomain(m_main);
+}
+
+void TFEstati::Aquempertenceodomnio1Click() {
+    MainState& state = m_main.State();
+    state.LookupSender = SenderAt(SGEmail, SelectedDeletedRow);
+    state.LookupReplyTo.clear();
+    state.LookupReturnPath.clear();
+    StatisticsHooks::LookUpDomain(m_main);
+}

@@ -1,0 +1,186 @@
+// The statistics window: counters, a chart of the messages per day of a chosen period, one per
+// calendar month and a pie of the whole, the senders of kept and of deleted messages with their
+// counts and kilobytes, and the log as a table. Everything is drawn from the main window's
+// filter log when the window is made (the window never reads the file), and again after the
+// log maintenance window has changed the log. From the sender tables an address goes to the
+// user's black list or to the favourites.
+#pragma once
+
+#include "LogStatistics.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QAction;
+class QChart;
+class QChartView;
+class QBarSet;
+class QBarCategoryAxis;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPieSeries;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class LogTableModel;
+class TExtGridData;
+class TExtStringGrid;
+class TFmain;
+
+class TFEstati : public QDialog {
+    Q_OBJECT
+public:
+    // Bar groups shown on one page of the period chart and of the month chart.
+    static constexpr int kPeriodPageSize = 6;
+    static constexpr int kMonthPageSize = 5;
+
+    // `FormCreate`: shows the wait window meanwhile, sets the texts and builds every figure.
+    explicit TFEstati(TFmain& main, QWidget* parent = nullptr);
+    ~TFEstati() override;
+
+    // Everything drawn anew from the filter log (creation, and after the log changed).
+    void BuildStatistics();
+    const LogStatistics& Statistics() const { return m_stats; }
+
+    // `ApplyStatisticsTexts`.
+    void ApplyStatisticsTexts();
+    // `BuildPeriodChart`: the days from DTDe to DTAte that lie in the window.
+    void BuildPeriodChart();
+    void BuildMonthChart();
+    void BuildPieChart();
+    void BuildAcceptedSendersGrid();
+    void BuildDeletedSendersGrid();
+
+    // The pages of the two bar charts (first group shown, group count).
+    int PeriodPage() const { return m_periodPage; }
+    int MonthPage() const { return m_monthPage; }
+    // The categories the period and month charts show now.
+    QStringList VisiblePeriodLabels() const;
+    QStringList VisibleMonthLabels() const;
+
+    // Renders a chart on a printer (a PDF file or a printer), scaled to the page; false with a
+    // reason when the printer cannot be used.
+    static bool PrintChart(QChartView* chart, QPrinter& printer, QString* error = nullptr);
+
+    // Texts of `DTDe` and `DTAte` as set at creation; the maintenance window reads them.
+    QString FirstLogDate, LastLogDate;
+
+    // The sender table rows last right-clicked, one per table (0: none).
+    int SelectedAcceptedRow = 0;
+    int SelectedDeletedRow = 0;
+
+    // --- components -----------------------------------------------------------------------------
+    QWidget* SpeedBar1 = nullptr;
+    QToolButton* SpeedItem2 = nullptr; // print, with PopupMenu1
+    QToolButton* SpeedItem1 = nullptr; // the log maintenance window
+    QToolButton* SpeedItem4 = nullptr; // help
+    QToolButton* SpeedItem3 = nullptr; // exit
+    QMenu* PopupMenu1 = nullptr;
+    std::array<QAction*, 6> PrintItems{}; // the period, month, pie charts; the three tables
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* Tabpordia = nullptr;
+    QWidget* TabMes = nullptr;
+    QWidget* TabGeral = nullptr;
+    QWidget* TabEmailAce = nullptr;
+    QWidget* TabEmailsExc = nullptr;
+    QWidget* TabArq = nullptr;
+
+    QChartView* Chart1 = nullptr;
+    QBarSet* Series1 = nullptr; // deleted
+    QBarSet* Series2 = nullptr; // marked
+    QBarSet* Series3 = nullptr; // accepted
+    QLabel* LDTDe = nullptr;
+    QLabel* LDTAte = nullptr;
+    QDateEdit* DTDe = nullptr;
+    QDateEdit* DTAte = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* BImp01 = nullptr;
+
+    QChartView* Chartmes = nullptr;
+    QBarSet* Series4 = nullptr;
+    QBarSet* Series5 = nullptr;
+    QBarSet* Series6 = nullptr;
+    QPushButton* SBChartmes = nullptr;
+    QPushButton* SBmesavan = nullptr;
+    QPushButton* BImpmes = nullptr;
+
+    QChartView* Charttorta = nullptr;
+    QPieSeries* Series7 = nullptr;
+    QPushButton* BImptorta = nullptr;
+
+    TExtStringGrid* SGDom = nullptr;
+    TExtStringGrid* SGEmail = nullptr;
+    QTableView* SGArq = nullptr;
+    LogTableModel* SGArqModel = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* AdicionanaminhaListaNegra1 = nullptr;
+    QAction* AdicionanosFavoritos1 = nullptr;
+    QAction* Aquempertenceodomnio2 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    QAction* MenuItem2 = nullptr;
+    QAction* Aquempertenceodomnio1 = nullptr;
+
+    std::array<QLabel*, 4> StatusBar1{};
+
+public Q_SLOTS:
+    void SpeedButton1Click(); // previous page of the period chart
+    void SpeedButton2Click(); // next page
+    void SBChartmesClick();
+    void SBmesavanClick();
+    void BImp01Click();
+    void BImpmesClick();
+    void BImptortaClick();
+    void PrintItemClick(int item);
+    void SpeedItem1Click(); // the log maintenance window
+    void SpeedItem4Click(); // help
+    void Sair1Click();      // exit
+    void AdicionanaminhaListaNegra1Click();
+    void MenuItem2Click();
+    void AdicionanosFavoritos1Click();
+    void Aquempertenceodomnio2Click();
+    void Aquempertenceodomnio1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildPeriodPage();
+    QWidget* BuildMonthPage();
+    QWidget* BuildPiePage();
+    QWidget* BuildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu);
+    QWidget* BuildLogPage();
+    void BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
+                          const QStringList& titles);
+    void ShowPeriodPage(int page);
+    void ShowMonthPage(int page);
+    void PrintChartWithDialog(QChartView* chart);
+    // The address of a sender table row, without its "mailto:"; empty for no row.
+    QString SenderAt(TExtStringGrid* grid, int row) const;
+    void AddToMyList(const QString& address);
+    void AddToFavourites(const QString& address);
+    void SetStatusTexts();
+
+    TFmain& m_main;
+    int m_language = 0;
+    LogStatistics m_stats;
+    QStringList m_periodLabels;
+    int m_periodPage = 0;
+    int m_monthPage = 0;
+};
+
+// The pieces this version lacks, each one call: printing a grid, and the domain-owner window.
+// Their controls stay disabled while these say false.
+namespace StatisticsHooks {
+bool CanPrintGrids();
+int PrintGrid(TExtGridData& grid, QPrinter& printer);
+bool CanLookUpDomains();
+void LookUpDomain(TFmain& main);
+} // namespace StatisticsHooks

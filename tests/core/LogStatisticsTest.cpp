@@ -1,0 +1,131 @@
+// The statistics drawn from the filter log, and removing whole days from it.
+#include "LogStatistics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kToday(2024, 5, 20);
+
+QString line(QDate date, const char* kind, const char* sender, int kb, const char* time = "0.5") {
+    return QStringLiteral("%1;\"%2\";%3;%4;Conta;%5;x;;;;;;;;")
+        .arg(LogDayNumber(date))
+        .arg(QLatin1String(time), QLatin1String(kind), QString::fromUtf8(sender))
+        .arg(kb);
+}
+
+FilterLog logOf(const QStringList& lines) {
+    FilterLog log;
+    for (const QString& l : lines)
+        log.appendLine(l);
+    return log;
+}
+
+TEST(LogStatistics, CountsDaysMonthsTotalsAndSenders) {
+    const FilterLog log = logOf({
+        line(kToday, "0", "spam@x.com", 10), line(kToday, "2", "spam@x.com", 3),
+        line(kToday.addDays(-1), "1", "ana@y.com", 5),
+        line(kToday.addDays(-1), "2", "Ana@y.com", 7),
+        line(kToday.addDays(-40), "2", "ana@y.com", 1),
+        line(kToday, "9", "other@z.com", 1), // an unknown kind counts nowhere
+    });
+    const LogStatistics s = ComputeLogStatistics(log, kToday);
+    EXPECT_EQ(s.windowStart, LogDayNumber(kToday) - 365);
+    EXPECT_EQ(s.days[365], (KindCounts{1, 0, 1}));
+    EXPECT_EQ(s.days[364], (KindCounts{0, 1, 1}));
+    EXPECT_EQ(s.days[325], (KindCounts{0, 0, 1}));
+    EXPECT_EQ(s.months[5], (KindCounts{1, 1, 2}));
+    EXPECT_EQ(s.months[4], (KindCounts{0, 0, 1}));
+    EXPECT_EQ(s.deletedTotal, 1);
+    EXPECT_EQ(s.markedTotal, 1);
+    EXPECT_EQ(s.acceptedTotal, 3);
+    EXPECT_EQ(s.records.size(), 6u);
+    EXPECT_EQ(s.firstDate, kToday.addDays(-40));
+    EXPECT_EQ(s.lastDate, kToday);
+
+    // One sender deleted once and kept once is listed once in each list.
+    ASSERT_EQ(s.deletedSenders.size(), 1u);
+    EXPECT_EQ(s.deletedSenders[0].address, "spam@x.com");
+    EXPECT_EQ(s.deletedSenders[0].messages, 1);
+    EXPECT_EQ(s.deletedSenders[0].kilobytes, 10);
+    // Addresses that differ in case stand together, each with its own totals; marked messages
+    // count as kept.
+    ASSERT_EQ(s.acceptedSenders.size(), 3u);
+    EXPECT_EQ(s.acceptedSenders[0].address, "Ana@y.com");
+    EXPECT_EQ(s.acceptedSenders[0].messages, 1);
+    EXPECT_EQ(s.acceptedSenders[1].address, "ana@y.com");
+    EXPECT_EQ(s.acceptedSenders[1].messages, 2);
+    EXPECT_EQ(s.acceptedSenders[1].kilobytes, 6);
+    EXPECT_EQ(s.acceptedSenders[2].address, "spam@x.com");
+}
+
+TEST(LogStatistics, SkipsWhatIsNoRecordAndWhatLiesOutsideTheWindow) {
+    const FilterLog log = logOf({
+        QStringLiteral("garbage"),
+        QStringLiteral("abc;\"0.5\";0;a@b;c;1;b;;;;;;;;"),      // no date
+        line(kToday, "0", "a@b", 1, "noon"),                    // no time
+        line(kToday, "0", "a@b", 1, "1.5"),                     // no time of day
+        QStringLiteral("99999999;\"0.5\";0;a@b;c;1;b;;;;;;;;"), // beyond the calendar
+        QStringLiteral("45432;\"0.5\";0;a@b"),                  // too few fields
+        line(kToday.addDays(-365), "0", "old@b", 1),            // day 0 of the window
+        line(kToday.addDays(1), "0", "future@b", 1),            // after today
+        line(kToday, "0", "comma@b", 2, "0,75"),                // a decimal comma
+        line(kToday, "0", "size@b", -4),                        // a size below 0 is 0
+    });
+    const LogStatistics s = ComputeLogStatistics(log, kToday);
+    // The last four are records; only the last two lie inside the window.
+    EXPECT_EQ(s.records, (std::vector<qsizetype>{6, 7, 8, 9}));
+    EXPECT_EQ(s.deletedTotal, 2);
+    EXPECT_EQ(s.days[365].deleted, 2u);
+    EXPECT_EQ(s.firstDate, kToday);
+    ASSERT_EQ(s.deletedSenders.size(), 2u);
+    EXPECT_EQ(s.deletedSenders[1].kilobytes, 0);
+
+    StatisticsRecord r;
+    ASSERT_TRUE(ReadStatisticsRecord(log.lineBytes(8), &r));
+    EXPECT_EQ(r.msecs, 18 * 3600 * 1000);
+}
+
+TEST(LogStatistics, AnEmptyWindowHasNoDatesAndDaysClampToTheWindow) {
+    const LogStatistics s =
+        ComputeLogStatistics(logOf({line(kToday.addDays(-400), "0", "a@b", 1)}), kToday);
+    EXPECT_FALSE(s.firstDate.isValid());
+    EXPECT_EQ(s.total(), 0);
+    EXPECT_EQ(s.records.size(), 1u);
+    EXPECT_EQ(s.dayIndex(kToday.addDays(-1000)), 1);
+    EXPECT_EQ(s.dayIndex(kToday.addDays(5)), 365);
+    EXPECT_EQ(s.dateOfDay(365), kToday);
+}
+
+TEST(LogStatistics, ADayOfTenThousandRecords) {
+    FilterLog log;
+    for (int i = 0; i < 10000; ++i)
+        log.appendLine(line(kToday.addDays(-2), i % 2 ? "0" : "2",
+                            qPrintable(QStringLiteral("s%1@d").arg(i % 100)), 1));
+    const LogStatistics s = ComputeLogStatistics(log, kToday);
+    EXPECT_EQ(s.days[363], (KindCounts{5000, 0, 5000}));
+    EXPECT_EQ(s.deletedSenders.size(), 50u);
+    EXPECT_EQ(s.deletedSenders[0].messages, 100);
+}
+
+TEST(FilterLogDays, RemovesEveryRecordOfTheDaysWhereverItStands) {
+    FilterLog log = logOf({
+        line(kToday.addDays(-3), "0", "a@b", 1),
+        line(kToday.addDays(-2), "0", "b@b", 1),
+        line(kToday.addDays(-3), "0", "c@b", 1),
+        QStringLiteral("unreadable;\"0.5\";0;d@b;c;1;b;;;;;;;;"),
+        line(kToday.addDays(-1), "0", "e@b", 1),
+        QString::number(LogDayNumber(kToday.addDays(-3))) + QStringLiteral(".9;\"0\";0;f@b;;;"),
+    });
+    EXPECT_EQ(log.removeDays(kToday.addDays(-3), kToday.addDays(-3)), 3);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log.line(0).contains(u"b@b"));
+    EXPECT_TRUE(log.line(1).startsWith(u"unreadable"));
+    EXPECT_TRUE(log.line(2).contains(u"e@b"));
+    EXPECT_EQ(log.toFileBytes().count("\r\n"), 3);
+    EXPECT_EQ(log.removeDays(kToday, kToday), 0);
+    EXPECT_EQ(log.removeDays(kToday.addDays(-10), kToday), 2);
+    EXPECT_EQ(log.size(), 1);
+}
+
+} // namespace

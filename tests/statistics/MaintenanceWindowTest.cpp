@@ -1,0 +1,237 @@
+// The log maintenance window, opened from the statistics window: removing the records of a
+// range of days (wherever they stand) or all of them, from the log in memory and from its file
+// at once, the refusals, and the texts in both languages.
+#include "StatisticsFixture.h"
+
+#include "LogTableModel.h"
+#include "UConfLog.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+const QString kLogFile = QStringLiteral("Conf/Filter.log");
+
+// Four days out of order: the day before yesterday stands twice, apart.
+QStringList scatteredDays() {
+    return {logLine(2, "0", "a@x.com"), logLine(1, "2", "b@x.com"), logLine(2, "2", "c@x.com"),
+            logLine(0, "1", "d@x.com"), logLine(3, "0", "e@x.com")};
+}
+
+// Opens the statistics, then from them the maintenance window, and hands both over.
+void openMaintenance(TFmain& window, ScriptedPrompter& answers,
+                     const std::function<void(TFEstati&, TFConfLog&)>& act,
+                     const std::function<void(TFEstati&)>& after = {}) {
+    openStatistics(window, answers, [&](TFEstati& statistics) {
+        bool seen = false;
+        answers.queueDialog([&](QDialog& dialog) {
+            auto* maintenance = qobject_cast<TFConfLog*>(&dialog);
+            QVERIFY(maintenance);
+            seen = true;
+            act(statistics, *maintenance);
+        });
+        statistics.SpeedItem1->click();
+        QVERIFY(seen);
+        if (after)
+            after(statistics);
+    });
+}
+
+QStringList senders(const FilterLog& log) {
+    QStringList out;
+    for (qsizetype i = 0; i < log.size(); ++i)
+        out << log.record(i).sender;
+    return out;
+}
+
+} // namespace
+
+class MaintenanceWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void removesTheRecordsOfTheChosenDays() {
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        openMaintenance(
+            window, answers,
+            [&](TFEstati& statistics, TFConfLog& m) {
+                // Both dates start at the log's first record; the range group waits.
+                QCOMPARE(m.DTIni->date(), kToday.addDays(-3));
+                QCOMPARE(m.DTFim->date(), kToday.addDays(-3));
+                QCOMPARE(m.Label4->text(), "Data inicial: " + statistics.FirstLogDate);
+                QCOMPARE(m.Label5->text(), "Data Final  : " + statistics.LastLogDate);
+                QVERIFY(!m.GroupBox3->isVisible());
+                m.RPer->click();
+                QVERIFY(m.GroupBox3->isVisible());
+                m.DTIni->setDate(kToday.addDays(-2));
+                m.DTFim->setDate(kToday.addDays(-1));
+                answers.queueAnswer(Prompter::Answer::Yes);
+                m.Button1->click();
+                QCOMPARE(answers.texts().last(),
+                         QStringLiteral("Exclusão efetuada com sucesso. Você deve Sair do "
+                                        "programa  para que as alterações tenham efeito."));
+                QCOMPARE(m.Label6->text(), QStringLiteral("Término da exclusão"));
+                QCOMPARE(m.ProgressBar1->value(), 0);
+                QVERIFY(m.LogChanged());
+                // The statistics behind show what is left at once.
+                QCOMPARE(statistics.SGArqModel->rowCount(), 2);
+            },
+            [](TFEstati& statistics) {
+                // The statistics show what is left.
+                QCOMPARE(statistics.SGArqModel->rowCount(), 2);
+                QCOMPARE(statistics.Statistics().total(), 2);
+            });
+        QCOMPARE(senders(window.State().Log), (QStringList{"d@x.com", "e@x.com"}));
+        // The file holds the change now, in the log's own record format.
+        FilterLog reread;
+        reread.setText(folder.read(kLogFile));
+        QCOMPARE(senders(reread), (QStringList{"d@x.com", "e@x.com"}));
+        QCOMPARE(reread.line(0), scatteredDays().at(3));
+    }
+
+    void removesEverything() {
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        folder.write(kLogFile, window.State().Log.toFileBytes());
+        openMaintenance(
+            window, answers,
+            [&](TFEstati&, TFConfLog& m) {
+                m.RPer->click();
+                m.RTodos->click();
+                QVERIFY(!m.GroupBox3->isVisible());
+                answers.queueAnswer(Prompter::Answer::Yes);
+                m.Button1->click();
+                QCOMPARE(answers.texts().last().left(36),
+                         QStringLiteral("Exclusão TOTAL efetuada com sucesso."));
+                // With nothing left and no file, a second time finds nothing.
+                answers.queueAnswer(Prompter::Answer::Yes);
+                m.Button1->click();
+                QCOMPARE(answers.texts().last(),
+                         QStringLiteral("Arquivo de estatística não encontrado"));
+                // A range of an empty log has nothing to take: only the question is asked.
+                m.RPer->click();
+                const qsizetype shown = answers.texts().size();
+                answers.queueAnswer(Prompter::Answer::Yes);
+                m.Button1->click();
+                QCOMPARE(answers.texts().size(), shown + 1);
+                QVERIFY(!QFile::exists(folder.path(kLogFile)));
+            },
+            [](TFEstati& statistics) { QCOMPARE(statistics.SGArqModel->rowCount(), 0); });
+        QVERIFY(window.State().Log.isEmpty());
+        QVERIFY(!QFile::exists(folder.path(kLogFile)));
+    }
+
+    // No, no option, an end before the start: nothing changes, and each says why.
+    void refusalsChangeNothing() {
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+            m.RTodos->click();
+            m.Button1->click(); // answered No
+            QCOMPARE(answers.texts().last(),
+                     QStringLiteral("Tem certeza que deseja excluir os registros do arquivo de "
+                                    "estatística?"));
+            m.RTodos->setAutoExclusive(false);
+            m.RTodos->setChecked(false);
+            answers.queueAnswer(Prompter::Answer::Yes);
+            m.Button1->click();
+            QCOMPARE(answers.texts().last(), QStringLiteral("Precisa escolher uma opção."));
+            m.RPer->click();
+            m.DTIni->setDate(kToday);
+            m.DTFim->setDate(kToday.addDays(-1));
+            answers.queueAnswer(Prompter::Answer::Yes);
+            m.Button1->click();
+            QCOMPARE(answers.texts().last(),
+                     QStringLiteral("A data final é menor que a data inicial."));
+            QVERIFY(!m.LogChanged());
+            m.BSair->click();
+            QVERIFY(!m.isVisible());
+        });
+        QCOMPARE(window.State().Log.size(), 5);
+        QVERIFY(!QFile::exists(folder.path(kLogFile)));
+    }
+
+    // The log leaves as an HTML page and as a workbook, each told by name; senders that carry
+    // markup stay text.
+    void convertsTheLogToHtmlAndAWorkbook() {
+        QStringList lines = scatteredDays();
+        lines << logLine(1, "0", "<b>x</b>@evil.example");
+        StatisticsSetup setup(lines);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+            QVERIFY(m.BConv->isEnabled());
+            m.RHtml->click();
+            m.BConv->click();
+            QVERIFY(answers.texts().last().contains(QStringLiteral("ZereZozivo.htm")));
+            m.RExcel->click();
+            m.BConv->click();
+            QVERIFY(answers.texts().last().contains(QStringLiteral("ZereZozivo.xlsx")));
+        });
+        const QByteArray html = folder.read("Conf/ZereZozivo.htm");
+        QVERIFY(html.contains("d@x.com"));
+        QVERIFY(html.contains("&lt;b&gt;x&lt;/b&gt;@evil.example"));
+        QVERIFY(!html.contains("<b>x</b>"));
+        QVERIFY(folder.read("Conf/ZereZozivo.xlsx").startsWith("PK"));
+    }
+
+    // A file that cannot be replaced keeps the log as it was, in memory too, and says so.
+    void aFailedSaveKeepsTheLog() {
+        StatisticsSetup setup(scatteredDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        // A folder where the file should be: it cannot be replaced.
+        QDir().mkpath(folder.path(kLogFile) + "/inside");
+        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+            m.RPer->click();
+            answers.queueAnswer(Prompter::Answer::Yes);
+            m.Button1->click();
+            QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
+            QVERIFY(!m.LogChanged());
+            m.RTodos->click();
+            answers.queueAnswer(Prompter::Answer::Yes);
+            m.Button1->click();
+            QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
+        });
+        QCOMPARE(window.State().Log.size(), 5);
+    }
+
+    void englishTexts() {
+        StatisticsSetup setup(scatteredDays(), true);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+            QCOMPARE(m.windowTitle(), QStringLiteral("Qor 50 - Chart file setup"));
+            QCOMPARE(m.RTodos->text(), QStringLiteral("Delete ALL records in chart file"));
+            QCOMPARE(m.Button1->text(), QStringLiteral("&Delete"));
+            QVERIFY(m.Label4->text().startsWith("Start date: "));
+            m.RPer->click();
+            answers.queueAnswer(Prompter::Answer::Yes);
+            m.Button1->click();
+            QCOMPARE(answers.texts().first(),
+                     QStringLiteral("Are you shure to delete this records?"));
+            QCOMPARE(answers.texts().last(),
+                     QStringLiteral("Deletion OK. You must exit this program  that changes will "
+                                    "be done."));
+            QCOMPARE(m.Label6->text(), QStringLiteral("Deletion Ok."));
+        });
+        QCOMPARE(window.State().Log.size(), 4);
+    }
+};
+
+QOR_GUI_TEST_MAIN(MaintenanceWindowTest)
+#include "MaintenanceWindowTest.moc"

@@ -1,0 +1,329 @@
+// The statistics window opened from the side bar over generated logs: its counters, the values
+// of each chart read back from the chart objects, the paging, the sender tables and the log
+// table, additions to the black list and the favourites, and a chart printed to PDF.
+#include "StatisticsFixture.h"
+
+#include "ExtStringGrid.h"
+#include "LogTableModel.h"
+#include "Peers.h"
+#include "UApres.h"
+
+#include <QBarSet>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPieSeries>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+QList<qreal> values(const QBarSet* set) {
+    QList<qreal> out;
+    for (int i = 0; i < set->count(); ++i)
+        out << set->at(i);
+    return out;
+}
+
+QStringList gridRow(TExtStringGrid* grid, int row) {
+    return {grid->Data().Cells(0, row), grid->Data().Cells(1, row), grid->Data().Cells(2, row)};
+}
+
+// A right click on a row of a sender table, as the user makes it.
+void rightClick(TExtStringGrid* grid, int row) {
+    const QPoint point = grid->CellRect(0, row).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, grid->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(grid->viewport(), &event);
+    for (QMenu* menu : grid->window()->findChildren<QMenu*>())
+        menu->hide();
+}
+
+// A log over a few days: today, yesterday and 40 days ago (last month), one sender deleted
+// and kept, a marked message, two addresses that differ in letter case.
+QStringList fewDays() {
+    return {
+        logLine(40, "2", QStringLiteral("ana@y.com"), 1),
+        logLine(1, "1", QStringLiteral("ana@y.com"), 5),
+        logLine(1, "2", QStringLiteral("Ana@y.com"), 7),
+        logLine(0, "0", QStringLiteral("spam@x.com"), 10),
+        logLine(0, "2", QStringLiteral("spam@x.com"), 3, "0,75"),
+        QStringLiteral("not a record"),
+    };
+}
+
+} // namespace
+
+class StatisticsWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void countersChartsAndTables() {
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        openStatistics(window, answers, [](TFEstati& s) {
+            QCOMPARE(s.windowTitle(), QStringLiteral("Qor 5.0 - Estatísticas"));
+            QCOMPARE(s.StatusBar1[0]->text(), QStringLiteral("Mensagens Processadas: 5"));
+            QCOMPARE(s.StatusBar1[1]->text(), QStringLiteral("Excluídas: 1"));
+            QCOMPARE(s.StatusBar1[2]->text(), QStringLiteral("Marcadas: 1"));
+            QCOMPARE(s.StatusBar1[3]->text(), QStringLiteral("Aceitas: 3"));
+
+            // The period runs from the first to the last record: 41 days, six to a page.
+            QCOMPARE(s.DTDe->text(), kToday.addDays(-40).toString("dd/MM/yyyy"));
+            QCOMPARE(s.DTAte->text(), kToday.toString("dd/MM/yyyy"));
+            QCOMPARE(s.FirstLogDate, s.DTDe->text());
+            QCOMPARE(s.Series1->count(), 41);
+            QCOMPARE(values(s.Series3).first(), 1.0);
+            QCOMPARE(values(s.Series2).at(39), 1.0);
+            QCOMPARE(values(s.Series3).at(39), 1.0);
+            QCOMPARE(values(s.Series1).last(), 1.0);
+            QCOMPARE(values(s.Series3).last(), 1.0);
+            QCOMPARE(s.VisiblePeriodLabels().size(), 6);
+            QCOMPARE(s.VisiblePeriodLabels().first(), s.DTDe->text());
+            QVERIFY(!s.SpeedButton1->isEnabled());
+            for (int page = 0; page < 6; ++page)
+                s.SpeedButton2->click();
+            QCOMPARE(s.VisiblePeriodLabels().size(), 5);
+            QCOMPARE(s.VisiblePeriodLabels().last(), s.DTAte->text());
+            QVERIFY(!s.SpeedButton2->isEnabled());
+            s.SpeedButton1->click();
+            QCOMPARE(s.PeriodPage(), 5);
+
+            // A later start alone draws nothing; the next end date draws the shorter period.
+            s.DTDe->setDate(kToday.addDays(-1));
+            QCOMPARE(s.Series1->count(), 41);
+            s.DTAte->setDate(kToday.addDays(3)); // beyond today: cut at today
+            QCOMPARE(values(s.Series2), (QList<qreal>{1, 0}));
+            s.DTDe->setDate(kToday.addDays(5));
+            s.DTAte->setDate(kToday.addDays(2));
+            QCOMPARE(s.Series1->count(), 0);
+
+            // Months in calendar order, five to a page: April and May hold the records.
+            QCOMPARE(values(s.Series6), (QList<qreal>{0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
+            QCOMPARE(values(s.Series4).at(4), 1.0);
+            QCOMPARE(values(s.Series5).at(4), 1.0);
+            QCOMPARE(s.VisibleMonthLabels(), (QStringList{"Jan", "Fev", "Mar", "Abr", "Mai"}));
+            s.SBmesavan->click();
+            s.SBmesavan->click();
+            QCOMPARE(s.VisibleMonthLabels(), (QStringList{"Nov", "Dez"}));
+
+            QCOMPARE(s.Series7->count(), 3);
+            QCOMPARE(s.Series7->slices().at(0)->label(), QStringLiteral("Excluidas"));
+            QCOMPARE(s.Series7->slices().at(0)->value(), 1.0);
+            QCOMPARE(s.Series7->slices().at(1)->value(), 1.0);
+            QCOMPARE(s.Series7->slices().at(2)->value(), 3.0);
+
+            // Senders: by address, letter case kept apart, marked counted as kept.
+            QCOMPARE(s.SGDom->Data().RowCount(), 4);
+            QCOMPARE(gridRow(s.SGDom, 0).first(),
+                     QStringLiteral("Endereços aceitos que mais enviaram mensagens até agora "));
+            QCOMPARE(gridRow(s.SGDom, 1), (QStringList{"mailto:Ana@y.com", "1", "7"}));
+            QCOMPARE(gridRow(s.SGDom, 2), (QStringList{"mailto:ana@y.com", "2", "6"}));
+            QCOMPARE(gridRow(s.SGDom, 3), (QStringList{"mailto:spam@x.com", "1", "3"}));
+            QCOMPARE(s.SGEmail->Data().RowCount(), 2);
+            QCOMPARE(gridRow(s.SGEmail, 1), (QStringList{"mailto:spam@x.com", "1", "10"}));
+            QVERIFY(!s.SGDom->Data().EnableHTML);
+            QVERIFY(!s.SGEmail->Data().EnableHTML);
+
+            // The log table: every record, not the line that is none.
+            QCOMPARE(s.SGArqModel->rowCount(), 5);
+            QCOMPARE(s.SGArqModel->rowTexts(4).mid(0, 7),
+                     (QStringList{kToday.toString("dd/MM/yyyy"), "18:00", "2", "spam@x.com", "Casa",
+                                  "3", "x.com"}));
+            QVERIFY(s.SGArq->isColumnHidden(7));
+            QCOMPARE(s.SGArqModel->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("Data"));
+        });
+        // The main window's data is as it was.
+        QCOMPARE(window.State().Log.size(), 6);
+    }
+
+    void anEnglishWindow() {
+        StatisticsSetup setup(fewDays(), true);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        openStatistics(window, answers, [](TFEstati& s) {
+            QCOMPARE(s.windowTitle(), QStringLiteral("Qor 5.0 - Charts"));
+            QCOMPARE(s.StatusBar1[3]->text(), QStringLiteral("Ok(no marks): 3"));
+            QCOMPARE(s.Series3->label(), QStringLiteral("Ok(no marks)"));
+            QCOMPARE(s.PageControl1->tabText(5), QStringLiteral("File"));
+            QCOMPARE(gridRow(s.SGDom, 0).first(), QStringLiteral("Email Ok(no marks)."));
+            QCOMPARE(gridRow(s.SGEmail, 0).first(), QStringLiteral("Deleted messages"));
+            QCOMPARE(s.VisibleMonthLabels().at(1), QStringLiteral("Feb"));
+            QCOMPARE(s.SpeedItem3->text(), QStringLiteral("Exit"));
+        });
+    }
+
+    // Records outside the counted days, lines that are no records: the table shows the
+    // records, the charts hold nothing and the period is today.
+    void nothingInsideTheWindow() {
+        StatisticsSetup setup({logLine(365, "0", "old@x.com"), logLine(-2, "0", "future@x.com"),
+                               QStringLiteral(";;;"), QStringLiteral("45000;\"x\";0;a@b;c;1;b"),
+                               QStringLiteral("45000;\"0.5\";0")});
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        openStatistics(window, answers, [](TFEstati& s) {
+            QCOMPARE(s.Statistics().total(), 0);
+            QCOMPARE(s.DTDe->date(), kToday);
+            QCOMPARE(s.DTAte->date(), kToday);
+            QCOMPARE(values(s.Series1), (QList<qreal>{0}));
+            QCOMPARE(s.SGArqModel->rowCount(), 2);
+            QCOMPARE(s.SGDom->Data().RowCount(), 2);
+            QCOMPARE(s.SGDom->Data().Cells(0, 1), QString());
+            QCOMPARE(s.StatusBar1[0]->text(), QStringLiteral("Mensagens Processadas: 0"));
+            QCOMPARE(s.Series7->slices().at(0)->value(), 0.0);
+        });
+    }
+
+    // A year of records and one day of 10,000: every day and month counted once.
+    void aYearAndABusyDay() {
+        QStringList lines;
+        for (int day = 1; day <= 364; ++day)
+            lines << logLine(day, "2", QStringLiteral("s%1@y.com").arg(day % 7));
+        for (int i = 0; i < 10000; ++i)
+            lines << logLine(0, "0", QStringLiteral("d%1@x.com").arg(i % 250), 2);
+        StatisticsSetup setup(lines);
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        openStatistics(window, answers, [](TFEstati& s) {
+            QCOMPARE(s.Series1->count(), 365);
+            QCOMPARE(values(s.Series1).last(), 10000.0);
+            QCOMPARE(values(s.Series3).first(), 1.0);
+            qreal months = 0;
+            for (qreal v : values(s.Series6))
+                months += v;
+            QCOMPARE(months, 364.0);
+            QCOMPARE(s.SGEmail->Data().RowCount(), 251);
+            QCOMPARE(gridRow(s.SGEmail, 1), (QStringList{"mailto:d0@x.com", "40", "80"}));
+            QCOMPARE(s.SGDom->Data().RowCount(), 8);
+            QCOMPARE(s.SGArqModel->rowCount(), 10364);
+        });
+    }
+
+    void sendersGoToTheBlackListAndTheFavourites() {
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        window.RBNacional->setChecked(true);
+        openStatistics(window, answers, [&](TFEstati& s) {
+            s.PageControl1->setCurrentWidget(s.TabEmailAce);
+            // The title row has no menu and chooses nothing.
+            rightClick(s.SGDom, 0);
+            QCOMPARE(s.SelectedAcceptedRow, 0);
+            s.AdicionanaminhaListaNegra1->trigger();
+            QVERIFY(window.State().MyList.isEmpty());
+
+            rightClick(s.SGDom, 2);
+            QCOMPARE(s.SelectedAcceptedRow, 2);
+            QCOMPARE(s.SGDom->Row(), 2);
+            s.AdicionanaminhaListaNegra1->trigger();
+            s.AdicionanaminhaListaNegra1->trigger(); // already listed: once
+            s.AdicionanosFavoritos1->trigger();
+            // Each table keeps its own row.
+            s.PageControl1->setCurrentWidget(s.TabEmailsExc);
+            rightClick(s.SGEmail, 1);
+            QCOMPARE(s.SelectedAcceptedRow, 2);
+            s.MenuItem2->trigger();
+            // The domain owner's window looks up the sender chosen.
+            QVERIFY(s.Aquempertenceodomnio1->isEnabled());
+        });
+        QCOMPARE(window.State().MyList.items(), (QStringList{"ana@y.com", "spam@x.com"}));
+        QVERIFY(window.RBMinha->isChecked());
+        QCOMPARE(listItems(window.LBNegra), (QStringList{"ana@y.com", "spam@x.com"}));
+        QCOMPARE(folder.read("Conf/QorMinhaLst.ini"), QByteArray("ana@y.com\r\nspam@x.com\r\n"));
+        QCOMPARE(window.State().Favourites.items(), QStringList{"E= ana@y.com"});
+        QCOMPARE(listItems(window.LBFavoritos), QStringList{"E= ana@y.com"});
+        QCOMPARE(folder.read("Conf/QorFavoritos.ini"), QByteArray("E= ana@y.com\r\n"));
+    }
+
+    void aChartPrintedToPdf() {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) {
+            if (QorTest::PeersRequired())
+                QFAIL("pdfinfo (poppler-utils) is missing, and QOR_REQUIRE_PEERS=1 requires it");
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        }
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        const QString pdf = folder.path("chart.pdf");
+        const QString table = folder.path("table.pdf");
+        openStatistics(window, answers, [&](TFEstati& s) {
+            // The print dialog is answered with a PDF file; a cancelled one prints nothing.
+            answers.queueDialog([&](QDialog& dialog) {
+                auto& print = static_cast<QPrintDialog&>(dialog);
+                print.printer()->setOutputFormat(QPrinter::PdfFormat);
+                print.printer()->setOutputFileName(pdf);
+                print.done(QDialog::Accepted);
+            });
+            s.PageControl1->setCurrentWidget(s.TabGeral);
+            s.BImptorta->click();
+            s.BImp01->click(); // no handler queued: cancelled
+            // The print menu switches to the chart's page first.
+            QVERIFY(s.PrintItems[1]->isEnabled());
+            s.PrintItems[1]->trigger();
+            QCOMPARE(s.PageControl1->currentWidget(), s.TabMes);
+            // The log table prints as the grids do.
+            answers.queueDialog([&](QDialog& dialog) {
+                auto& print = static_cast<QPrintDialog&>(dialog);
+                print.printer()->setOutputFormat(QPrinter::PdfFormat);
+                print.printer()->setOutputFileName(table);
+                print.done(QDialog::Accepted);
+            });
+            QVERIFY(s.PrintItems[5]->isEnabled());
+            s.PrintItems[5]->trigger();
+        });
+        QCOMPARE(answers.dialogsOpened().count(QStringLiteral("QPrintDialog")), 4);
+        QVERIFY(QFileInfo(table).size() > 1000);
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))),
+                 qPrintable(out));
+        QVERIFY(answers.shown().empty());
+    }
+
+    void printingOnAPrinterThatCannotBeUsedSaysSo() {
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        const ProgramFolder& folder = setup.folder;
+        openStatistics(window, answers, [&](TFEstati& s) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(folder.path("no/such/folder/chart.pdf"));
+            QString where;
+            QVERIFY(!TFEstati::PrintChart(s.Chart1, printer, &where));
+            QVERIFY(where.endsWith("chart.pdf"));
+        });
+    }
+
+    void theWindowsOwnButtons() {
+        StatisticsSetup setup(fewDays());
+        TFmain& window = setup.window;
+        ScriptedPrompter& answers = setup.answers;
+        openStatistics(window, answers, [&](TFEstati& s) {
+            QVERIFY(!window.FApres->isVisible());
+            s.SpeedItem4->click();
+            QCOMPARE(answers.dialogsOpened().last(), QStringLiteral("TFHelp"));
+            s.SpeedItem1->click();
+            QCOMPARE(answers.dialogsOpened().last(), QStringLiteral("FConfLog"));
+            s.SpeedItem3->click();
+            QVERIFY(!s.isVisible());
+        });
+    }
+};
+
+QOR_GUI_TEST_MAIN(StatisticsWindowTest)
+#include "StatisticsWindowTest.moc"
