@@ -119,7 +119,8 @@ void TCustomAsyncSocket::ResolveParts() {
         m_localPortNumber = SocketResolvePort(m_localPort, m_proto);
         m_localPortResolved = true;
     }
-    if (!m_addrResolved) {
+    // Through a proxy the target's name is the proxy's to resolve.
+    if (!m_addrResolved && m_viaHost.isEmpty()) {
         m_peer.sin_addr.s_addr = SocketResolveHost(m_addr);
         m_addrResolved = true;
     }
@@ -143,6 +144,11 @@ void TCustomAsyncSocket::Connect() {
         return;
     }
     ResolveParts();
+    if (!m_viaHost.isEmpty()) {
+        m_peer.sin_addr.s_addr = SocketResolveHost(m_viaHost);
+        m_peer.sin_port = htons(SocketResolvePort(m_viaPort, m_proto));
+        m_addrResolved = m_portResolved = false; // the next Connect looks again
+    }
     DeleteBufferedData();
     const int type = m_socketType == 2 ? SOCK_DGRAM : SOCK_STREAM;
     m_fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, m_protoNumber);
@@ -236,6 +242,11 @@ void TCustomAsyncSocket::SetLingerOption() {
         m_lastError = Winsock::FromErrno(errno);
         ReportSocketError(QStringLiteral("setsockopt(SO_LINGER)"));
     }
+}
+
+void TCustomAsyncSocket::SetConnectVia(const QString& host, const QString& port) {
+    m_viaHost = host;
+    m_viaPort = port;
 }
 
 void TCustomAsyncSocket::ChangeState(TSocketState newState) {
