@@ -330,14 +330,14 @@ void TCustomAsyncSocket::DispatchEvent(int events, int error) {
 void TCustomAsyncSocket::ReadWaitingData(int error) {
     QPointer<TCustomAsyncSocket> alive(this);
     const quint64 serial = m_serial;
-    const int atStart = m_readCount;
+    const quint64 atStart = m_takenFromSocket;
     const bool stream = m_socketType == 1;
     auto same = [&] { return alive && m_serial == serial && m_fd >= 0; };
     // A whole event that consumed nothing switches read notification off until the next
     // receive, so a handler that reads nothing cannot make the notifier spin. On a stream it
     // first looks whether the peer has gone, since its handler may not have asked.
     auto endOfEvent = [&] {
-        if (!same() || m_readCount != atStart || m_peerGone)
+        if (!same() || m_takenFromSocket != atStart || m_peerGone)
             return;
         if (stream) {
             char probe;
@@ -355,7 +355,7 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
     try {
         for (;;) {
             m_lastError = 0;
-            const int before = m_readCount;
+            const quint64 before = m_takenFromSocket;
             if (!FireDataAvailable(error)) {
                 char sink[1024];
                 const int n = RecvRaw(sink, sizeof(sink), 0);
@@ -368,7 +368,7 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
                 return endOfEvent();
             // A pass that consumed nothing ends the loop, so a handler that reads nothing
             // cannot keep it going.
-            if (m_readCount == before || m_peerGone)
+            if (m_takenFromSocket == before || m_peerGone)
                 return endOfEvent();
             // A stream read that came back short has taken all there was; a datagram socket
             // asks whether another datagram waits.
@@ -570,6 +570,8 @@ int TCustomAsyncSocket::RecvRaw(char* buffer, int length, int flags) {
     }
     const int n = int(::recv(m_fd, buffer, size_t(std::max(length, 0)), flags | MSG_DONTWAIT));
     const int recvErrno = errno;
+    if (n > 0)
+        m_takenFromSocket += quint64(n);
     if (m_socketType == 1 && flags == 0 && m_state != wsListening) {
         m_lastRecvFilled = n > 0 && n == length;
         if ((n == 0 && length > 0) ||
@@ -614,10 +616,12 @@ int TCustomAsyncSocket::ReceiveFrom(char* buffer, int length, sockaddr_in& from)
                                  reinterpret_cast<sockaddr*>(&from), &fromLen));
     if (m_state == wsConnected || m_state == wsListening)
         m_dispatcher->ArmRead(true);
-    if (n < 0)
+    if (n < 0) {
         m_lastError = Winsock::FromErrno(errno);
-    else
+    } else {
         m_readCount += n;
+        m_takenFromSocket += quint64(n);
+    }
     return n;
 }
 

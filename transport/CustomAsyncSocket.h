@@ -182,6 +182,8 @@ private:
     int m_lingerTimeout = 0;
     bool m_allSent = true;
     int m_readCount = 0;
+    // Bytes taken off the socket by any layer: whether an event consumed anything.
+    quint64 m_takenFromSocket = 0;
     quint64 m_sentCount = 0;
     bool m_paused = false;
     bool m_closeEventFired = false;
