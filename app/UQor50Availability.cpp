@@ -31,7 +31,7 @@ QString withNotice(const QString& what, int languageFlag) {
 
 void TFmain::MarkUnavailable() {
     // The header and body viewers, the lists' and favourites' editing, the filter wizard, the
-    // domain-owner lookup, the send window and the list exchange.
+    // domain-owner lookup and the list exchange.
     m_unavailable = {N5,
                      Vercorpodamensagem1,
                      Mostrarocabealhodamensagem1,
@@ -39,7 +39,6 @@ void TFmain::MarkUnavailable() {
                      Adicionaroassuntoaofiltro1,
                      Adicionarnaminhalistanegra1,
                      Dequemodomnio1,
-                     Enviarmensagensaosselecionados1,
                      Aquempertenceodomnio1,
                      SBCorpo,
                      SBCabec,
@@ -47,7 +46,6 @@ void TFmain::MarkUnavailable() {
                      SBlistanegra,
                      SBDominio,
                      SBAssunto,
-                     SBDeleta,
                      BFiltros,
                      Batualiza,
                      BMinha,

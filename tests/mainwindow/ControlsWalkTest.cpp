@@ -219,11 +219,10 @@ private Q_SLOTS:
             QListWidgetItem* chart = window.Outlook1->item(TFmain::PageChart);
             QVERIFY(!(chart->flags() & Qt::ItemIsEnabled));
             QVERIFY(chart->toolTip().contains(notice, Qt::CaseInsensitive));
-            // Among them the viewers, the lists' editing, the wizard, WHOIS, sending and FTP.
-            for (const char* name :
-                 {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5", "Dequemodomnio1",
-                  "Enviarmensagensaosselecionados1", "SBCorpo", "SBDeleta", "BFiltros", "Batualiza",
-                  "BMinha", "BNacional", "BLNAdicionar", "BFavIncluiEmail"})
+            // Among them the viewers, the lists' editing, the wizard, WHOIS and FTP.
+            for (const char* name : {"Vercorpodamensagem1", "Mostrarocabealhodamensagem1", "N5",
+                                     "Dequemodomnio1", "SBCorpo", "BFiltros", "Batualiza", "BMinha",
+                                     "BNacional", "BLNAdicionar", "BFavIncluiEmail"})
                 QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);
             // The context menu of a message leaves the body viewer off, also when it opens.
             QMetaObject::invokeMethod(window.PopupMenu1, "aboutToShow");
