@@ -121,6 +121,15 @@ double TimeRelay(double& cpu) {
     return finished && failures == 0 ? seconds : -1;
 }
 
+// The window's finished box ends the wait for the run.
+class QuitOnFinishedBox : public ScriptedPrompter {
+public:
+    void information(const QString& title, const QString& text) override {
+        ScriptedPrompter::information(title, text);
+        QCoreApplication::quit();
+    }
+};
+
 // Sends through the send window to the senders of kRecipients deleted messages; returns the
 // seconds from the click on "Enviar" to the finished box, or -1 unless every row says
 // delivered.
@@ -138,18 +147,12 @@ double TimeWindow(double& cpu) {
     if (images.count() == 0)
         for (int i = 0; i <= ImageSize; ++i)
             images.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
-    ScriptedPrompter answers;
+    QuitOnFinishedBox answers;
     ScopedPrompter use(answers);
     TFenviar window(deleted, 0, QStringLiteral("127.0.0.1"), &images);
     window.show();
     window.RNexiste->click();
     window.cone->setValue(kConnections);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!answers.texts().isEmpty())
-            QCoreApplication::quit();
-    });
-    poll.start(1);
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
