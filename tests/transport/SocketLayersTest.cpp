@@ -159,6 +159,10 @@ TEST_F(ScriptedProxy, Socks5WithUserCodeHandsOverTheConnectionAndItsFirstBytes) 
                             Bytes({5, 1, 0, 3, 15}) + "mx.good.example" + Bytes({0, 25}));
     EXPECT_EQ(s.BoundAddr(), QStringLiteral("127.0.0.9"));
     EXPECT_EQ(s.BoundPort(), QStringLiteral("26"));
+    // The proxy settings belong to the connection under way.
+    EXPECT_THROW(s.SetSocksLevel(QStringLiteral("4")), ESocketException);
+    EXPECT_THROW(s.SetSocksServer(QStringLiteral("127.0.0.2")), ESocketException);
+    EXPECT_EQ(s.SocksLevel(), QStringLiteral("5"));
     peer->write("250 ok\r\n");
     ASSERT_TRUE(WaitUntil([&] { return data.endsWith("250 ok\r\n"); }));
 }
