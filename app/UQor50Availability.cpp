@@ -29,8 +29,8 @@ QString withNotice(const QString& what, int languageFlag) {
 } // namespace
 
 void TFmain::MarkUnavailable() {
-    // The send window.
-    m_unavailable = {Enviarmensagensaosselecionados1, SBDeleta};
+    // Every window of the program is built; a control whose window is missing goes here.
+    m_unavailable = {};
     for (QObject* control : std::as_const(m_unavailable)) {
         if (auto* action = qobject_cast<QAction*>(control))
             action->setEnabled(false);

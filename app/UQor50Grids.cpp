@@ -1,6 +1,9 @@
 // The grids of the main window: their images, colours, alignment and sorting, the clicks and
 // menus on them, and the ticks of the inbox with the count of marked messages.
+#include "Prompter.h"
 #include "StoredWords.h"
+#include "UConfig.h"
+#include "UEnviar.h"
 #include "UQor50.h"
 
 #include "DataFileSet.h"
@@ -328,6 +331,9 @@ void TFmain::desmarcartodasasmensagens1Click() {
 // --- handlers of windows built elsewhere --------------------------------------------------------
 
 void TFmain::Enviarmensagensaosselecionados1Click() {
-    // Opens the send window (TFenviar) for the ticked rows of AdvApagadas.
+    // The send window for the ticked rows of AdvApagadas; it lives while it is shown.
+    TFenviar window(m_state.AdvApagadas, m_state.LanguageFlag, Fconfig->dnsServer(), ImageList4(),
+                    this);
+    prompter().exec(window);
 }
 

@@ -119,7 +119,8 @@ void TCustomAsyncSocket::ResolveParts() {
         m_localPortNumber = SocketResolvePort(m_localPort, m_proto);
         m_localPortResolved = true;
     }
-    if (!m_addrResolved) {
+    // Through a proxy the target's name is the proxy's to resolve.
+    if (!m_addrResolved && m_viaHost.isEmpty()) {
         m_peer.sin_addr.s_addr = SocketResolveHost(m_addr);
         m_addrResolved = true;
     }
@@ -143,6 +144,11 @@ void TCustomAsyncSocket::Connect() {
         return;
     }
     ResolveParts();
+    if (!m_viaHost.isEmpty()) {
+        m_peer.sin_addr.s_addr = SocketResolveHost(m_viaHost);
+        m_peer.sin_port = htons(SocketResolvePort(m_viaPort, m_proto));
+        m_addrResolved = m_portResolved = false; // the next Connect looks again
+    }
     DeleteBufferedData();
     const int type = m_socketType == 2 ? SOCK_DGRAM : SOCK_STREAM;
     m_fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, m_protoNumber);
@@ -238,6 +244,11 @@ void TCustomAsyncSocket::SetLingerOption() {
     }
 }
 
+void TCustomAsyncSocket::SetConnectVia(const QString& host, const QString& port) {
+    m_viaHost = host;
+    m_viaPort = port;
+}
+
 void TCustomAsyncSocket::ChangeState(TSocketState newState) {
     const TSocketState old = m_state;
     m_state = newState;
@@ -319,14 +330,14 @@ void TCustomAsyncSocket::DispatchEvent(int events, int error) {
 void TCustomAsyncSocket::ReadWaitingData(int error) {
     QPointer<TCustomAsyncSocket> alive(this);
     const quint64 serial = m_serial;
-    const int atStart = m_readCount;
+    const quint64 atStart = m_takenFromSocket;
     const bool stream = m_socketType == 1;
     auto same = [&] { return alive && m_serial == serial && m_fd >= 0; };
     // A whole event that consumed nothing switches read notification off until the next
     // receive, so a handler that reads nothing cannot make the notifier spin. On a stream it
     // first looks whether the peer has gone, since its handler may not have asked.
     auto endOfEvent = [&] {
-        if (!same() || m_readCount != atStart || m_peerGone)
+        if (!same() || m_takenFromSocket != atStart || m_peerGone)
             return;
         if (stream) {
             char probe;
@@ -344,7 +355,7 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
     try {
         for (;;) {
             m_lastError = 0;
-            const int before = m_readCount;
+            const quint64 before = m_takenFromSocket;
             if (!FireDataAvailable(error)) {
                 char sink[1024];
                 const int n = RecvRaw(sink, sizeof(sink), 0);
@@ -357,7 +368,7 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
                 return endOfEvent();
             // A pass that consumed nothing ends the loop, so a handler that reads nothing
             // cannot keep it going.
-            if (m_readCount == before || m_peerGone)
+            if (m_takenFromSocket == before || m_peerGone)
                 return endOfEvent();
             // A stream read that came back short has taken all there was; a datagram socket
             // asks whether another datagram waits.
@@ -559,6 +570,8 @@ int TCustomAsyncSocket::RecvRaw(char* buffer, int length, int flags) {
     }
     const int n = int(::recv(m_fd, buffer, size_t(std::max(length, 0)), flags | MSG_DONTWAIT));
     const int recvErrno = errno;
+    if (n > 0)
+        m_takenFromSocket += quint64(n);
     if (m_socketType == 1 && flags == 0 && m_state != wsListening) {
         m_lastRecvFilled = n > 0 && n == length;
         if ((n == 0 && length > 0) ||
@@ -603,10 +616,12 @@ int TCustomAsyncSocket::ReceiveFrom(char* buffer, int length, sockaddr_in& from)
                                  reinterpret_cast<sockaddr*>(&from), &fromLen));
     if (m_state == wsConnected || m_state == wsListening)
         m_dispatcher->ArmRead(true);
-    if (n < 0)
+    if (n < 0) {
         m_lastError = Winsock::FromErrno(errno);
-    else
+    } else {
         m_readCount += n;
+        m_takenFromSocket += quint64(n);
+    }
     return n;
 }
 

@@ -9,6 +9,7 @@ namespace Winsock {
 inline constexpr int NoError = 0;
 inline constexpr int Interrupted = 10004; // a connection or request ended before its reply
 inline constexpr int InvalidArgument = 10022;
+inline constexpr int MessageTooLong = 10040; // a line longer than line mode takes
 inline constexpr int WouldBlock = 10035;
 inline constexpr int NotSocket = 10038;
 inline constexpr int ConnectionReset = 10054;

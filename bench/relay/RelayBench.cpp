@@ -2,15 +2,28 @@
 // answering the MX questions (records that live five minutes, as real ones do), and times it
 // against Postfix's smtp-source sending 1,000 messages over 10 connections into the same sink.
 // Qor may take at most 1.5 times as long, and every recipient must be reported exactly once,
-// as delivered. Each round also prints the processor time both sides took.
+// as delivered. The same 1,000 senders then go through the send window, offscreen, with its
+// results shown in its grid: the window may add at most 20% to the relay's own time. Each round
+// also prints the processor time each side took.
+#include "ImageList.h"
+#include "MainState.h"
 #include "NetPeers.h"
+#include "ScriptedPrompter.h"
+#include "SendResultTexts.h"
 #include "SmtpRelayServer.h"
+#include "StoredWords.h"
+#include "UEnviar.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -21,6 +34,7 @@ namespace {
 constexpr int kRecipients = 1000;
 constexpr int kConnections = 10;
 constexpr double kLimit = 1.5;
+constexpr double kWindowLimit = 1.2; // the send window against the relay alone
 constexpr int kRounds = 9; // the best of each side counts: the machine's noise only adds time
 
 const char* const kDnsmasqConf = R"(no-resolv
@@ -107,6 +121,54 @@ double TimeRelay(double& cpu) {
     return finished && failures == 0 ? seconds : -1;
 }
 
+// The window's finished box ends the wait for the run.
+class QuitOnFinishedBox : public ScriptedPrompter {
+public:
+    void information(const QString& title, const QString& text) override {
+        ScriptedPrompter::information(title, text);
+        QCoreApplication::quit();
+    }
+};
+
+// Sends through the send window to the senders of kRecipients deleted messages; returns the
+// seconds from the click on "Enviar" to the finished box, or -1 unless every row says
+// delivered.
+double TimeWindow(double& cpu) {
+    TExtGridData deleted;
+    deleted.SetColCount(MessageRow::Count);
+    deleted.SetRowCount(kRecipients + 1);
+    for (int row = 1; row <= kRecipients; ++row) {
+        deleted.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Ticked));
+        deleted.SetCells(MessageRow::Sender, row, QStringLiteral("user%1@good.example").arg(row));
+        deleted.SetCells(MessageRow::Subject, row, QStringLiteral("Offer %1").arg(row));
+        deleted.SetCells(MessageRow::AccountAddress, row, QStringLiteral("me@bench.example"));
+    }
+    static TImageList images(16, 16);
+    if (images.count() == 0)
+        for (int i = 0; i <= ImageSize; ++i)
+            images.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
+    QuitOnFinishedBox answers;
+    ScopedPrompter use(answers);
+    TFenviar window(deleted, 0, QStringLiteral("127.0.0.1"), &images);
+    window.show();
+    window.RNexiste->click();
+    window.cone->setValue(kConnections);
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    QElapsedTimer clock;
+    clock.start();
+    window.Benviar->click();
+    QCoreApplication::exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const QString delivered = SendResultText(0, 0);
+    int failures = 0;
+    for (int row = 1; row <= kRecipients; ++row)
+        if (window.SendList().Cells(TFenviar::ColResult, row) != delivered && failures++ < 5)
+            std::fprintf(stderr, "window row %d: %s\n", row,
+                         qPrintable(window.SendList().Cells(TFenviar::ColResult, row)));
+    return failures == 0 && window.Sent() == kRecipients ? seconds : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +177,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "relay benchmark not run: %s\n", qPrintable(refused));
         return 2;
     }
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
     const QString sink = NetPeers::FindTool(QStringLiteral("smtp-sink"));
     const QString source = NetPeers::FindTool(QStringLiteral("smtp-source"));
@@ -138,20 +201,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "relay benchmark: the peers did not start\n");
         return 2;
     }
-    double peer = -1, qor = -1;
+    double peer = -1, qor = -1, window = -1;
     for (int round = 0; round < kRounds; ++round) {
-        double peerCpu = 0, cpu = 0;
+        double peerCpu = 0, cpu = 0, windowCpu = 0;
         const double p = TimeSmtpSource(source, peerCpu);
         const double q = TimeRelay(cpu);
-        std::fprintf(stderr, "round %d: smtp-source %.3f s (cpu %.3f s), qor %.3f s (cpu %.3f s)\n",
-                     round + 1, p, peerCpu, q, cpu);
-        if (p < 0 || q < 0) {
+        const double w = TimeWindow(windowCpu);
+        std::fprintf(stderr,
+                     "round %d: smtp-source %.3f s (cpu %.3f s), qor %.3f s (cpu %.3f s), "
+                     "send window %.3f s (cpu %.3f s)\n",
+                     round + 1, p, peerCpu, q, cpu, w, windowCpu);
+        if (p < 0 || q < 0 || w < 0) {
             peer = p < 0 ? p : peer;
             qor = q < 0 ? q : qor;
+            window = w < 0 ? w : window;
             break;
         }
         peer = round == 0 ? p : std::min(peer, p);
         qor = round == 0 ? q : std::min(qor, q);
+        window = round == 0 ? w : std::min(window, w);
     }
     std::printf("smtp-source: %d messages over %d connections: %.3f s (best of %d)\n", kRecipients,
                 kConnections, peer, kRounds);
@@ -164,5 +232,14 @@ int main(int argc, char** argv) {
                 kConnections, qor, kRounds);
     std::printf("ratio qor/smtp-source: %.2f (limit %.2f) %s\n", ratio, kLimit,
                 ratio <= kLimit ? "ok" : "TOO SLOW");
-    return peer > 0 && ratio <= kLimit ? 0 : 1;
+    if (window < 0) {
+        std::printf("send window: FAILED (a row did not end as delivered)\n");
+        return 1;
+    }
+    const double windowRatio = window / qor;
+    std::printf("send window: %d senders over %d connections: %.3f s (best of %d)\n", kRecipients,
+                kConnections, window, kRounds);
+    std::printf("ratio send window/qor relay: %.2f (limit %.2f) %s\n", windowRatio, kWindowLimit,
+                windowRatio <= kWindowLimit ? "ok" : "TOO SLOW");
+    return peer > 0 && ratio <= kLimit && windowRatio <= kWindowLimit ? 0 : 1;
 }

@@ -248,9 +248,8 @@ private Q_SLOTS:
                          qPrintable(nameOf(button) + QStringLiteral(": ") + button->toolTip()));
                 unavailable << nameOf(button);
             }
-            // Among them sending.
-            for (const char* name : {"Enviarmensagensaosselecionados1", "SBDeleta"})
-                QVERIFY2(unavailable.contains(QString::fromLatin1(name)), name);
+            // Every window of the program is built: nothing is disabled for good.
+            QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable.join(u' ')));
         }
     }
 

@@ -331,8 +331,7 @@ private Q_SLOTS:
         QCOMPARE(window.Outlook1->item(TFmain::PageAccounts)->text(),
                  QStringLiteral("Mail accounting"));
         QCOMPARE(window.CBNacional->text(), QStringLiteral("National list"));
-        QCOMPARE(window.SBDeleta->toolTip(),
-                 QStringLiteral("Send message to selected (not available in this version)"));
+        QCOMPARE(window.SBDeleta->toolTip(), QStringLiteral("Send message to selected"));
         QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, 0), QStringLiteral("Enable"));
         QCOMPARE(window.State().Adv.Cells(MessageRow::XMailer, 0),
                  QStringLiteral("Sender message program(X-Mailer)"));

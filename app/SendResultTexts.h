@@ -1,0 +1,12 @@
+// What the send window shows for one recipient's result: the relay's own codes (0, -1 to -9),
+// SMTP reply codes and socket error numbers, in the language of the window.
+#pragma once
+
+#include <QString>
+
+// "Enviada" / "Delivered" for 0, else a "Falha: ..." / "Failed: ..." text.
+QString SendResultText(int code, int languageFlag);
+// An address the relay would refuse is never handed to it and shows this instead.
+QString InvalidAddressText(int languageFlag);
+// The row of a recipient whose message is being sent.
+QString SendingText(int languageFlag);

@@ -1,0 +1,246 @@
+// The send window on the main road, in a private network namespace: messages are deleted from a
+// private Dovecot, and their senders are sent each message kind through dnsmasq's MX answers to
+// Postfix's smtp-sink (one accepting, one refusing RCPT, one that never greets). Each row's
+// result, picture and tick, the counters, and what the accepting sink received are checked;
+// closing while a run waits on the silent exchanger leaves nothing behind.
+#include "DovecotServer.h"
+#include "MailCheckHarness.h"
+#include "NetPeers.h"
+#include "Peers.h"
+#include "SmtpRelayServer.h"
+#include "StoredWords.h"
+#include "TestRun.h"
+#include "UEnviar.h"
+#include "Wait.h"
+
+#include "ImageList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using QorTest::WaitUntil;
+
+namespace {
+
+QString g_refusedNamespace;
+
+const char* const kDnsmasqConf = R"(no-resolv
+no-hosts
+listen-address=127.0.0.1
+bind-interfaces
+port=53
+local=/example/
+mx-host=good.example,mx.good.example,10
+mx-host=other.example,mx.good.example,10
+host-record=mx.good.example,127.0.0.10
+mx-host=reject.example,mx.reject.example,10
+host-record=mx.reject.example,127.0.0.11
+mx-host=silent.example,mx.silent.example,10
+host-record=mx.silent.example,127.0.0.13
+)";
+
+TImageList& Images() {
+    static TImageList list(16, 16);
+    if (list.count() == 0)
+        for (int i = 0; i <= ImageSize; ++i)
+            list.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
+    return list;
+}
+
+class SendToSenders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_refusedNamespace.isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(g_refusedNamespace.toStdString());
+        const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
+        const QString sink = NetPeers::FindTool(QStringLiteral("smtp-sink"));
+        if (dnsmasq.isEmpty() || sink.isEmpty() || !DovecotServer::isInstalled())
+            QOR_SKIP_UNLESS_REQUIRED("dnsmasq, smtp-sink or dovecot is not on PATH");
+        QFile conf(dir.filePath(QStringLiteral("dnsmasq.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(kDnsmasqConf);
+        conf.close();
+        QDir(dir.path()).mkdir(QStringLiteral("mail"));
+        const auto start = [this](const QString& program, const QStringList& args) {
+            peers.push_back(NetPeers::Start(
+                program, args, dir.filePath(QStringLiteral("peer%1.log").arg(peers.size()))));
+            ASSERT_TRUE(peers.back());
+        };
+        start(dnsmasq,
+              {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
+               "--pid-file=" + dir.filePath("dnsmasq.pid"), "--user=root"});
+        start(sink, {"-u", "root", "-d", dir.filePath(QStringLiteral("mail/%M.")), "127.0.0.10:25",
+                     "10"});
+        start(sink, {"-u", "root", "-f", "RCPT", "127.0.0.11:25", "10"});
+        start(sink, {"-u", "root", "-W", "CONNECT:60", "127.0.0.13:25", "10"});
+        ASSERT_TRUE(NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53));
+        for (const char* address : {"127.0.0.10", "127.0.0.11", "127.0.0.13"})
+            ASSERT_TRUE(NetPeers::WaitTcp(QString::fromLatin1(address), 25));
+
+        server = std::make_unique<DovecotServer>(QStringLiteral("127.0.0.7"), 1);
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+        h = std::make_unique<MailCheckHarness>(server->port());
+    }
+
+    // Deletes one message from each sender on Dovecot, as the user does: a check, every row
+    // ticked, a deletion.
+    void DeleteMessagesFrom(const QList<QByteArray>& senders) {
+        int n = 0;
+        for (const QByteArray& from : senders) {
+            const QByteArray id = "d" + QByteArray::number(++n);
+            server->deliver(
+                QStringLiteral("user1"),
+                makeMessage(from, "Oferta " + QByteArray::number(n), "<" + id + "@qor.test>", 900));
+        }
+        h->addAccount(QStringLiteral("Casa"), QStringLiteral("user1"), QStringLiteral("secret"),
+                      server->address());
+        ASSERT_EQ(h->runCheck(), MailCheck::Outcome::Completed);
+        for (int row = 1; row < h->state.Adv.RowCount(); ++row)
+            h->tick(row);
+        h->prompter.queueAnswer(Prompter::Answer::Yes);
+        ASSERT_EQ(h->runDeletion(), MailCheck::Outcome::Completed);
+        ASSERT_TRUE(server->messageIds(QStringLiteral("user1")).isEmpty());
+    }
+
+    QStringList DeletedColumn(int col) const {
+        QStringList texts;
+        const TExtGridData& deleted = h->state.AdvApagadas;
+        for (int row = 1; row < deleted.RowCount(); ++row)
+            if (!deleted.CellIsEmpty(MessageRow::Sender, row))
+                texts << deleted.Cells(col, row);
+        return texts;
+    }
+
+    QByteArray ReceivedMail() const {
+        QByteArray all;
+        const QDir mail(dir.filePath(QStringLiteral("mail")));
+        for (const QString& name : mail.entryList(QDir::Files, QDir::Name)) {
+            QFile file(mail.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll() + "\n=====\n";
+        }
+        return all;
+    }
+
+    void ClearReceived() {
+        const QDir mail(dir.filePath(QStringLiteral("mail")));
+        for (const QString& name : mail.entryList(QDir::Files))
+            QFile::remove(mail.filePath(name));
+    }
+
+    QTemporaryDir dir;
+    std::vector<NetPeers::Process> peers;
+    std::unique_ptr<DovecotServer> server;
+    std::unique_ptr<MailCheckHarness> h;
+};
+
+TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
+    ASSERT_NO_FATAL_FAILURE(
+        DeleteMessagesFrom({"Ana <ana@good.example>", "bia@good.example", "Cid <cid@other.example>",
+                            "dan@reject.example", "Jo\xc3\xa3o <jo\xc3\xa3o@good.example>"}));
+    const QStringList senders = DeletedColumn(MessageRow::Sender);
+    ASSERT_EQ(senders.size(), 5) << senders.join(u',').toStdString();
+
+    TFenviar window(h->state.AdvApagadas, 0, QStringLiteral("127.0.0.1"), &Images());
+    window.show();
+    const struct {
+        QRadioButton* radio;
+        QByteArray subjectLine, bodyLine;
+    } kinds[] = {
+        {window.RNexiste, "Subject: Mail Delivery Subsystem <MAILER-DAEMON>",
+         "----- The following addresses had permanent fatal errors -----"},
+        // Text past ASCII travels encoded: the subject as an encoded word, the body quoted.
+        {window.RRetire,
+         "Subject: =?UTF-8?B?UkVNT1ZBIGVzdGVzIGVuZGVyZcOnb3MgZGUgZW1haWwgZGEgc3Vh?=",
+         "------- Endere=C3=A7os de email que devem ser removidos da sua lista ------"},
+        {window.RLivre, "Subject: Pare de enviar", "Meu texto"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.radio->objectName().toStdString());
+        ClearReceived();
+        // The user ticks every deleted message again before choosing the kind.
+        for (int row = 1; row < h->state.AdvApagadas.RowCount(); ++row)
+            h->state.AdvApagadas.SetCells(MessageRow::Tick, row,
+                                          QString::fromUtf16(StoredWord::Ticked));
+        kind.radio->click();
+        if (kind.radio == window.RLivre) {
+            window.Eassunto->setText(QStringLiteral("Pare de enviar"));
+            window.Memo1->setPlainText(QStringLiteral("Meu texto\nsegunda\nminha terceira"));
+        }
+        window.EIPEnvia->setText(QStringLiteral("127.0.0.1"));
+        const qsizetype shownBefore = h->prompter.texts().size();
+        window.cone->setValue(3);
+        window.Benviar->click();
+        ASSERT_TRUE(WaitUntil([&] { return h->prompter.texts().size() > shownBefore; }, 30000));
+        EXPECT_EQ(h->prompter.texts().mid(shownBefore), QStringList{"Término do envio"});
+
+        QStringList results;
+        for (int row = 1; row < window.SendList().RowCount(); ++row) {
+            const QString address = window.SendList().Cells(TFenviar::ColAddress, row);
+            const QString result = window.SendList().Cells(TFenviar::ColResult, row);
+            results << result;
+            int image = -1;
+            window.SendList().GetCellImage(TFenviar::ColImage, row, image);
+            EXPECT_EQ(image, result == QLatin1String("Enviada") ? ImageSize : ImageRead)
+                << address.toStdString();
+        }
+        // smtp-sink refuses RCPT with a 500 of its own.
+        EXPECT_EQ(results.join(u'|').toStdString(),
+                  "Enviada|Enviada|Enviada|Falha: Erro do servidor SMTP  500|"
+                  "Falha: Email inválido");
+        EXPECT_EQ(window.Sent(), 3);
+        EXPECT_EQ(window.Errors(), 2);
+        EXPECT_EQ(window.Waiting(), 0);
+        EXPECT_EQ(window.StatusPanels[3]->text(), QStringLiteral("Enviada: 3"));
+        EXPECT_EQ(DeletedColumn(MessageRow::Tick), (QStringList{"F", "F", "F", "T", "T"}));
+
+        const QByteArray mail = ReceivedMail();
+        EXPECT_EQ(mail.count("\n=====\n"), 3);
+        for (const char* to : {"ana@good.example", "bia@good.example", "cid@other.example"})
+            EXPECT_TRUE(mail.contains(QByteArray("To: ") + to)) << to;
+        EXPECT_EQ(mail.count("From: user1@example.net"), 3) << mail.toStdString();
+        EXPECT_TRUE(mail.contains(kind.subjectLine)) << mail.toStdString();
+        EXPECT_TRUE(mail.contains(kind.bodyLine)) << mail.toStdString();
+        // The templates name the account on their third line; a free text is left as typed.
+        if (kind.radio == window.RLivre) {
+            EXPECT_TRUE(mail.contains("minha terceira"));
+            EXPECT_EQ(mail.count("\nuser1@example.net"), 0);
+        } else {
+            EXPECT_EQ(mail.count("\nuser1@example.net"), 3) << mail.toStdString();
+        }
+    }
+}
+
+TEST_F(SendToSenders, ClosingWhileSendingLeavesNothingBehind) {
+    ASSERT_NO_FATAL_FAILURE(DeleteMessagesFrom({"quiet@silent.example"}));
+    auto* window = new TFenviar(h->state.AdvApagadas, 0, QStringLiteral("127.0.0.1"), &Images());
+    QPointer<TFenviar> alive(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->RNexiste->click();
+    window->Benviar->click();
+    ASSERT_TRUE(WaitUntil([&] { return NetPeers::HasConnectionTo("127.0.0.13", 25); }, 10000));
+    window->Bsair->click();
+    ASSERT_TRUE(WaitUntil([&] { return !alive; }));
+    ASSERT_TRUE(QorTest::RunUntilIdle());
+    EXPECT_FALSE(NetPeers::HasConnectionTo("127.0.0.13", 25));
+    EXPECT_EQ(DeletedColumn(MessageRow::Tick), QStringList{"T"});
+    EXPECT_FALSE(h->prompter.texts().contains(QStringLiteral("Término do envio")));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    g_refusedNamespace = NetPeers::EnterPrivateNetwork(argc, argv, "QOR_SEND_IN_NETNS");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return QorTest::RunGoogleTests(argc, argv);
+}
