@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("python-script"), QStringLiteral("The poplib peer."),
          QStringLiteral("file")},
         {QStringLiteral("python"), QStringLiteral("Python interpreter."), QStringLiteral("file"),
-         QStringLiteral("python3")},
+         QStringLiteral("/usr/bin/python3")},
         {QStringLiteral("sizes"), QStringLiteral("Mailbox sizes, smallest first."),
          QStringLiteral("list"), QStringLiteral("2000,10000")},
         {QStringLiteral("hold"),
