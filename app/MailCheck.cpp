@@ -544,7 +544,7 @@ void MailCheck::readBody(const MailMessage& parsed) {
     const int index = m_state.Adv.CellAsInteger(MessageRow::MessageIndex, m_bodyRow);
     if (index < 1 || index >= m_state.BodyTexts.size())
         return;
-    m_state.BodyTexts[index] = parsed.bodyText();
+    m_state.BodyTexts.set(index, parsed.bodyText());
     m_classifier.SaveAttachments(index, m_bodyRow, parsed, true);
     m_classifier.ApplyBodyRules(index, m_bodyRow);
     emitStatus(0, QString());
