@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -213,10 +214,18 @@ int orchestrate(const QCommandLineParser& args) {
         return true;
     };
 
-    // mpop keeps every message (in an mbox file it empties first) and its UIDs in the work
-    // folder; it pipelines its commands and skips what Qor reads by header.
-    const QString peerHome = work + QStringLiteral("/peers");
-    QDir().mkpath(peerHome);
+    // mpop keeps every message in an mbox file it empties first; it pipelines its commands and
+    // skips what Qor reads by header. Qor keeps the messages in memory, so the peers' files
+    // live in memory too (when the machine has /dev/shm): a disk's syncing is no part of the
+    // work compared.
+    QTemporaryDir memoryFolder(QDir(QStringLiteral("/dev/shm")).exists()
+                                   ? QStringLiteral("/dev/shm/qor-check-XXXXXX")
+                                   : work + QStringLiteral("/peers-XXXXXX"));
+    if (!memoryFolder.isValid()) {
+        std::fprintf(stderr, "check: cannot make a folder for the peers' mail\n");
+        return 1;
+    }
+    const QString peerHome = memoryFolder.path();
     const QString mpopProgram = QStringLiteral("/usr/bin/mpop");
     const QString fetchmailProgram = QStringLiteral("/usr/bin/fetchmail");
     for (const QString& program : {mpopProgram, fetchmailProgram})
@@ -245,6 +254,7 @@ int orchestrate(const QCommandLineParser& args) {
              QStringLiteral("--delivery=mbox,") + mbox,
              QStringLiteral("--uidls-file=") + peerHome + QStringLiteral("/uidls")},
             peerHome);
+        emptyFile(mbox); // frees the memory it took
         if (!seconds)
             return false;
         box.mpopSeconds << *seconds;
@@ -276,6 +286,7 @@ int orchestrate(const QCommandLineParser& args) {
                       peerHome + QStringLiteral("/fetchids"), QStringLiteral("--pidfile"),
                       peerHome + QStringLiteral("/fetchmail.pid")},
                      peerHome);
+        emptyFile(peerHome + QStringLiteral("/bsmtp"));
         if (!seconds)
             return false;
         box.fetchmailSeconds << *seconds;
