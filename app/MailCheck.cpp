@@ -55,6 +55,10 @@ int tickedRows(const TExtGridData& adv) {
     return count;
 }
 
+// What the server may have sent ahead of the reading and classifying of the messages: enough
+// to keep both busy, never the whole mailbox waiting in memory.
+constexpr qint64 kReadAheadBytes = 8 << 20;
+
 } // namespace
 
 MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, QObject* parent)
@@ -63,6 +67,7 @@ MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, 
     qRegisterMetaType<MailCheck::Outcome>();
     Pop3Worker* worker = m_pop->worker();
     worker->setTrust(options.trust);
+    worker->setReadAheadLimit(kReadAheadBytes);
     connect(worker, &Pop3Worker::connected, this, &MailCheck::onConnected);
     connect(worker, &Pop3Worker::mailboxOpened, this, &MailCheck::onMailboxOpened);
     connect(worker, &Pop3Worker::transferProgress, this, &MailCheck::onTransferProgress);
@@ -619,26 +624,30 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
 }
 
 void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& message) {
+    Pop3Worker* worker = m_pop->worker();
+    const qint64 bytes = message.data.size();
     if (!isCurrent(request) || m_state.CancelRequested ||
         (m_job != Job::Check && m_job != Job::Body))
-        return;
+        return worker->messageTaken(request, bytes);
     // Read on the parser's thread; back here in the order received.
-    m_parser.parse(message.data, [this, request, info = message.info, key = message.key,
-                                  whole = message.whole](const MailMessage& parsed) {
-        if (!isCurrent(request) || m_state.CancelRequested)
-            return;
-        if (m_job == Job::Check)
-            addFetchedMessage(info, key, whole, parsed);
-        else if (m_job == Job::Body)
-            readBody(parsed);
-    });
+    m_parser.parse(message.data,
+                   [this, worker, bytes, request, info = message.info, key = message.key,
+                    whole = message.whole](const MailMessage& parsed) {
+                       worker->messageTaken(request, bytes); // the next messages may come
+                       if (!isCurrent(request) || m_state.CancelRequested)
+                           return;
+                       if (m_job == Job::Check)
+                           addFetchedMessage(info, key, whole, parsed);
+                       else if (m_job == Job::Body)
+                           readBody(parsed);
+                   });
 }
 
 void MailCheck::readBody(const MailMessage& parsed) {
     const int index = m_state.Adv.CellAsInteger(MessageRow::MessageIndex, m_bodyRow);
     if (index < 1 || index >= m_state.BodyTexts.size())
         return;
-    m_state.BodyTexts[index] = parsed.bodyText();
+    m_state.BodyTexts.set(index, parsed.bodyText());
     m_classifier.SaveAttachments(index, m_bodyRow, parsed, true);
     m_classifier.ApplyBodyRules(index, m_bodyRow);
     setStatus(0, {});

@@ -155,8 +155,11 @@ void TExtGridData::SetFixedCols(int count) {
     if (count == fixedCols_)
         return;
     fixedCols_ = count;
+    // The view starts again at the first scrolling column: left where it was, fewer fixed
+    // columns would keep the columns before it out of sight until the user scrolls.
+    col_ = leftCol_ = count;
     ClampCurrent();
-    Notify(pendCounts);
+    Notify(pendCounts | pendCurrent);
 }
 
 void TExtGridData::SetFixedRows(int count) {

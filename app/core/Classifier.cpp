@@ -73,7 +73,7 @@ private:
     std::vector<quint64> m_bits;
 };
 
-QString TextAt(const QStringList& list, int index) {
+QString TextAt(const CompactTextList& list, int index) {
     return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
 
@@ -279,7 +279,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
                          QString::fromUtf16(StoredWord::Attachment));
         } else {
             if (index >= 0 && index < m_state.BodyTexts.size())
-                m_state.BodyTexts[index] = boundedBodyText(part.text);
+                m_state.BodyTexts.set(index, boundedBodyText(part.text));
             if (!isHtmlText(part))
                 continue;
             name = bodyCopyNames.at(bodyCopies++);

@@ -5,6 +5,7 @@
 // without any window, so it is tested on its own.
 #pragma once
 
+#include "CompactTextList.h"
 #include "ExtGridData.h"
 #include "FilterLog.h"
 
@@ -189,9 +190,9 @@ public:
     TExtGridData AdvFiltros;  // filter rules: FilterRule
 
     // --- text lists ---------------------------------------------------------------------------
-    QStringList HeaderTexts; // entry 0 "Vazio", then the raw header of each message read
-    QStringList BodyTexts;   // entry 0 "Vazio", then each body, or "&&&&NO&&&&"
-    FilterLog Log;           // the filter log (conf/Filter.log)
+    CompactTextList HeaderTexts; // entry 0 "Vazio", then the raw header of each message read
+    CompactTextList BodyTexts;   // entry 0 "Vazio", then each body, or "&&&&NO&&&&"
+    FilterLog Log;               // the filter log (conf/Filter.log)
     QStringList CountryNames, CountryCodes, WhoisServers; // the deciphered domain table
     QStringList AccountLibraryList; // lines the account library returned at start
 

@@ -1,10 +1,15 @@
-// The check benchmark: a private Dovecot holds one mailbox per size (2,000 and 10,000 messages by
-// default); each is checked by Qor's offscreen main window and read by a Python poplib script
-// doing the same STAT, LIST, UIDL, RETR-or-TOP and QUIT, alternately, best of three. Prints
-// every figure and ratio, one a line, and exits non-zero when a target is missed:
-// Qor at most 1.2 times the script, the largest mailbox at most 5.5 times the smallest one.
+// The check benchmark: a private Dovecot holds one mailbox per size (10,000 and 50,000 messages
+// by default); each is checked by Qor's offscreen main window and read, in turns, by three peers
+// doing the same work: mpop (pipelined, skipping the messages above 50,000 bytes that Qor reads
+// by header), fetchmail (leaving out the same large messages) and a Python poplib script doing
+// the same STAT, LIST, UIDL, RETR-or-TOP and QUIT; best of three. Prints every figure and ratio,
+// one a line, and exits non-zero when a target is missed: Qor at most 0.7 times mpop and 1.2
+// times the script, its peak memory growth at most 1.3 times the bytes of the messages it keeps,
+// and the largest mailbox at most 5.2 times the time of one a fifth of its size.
+// Run it inside a private network namespace (bench/check/run does), so that no other server
+// on the same address can answer.
 //
-//   check_bench --work DIR --data DIR --python-script FILE [--sizes 2000,10000] [--repeats 3]
+//   check_bench --work DIR --data DIR --python-script FILE [--sizes 10000,50000] [--repeats 3]
 //               [--hold SECONDS]   (keeps the filled server up for profiling by hand)
 //   check_bench qor --host H --user U --password P --data DIR --black-list N   (one Qor check)
 #include "BenchMailbox.h"
@@ -14,9 +19,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -28,16 +35,20 @@ const QString kAddress = QStringLiteral("127.0.0.9");
 const QString kPassword = QStringLiteral("secret");
 constexpr int kBlackListSize = 10'000;
 constexpr double kPeerRatioTarget = 1.2;
-constexpr double kScalingTarget = 5.5;
+constexpr double kMpopRatioTarget = 0.7;
+constexpr double kMemoryTarget = 1.3;  // peak growth over the bytes of the messages kept
+constexpr double kScalingTarget = 5.2; // for five times the messages
 constexpr int kRunTimeoutMs = 20 * 60 * 1000;
 
 struct Mailbox {
     QString user;
     int messages = 0;
     qint64 bytes = 0;
+    qint64 keptBytes = 0; // what a check reads and keeps: whole messages, or their headers
     int wholeReads = 0;
-    QList<double> qorSeconds, peerSeconds;
+    QList<double> qorSeconds, peerSeconds, mpopSeconds, fetchmailSeconds;
     long qorPeakKb = 0;
+    long qorGrowthKb = 0;
     int qorMarked = 0;
 };
 
@@ -71,6 +82,35 @@ std::optional<Figures> runForFigures(const QString& program, const QStringList& 
             figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
     }
     return figures;
+}
+
+// The header of a message as a check keeps it: up to and with the empty line.
+qint64 headerSize(const QByteArray& message) {
+    const qsizetype end = message.indexOf("\r\n\r\n");
+    return end < 0 ? message.size() : end + 4;
+}
+
+// Runs a peer program to its end and returns its wall time; nullopt (with the reason on stderr)
+// when it fails.
+std::optional<double> runTimed(const QString& program, const QStringList& arguments,
+                               const QString& home) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels); // shown only when it fails
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home); // no user configuration of the peer applies
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(kRunTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        std::fprintf(stderr, "check: %s failed (exit %d)\n%s\n", qPrintable(program),
+                     process.exitCode(), process.readAllStandardOutput().constData());
+        return std::nullopt;
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 double best(const QList<double>& values) {
@@ -128,7 +168,9 @@ int orchestrate(const QCommandLineParser& args) {
                 return 1;
             }
             box.bytes += message.size();
-            box.wholeReads += message.size() <= kWholeReadLimit;
+            const bool whole = message.size() <= kWholeReadLimit;
+            box.wholeReads += whole;
+            box.keptBytes += whole ? message.size() : headerSize(message);
         }
         print(QStringLiteral("check %1 messages: mailbox of %2 bytes, %3 read whole, %4 header "
                              "only; %5 user rules, %6 black-list entries")
@@ -165,7 +207,89 @@ int orchestrate(const QCommandLineParser& args) {
         }
         box.qorSeconds << figures->value(QStringLiteral("seconds"));
         box.qorPeakKb = std::max(box.qorPeakKb, long(figures->value(QStringLiteral("peak_kb"))));
+        box.qorGrowthKb =
+            std::max(box.qorGrowthKb, long(figures->value(QStringLiteral("peak_kb")) -
+                                           figures->value(QStringLiteral("start_kb"))));
         box.qorMarked = int(figures->value(QStringLiteral("marked")));
+        return true;
+    };
+
+    // mpop keeps every message in an mbox file it empties first; it pipelines its commands and
+    // skips what Qor reads by header. Qor keeps the messages in memory, so the peers' files
+    // live in memory too (when the machine has /dev/shm): a disk's syncing is no part of the
+    // work compared.
+    QTemporaryDir memoryFolder(QDir(QStringLiteral("/dev/shm")).exists()
+                                   ? QStringLiteral("/dev/shm/qor-check-XXXXXX")
+                                   : work + QStringLiteral("/peers-XXXXXX"));
+    if (!memoryFolder.isValid()) {
+        std::fprintf(stderr, "check: cannot make a folder for the peers' mail\n");
+        return 1;
+    }
+    const QString peerHome = memoryFolder.path();
+    const QString mpopProgram = QStringLiteral("/usr/bin/mpop");
+    const QString fetchmailProgram = QStringLiteral("/usr/bin/fetchmail");
+    for (const QString& program : {mpopProgram, fetchmailProgram})
+        if (!QFile::exists(program)) {
+            std::fprintf(stderr, "check: %s is missing (install mpop and fetchmail)\n",
+                         qPrintable(program));
+            return 1;
+        }
+    const QString mbox = peerHome + QStringLiteral("/mbox");
+    auto emptyFile = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    };
+    auto runMpop = [&](Mailbox& box) {
+        if (!emptyFile(mbox))
+            return false;
+        QFile::remove(peerHome + QStringLiteral("/uidls"));
+        const auto seconds = runTimed(
+            mpopProgram,
+            {QStringLiteral("--quiet"), QStringLiteral("--host=") + kAddress,
+             QStringLiteral("--port=") + port, QStringLiteral("--user=") + box.user,
+             QStringLiteral("--passwordeval=echo ") + kPassword, QStringLiteral("--auth=user"),
+             QStringLiteral("--tls=off"), QStringLiteral("--pipelining=on"),
+             QStringLiteral("--keep=on"), QStringLiteral("--only-new=off"),
+             QStringLiteral("--skipsize=%1").arg(kWholeReadLimit),
+             QStringLiteral("--delivery=mbox,") + mbox,
+             QStringLiteral("--uidls-file=") + peerHome + QStringLiteral("/uidls")},
+            peerHome);
+        emptyFile(mbox); // frees the memory it took
+        if (!seconds)
+            return false;
+        box.mpopSeconds << *seconds;
+        return true;
+    };
+    // fetchmail writes every message it fetches to a batch SMTP file; its size limit leaves out
+    // the large messages.
+    const QString fetchmailRc = peerHome + QStringLiteral("/fetchmailrc");
+    auto runFetchmail = [&](Mailbox& box) {
+        QFile rc(fetchmailRc);
+        if (!rc.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            rc.write(QStringLiteral("set no syslog\n"
+                                    "poll %1 protocol pop3 port %2 auth password\n"
+                                    "  user \"%3\" password \"%4\" is \"bench\" here\n"
+                                    "  keep fetchall limit %5 sslproto '' bsmtp \"%6\"\n")
+                         .arg(kAddress, port, box.user, kPassword)
+                         .arg(kWholeReadLimit)
+                         .arg(peerHome + QStringLiteral("/bsmtp"))
+                         .toUtf8()) < 0)
+            return false;
+        rc.close();
+        QFile::setPermissions(fetchmailRc, QFile::ReadOwner | QFile::WriteOwner);
+        if (!emptyFile(peerHome + QStringLiteral("/bsmtp")))
+            return false;
+        const auto seconds =
+            runTimed(fetchmailProgram,
+                     {QStringLiteral("--silent"), QStringLiteral("--nodetach"),
+                      QStringLiteral("--fetchmailrc"), fetchmailRc, QStringLiteral("--idfile"),
+                      peerHome + QStringLiteral("/fetchids"), QStringLiteral("--pidfile"),
+                      peerHome + QStringLiteral("/fetchmail.pid")},
+                     peerHome);
+        emptyFile(peerHome + QStringLiteral("/bsmtp"));
+        if (!seconds)
+            return false;
+        box.fetchmailSeconds << *seconds;
         return true;
     };
 
@@ -181,8 +305,10 @@ int orchestrate(const QCommandLineParser& args) {
     for (int round = 0; round < repeats; ++round) {
         for (Mailbox& box : mailboxes) {
             // Alternate who goes first, so neither always meets the warmer caches.
-            const bool ok = round % 2 == 0 ? runPeer(box, true) && runQor(box)
-                                           : runQor(box) && runPeer(box, true);
+            const bool ok =
+                round % 2 == 0
+                    ? runPeer(box, true) && runMpop(box) && runFetchmail(box) && runQor(box)
+                    : runQor(box) && runFetchmail(box) && runMpop(box) && runPeer(box, true);
             if (!ok)
                 return 1;
         }
@@ -203,12 +329,38 @@ int orchestrate(const QCommandLineParser& args) {
                          .arg(best(box.peerSeconds), 0, 'f', 3)
                          .arg(box.peerSeconds.size())
                          .arg(runsText(box.peerSeconds)));
+        print(head + QStringLiteral("mpop, pipelined %1 s (best of %2: %3)")
+                         .arg(best(box.mpopSeconds), 0, 'f', 3)
+                         .arg(box.mpopSeconds.size())
+                         .arg(runsText(box.mpopSeconds)));
+        print(head + QStringLiteral("fetchmail %1 s (best of %2: %3)")
+                         .arg(best(box.fetchmailSeconds), 0, 'f', 3)
+                         .arg(box.fetchmailSeconds.size())
+                         .arg(runsText(box.fetchmailSeconds)));
         print(head + QStringLiteral("Qor / Python %1 (target <= %2) %3")
                          .arg(ratio, 0, 'f', 2)
                          .arg(kPeerRatioTarget)
                          .arg(ok ? QStringLiteral("ok") : QStringLiteral("MISSED")));
-        print(head + QStringLiteral("Qor peak memory %1 MiB")
-                         .arg(double(box.qorPeakKb) / 1024.0, 0, 'f', 1));
+        const double mpopRatio = best(box.qorSeconds) / best(box.mpopSeconds);
+        const bool mpopOk = mpopRatio <= kMpopRatioTarget;
+        met = met && mpopOk;
+        print(head + QStringLiteral("Qor / mpop %1 (target <= %2) %3")
+                         .arg(mpopRatio, 0, 'f', 2)
+                         .arg(kMpopRatioTarget)
+                         .arg(mpopOk ? QStringLiteral("ok") : QStringLiteral("MISSED")));
+        print(head + QStringLiteral("Qor / fetchmail %1")
+                         .arg(best(box.qorSeconds) / best(box.fetchmailSeconds), 0, 'f', 2));
+        const double memoryRatio = double(box.qorGrowthKb) * 1024.0 / double(box.keptBytes);
+        const bool memoryOk = memoryRatio <= kMemoryTarget;
+        met = met && memoryOk;
+        print(head + QStringLiteral("Qor peak memory %1 MiB, grown by %2 MiB during the check "
+                                    "for %3 MiB of messages kept: %4 (target <= %5) %6")
+                         .arg(double(box.qorPeakKb) / 1024.0, 0, 'f', 1)
+                         .arg(double(box.qorGrowthKb) / 1024.0, 0, 'f', 1)
+                         .arg(double(box.keptBytes) / double(1 << 20), 0, 'f', 1)
+                         .arg(memoryRatio, 0, 'f', 2)
+                         .arg(kMemoryTarget)
+                         .arg(memoryOk ? QStringLiteral("ok") : QStringLiteral("MISSED")));
         print(head + QStringLiteral("Qor marked %1 messages").arg(box.qorMarked));
     }
     if (mailboxes.size() >= 2) {
@@ -216,12 +368,15 @@ int orchestrate(const QCommandLineParser& args) {
         const Mailbox& large = mailboxes.last();
         const QString head =
             QStringLiteral("check %1 / %2 messages: ").arg(large.messages).arg(small.messages);
+        // The target is for five times the messages; other sizes scale it linearly.
+        const double target =
+            kScalingTarget * double(large.messages) / (5.0 * double(small.messages));
         const double scaling = best(large.qorSeconds) / best(small.qorSeconds);
-        const bool ok = scaling <= kScalingTarget;
+        const bool ok = scaling <= target;
         met = met && ok;
         print(head + QStringLiteral("Qor time %1 (target <= %2) %3")
                          .arg(scaling, 0, 'f', 2)
-                         .arg(kScalingTarget)
+                         .arg(target, 0, 'f', 2)
                          .arg(ok ? QStringLiteral("ok") : QStringLiteral("MISSED")));
         print(head + QStringLiteral("Python poplib time %1")
                          .arg(best(large.peerSeconds) / best(small.peerSeconds), 0, 'f', 2));
@@ -264,9 +419,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("python-script"), QStringLiteral("The poplib peer."),
          QStringLiteral("file")},
         {QStringLiteral("python"), QStringLiteral("Python interpreter."), QStringLiteral("file"),
-         QStringLiteral("python3")},
+         QStringLiteral("/usr/bin/python3")},
         {QStringLiteral("sizes"), QStringLiteral("Mailbox sizes, smallest first."),
-         QStringLiteral("list"), QStringLiteral("2000,10000")},
+         QStringLiteral("list"), QStringLiteral("10000,50000")},
         {QStringLiteral("hold"),
          QStringLiteral("Keep the filled server up this many seconds before measuring."),
          QStringLiteral("s"), QStringLiteral("0")},

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,6 +61,17 @@ long peakKilobytes() {
     return usage.ru_maxrss; // kilobytes on Linux
 }
 
+// The resident memory now, in kilobytes.
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 } // namespace
 
 int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
@@ -96,6 +108,7 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
     });
     QTimer::singleShot(kCheckTimeoutMs, &loop, &QEventLoop::quit);
 
+    const long startKb = residentKilobytes();
     QElapsedTimer clock;
     clock.start();
     window.Bpegar->trigger(); // "Ler mensagens"
@@ -104,8 +117,8 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
 
     const int read = int(state.BodyTexts.size()) - 1;
-    std::printf("seconds %.6f\nmessages %d\nmarked %d\npeak_kb %ld\n", seconds, read,
-                state.MarkedCount, peakKilobytes());
+    std::printf("seconds %.6f\nmessages %d\nmarked %d\nstart_kb %ld\npeak_kb %ld\n", seconds, read,
+                state.MarkedCount, startKb, peakKilobytes());
     for (const QString& text : prompter.texts())
         std::fprintf(stderr, "message box: %s\n", qPrintable(text));
     if (outcome != MailCheck::Outcome::Completed || !prompter.texts().isEmpty()) {

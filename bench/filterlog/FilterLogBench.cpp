@@ -115,7 +115,7 @@ int RunAll(const QString& work, const QString& pythonScript) {
     }
 
     QString peerOut;
-    if (!RunPeer(QStringLiteral("python3"),
+    if (!RunPeer(QStringLiteral("/usr/bin/python3"),
                  {pythonScript, logFile, QString::number(LogDayNumber(kToday))}, &peerOut))
         return 1;
     const QStringList peer = peerOut.split(u' ');

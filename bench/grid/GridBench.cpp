@@ -1,13 +1,16 @@
 // Benchmark of the grid's data core on an inbox-sized grid: 100,000 message rows of 27
 // columns. Each figure is measured in the same run as a peer doing the same work on the same
-// rows: GNU sort on the rows as a ";" file, and Python's csv module reading the ";" file the
-// grid saved. Every figure is the wall time of the operation alone (building the grid and
-// starting Python are left out; GNU sort's time is its whole run, as that is its operation).
+// rows: GNU sort on the rows as a ";" file, C++ std::stable_sort over the same rows in this
+// process, Python's csv module reading the ";" file the grid saved and csv.writer writing its
+// rows. Every sort breaks ties on the next columns, as the grid does. Every figure is the wall
+// time of the operation alone (building the grid and starting Python are left out; GNU sort's
+// time is its whole run, as that is its operation).
 // Qor and its peer take turns, round after round, and each figure is the median of its
 // rounds, so that a busy machine slows both sides alike. The peak memory of a loaded grid is
 // measured in a child process of this program.
 //
-//   grid_bench --work FOLDER --python-script read_csv.py [--rounds N]   runs everything
+//   grid_bench --work FOLDER --python-script read_csv.py --python-write-script write_csv.py
+//              [--rounds N]                             runs everything
 //   grid_bench --memory GRIDFILE                        (child) loads and prints memory
 #include "ExtGridCsv.h"
 #include "ExtGridFile.h"
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -135,6 +139,10 @@ void BuildInbox(TExtGridData& grid) {
     grid.EndUpdate();
 }
 
+// The system's own interpreter runs the Python peers: a locally built one without
+// optimisation is slower and would flatter Qor.
+const QString kSystemPython = QStringLiteral("/usr/bin/python3");
+
 // --- measuring ---------------------------------------------------------------------------
 
 double Seconds(const std::function<void()>& work) {
@@ -246,7 +254,73 @@ double TimedSort(const QString& gridFile, int column, bool dates) {
     return seconds;
 }
 
-int RunAll(const QString& work, const QString& pythonScript, int rounds) {
+// The in-process peer: the rows as plain strings, sorted with std::stable_sort by one column
+// (a date column by its day, month and year) with ties broken on the next columns in byte
+// order. Returns the seconds of the keys and the sort.
+struct PlainRows {
+    std::vector<std::vector<std::string>> cells; // row, then column
+};
+
+PlainRows PlainRowsOf(const TExtGridData& grid) {
+    PlainRows plain;
+    plain.cells.reserve(size_t(kRows));
+    for (int r = 1; r <= kRows; ++r) {
+        std::vector<std::string>& row = plain.cells.emplace_back();
+        row.reserve(size_t(kCols));
+        for (int c = 0; c < kCols; ++c)
+            row.push_back(grid.Cells(c, r).toStdString());
+    }
+    return plain;
+}
+
+int DayNumber(const std::string& date) { // "dd/mm/yyyy"; other texts sort first
+    if (date.size() != 10)
+        return -1;
+    auto digits = [&](size_t at, size_t count) {
+        int v = 0;
+        for (size_t i = at; i < at + count; ++i)
+            v = v * 10 + (date[i] - '0');
+        return v;
+    };
+    return digits(6, 4) * 10000 + digits(3, 2) * 100 + digits(0, 2);
+}
+
+double StableSortSeconds(const PlainRows& plain, int column, bool dates) {
+    std::vector<int> order(plain.cells.size());
+    const double seconds = Seconds([&] {
+        std::vector<int> days;
+        if (dates) {
+            days.resize(plain.cells.size());
+            for (size_t i = 0; i < days.size(); ++i)
+                days[i] = DayNumber(plain.cells[i][size_t(column)]);
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const std::vector<std::string>& ra = plain.cells[size_t(a)];
+            const std::vector<std::string>& rb = plain.cells[size_t(b)];
+            int r = dates
+                        ? (days[size_t(a)] > days[size_t(b)]) - (days[size_t(a)] < days[size_t(b)])
+                        : ra[size_t(column)].compare(rb[size_t(column)]);
+            for (size_t c = size_t(column) + 1; r == 0 && c < size_t(kCols); ++c)
+                r = ra[c].compare(rb[c]);
+            return r < 0;
+        });
+    });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const std::string& a = plain.cells[size_t(order[i - 1])][size_t(column)];
+        const std::string& b = plain.cells[size_t(order[i])][size_t(column)];
+        if (dates ? DayNumber(a) > DayNumber(b) : a > b) {
+            std::printf("std::stable_sort rows are NOT in order\n");
+            ++g_missed;
+            break;
+        }
+    }
+    return seconds;
+}
+
+int RunAll(const QString& work, const QString& pythonScript, const QString& pythonWriteScript,
+           int rounds) {
     const QString gridFile = work + QStringLiteral("/inbox.grid");
     const QString csvFile = work + QStringLiteral("/inbox.csv");
     const QString rowsFile = work + QStringLiteral("/rows.csv");
@@ -265,16 +339,20 @@ int RunAll(const QString& work, const QString& pythonScript, int rounds) {
         ExtGridCsv::SaveToCSV(rowsOnly, rowsFile);
     }
 
-    Samples save, loadGrid, loadCsv, sortText, sortDate;
-    const QStringList sortTextArgs = {QStringLiteral("-t;"), QStringLiteral("-k5,5"), rowsFile,
-                                      QStringLiteral("-o"), work + QStringLiteral("/sorted1")};
-    const QStringList sortDateArgs = {QStringLiteral("-t;"),
-                                      QStringLiteral("-k8.7,8.10"),
-                                      QStringLiteral("-k8.4,8.5"),
-                                      QStringLiteral("-k8.1,8.2"),
-                                      rowsFile,
-                                      QStringLiteral("-o"),
-                                      work + QStringLiteral("/sorted2")};
+    const PlainRows plain = PlainRowsOf(inbox);
+
+    // The rows file leaves out the fixed column 0, so its field N is the grid's column N; the
+    // key after the sort column's takes the rest of the line, the next columns in order.
+    static_assert(kSenderCol == 4 && kDateCol == 7, "the GNU sort keys name these columns");
+    Samples save, loadGrid, loadCsv, sortText, sortDate, stableText, stableDate;
+    const QStringList sortTextArgs = {QStringLiteral("-t;"), QStringLiteral("-k4,4"),
+                                      QStringLiteral("-k5"), rowsFile,
+                                      QStringLiteral("-o"),  work + QStringLiteral("/sorted1")};
+    const QStringList sortDateArgs = {
+        QStringLiteral("-t;"),       QStringLiteral("-k7.7,7.10"),
+        QStringLiteral("-k7.4,7.5"), QStringLiteral("-k7.1,7.2"),
+        QStringLiteral("-k8"),       rowsFile,
+        QStringLiteral("-o"),        work + QStringLiteral("/sorted2")};
     for (int round = 0; round < rounds; ++round) {
         save.qor.push_back(Seconds([&] { ExtGridFile::SaveToFile(inbox, gridFile); }));
         {
@@ -290,24 +368,36 @@ int RunAll(const QString& work, const QString& pythonScript, int rounds) {
                 return 1;
             }
         } // the grids are freed outside the timed work
-        QString pythonOut;
-        RunPeer(QStringLiteral("python3"), {pythonScript, csvFile}, &pythonOut);
-        bool parsed = false;
-        const double python = pythonOut.section(u' ', 0, 0).toDouble(&parsed);
-        AddPeer(save.peer, parsed ? python : -1);
-        AddPeer(loadGrid.peer, parsed ? python : -1);
-        AddPeer(loadCsv.peer, parsed ? python : -1);
+        // Each Python peer prints its seconds first; a run that printed none is left out.
+        auto pythonSeconds = [&](const QStringList& args) {
+            QString out;
+            RunPeer(kSystemPython, args, &out);
+            bool parsed = false;
+            const double seconds = out.section(u' ', 0, 0).toDouble(&parsed);
+            return parsed ? seconds : -1;
+        };
+        const double reading = pythonSeconds({pythonScript, csvFile});
+        AddPeer(loadGrid.peer, reading);
+        AddPeer(loadCsv.peer, reading);
+        AddPeer(save.peer,
+                pythonSeconds({pythonWriteScript, csvFile, work + QStringLiteral("/written.csv")}));
 
         sortText.qor.push_back(TimedSort(gridFile, kSenderCol, false));
+        stableText.qor.push_back(sortText.qor.back());
         AddPeer(sortText.peer, RunPeer(QStringLiteral("sort"), sortTextArgs));
+        AddPeer(stableText.peer, StableSortSeconds(plain, kSenderCol, false));
         sortDate.qor.push_back(TimedSort(gridFile, kDateCol, true));
+        stableDate.qor.push_back(sortDate.qor.back());
         AddPeer(sortDate.peer, RunPeer(QStringLiteral("sort"), sortDateArgs));
+        AddPeer(stableDate.peer, StableSortSeconds(plain, kDateCol, true));
     }
-    ReportTime("save grid file", save, "Python csv", 1.0 / 3);
+    ReportTime("save grid file", save, "csv.writer", 1.0 / 3);
     ReportTime("load grid file", loadGrid, "Python csv", 1.0 / 3);
     ReportTime("load CSV", loadCsv, "Python csv", 1.0 / 3);
     ReportTime("sort by sender (text column)", sortText, "GNU sort", 0.5);
     ReportTime("sort by date (dd/mm/yyyy)", sortDate, "GNU sort", 0.5);
+    ReportTime("sort by sender (text column)", stableText, "stable_sort", 1.0);
+    ReportTime("sort by date (dd/mm/yyyy)", stableDate, "stable_sort", 1.0);
 
     // Peak memory of a grid loaded in a fresh process, against the bytes of its text.
     QString memoryOut;
@@ -335,17 +425,19 @@ int main(int argc, char** argv) {
         return MemoryChild(args[2]);
     const qsizetype work = args.indexOf(QStringLiteral("--work"));
     const qsizetype script = args.indexOf(QStringLiteral("--python-script"));
+    const qsizetype writeScript = args.indexOf(QStringLiteral("--python-write-script"));
     const qsizetype roundsAt = args.indexOf(QStringLiteral("--rounds"));
     int rounds = 5;
     if (roundsAt >= 0 && roundsAt + 1 < args.size())
         rounds = std::clamp(args[roundsAt + 1].toInt(), 1, 99);
-    if (work < 0 || script < 0 || work + 1 >= args.size() || script + 1 >= args.size()) {
+    if (work < 0 || script < 0 || writeScript < 0 || work + 1 >= args.size() ||
+        script + 1 >= args.size() || writeScript + 1 >= args.size()) {
         std::fprintf(stderr, "usage: grid_bench --work FOLDER --python-script read_csv.py "
-                             "[--rounds N]\n");
+                             "--python-write-script write_csv.py [--rounds N]\n");
         return 64;
     }
     try {
-        return RunAll(args[work + 1], args[script + 1], rounds);
+        return RunAll(args[work + 1], args[script + 1], args[writeScript + 1], rounds);
     } catch (const EExtGridError& e) {
         std::fprintf(stderr, "grid_bench: %s\n", e.what());
         return 1;

@@ -1,10 +1,12 @@
 // Benchmark of the grid widget on an inbox: 100,000 message rows of 27 columns in a 1600 x 1000
 // viewport on the offscreen platform. In the same run and with the same font and texts, Qt's
 // QTableView over a plain table model does the same work: paint the whole view 200 times and
-// scroll page by page through 2,000 rows. A last figure compares a paint with and without one
-// visible cell of 100 KB of text. The editing figures make 10,000 cell edits through the
-// keyboard (type, Enter, move down) against QTableView's default delegate, and open an editor
-// on the first and on the last row of a sorted grid.
+// scroll page by page through 2,000 rows. It does so twice: with its default delegate, which
+// elides every overflowing text, and with a lean delegate that clips each text with one drawText,
+// as the grid does. A last figure compares a paint with and without one visible cell of 100 KB
+// of text. The editing figures make 10,000 cell edits through the keyboard (type, Enter, move
+// down) against QTableView's default delegate, and open an editor on the first and on the last
+// row of a sorted grid.
 #include "ExtStringGrid.h"
 #include "GridEditing.h"
 
@@ -14,7 +16,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +152,23 @@ private:
     bool editable_ = false;
 };
 
+// The peer's lean delegate: the selection's background, then the text clipped to its cell with
+// one drawText, as the grid paints a plain cell.
+class LeanDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                 : option.palette.color(QPalette::Text));
+        painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data(Qt::DisplayRole).toString());
+    }
+};
+
 // --- measuring ---------------------------------------------------------------------------
 
 // The best of a few rounds, so that a busy moment of the machine does not decide.
@@ -198,13 +219,34 @@ void ScrollPages(QAbstractScrollArea& view, const std::function<int()>& topRow) 
 
 int g_missed = 0;
 
-void Report(const char* what, double qor, double peer, double target) {
+void Report(const char* what, double qor, const char* peerName, double peer, double target) {
     const double ratio = qor / peer;
     const bool ok = ratio <= target;
     if (!ok)
         ++g_missed;
-    std::printf("%-36s Qor %8.3f s   QTableView %8.3f s   ratio %6.3f (target <= %.1f)  %s\n", what,
-                qor, peer, ratio, target, ok ? "ok" : "MISSED");
+    std::printf("%-36s Qor %8.3f s   %-16s %8.3f s   ratio %6.3f (target <= %.1f)  %s\n", what, qor,
+                peerName, peer, ratio, target, ok ? "ok" : "MISSED");
+}
+
+// A QTableView laid out as the grid: same font, row height, column widths and area.
+void SetUpTable(QTableView& table, QAbstractItemModel& model, const QFont& font) {
+    table.setFont(font);
+    table.setModel(&model);
+    table.verticalHeader()->hide();
+    table.verticalHeader()->setMinimumSectionSize(1);
+    table.verticalHeader()->setDefaultSectionSize(kRowHeight + 1);
+    table.horizontalHeader()->setFont(font);
+    table.horizontalHeader()->setFixedHeight(kRowHeight + 1);
+    for (int c = 0; c < kCols; ++c)
+        table.setColumnWidth(c, kWidths[c] + 1);
+    // The peer's viewport and header together fill the same 1600 x 1000 area.
+    FitViewport(table, table.viewport());
+    table.resize(table.size() - QSize(0, kRowHeight + 1));
+    QApplication::processEvents();
+}
+
+int TableTopRow(const QTableView& table) {
+    return table.rowAt(0) < 0 ? 0 : table.rowAt(0);
 }
 
 constexpr int kEdits = 10000;
@@ -275,29 +317,26 @@ int main(int argc, char** argv) {
 
     InboxModel model(inbox);
     QTableView table;
-    table.setFont(font);
-    table.setModel(&model);
-    table.verticalHeader()->hide();
-    table.verticalHeader()->setMinimumSectionSize(1);
-    table.verticalHeader()->setDefaultSectionSize(kRowHeight + 1);
-    table.horizontalHeader()->setFont(font);
-    table.horizontalHeader()->setFixedHeight(kRowHeight + 1);
-    for (int c = 0; c < kCols; ++c)
-        table.setColumnWidth(c, kWidths[c] + 1);
-    // The peer's viewport and header together fill the same 1600 x 1000 area.
-    FitViewport(table, table.viewport());
-    table.resize(table.size() - QSize(0, kRowHeight + 1));
-    QApplication::processEvents();
+    SetUpTable(table, model, font);
+    QTableView leanTable;
+    LeanDelegate leanDelegate;
+    leanTable.setItemDelegate(&leanDelegate);
+    SetUpTable(leanTable, model, font);
 
     const double qorPaint = BestSeconds([&] { PaintAll(grid); });
     const double peerPaint = BestSeconds([&] { PaintAll(table); });
-    Report("paint the whole view 200 times", qorPaint, peerPaint, 1.0);
+    const double leanPaint = BestSeconds([&] { PaintAll(leanTable); });
+    Report("paint the whole view 200 times", qorPaint, "QTableView", peerPaint, 1.0);
+    Report("paint the whole view 200 times", qorPaint, "lean QTableView", leanPaint, 0.8);
 
     const double qorScroll =
         BestSeconds([&] { ScrollPages(grid, [&] { return grid.TopRow() - 1; }); });
-    const double peerScroll = BestSeconds(
-        [&] { ScrollPages(table, [&] { return table.rowAt(0) < 0 ? 0 : table.rowAt(0); }); });
-    Report("scroll 2,000 rows page by page", qorScroll, peerScroll, 1.0);
+    const double peerScroll =
+        BestSeconds([&] { ScrollPages(table, [&] { return TableTopRow(table); }); });
+    const double leanScroll =
+        BestSeconds([&] { ScrollPages(leanTable, [&] { return TableTopRow(leanTable); }); });
+    Report("scroll 2,000 rows page by page", qorScroll, "QTableView", peerScroll, 1.0);
+    Report("scroll 2,000 rows page by page", qorScroll, "lean QTableView", leanScroll, 0.8);
 
     // Editing: the same edits in both, from row 1 of the subject column.
     grid.SetOptions(grid.Options() | TExtStringGrid::goEditing);
@@ -320,7 +359,7 @@ int main(int argc, char** argv) {
         std::printf("editing: the edits did not reach the cells\n");
         ++g_missed;
     }
-    Report("10,000 cell edits by keyboard", qorEdit, peerEdit, 1.0);
+    Report("10,000 cell edits by keyboard", qorEdit, "QTableView", peerEdit, 1.0);
 
     // Opening and closing an editor on the first and on the last row of the sorted grid.
     d.SetSortColumn(5);

@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "ShapedTextCache.h"
+
 #include <QPainter>
 
 TCanvas::~TCanvas() = default;
@@ -23,6 +25,12 @@ void TPainterCanvas::fontChanged() {
 }
 
 int TPainterCanvas::textWidth(const QString& text) {
+    const ShapedTextCache::Shaped* shaped =
+        shapedTexts_ && font().angle == 0
+            ? shapedTexts_->shaped(font().font, painter_.device(), text)
+            : nullptr;
+    if (shaped)
+        return shaped->width;
     return metrics_->horizontalAdvance(text);
 }
 
@@ -47,7 +55,15 @@ void TPainterCanvas::textOut(int x, int y, const QString& text) {
         if (visible) {
             painter_.setFont(font().font);
             painter_.setPen(ColorToQColor(font().color));
-            painter_.drawText(QPoint(x, y + metrics_->ascent()), text);
+            const ShapedTextCache::Shaped* shaped =
+                shapedTexts_ ? shapedTexts_->shaped(font().font, painter_.device(), text) : nullptr;
+            if (shaped) {
+                // The runs carry the font's underline and strike-out as drawText would.
+                for (const QGlyphRun& run : shaped->runs)
+                    painter_.drawGlyphRun(QPointF(x, y), run);
+            } else {
+                painter_.drawText(QPoint(x, y + metrics_->ascent()), text);
+            }
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPainter;
+class ShapedTextCache;
 
 struct TRect {
     int left = 0;
@@ -93,6 +94,8 @@ public:
     explicit TPainterCanvas(QPainter& painter);
     // Every text drawn from now on is also appended to the recorder (nullptr: none).
     void setRecorder(std::vector<TTextRun>* recorder) { recorder_ = recorder; }
+    // Texts are measured and drawn through this cache (nullptr: shaped at every call).
+    void setShapedTexts(ShapedTextCache* cache) { shapedTexts_ = cache; }
 
     int textWidth(const QString& text) override;
     int textHeight(const QString& text) override;
@@ -113,6 +116,7 @@ private:
     QPainter& painter_;
     std::optional<QFontMetrics> metrics_;
     std::vector<TTextRun>* recorder_ = nullptr;
+    ShapedTextCache* shapedTexts_ = nullptr;
 };
 
 // A canvas that only measures (automatic sizing outside painting); drawing does nothing.

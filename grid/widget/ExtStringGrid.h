@@ -8,6 +8,7 @@
 #include "Canvas.h"
 #include "ExtGridData.h"
 #include "ImageList.h"
+#include "ShapedTextCache.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -323,6 +324,7 @@ private:
     bool widthsLoaded_ = false;
     QPoint anchor_{1, 1}; // the other corner of the selection
     std::vector<TTextRun>* recorder_ = nullptr;
+    ShapedTextCache shapedTexts_; // the cell texts painted lately, shaped
     bool syncingScrollBars_ = false;
     TArrowWindow* arrows_[4] = {};
     // A drag of a column or row border: which one, where it started, the sizes before.

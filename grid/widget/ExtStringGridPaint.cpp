@@ -81,6 +81,7 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
     painter.fillRect(dirty, ColorToQColor(color_));
     TPainterCanvas canvas(painter);
     canvas.setRecorder(recorder_);
+    canvas.setShapedTexts(&shapedTexts_);
 
     const std::vector<Span> cols = visibleColumns();
     const std::vector<Span> rows = visibleRows();

@@ -3,6 +3,7 @@
 set(QOR_GRID_HTML_SOURCES
     BitmapCopy.cpp BitmapCopy.h
     Canvas.cpp Canvas.h
+    ShapedTextCache.cpp ShapedTextCache.h
     FakeCanvas.cpp FakeCanvas.h
     FitText.cpp FitText.h
     GridColor.cpp GridColor.h

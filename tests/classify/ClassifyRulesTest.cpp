@@ -404,7 +404,7 @@ TEST_F(ClassifyFixture, BodyRulesOnDemandRunForFavourites) {
     const int row = Read(raw, 60000, false);
     EXPECT_EQ(state.MarkedCount, 0);
     const MailMessage message = MailMessage::parse(raw);
-    state.BodyTexts[row] = message.bodyText();
+    state.BodyTexts.set(row, message.bodyText());
     classifier->SaveAttachments(row, row, message, true);
     classifier->ApplyBodyRules(row, row);
     EXPECT_EQ(state.MarkedCount, 1);

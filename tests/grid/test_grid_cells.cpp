@@ -59,6 +59,20 @@ TEST(GridCells, CountsFollowTheBaseGridRules) {
     }
 }
 
+TEST(GridCells, ChangingTheFixedColumnsStartsTheViewAtTheFirstScrollingColumn) {
+    TExtGridData g;
+    g.SetColCount(6);
+    ASSERT_EQ(g.FixedCols(), 1);
+    g.SetFixedCols(0);
+    EXPECT_EQ(g.LeftCol(), 0); // column 0 is in sight, not hidden until a scroll
+    EXPECT_EQ(g.Col(), 0);
+    g.SetCol(3);
+    g.SetLeftCol(3);
+    g.SetFixedCols(2);
+    EXPECT_EQ(g.LeftCol(), 2);
+    EXPECT_EQ(g.Col(), 2);
+}
+
 TEST(GridCells, TextsRoundTripIncludingWideCharacters) {
     TExtGridData g;
     g.SetColCount(4);

@@ -247,7 +247,7 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
     EXPECT_EQ(state.Adv.Cells(MessageRow::WholeRead, 1), u"Lida");
 
     // A fetch that fails shows no viewer and leaves no wait window behind.
-    window.State().BodyTexts[index] = QString::fromUtf16(StoredWord::HeaderOnlyBody);
+    window.State().BodyTexts.set(index, QString::fromUtf16(StoredWord::HeaderOnlyBody));
     window.State().Adv.SetCells(MessageRow::WholeRead, 1, QString());
     server.stop();
     const qsizetype viewers = answers.dialogsOpened().size();

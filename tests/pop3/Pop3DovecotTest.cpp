@@ -131,6 +131,37 @@ TEST_F(Pop3Dovecot, CheckReadsUpTo50000BytesWholeAndLargerOnesHeaderOnly) {
     }
 }
 
+// A receiver slower than the server holds only what the read-ahead limit allows: the check
+// waits for it to take messages, and a cancel ends the wait.
+TEST_F(Pop3Dovecot, CheckReadsNoFurtherAheadThanTheReceiverAllows) {
+    fill(user(7), {10'000, 10'000, 10'000, 10'000, 10'000});
+    Pop3Thread thread;
+    Pop3Worker* worker = thread.worker();
+    worker->setReadAheadLimit(25'000);
+    RequestRecorder recorder(worker);
+    const quint64 request = worker->checkAccount(account(user(7)));
+    ASSERT_TRUE(recorder.waitFetched(3));
+    EXPECT_FALSE(recorder.waitFetched(4, 300)); // 30,000 bytes waiting: no room for a fourth
+    worker->messageTaken(request, recorder.fetched[0].data.size());
+    ASSERT_TRUE(recorder.waitFetched(4));
+    EXPECT_FALSE(recorder.waitFetched(5, 300));
+    for (int i = 1; i < 4; ++i)
+        worker->messageTaken(request, recorder.fetched[i].data.size());
+    ASSERT_TRUE(recorder.waitFinished());
+    EXPECT_EQ(*recorder.outcome, Pop3Outcome::Completed);
+    EXPECT_EQ(recorder.fetched.size(), 5);
+
+    // Nothing taken this time: the check waits after three messages until it is cancelled.
+    recorder.reset();
+    worker->checkAccount(account(user(7)));
+    ASSERT_TRUE(recorder.waitFetched(3));
+    EXPECT_FALSE(recorder.waitFinished(300));
+    worker->cancel();
+    ASSERT_TRUE(recorder.waitFinished());
+    EXPECT_EQ(*recorder.outcome, Pop3Outcome::Cancelled);
+    EXPECT_EQ(recorder.fetched.size(), 3);
+}
+
 // The keys a check records find the right messages after others went away: by UIDL, and by
 // size, header digest and Message-ID alone as on a server without UIDL (the header digest of a
 // whole message read by RETR must equal that of the server's TOP n 0).

@@ -344,6 +344,14 @@ void Pop3Session::releaseMessageTable() {
     }
 }
 
+const Pop3MessageInfo* Pop3Session::listedMessage(int number) const {
+    // The listing is in order of the numbers: a search, not a scan per fetch of a long mailbox.
+    const auto it =
+        std::lower_bound(m_messages.cbegin(), m_messages.cend(), number,
+                         [](const Pop3MessageInfo& m, int wanted) { return m.number < wanted; });
+    return it != m_messages.cend() && it->number == number ? &*it : nullptr;
+}
+
 Pop3Status Pop3Session::requireListed(int number) {
     if (Pop3Status s = requireLogin(); !s.ok())
         return s;
@@ -352,9 +360,7 @@ Pop3Status Pop3Session::requireListed(int number) {
         if (Pop3Status s = listMessages(&ignored); !s.ok())
             return s;
     }
-    bool listed = std::any_of(m_messages.cbegin(), m_messages.cend(),
-                              [number](const Pop3MessageInfo& m) { return m.number == number; });
-    if (!listed || m_deleted.contains(number))
+    if (!listedMessage(number) || m_deleted.contains(number))
         return {Pop3Error::NoSuchMessage, QStringLiteral("no message %1").arg(number)};
     return {};
 }
@@ -375,11 +381,7 @@ qint64 Pop3Session::contentBudget(qint64 announced, bool headerOnly) const {
 Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* content) {
     if (Pop3Status s = requireListed(number); !s.ok())
         return s;
-    qint64 expected = 0;
-    for (const Pop3MessageInfo& m : std::as_const(m_messages)) {
-        if (m.number == number)
-            expected = m.size;
-    }
+    const qint64 expected = listedMessage(number)->size;
     if (!headerOnly && expected > m_options.maxMessageBytes)
         return {Pop3Error::TooLarge,
                 QStringLiteral("message %1 has %2 bytes").arg(number).arg(expected)};

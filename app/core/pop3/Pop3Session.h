@@ -96,6 +96,8 @@ private:
 
     Pop3Status requireLogin();
     Pop3Status requireListed(int number);
+    // The entry of the last listing for a number, or null.
+    const Pop3MessageInfo* listedMessage(int number) const;
     Pop3Status failed(int code, Pop3Error refusal);
     Pop3Status connectionFailure();
     Pop3Status startTls(const QString& host);

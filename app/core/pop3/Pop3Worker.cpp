@@ -51,6 +51,31 @@ void Pop3Worker::cancel() {
     // The flag comes first: a request that clears the abort after this still sees the flag.
     m_cancelledUpTo = m_issued.load();
     m_session.abort();
+    m_aheadChanged.notify_all();
+}
+
+void Pop3Worker::setReadAheadLimit(qint64 bytes) {
+    const std::lock_guard lock(m_aheadMutex);
+    m_readAheadLimit = std::max<qint64>(bytes, 0);
+}
+
+void Pop3Worker::messageTaken(quint64 request, qint64 bytes) {
+    {
+        const std::lock_guard lock(m_aheadMutex);
+        if (request != m_aheadRequest)
+            return;
+        m_aheadBytes -= bytes;
+    }
+    m_aheadChanged.notify_all();
+}
+
+bool Pop3Worker::waitForRoom(quint64 request) {
+    std::unique_lock lock(m_aheadMutex);
+    // The cancel flag is set outside the lock: waking now and then sees it even when its
+    // notification came just before the wait.
+    while (m_readAheadLimit > 0 && m_aheadBytes >= m_readAheadLimit && !isCancelled(request))
+        m_aheadChanged.wait_for(lock, std::chrono::milliseconds(50));
+    return !isCancelled(request);
 }
 
 void Pop3Worker::endWith(quint64 request, const Pop3Status& status) {
@@ -94,9 +119,14 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
     if (!m_session.unlistedNumbers().isEmpty())
         Q_EMIT messagesUnlisted(request, m_session.unlistedNumbers());
 
+    {
+        const std::lock_guard lock(m_aheadMutex);
+        m_aheadRequest = request;
+        m_aheadBytes = 0;
+    }
     int position = 0;
     for (const Pop3MessageInfo& info : std::as_const(messages)) {
-        if (isCancelled(request))
+        if (!waitForRoom(request))
             return endWith(request, {Pop3Error::Cancelled, {}});
         Pop3FetchedMessage message;
         message.position = ++position;
@@ -117,6 +147,10 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
         if (!status.ok())
             return endWith(request, status);
         message.key = Pop3MessageKey::of(info, message.data);
+        {
+            const std::lock_guard lock(m_aheadMutex);
+            m_aheadBytes += message.data.size();
+        }
         Q_EMIT messageFetched(request, message);
     }
     // Nothing was marked, so how the server answers QUIT does not matter.

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // The mailbox a request works on.
 struct Pop3Account {
@@ -69,6 +71,13 @@ public:
     // Thread-safe. Cancels the running request and every one requested before this call:
     // each ends quietly with Pop3Outcome::Cancelled, without QUIT (so nothing is deleted).
     void cancel();
+    // Thread-safe. During a check, the fetched messages the receiver has not yet reported done
+    // with (messageTaken()) may hold at most this many bytes before the next one is read; a
+    // receiver slower than the server then holds a few messages, not the whole mailbox.
+    // 0, the default: no limit.
+    void setReadAheadLimit(qint64 bytes);
+    // Thread-safe. The receiver is done with a message of `bytes` fetched by check `request`.
+    void messageTaken(quint64 request, qint64 bytes);
 
 Q_SIGNALS:
     void connected(quint64 request);
@@ -90,6 +99,9 @@ private:
                      const QList<Pop3MessageKey>& keys);
     void runFetch(quint64 request, const Pop3Account& account, const Pop3MessageKey& key);
     bool isCancelled(quint64 request) const { return request <= m_cancelledUpTo.load(); }
+    // Waits until the messages ahead of the receiver leave room for one more; false when the
+    // request is cancelled.
+    bool waitForRoom(quint64 request);
     Pop3Status open(quint64 request, const Pop3Account& account);
     // Ends a request after a failed step: quietly when that failure was the cancel.
     void endWith(quint64 request, const Pop3Status& status);
@@ -97,6 +109,12 @@ private:
     Pop3Session m_session;
     std::atomic<quint64> m_issued{0};
     std::atomic<quint64> m_cancelledUpTo{0};
+
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadChanged;
+    qint64 m_readAheadLimit = 0;
+    quint64 m_aheadRequest = 0; // the check whose messages are counted
+    qint64 m_aheadBytes = 0;    // fetched by it and not yet taken
 };
 
 Q_DECLARE_METATYPE(Pop3FetchedMessage)

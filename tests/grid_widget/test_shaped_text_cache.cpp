@@ -1,0 +1,72 @@
+// Texts shaped once: the cache measures as the font's metrics do, draws the same pixels as a
+// plain drawText (leaving it the texts it lays out its own way), and shapes again when the font
+// changes.
+#include "Canvas.h"
+#include "ShapedTextCache.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kTexts = {
+    QStringLiteral("João Silva <joao.silva@uol.com.br>"),
+    QStringLiteral("Promoção imperdível — só hoje, 70% off"),
+    QStringLiteral("مرحبا بالعالم"), // right to left
+    QStringLiteral("emoji 😀 and ✓"), // outside the basic plane
+    QStringLiteral("tab\tand  spaces"),
+    QString(),
+};
+
+QImage Drawn(const QString& text, const QFont& font, ShapedTextCache* cache) {
+    QImage image(600, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter);
+    canvas.setShapedTexts(cache);
+    TCanvasFont canvasFont;
+    canvasFont.font = font;
+    canvasFont.color = clBlack;
+    canvas.setFont(canvasFont);
+    canvas.textOut(4, 6, text);
+    return image;
+}
+
+TEST(ShapedTextCache, MeasuresAndDrawsAsThePlainWayDoes) {
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    for (bool underline : {false, true}) {
+        QFont font(QStringLiteral("DejaVu Sans"), 9);
+        font.setUnderline(underline);
+        const QFontMetrics metrics(font, &device);
+        ShapedTextCache cache;
+        for (const QString& text : kTexts) {
+            SCOPED_TRACE(text.toStdString());
+            if (const ShapedTextCache::Shaped* shaped = cache.shaped(font, &device, text)) {
+                EXPECT_EQ(shaped->width, metrics.horizontalAdvance(text));
+            }
+            EXPECT_EQ(Drawn(text, font, &cache), Drawn(text, font, nullptr));
+        }
+    }
+}
+
+TEST(ShapedTextCache, KeepsAShapeUntilTheFontChanges) {
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    ShapedTextCache cache;
+    const QFont small(QStringLiteral("DejaVu Sans"), 9);
+    const QFont large(QStringLiteral("DejaVu Sans"), 18);
+    const QString text = QStringLiteral("Relatório mensal");
+    const ShapedTextCache::Shaped* first = cache.shaped(small, &device, text);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.shaped(small, &device, text), first); // kept, not shaped again
+    EXPECT_EQ(cache.shaped(large, &device, text)->width,
+              QFontMetrics(large, &device).horizontalAdvance(text));
+    EXPECT_EQ(cache.shaped(small, &device, text)->width,
+              QFontMetrics(small, &device).horizontalAdvance(text));
+    // Texts drawText lays out its own way are left to it.
+    EXPECT_EQ(cache.shaped(small, &device, QStringLiteral("a\tb")), nullptr);
+    EXPECT_EQ(cache.shaped(small, &device, QStringLiteral("שלום")), nullptr);
+}
+
+} // namespace
