@@ -56,6 +56,8 @@ bool TGridEditing::gridKey(QKeyEvent* event) {
         RestoreCellText();
         return false;
     }
+    if (d.Navigation.AllowClipboardShortCuts && HandleClipboardKey(key, mods))
+        return true;
     if (key == Qt::Key_Insert &&
         !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) &&
         d.Navigation.AllowInsertRow)
@@ -255,6 +257,35 @@ bool TGridEditing::eventFilter(QObject* watched, QEvent* event) {
             Data().Navigation.AlwaysEdit &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)
             ShowEditor();
+    }
+    return false;
+}
+
+bool TGridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
+    const Qt::KeyboardModifiers held =
+        mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool ctrl = held == Qt::ControlModifier;
+    const bool shift = held == Qt::ShiftModifier;
+    const auto ask = [](const std::function<void(bool&)>& event) {
+        bool allow = true;
+        if (event)
+            event(allow);
+        return allow;
+    };
+    if ((ctrl && key == Qt::Key_X) || (shift && key == Qt::Key_Delete)) {
+        if (ask(OnClipboardCut))
+            grid_.CutSelectionToClipboard();
+        return true;
+    }
+    if ((ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert)) {
+        if (ask(OnClipboardPaste))
+            grid_.PasteSelectionFromClipboard();
+        return true;
+    }
+    if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) {
+        if (ask(OnClipboardCopy))
+            grid_.CopySelectionToClipboard();
+        return true;
     }
     return false;
 }

@@ -2,11 +2,13 @@
 // other programs, driven through the grid's own operations.
 #include "ExtStringGrid.h"
 #include "GridClipboardText.h"
+#include "GridEditing.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -245,3 +247,30 @@ TEST_F(Clipboard, DropsPasteTextAndLoadOneFile) {
 }
 
 } // namespace
+
+// The clipboard keys: each asks its event and acts only when allowed, and only in a grid whose
+// navigation allows the shortcuts.
+TEST_F(Clipboard, KeysCopyCutAndPasteWhenAllowed) {
+    TExtGridData& d = a.Data();
+    d.SetRowTexts(1, {"", "a", "b"});
+    a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
+    a.show();
+    setClipboardText(QStringLiteral("before"));
+    QTest::keyClick(&a, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("before")); // shortcuts not allowed
+    d.Navigation.AllowClipboardShortCuts = true;
+    bool allowCopy = false;
+    a.Editing().OnClipboardCopy = [&](bool& allow) { allow = allowCopy; };
+    QTest::keyClick(&a, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("before"));
+    allowCopy = true;
+    QTest::keyClick(&a, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("a\tb"));
+    QTest::keyClick(&a, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(d.Cells(1, 1), QString());
+    EXPECT_EQ(d.Cells(2, 1), QString());
+    a.SetSelection(QRect(QPoint(1, 3), QPoint(1, 3)));
+    QTest::keyClick(&a, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(d.Cells(1, 3), QStringLiteral("a"));
+    EXPECT_EQ(d.Cells(2, 3), QStringLiteral("b"));
+}
