@@ -4,6 +4,7 @@
 //
 //   filterlog_bench --work FOLDER --python-script read_log.py   runs everything
 //   filterlog_bench --memory LOGFILE                            (child) loads and prints memory
+#include "BenchProcess.h"
 #include "Clock.h"
 #include "FilterLog.h"
 
@@ -57,38 +58,15 @@ bool WriteLog(const QString& path) {
     return true;
 }
 
-long StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 int MemoryChild(const QString& logFile) {
     const Clock::ScopedFixed clock(kNoon);
-    const long before = StatusKb("VmRSS");
+    const long before = Bench::StatusKb("VmRSS");
     FilterLog log;
     if (!log.LoadFilterLog(logFile))
         return 1;
-    const long peak = StatusKb("VmHWM");
+    const long peak = Bench::StatusKb("VmHWM");
     std::printf("%ld %ld %lld\n", before, peak, static_cast<long long>(log.size()));
     return 0;
-}
-
-bool RunPeer(const QString& program, const QStringList& args, QString* out) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "filterlog_bench: %s failed: %s\n", qPrintable(program),
-                     p.readAllStandardError().constData());
-        return false;
-    }
-    *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    return true;
 }
 
 int RunAll(const QString& work, const QString& pythonScript) {
@@ -115,8 +93,8 @@ int RunAll(const QString& work, const QString& pythonScript) {
     }
 
     QString peerOut;
-    if (!RunPeer(QStringLiteral("/usr/bin/python3"),
-                 {pythonScript, logFile, QString::number(LogDayNumber(kToday))}, &peerOut))
+    if (!Bench::RunPeer("filterlog_bench", QStringLiteral("/usr/bin/python3"),
+                        {pythonScript, logFile, QString::number(LogDayNumber(kToday))}, &peerOut))
         return 1;
     const QStringList peer = peerOut.split(u' ');
     const double pythonSeconds = peer.value(0).toDouble();
@@ -134,8 +112,8 @@ int RunAll(const QString& work, const QString& pythonScript) {
 
     // Peak memory of a load in a fresh process, against the size of the file.
     QString memoryOut;
-    if (!RunPeer(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), logFile},
-                 &memoryOut))
+    if (!Bench::RunPeer("filterlog_bench", QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--memory"), logFile}, &memoryOut))
         return 1;
     const QStringList figures = memoryOut.split(u' ');
     const long before = figures.value(0).toLong(), peak = figures.value(1).toLong();

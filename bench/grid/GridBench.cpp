@@ -12,6 +12,7 @@
 //   grid_bench --work FOLDER --python-script read_csv.py --python-write-script write_csv.py
 //              [--rounds N]                             runs everything
 //   grid_bench --memory GRIDFILE                        (child) loads and prints memory
+#include "BenchProcess.h"
 #include "ExtGridCsv.h"
 #include "ExtGridFile.h"
 
@@ -212,22 +213,11 @@ void ReportTime(const char* what, const Samples& samples, const char* peerName,
 
 // --- memory (child process) ---------------------------------------------------------------
 
-long StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 int MemoryChild(const QString& gridFile) {
-    const long before = StatusKb("VmRSS");
+    const long before = Bench::StatusKb("VmRSS");
     TExtGridData grid;
     ExtGridFile::LoadFromFile(grid, gridFile);
-    const long peak = StatusKb("VmHWM");
+    const long peak = Bench::StatusKb("VmHWM");
     std::printf("%ld %ld %d\n", before, peak, grid.RowCount());
     return 0;
 }

@@ -7,6 +7,7 @@
 //   lists_bench --work FOLDER --python-script lists_peer.py   runs everything
 //   lists_bench --memory FOLDER                               (child) loads and prints memory
 #include "AppPaths.h"
+#include "BenchProcess.h"
 #include "DataFileSet.h"
 #include "Prompter.h"
 #include "UQor50.h"
@@ -49,17 +50,6 @@ bool WriteList(const QString& path) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-long StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // The window as the user has it at start, showing the user's own list.
 struct Page {
     explicit Page(const QString& folder) : appDir(folder) { window.RBMinha->click(); }
@@ -83,24 +73,12 @@ int MemoryChild(const QString& work) {
     if (!QFile::copy(work + QStringLiteral("/Conf/Lista.txt"),
                      folder + QStringLiteral("/Conf/Lista.txt")))
         return 1;
-    const long before = StatusKb("VmRSS");
+    const long before = Bench::StatusKb("VmRSS");
     if (!page.load())
         return 1;
-    const long peak = std::max(StatusKb("VmHWM"), StatusKb("VmRSS"));
+    const long peak = std::max(Bench::StatusKb("VmHWM"), Bench::StatusKb("VmRSS"));
     std::printf("%ld %ld\n", before, peak);
     return 0;
-}
-
-bool RunPeer(const QString& program, const QStringList& args, QString* out) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "lists_bench: %s failed: %s\n", qPrintable(program),
-                     p.readAllStandardError().constData());
-        return false;
-    }
-    *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    return true;
 }
 
 int RunAll(const QString& work, const QString& pythonScript) {
@@ -137,7 +115,8 @@ int RunAll(const QString& work, const QString& pythonScript) {
     }
 
     QString peerOut;
-    if (!RunPeer(QStringLiteral("python3"), {pythonScript, listFile, kAdded, kSought}, &peerOut))
+    if (!Bench::RunPeer("lists_bench", QStringLiteral("python3"),
+                        {pythonScript, listFile, kAdded, kSought}, &peerOut))
         return 1;
     const QStringList peer = peerOut.split(u' ');
     const double pythonSeconds = peer.value(0).toDouble();
@@ -153,8 +132,8 @@ int RunAll(const QString& work, const QString& pythonScript) {
                 kSpeedTarget, fast ? "ok" : "MISSED");
 
     QString memoryOut;
-    if (!RunPeer(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), work},
-                 &memoryOut))
+    if (!Bench::RunPeer("lists_bench", QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--memory"), work}, &memoryOut))
         return 1;
     const QStringList figures = memoryOut.split(u' ');
     const long before = figures.value(0).toLong(), peak = figures.value(1).toLong();

@@ -7,6 +7,7 @@
 //   stats_bench --work FOLDER --python PYTHON --python-script aggregate_log.py
 //   stats_bench --child LOGFILE      (child) loads, opens, prints its figures
 #include "AppPaths.h"
+#include "BenchProcess.h"
 #include "Clock.h"
 #include "ExtStringGrid.h"
 #include "FilterLog.h"
@@ -74,17 +75,6 @@ bool WriteLog(const QString& path) {
     return true;
 }
 
-long StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // Loads the log into the main window's state and opens the statistics window over it, shown
 // and painted once. Returns the seconds it took.
 double OpenOnce(TFmain& main, const QString& logFile, qsizetype* deletedSenders,
@@ -114,10 +104,10 @@ int Child(const QString& logFile, const QString& appDir) {
     ScopedPrompter use(answers);
     TFmain main;
     QCoreApplication::processEvents();
-    const long before = StatusKb("VmRSS");
+    const long before = Bench::StatusKb("VmRSS");
     qsizetype deleted = 0, kept = 0, records = 0;
     double best = OpenOnce(main, logFile, &deleted, &kept, &records);
-    const long peak = StatusKb("VmHWM");
+    const long peak = Bench::StatusKb("VmHWM");
     for (int run = 0; run < 2 && best >= 0; ++run)
         best = std::min(best, OpenOnce(main, logFile, &deleted, &kept, &records));
     if (best < 0)
@@ -126,18 +116,6 @@ int Child(const QString& logFile, const QString& appDir) {
                 static_cast<long long>(records), static_cast<long long>(deleted),
                 static_cast<long long>(kept));
     return 0;
-}
-
-bool Run(const QString& program, const QStringList& args, QString* out) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "stats_bench: %s failed: %s\n", qPrintable(program),
-                     p.readAllStandardError().constData());
-        return false;
-    }
-    *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    return true;
 }
 
 int RunAll(const QString& work, const QString& python, const QString& pythonScript) {
@@ -149,9 +127,10 @@ int RunAll(const QString& work, const QString& python, const QString& pythonScri
     const double fileMb = double(QFileInfo(logFile).size()) / (1 << 20);
 
     QString qorOut, peerOut;
-    if (!Run(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), logFile, appDir},
-             &qorOut) ||
-        !Run(python, {pythonScript, logFile, QString::number(LogDayNumber(kToday))}, &peerOut))
+    if (!Bench::RunPeer("stats_bench", QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--child"), logFile, appDir}, &qorOut) ||
+        !Bench::RunPeer("stats_bench", python,
+                        {pythonScript, logFile, QString::number(LogDayNumber(kToday))}, &peerOut))
         return 1;
     const QStringList qor = qorOut.split(u' ');
     const QStringList peer = peerOut.split(u' ');
