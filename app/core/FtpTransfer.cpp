@@ -272,9 +272,11 @@ void FtpTransfer::run(std::shared_ptr<FtpJob> job) {
     job->owner = this;
     m_job = job;
     m_thread = QThread::create([this, job] {
-        const auto [outcome, error] = transfer(*job);
+        // Captured by name: structured bindings cannot be captured by every compiler we build
+        // with.
+        const std::pair<Outcome, QString> result = transfer(*job);
         QMetaObject::invokeMethod(
-            this, [this, outcome, error] { reportEnd(outcome, error); }, Qt::QueuedConnection);
+            this, [this, result] { reportEnd(result.first, result.second); }, Qt::QueuedConnection);
     });
     m_thread->start();
 }
