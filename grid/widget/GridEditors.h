@@ -5,6 +5,7 @@
 // that close them.
 #pragma once
 
+#include "EditMask.h"
 #include "EsgEditBtn.h"
 #include "ExtGridOptions.h"
 #include "ExtSpinEdit.h"
@@ -36,6 +37,12 @@ public:
     std::optional<QString> Insertion(const QString& inserted, bool typed) const;
     // Pastes strictly: the whole result must suit the type and stay within LengthLimit.
     bool PasteText(const QString& text);
+    // The column's edit mask (empty: none). With a mask every character, typed, pasted or
+    // committed by an input method, goes only where the mask takes it.
+    void SetEditMask(const QString& mask);
+    const TEditMask& Mask() const { return mask_; }
+    // The text to store: a masked edit's entered characters, literals as its mask says.
+    QString CellText() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,8 +53,11 @@ protected:
 private:
     int limit() const;
     bool insertTyped(const QString& text);
+    bool insertMasked(const QString& text, bool typed);
+    void advanceWhenComplete();
     TGridEditing& editing_;
     TEditorType type_ = etText;
+    TEditMask mask_;
 };
 
 class TGridSpin : public TEsgSpinEdit {

@@ -1,0 +1,287 @@
+// The grid's multi-line text editor and edit masks, through real keys on an offscreen grid.
+#include "ExtGridData.h"
+#include "ExtStringGrid.h"
+#include "GridEditing.h"
+#include "GridEditors.h"
+#include "GridMemoEdit.h"
+#include "GuiTestMain.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(TEditorType)
+
+namespace {
+
+std::unique_ptr<TExtStringGrid> makeGrid() {
+    auto grid = std::make_unique<TExtStringGrid>();
+    grid->Data().SetColCount(5);
+    grid->Data().SetRowCount(6);
+    grid->SetOptions(grid->Options() | TExtStringGrid::goEditing | TExtStringGrid::goTabs);
+    grid->resize(420, 240);
+    grid->show();
+    grid->activateWindow();
+    grid->setFocus();
+    return grid;
+}
+
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+// Types text into the focused editor; a "\n" in it is Ctrl+Enter.
+void typeText(const QString& text) {
+    for (QChar c : text) {
+        if (c == u'\n')
+            QTest::keyClick(focused(), Qt::Key_Return, Qt::ControlModifier);
+        else
+            QTest::keyClicks(focused(), QString(c));
+    }
+}
+
+} // namespace
+
+class TestTextEditors : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void multiLineEditor_data();
+    void multiLineEditor();
+    void upAndDownLeaveOnlyFromTheEdgeLines();
+    void rowGrowsWithTheLinesTyped();
+    void maskedEditor_data();
+    void maskedEditor();
+    void fullMaskAdvancesAndFirstPositionIsSelected();
+};
+
+void TestTextEditors::multiLineEditor_data() {
+    QTest::addColumn<TEditorType>("type");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("typed"); // "\n" is Ctrl+Enter
+    QTest::addColumn<int>("closeKey");
+    QTest::addColumn<bool>("memo"); // the multi-line editor opens
+    QTest::addColumn<QString>("expected");
+
+    const int enter = Qt::Key_Return;
+    QTest::newRow("new line in CR LF cell") << etText << true << "one\r\ntwo"
+                                            << "\nthree" << enter << true << "one\r\ntwo\r\nthree";
+    QTest::newRow("new line in CR cell") << etText << true << "a\rb"
+                                         << "\nc" << enter << true << "a\rb\rc";
+    QTest::newRow("new line in one-line cell") << etText << true << ""
+                                               << "p\nq" << int(Qt::Key_Tab) << true << "p\r\nq";
+    QTest::newRow("escape writes nothing") << etText << true << "x"
+                                           << "\nabc" << int(Qt::Key_Escape) << true << "x";
+    QTest::newRow("wrap only: no new line") << etText << false << ""
+                                            << "a\nb" << enter << true << "ab";
+    QTest::newRow("wrap only keeps existing lines") << etText << false << "a\r\nb"
+                                                    << "\nc" << enter << true << "a\r\nb\r\nc";
+    QTest::newRow("unchanged cell stays as it was") << etText << true << "a\nb\r"
+                                                    << "" << enter << true << "a\nb\r";
+    QTest::newRow("upper case") << etUpperCase << true << ""
+                                << "ab\ncd" << enter << true << "AB\r\nCD";
+    QTest::newRow("mixed case") << etMixedCase << true << ""
+                                << "mc donald" << enter << true << "Mc Donald";
+    QTest::newRow("password stays one line") << etPassword << true << ""
+                                             << "ab" << enter << false << "ab";
+    QTest::newRow("numbers stay one line") << etNumeric << true << ""
+                                           << "1x2" << enter << false << "12";
+}
+
+void TestTextEditors::multiLineEditor() {
+    QFETCH(TEditorType, type);
+    QFETCH(bool, multiLine);
+    QFETCH(QString, cell);
+    QFETCH(QString, typed);
+    QFETCH(int, closeKey);
+    QFETCH(bool, memo);
+    QFETCH(QString, expected);
+
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.WordWrap = true;
+    d.Multilinecells = multiLine;
+    d.SetRowHeights(2, 60);
+    d.OnGetEditorType = [&](int, int, TEditorType& editor) { editor = type; };
+    d.SetCells(2, 2, cell);
+    QVERIFY(grid->SelectCell(2, 2));
+    TGridEditing& e = grid->Editing();
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QVERIFY(e.EditActive());
+    QCOMPARE(qobject_cast<QPlainTextEdit*>(e.ActiveEditor()) != nullptr, memo);
+    QCOMPARE(e.ActiveEditor()->geometry(), grid->CellRect(2, 2));
+    typeText(typed);
+    QTest::keyClick(focused(), Qt::Key(closeKey));
+    QVERIFY(!e.EditActive());
+    QCOMPARE(d.Cells(2, 2), expected);
+    QCOMPARE(focused(), grid.get());
+    QCOMPARE(grid->Col(), closeKey == Qt::Key_Tab ? 3 : 2);
+}
+
+void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Multilinecells = true;
+    d.SetRowHeights(2, 60);
+    d.SetCells(1, 2, QStringLiteral("l1\r\nl2\r\nl3"));
+    QVERIFY(grid->SelectCell(1, 2));
+    TGridEditing& e = grid->Editing();
+    QTest::keyClick(grid.get(), Qt::Key_F2); // the caret is on the last line
+    auto* memo = qobject_cast<TGridMemoEdit*>(e.ActiveEditor());
+    QVERIFY(memo);
+    QTest::keyClick(memo, Qt::Key_Up);
+    QTest::keyClick(memo, Qt::Key_Up);
+    QVERIFY(e.EditActive());
+    QCOMPARE(memo->textCursor().blockNumber(), 0);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QVERIFY(e.EditActive());
+    QTest::keyClick(memo, Qt::Key_Down); // from the last line the cell below becomes current
+    QVERIFY(!e.EditActive());
+    QCOMPARE(grid->Row(), 3);
+    QCOMPARE(d.Cells(1, 2), QStringLiteral("l1\r\nl2\r\nl3"));
+}
+
+void TestTextEditors::rowGrowsWithTheLinesTyped() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Multilinecells = true;
+    d.SizeWhileTyping.Height = true;
+    QVERIFY(grid->SelectCell(1, 1));
+    const int before = d.RowHeights(1);
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    typeText(QStringLiteral("a\nb\nc\nd"));
+    QVERIFY(d.RowHeights(1) > before);
+    QWidget* editor = grid->Editing().ActiveEditor();
+    QCOMPARE(editor->geometry(), grid->CellRect(1, 1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("a\r\nb\r\nc\r\nd"));
+}
+
+void TestTextEditors::maskedEditor_data() {
+    QTest::addColumn<TEditorType>("type");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("committed"); // by an input method after the typing
+    QTest::addColumn<int>("closeKey");
+    QTest::addColumn<QString>("expected");
+
+    const int enter = Qt::Key_Return;
+    const QString date = QStringLiteral("00/00/0000;1;_");
+    QTest::newRow("date, literals kept") << etText << date << ""
+                                         << "1a2b0320x24"
+                                         << "" << enter << "12/03/2024";
+    QTest::newRow("date, literals left out") << etText << "00/00/0000;0;_"
+                                             << ""
+                                             << "12032024"
+                                             << "" << enter << "12032024";
+    QTest::newRow("upper-casing mask") << etText << ">LL-000"
+                                       << ""
+                                       << "ab123"
+                                       << "" << enter << "AB-123";
+    QTest::newRow("escaped literal") << etText << "\\L00;0"
+                                     << ""
+                                     << "L42"
+                                     << "" << enter << "42";
+    QTest::newRow("input method commit filtered") << etText << "000;1;_"
+                                                  << ""
+                                                  << ""
+                                                  << "1x2" << enter << "12";
+    QTest::newRow("input method commit of a case type") << etUpperCase << "LLL;1;_"
+                                                        << ""
+                                                        << ""
+                                                        << "a1b" << enter << "AB";
+    QTest::newRow("tab writes") << etText << "000;0;_"
+                                << ""
+                                << "45"
+                                << "" << int(Qt::Key_Tab) << "45";
+    QTest::newRow("escape writes nothing") << etText << "000;1;_"
+                                           << "123"
+                                           << "9"
+                                           << "" << int(Qt::Key_Escape) << "123";
+    QTest::newRow("unchanged unsuited cell kept") << etText << "000;1;_"
+                                                  << "abc"
+                                                  << ""
+                                                  << "" << enter << "abc";
+    QTest::newRow("type still filters") << etPositiveNumeric << "CCC;1;_"
+                                        << ""
+                                        << "a-1b2"
+                                        << "" << enter << "12";
+    QTest::newRow("lower case under mask") << etLowerCase << "CC;1;_"
+                                           << ""
+                                           << "AB"
+                                           << "Q" << enter << "ab";
+}
+
+void TestTextEditors::maskedEditor() {
+    QFETCH(TEditorType, type);
+    QFETCH(QString, mask);
+    QFETCH(QString, cell);
+    QFETCH(QString, typed);
+    QFETCH(QString, committed);
+    QFETCH(int, closeKey);
+    QFETCH(QString, expected);
+
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.WordWrap = true; // a mask keeps the one-line editor even here
+    d.OnGetEditorType = [&](int, int, TEditorType& editor) { editor = type; };
+    TGridEditing& e = grid->Editing();
+    QPoint asked(-1, -1);
+    e.OnGetEditMask = [&](int col, int row, QString& m) {
+        asked = QPoint(col, row);
+        m = mask;
+    };
+    d.HideColumn(1); // the mask is asked for with the real column
+    d.SetCells(3, 2, cell);
+    QVERIFY(grid->SelectCell(2, 2));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QVERIFY(e.EditActive());
+    QCOMPARE(asked, QPoint(3, 2));
+    auto* edit = qobject_cast<TExtInplaceEdit*>(e.ActiveEditor());
+    QVERIFY(edit);
+    QVERIFY(!edit->inputMask().isEmpty());
+    if (!typed.isEmpty())
+        QTest::keyClicks(edit, typed);
+    if (!committed.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(edit, &commit);
+    }
+    QTest::keyClick(edit, Qt::Key(closeKey));
+    QVERIFY(!e.EditActive());
+    QCOMPARE(d.Cells(3, 2), expected);
+}
+
+void TestTextEditors::fullMaskAdvancesAndFirstPositionIsSelected() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Navigation.AdvanceAuto = true;
+    d.Navigation.AdvanceOnEnter = true;
+    d.Navigation.ImproveMaskSel = true;
+    TGridEditing& e = grid->Editing();
+    e.OnGetEditMask = [](int, int, QString& m) { m = QStringLiteral("00:00;1;_"); };
+    QVERIFY(grid->SelectCell(1, 1));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    auto* edit = qobject_cast<TExtInplaceEdit*>(e.ActiveEditor());
+    QVERIFY(edit);
+    QCOMPARE(edit->selectionStart(), 0);
+    QCOMPARE(edit->selectedText().size(), 1);
+    QTest::keyClicks(edit, QStringLiteral("123"));
+    QVERIFY(e.EditActive()); // one position is still empty
+    QTest::keyClick(edit, Qt::Key_4);
+    QVERIFY(!e.EditActive());
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("12:34"));
+    QCOMPARE(grid->Col(), 2);
+}
+
+QOR_GUI_TEST_MAIN(TestTextEditors)
+#include "test_text_editors.moc"
