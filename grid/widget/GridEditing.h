@@ -165,6 +165,9 @@ private:
     bool textHasSelection() const;
     void loadEditor();
     void placeCaretAt(const QPoint& viewportPoint);
+    // With EnhRowColMove, two arrows point at the gap where the moved column (row) would land.
+    void showMoveArrows(const QPoint& viewportPoint);
+    void hideMoveArrows();
 
     TExtStringGrid& grid_;
     QWidget* viewport_;
