@@ -233,9 +233,7 @@ void TGridEditing::loadEditor() {
         e.setAlignment(alignment == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);
         e.SetEditMask(mask);
-        e.setText(cell);
-        // A mask fills from its first position; plain text is continued at its end.
-        e.setCursorPosition(e.Mask().IsEmpty() ? int(cell.size()) : 0);
+        e.LoadCellText(cell);
         active_ = &e;
     } else if (isSpinType(type_)) {
         TGridSpin& e = SpinEditor();
@@ -311,13 +309,7 @@ void TGridEditing::loadEditor() {
 
 QString TGridEditing::editorValue() const {
     if (isTextType(type_)) {
-        if (active_ == memo_)
-            return memo_->CellText();
-        // A masked edit that the user did not change leaves its cell as it was, even a cell
-        // whose text does not suit the mask.
-        if (!textEditor_->Mask().IsEmpty() && !textEditor_->isModified())
-            return SavedCellText;
-        return textEditor_->CellText();
+        return active_ == memo_ ? memo_->CellText() : textEditor_->CellText();
     }
     if (isSpinType(type_))
         return spin_->text();
@@ -372,8 +364,7 @@ bool TGridEditing::CloseEditor(bool commit) {
             if (active_ == memo_) {
                 memo_->SetCellText(cell);
             } else if (isTextType(type_)) {
-                textEditor_->setText(cell);
-                textEditor_->setCursorPosition(int(cell.size()));
+                textEditor_->LoadCellText(cell);
             } else if (isSpinType(type_)) {
                 spin_->setText(cell);
                 spin_->setCursorPosition(int(cell.size()));

@@ -172,8 +172,17 @@ void TExtInplaceEdit::SetEditMask(const QString& mask) {
     setInputMask(mask_.inputMask);
 }
 
+void TExtInplaceEdit::LoadCellText(const QString& cell) {
+    loaded_ = cell;
+    setText(cell);
+    // A mask fills from its first position; plain text is continued at its end.
+    setCursorPosition(mask_.IsEmpty() ? int(cell.size()) : 0);
+}
+
 QString TExtInplaceEdit::CellText() const {
-    return mask_.IsEmpty() ? text() : mask_.CellText(displayText());
+    if (mask_.IsEmpty())
+        return text();
+    return isModified() ? mask_.CellText(displayText()) : loaded_;
 }
 
 // The type's rule for single characters still holds (a number type takes no letter); the

@@ -41,7 +41,11 @@ public:
     // committed by an input method, goes only where the mask takes it.
     void SetEditMask(const QString& mask);
     const TEditMask& Mask() const { return mask_; }
-    // The text to store: a masked edit's entered characters, literals as its mask says.
+    // Shows a cell's text; the edit counts as unchanged until the user changes it.
+    void LoadCellText(const QString& cell);
+    // The text to store: a masked edit's entered characters, literals as its mask says; a
+    // masked edit the user did not change gives back the text it was loaded with, even one
+    // that does not suit the mask.
     QString CellText() const;
 
 protected:
@@ -58,6 +62,7 @@ private:
     TGridEditing& editing_;
     TEditorType type_ = etText;
     TEditMask mask_;
+    QString loaded_;
 };
 
 class TGridSpin : public TEsgSpinEdit {

@@ -50,7 +50,6 @@ void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, 
     // A cell that already holds line breaks keeps them all, whatever the grid's option says:
     // editing its first line alone would lose the rest.
     multiLine_ = multiLine || cell.contains(u'\r') || cell.contains(u'\n');
-    original_ = cell;
     // A new line is written the way the cell already breaks its lines; CR LF in a cell that
     // had one line.
     if (cell.contains(QLatin1String("\r\n")))
@@ -72,6 +71,7 @@ void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, 
 }
 
 void TGridMemoEdit::SetCellText(const QString& cell) {
+    original_ = cell;
     const bool blocked = blockSignals(true);
     setPlainText(toEditorBreaks(cell));
     blockSignals(blocked);

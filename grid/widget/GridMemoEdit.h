@@ -21,7 +21,8 @@ public:
     // The text to store: the cell as it was when nothing was changed, else the edited text
     // with the cell's line breaks.
     QString CellText() const;
-    // Shows a cell text again (a refused value), the caret at its end.
+    // Shows a cell text (again, after a refused value), the caret at its end; the editor
+    // counts as unchanged until the user changes it.
     void SetCellText(const QString& cell);
     TEditorType Type() const { return type_; }
     int CursorPosition() const { return textCursor().position(); }

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void maskedEditor_data();
     void maskedEditor();
     void fullMaskAdvancesAndFirstPositionIsSelected();
+    void refusedValueShownIsWhatAnUnchangedEditorKeeps_data();
+    void refusedValueShownIsWhatAnUnchangedEditorKeeps();
 };
 
 void TestTextEditors::multiLineEditor_data() {
@@ -281,6 +283,45 @@ void TestTextEditors::fullMaskAdvancesAndFirstPositionIsSelected() {
     QVERIFY(!e.EditActive());
     QCOMPARE(d.Cells(1, 1), QStringLiteral("12:34"));
     QCOMPARE(grid->Col(), 2);
+}
+
+void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps_data() {
+    QTest::addColumn<bool>("masked"); // else the multi-line editor
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("masked") << true << "12";
+    QTest::newRow("multi-line") << false << "12";
+}
+
+// A validation handler refuses and puts its own value in the cell; the editor shows it, and
+// Enter without a further change keeps it rather than the text the edit started from.
+void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps() {
+    QFETCH(bool, masked);
+    QFETCH(QString, typed);
+
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Multilinecells = !masked;
+    d.SetCells(1, 1, QStringLiteral("00"));
+    TGridEditing& e = grid->Editing();
+    if (masked)
+        e.OnGetEditMask = [](int, int, QString& m) { m = QStringLiteral("99;1;_"); };
+    int calls = 0;
+    e.OnCellValidate = [&](int, int, QString& value, bool& valid) {
+        if (++calls == 1) {
+            value = QStringLiteral("77");
+            valid = false;
+        }
+    };
+    QVERIFY(grid->SelectCell(1, 1));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QTest::keyClicks(focused(), typed);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(e.EditActive());
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("77"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(!e.EditActive());
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("77"));
 }
 
 QOR_GUI_TEST_MAIN(TestTextEditors)
