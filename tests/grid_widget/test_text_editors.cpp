@@ -51,6 +51,7 @@ private Q_SLOTS:
     void multiLineEditor();
     void upAndDownLeaveOnlyFromTheEdgeLines();
     void rowGrowsWithTheLinesTyped();
+    void typingReplacesAndAClickPlacesTheCaret();
     void maskedEditor_data();
     void maskedEditor();
     void fullMaskAdvancesAndFirstPositionIsSelected();
@@ -163,6 +164,34 @@ void TestTextEditors::rowGrowsWithTheLinesTyped() {
     QCOMPARE(editor->geometry(), grid->CellRect(1, 1));
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("a\r\nb\r\nc\r\nd"));
+}
+
+void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Multilinecells = true;
+    d.SetRowHeights(1, 60);
+    d.SetCells(1, 1, QStringLiteral("old\r\nlines"));
+    QVERIFY(grid->SelectCell(1, 1));
+    TGridEditing& e = grid->Editing();
+    // A character typed on the grid opens the editor and replaces the whole text.
+    QTest::keyClicks(grid.get(), QStringLiteral("z"));
+    QVERIFY(qobject_cast<TGridMemoEdit*>(e.ActiveEditor()));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("z"));
+    // A click on the current cell opens it with the caret where the click was.
+    d.SetCells(1, 1, QStringLiteral("abcdef\r\nghijkl"));
+    d.MouseActions.DirectEdit = true;
+    d.MouseActions.CaretPositioning = true;
+    const QRect cell = grid->CellRect(1, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(5, 8));
+    auto* memo = qobject_cast<TGridMemoEdit*>(e.ActiveEditor());
+    QVERIFY(memo);
+    QCOMPARE(memo->textCursor().blockNumber(), 0);
+    QVERIFY(memo->CursorPosition() <= 1);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("abcdef\r\nghijkl"));
 }
 
 void TestTextEditors::maskedEditor_data() {
