@@ -308,9 +308,8 @@ void TGridEditing::loadEditor() {
 }
 
 QString TGridEditing::editorValue() const {
-    if (isTextType(type_)) {
+    if (isTextType(type_))
         return active_ == memo_ ? memo_->CellText() : textEditor_->CellText();
-    }
     if (isSpinType(type_))
         return spin_->text();
     if (type_ == etComboEdit || type_ == etComboList)

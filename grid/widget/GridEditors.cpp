@@ -186,7 +186,8 @@ QString TExtInplaceEdit::CellText() const {
 }
 
 // The type's rule for single characters still holds (a number type takes no letter); the
-// mask then decides where each one goes, and refuses it where it fits nowhere.
+// mask then decides where each one goes, and refuses it where it fits nowhere. A paste is
+// strict: one character the type refuses refuses all of it.
 bool TExtInplaceEdit::insertMasked(const QString& inserted, bool typed) {
     QString piece;
     for (QChar c : inserted) {
@@ -194,8 +195,11 @@ bool TExtInplaceEdit::insertMasked(const QString& inserted, bool typed) {
         if ((isNumericType(type_) || isFloatType(type_)) && !digit) {
             const bool sign = c == u'-' && type_ != etPositiveNumeric;
             const bool point = isFloatType(type_) && (c == u'.' || c == u',');
-            if (!sign && !point)
+            if (!sign && !point) {
+                if (!typed)
+                    return false;
                 continue;
+            }
         }
         if (type_ == etUpperCase || (type_ == etUpperCaseTyped && typed))
             c = c.toUpper();

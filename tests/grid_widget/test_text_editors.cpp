@@ -7,6 +7,7 @@
 #include "GuiTestMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -199,55 +200,48 @@ void TestTextEditors::maskedEditor_data() {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("committed"); // by an input method after the typing
+    QTest::addColumn<QString>("committed"); // by an input method, after the typing
+    QTest::addColumn<QString>("pasted");    // with Ctrl+V, after that
     QTest::addColumn<int>("closeKey");
     QTest::addColumn<QString>("expected");
 
+    struct Row {
+        const char* name;
+        TEditorType type;
+        const char* mask;
+        const char* cell;
+        const char* typed;
+        const char* committed;
+        const char* pasted;
+        int closeKey;
+        const char* expected;
+    };
     const int enter = Qt::Key_Return;
-    const QString date = QStringLiteral("00/00/0000;1;_");
-    QTest::newRow("date, literals kept") << etText << date << ""
-                                         << "1a2b0320x24"
-                                         << "" << enter << "12/03/2024";
-    QTest::newRow("date, literals left out") << etText << "00/00/0000;0;_"
-                                             << ""
-                                             << "12032024"
-                                             << "" << enter << "12032024";
-    QTest::newRow("upper-casing mask") << etText << ">LL-000"
-                                       << ""
-                                       << "ab123"
-                                       << "" << enter << "AB-123";
-    QTest::newRow("escaped literal") << etText << "\\L00;0"
-                                     << ""
-                                     << "L42"
-                                     << "" << enter << "42";
-    QTest::newRow("input method commit filtered") << etText << "000;1;_"
-                                                  << ""
-                                                  << ""
-                                                  << "1x2" << enter << "12";
-    QTest::newRow("input method commit of a case type") << etUpperCase << "LLL;1;_"
-                                                        << ""
-                                                        << ""
-                                                        << "a1b" << enter << "AB";
-    QTest::newRow("tab writes") << etText << "000;0;_"
-                                << ""
-                                << "45"
-                                << "" << int(Qt::Key_Tab) << "45";
-    QTest::newRow("escape writes nothing") << etText << "000;1;_"
-                                           << "123"
-                                           << "9"
-                                           << "" << int(Qt::Key_Escape) << "123";
-    QTest::newRow("unchanged unsuited cell kept") << etText << "000;1;_"
-                                                  << "abc"
-                                                  << ""
-                                                  << "" << enter << "abc";
-    QTest::newRow("type still filters") << etPositiveNumeric << "CCC;1;_"
-                                        << ""
-                                        << "a-1b2"
-                                        << "" << enter << "12";
-    QTest::newRow("lower case under mask") << etLowerCase << "CC;1;_"
-                                           << ""
-                                           << "AB"
-                                           << "Q" << enter << "ab";
+    const Row rows[] = {
+        {"date, literals kept", etText, "00/00/0000;1;_", "", "1a2b0320x24", "", "", enter,
+         "12/03/2024"},
+        {"date, literals left out", etText, "00/00/0000;0;_", "", "12032024", "", "", enter,
+         "12032024"},
+        {"upper-casing mask", etText, ">LL-000", "", "ab123", "", "", enter, "AB-123"},
+        {"escaped literal", etText, "\\L00;0", "", "L42", "", "", enter, "42"},
+        {"input method commit filtered", etText, "000;1;_", "", "", "1x2", "", enter, "12"},
+        {"input method commit of a case type", etUpperCase, "LLL;1;_", "", "", "a1b", "", enter,
+         "AB"},
+        {"paste placed by the mask", etText, "00-00;1;_", "", "", "", "12x34", enter, "12-34"},
+        {"paste refused whole by the type", etPositiveNumeric, "000;1;_", "555", "", "", "1a2",
+         enter, "555"},
+        {"tab writes", etText, "000;0;_", "", "45", "", "", int(Qt::Key_Tab), "45"},
+        {"escape writes nothing", etText, "000;1;_", "123", "9", "", "", int(Qt::Key_Escape),
+         "123"},
+        {"unchanged unsuited cell kept", etText, "000;1;_", "abc", "", "", "", enter, "abc"},
+        {"type still filters", etPositiveNumeric, "CCC;1;_", "", "a-1b2", "", "", enter, "12"},
+        {"lower case under mask", etLowerCase, "CC;1;_", "", "AB", "Q", "", enter, "ab"},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << r.type << QString::fromUtf8(r.mask) << QString::fromUtf8(r.cell)
+                              << QString::fromUtf8(r.typed) << QString::fromUtf8(r.committed)
+                              << QString::fromUtf8(r.pasted) << r.closeKey
+                              << QString::fromUtf8(r.expected);
 }
 
 void TestTextEditors::maskedEditor() {
@@ -256,6 +250,7 @@ void TestTextEditors::maskedEditor() {
     QFETCH(QString, cell);
     QFETCH(QString, typed);
     QFETCH(QString, committed);
+    QFETCH(QString, pasted);
     QFETCH(int, closeKey);
     QFETCH(QString, expected);
 
@@ -285,6 +280,10 @@ void TestTextEditors::maskedEditor() {
         QInputMethodEvent commit;
         commit.setCommitString(committed);
         QApplication::sendEvent(edit, &commit);
+    }
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     }
     QTest::keyClick(edit, Qt::Key(closeKey));
     QVERIFY(!e.EditActive());
