@@ -40,7 +40,7 @@ TGridMemoEdit::TGridMemoEdit(TGridEditing& editing, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(false);
     document()->setDocumentMargin(1);
-    connect(this, &QPlainTextEdit::textChanged, this, &TGridMemoEdit::growRow);
+    connect(this, &QPlainTextEdit::textChanged, this, &TGridMemoEdit::growCell);
     hide();
 }
 
@@ -60,6 +60,7 @@ void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, 
         lineBreak_ = QStringLiteral("\n");
     else
         lineBreak_ = QStringLiteral("\r\n");
+    wordWrap_ = wordWrap;
     setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(rightAligned ? Qt::AlignRight : Qt::AlignLeft);
@@ -222,18 +223,35 @@ void TGridMemoEdit::focusOutEvent(QFocusEvent* event) {
         editing_.EditorFocusLost(this);
 }
 
-// The row grows with the text so that every line of it stays in sight.
-void TGridMemoEdit::growRow() {
+// The row grows with the lines and, where lines do not wrap, the column with the widest line,
+// so that all of the text stays in sight. Neither shrinks while the edit lasts.
+void TGridMemoEdit::growCell() {
     TExtGridData& d = editing_.Data();
-    if (!d.SizeWhileTyping.Height || !isVisible())
+    if (!isVisible())
         return;
     TExtStringGrid& grid = editing_.Grid();
-    const int row = grid.Row();
-    const int lines = std::max(1, int(document()->size().height()));
-    const int wanted =
-        lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 2;
-    if (wanted > d.RowHeights(row)) {
-        d.SetRowHeights(row, std::min(wanted, 4096));
-        grid.SetInplaceEditor(this);
+    bool grown = false;
+    const int margin = 2 * int(document()->documentMargin()) + 2;
+    if (d.SizeWhileTyping.Height) {
+        const int row = grid.Row();
+        const int lines = std::max(1, int(document()->size().height()));
+        const int wanted = lines * fontMetrics().lineSpacing() + margin;
+        if (wanted > d.RowHeights(row)) {
+            d.SetRowHeights(row, std::min(wanted, 4096));
+            grown = true;
+        }
     }
+    if (d.SizeWhileTyping.Width && !wordWrap_) {
+        const int col = grid.Col();
+        int widest = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            widest = std::max(widest, fontMetrics().horizontalAdvance(b.text()));
+        const int wanted = widest + margin + 6;
+        if (wanted > d.ColWidths(col)) {
+            d.SetColWidths(col, std::min(wanted, 4096));
+            grown = true;
+        }
+    }
+    if (grown)
+        grid.SetInplaceEditor(this);
 }

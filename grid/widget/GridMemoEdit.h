@@ -41,10 +41,11 @@ protected:
 private:
     bool caretOnEdgeLine(bool first) const;
     int limit() const;
-    void growRow();
+    void growCell();
     TGridEditing& editing_;
     TEditorType type_ = etText;
     bool multiLine_ = false;
+    bool wordWrap_ = false;
     QString original_;
     QString lineBreak_ = QStringLiteral("\r\n");
 };

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void multiLineEditor_data();
     void multiLineEditor();
     void upAndDownLeaveOnlyFromTheEdgeLines();
-    void rowGrowsWithTheLinesTyped();
+    void cellGrowsWithTheTextTyped();
     void typingReplacesAndAClickPlacesTheCaret();
     void maskedEditor_data();
     void maskedEditor();
@@ -150,21 +150,26 @@ void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
     QCOMPARE(d.Cells(1, 2), QStringLiteral("l1\r\nl2\r\nl3"));
 }
 
-void TestTextEditors::rowGrowsWithTheLinesTyped() {
+void TestTextEditors::cellGrowsWithTheTextTyped() {
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = true;
     d.SizeWhileTyping.Height = true;
+    d.SizeWhileTyping.Width = true;
     QVERIFY(grid->SelectCell(1, 1));
-    const int before = d.RowHeights(1);
+    const int height = d.RowHeights(1);
+    const int width = d.ColWidths(1);
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    typeText(QStringLiteral("a\nb\nc\nd"));
-    QVERIFY(d.RowHeights(1) > before);
+    typeText(QStringLiteral("a\nb\nc"));
+    QVERIFY(d.RowHeights(1) > height);
+    QCOMPARE(d.ColWidths(1), width); // short lines leave the column as it is
+    typeText(QStringLiteral("\na line much wider than the column"));
+    QVERIFY(d.ColWidths(1) > width);
     QWidget* editor = grid->Editing().ActiveEditor();
     QCOMPARE(editor->geometry(), grid->CellRect(1, 1));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(d.Cells(1, 1), QStringLiteral("a\r\nb\r\nc\r\nd"));
+    QCOMPARE(d.Cells(1, 1), QStringLiteral("a\r\nb\r\nc\r\na line much wider than the column"));
 }
 
 void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
