@@ -4,6 +4,7 @@
 #include "ExtStringGrid.h"
 #include "GridDragDrop.h"
 #include "GridEditors.h"
+#include "GridMemoEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,12 @@ namespace {
 
 bool isTextType(TEditorType t) {
     return t == etText || (t >= etNumeric && t <= etPassword) || t == etLowerCase ||
+           t == etUpperCase;
+}
+
+// The text types that may span several lines: not passwords, not numbers.
+bool isMemoType(TEditorType t) {
+    return t == etText || t == etUpperCaseTyped || t == etMixedCase || t == etLowerCase ||
            t == etUpperCase;
 }
 
@@ -55,6 +62,7 @@ TGridEditing::~TGridEditing() {
     active_ = nullptr;
     // The editors refer to this object: they go first.
     delete textEditor_;
+    delete memo_;
     delete spin_;
     delete combo_;
     delete date_;
@@ -78,6 +86,12 @@ TExtInplaceEdit& TGridEditing::TextEditor() {
     if (!textEditor_)
         textEditor_ = new TExtInplaceEdit(*this, grid_.viewport());
     return *textEditor_;
+}
+
+TGridMemoEdit& TGridEditing::MemoEditor() {
+    if (!memo_)
+        memo_ = new TGridMemoEdit(*this, grid_.viewport());
+    return *memo_;
 }
 
 TGridSpin& TGridEditing::SpinEditor() {
@@ -162,20 +176,32 @@ bool TGridEditing::ShowEditor(const QString& typed) {
     if (type_ == etButton)
         active_->setGeometry(grid_.CellRect(grid_.Col(), grid_.Row()).adjusted(-1, -1, 1, 1));
     active_->setFocus(Qt::OtherFocusReason);
+    const bool clicked = caretPending_;
     if (caretPending_) {
         caretPending_ = false;
         if (auto* edit = qobject_cast<QLineEdit*>(active_))
             edit->setCursorPosition(
                 edit->cursorPositionAt(edit->mapFrom(grid_.viewport(), caretPoint_)));
+        else if (active_ == memo_)
+            memo_->setTextCursor(
+                memo_->cursorForPosition(memo_->viewport()->mapFrom(viewport_, caretPoint_)));
     }
+    if (active_ == textEditor_ && !textEditor_->Mask().IsEmpty() && !clicked &&
+        d.Navigation.ImproveMaskSel)
+        textEditor_->setSelection(0, 1);
     if (!typed.isEmpty()) {
-        QLineEdit* edit = qobject_cast<QLineEdit*>(active_);
-        if (!edit && active_ == combo_ && combo_->isEditable())
-            edit = combo_->lineEdit();
-        if (edit) {
+        QWidget* target = qobject_cast<QLineEdit*>(active_);
+        if (!target && active_ == combo_ && combo_->isEditable())
+            target = combo_->lineEdit();
+        if (auto* edit = qobject_cast<QLineEdit*>(target))
             edit->selectAll();
+        if (active_ == memo_) {
+            memo_->selectAll();
+            target = memo_;
+        }
+        if (target) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
-            QCoreApplication::sendEvent(edit, &key);
+            QCoreApplication::sendEvent(target, &key);
         }
     }
     if (type_ == etComboList || type_ == etComboEdit) {
@@ -191,14 +217,23 @@ void TGridEditing::loadEditor() {
     const int row = grid_.Row();
     const QString cell = d.Cells(realCol, row);
     if (isTextType(type_)) {
-        TExtInplaceEdit& e = TextEditor();
-        e.SetType(type_);
+        QString mask;
+        if (OnGetEditMask)
+            OnGetEditMask(realCol, row, mask);
         TAlignment alignment = taLeftJustify;
         d.GetCellAlignment(realCol, row, alignment);
+        if (mask.isEmpty() && isMemoType(type_) && (d.WordWrap || d.Multilinecells)) {
+            TGridMemoEdit& e = MemoEditor();
+            e.Open(type_, cell, d.Multilinecells, d.WordWrap, alignment == taRightJustify);
+            active_ = &e;
+            return;
+        }
+        TExtInplaceEdit& e = TextEditor();
+        e.SetType(type_);
         e.setAlignment(alignment == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);
-        e.setText(cell);
-        e.setCursorPosition(int(cell.size()));
+        e.SetEditMask(mask);
+        e.LoadCellText(cell);
         active_ = &e;
     } else if (isSpinType(type_)) {
         TGridSpin& e = SpinEditor();
@@ -274,7 +309,7 @@ void TGridEditing::loadEditor() {
 
 QString TGridEditing::editorValue() const {
     if (isTextType(type_))
-        return textEditor_->text();
+        return active_ == memo_ ? memo_->CellText() : textEditor_->CellText();
     if (isSpinType(type_))
         return spin_->text();
     if (type_ == etComboEdit || type_ == etComboList)
@@ -284,6 +319,18 @@ QString TGridEditing::editorValue() const {
     if (type_ == etUnitEditButton)
         return unit_->text() + unit_->UnitID();
     return {};
+}
+
+int TGridEditing::textCaret() const {
+    return active_ == memo_ ? memo_->CursorPosition() : textEditor_->cursorPosition();
+}
+
+int TGridEditing::textLength() const {
+    return active_ == memo_ ? memo_->TextLength() : int(textEditor_->displayText().size());
+}
+
+bool TGridEditing::textHasSelection() const {
+    return active_ == memo_ ? memo_->HasSelection() : textEditor_->hasSelectedText();
 }
 
 // Writes the editor's value (check boxes and buttons store nothing; a picker stores only a
@@ -313,9 +360,10 @@ bool TGridEditing::CloseEditor(bool commit) {
         if (!picker && !ValidateCell()) {
             // Refused: the editor stays and shows what the cell now holds.
             const QString cell = d.Cells(realCol, row);
-            if (isTextType(type_)) {
-                textEditor_->setText(cell);
-                textEditor_->setCursorPosition(int(cell.size()));
+            if (active_ == memo_) {
+                memo_->SetCellText(cell);
+            } else if (isTextType(type_)) {
+                textEditor_->LoadCellText(cell);
             } else if (isSpinType(type_)) {
                 spin_->setText(cell);
                 spin_->setCursorPosition(int(cell.size()));
@@ -467,10 +515,9 @@ bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
         if (upDown || page || tab)
             return finish(true, true, false);
         if (leftRight && Data().Navigation.CursorWalkEditor && !(mods & Qt::ShiftModifier) &&
-            !textEditor_->hasSelectedText()) {
-            const bool atEdge = key == Qt::Key_Left
-                                    ? textEditor_->cursorPosition() == 0
-                                    : textEditor_->cursorPosition() == textEditor_->text().size();
+            !textHasSelection()) {
+            const bool atEdge =
+                key == Qt::Key_Left ? textCaret() == 0 : textCaret() == textLength();
             if (atEdge) {
                 event->accept();
                 if (CloseEditor(true))

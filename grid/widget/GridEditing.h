@@ -22,6 +22,7 @@
 class TExtStringGrid;
 class TExtGridData;
 class TExtInplaceEdit;
+class TGridMemoEdit;
 class TGridSpin;
 class TGridCombo;
 class TGridDatePicker;
@@ -63,6 +64,9 @@ public:
 
     // Editors, created once with the grid's viewport as parent and kept hidden.
     TExtInplaceEdit& TextEditor();
+    // The multi-line text editor: the text types but passwords and numbers open it when the
+    // grid wraps words or has multi-line cells, and the cell has no edit mask.
+    TGridMemoEdit& MemoEditor();
     TGridSpin& SpinEditor();
     TGridCombo& ComboEditor();
     TGridDatePicker& DateEditor();
@@ -105,6 +109,8 @@ public:
     std::function<void(int col, int row, const QDateTime& value, bool up)> OnDateSpinClick;
     std::function<void(int col, int row, const QDateTime& value, bool up)> OnTimeSpinClick;
     std::function<void(int col, int row, QString& value)> OnEllipsClick;
+    // The edit mask of a cell (real column) for the one-line text editor; empty for none.
+    std::function<void(int col, int row, QString& mask)> OnGetEditMask;
     std::function<void(bool& allow)> OnClipboardCopy;
     std::function<void(bool& allow)> OnClipboardCut;
     std::function<void(bool& allow)> OnClipboardPaste;
@@ -153,8 +159,15 @@ private:
     void passKeyToGrid(int key, Qt::KeyboardModifiers modifiers);
     bool canEditCurrent();
     QString editorValue() const;
+    // Caret, length and selection of the open text editor, one-line or multi-line.
+    int textCaret() const;
+    int textLength() const;
+    bool textHasSelection() const;
     void loadEditor();
     void placeCaretAt(const QPoint& viewportPoint);
+    // With EnhRowColMove, two arrows point at the gap where the moved column (row) would land.
+    void showMoveArrows(const QPoint& viewportPoint);
+    void hideMoveArrows();
 
     TExtStringGrid& grid_;
     QWidget* viewport_;
@@ -176,6 +189,7 @@ private:
     QPoint movePressPos_;
     bool moving_ = false;
     TExtInplaceEdit* textEditor_ = nullptr;
+    TGridMemoEdit* memo_ = nullptr;
     TGridSpin* spin_ = nullptr;
     TGridCombo* combo_ = nullptr;
     TGridDatePicker* date_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -116,6 +117,7 @@ bool TGridEditing::mousePress(QMouseEvent* event) {
     const QPoint cell = grid_.CellFromPoint(pos);
     movePress_ = QPoint(-1, -1);
     moving_ = false;
+    hideMoveArrows();
     const bool nearBorder = grid_.IsNearBorder(pos.x(), pos.y());
     if (const int sized = grid_.columnBorderAt(pos.x(), pos.y()); sized >= 0 && OnColumnSize) {
         bool allow = true;
@@ -152,14 +154,58 @@ bool TGridEditing::mouseMove(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (!moving_ && (pos - movePressPos_).manhattanLength() >= QApplication::startDragDistance())
         moving_ = true;
-    if (moving_)
+    if (moving_) {
         grid_.viewport()->setCursor(Qt::ClosedHandCursor);
+        showMoveArrows(pos);
+    }
     return moving_;
+}
+
+void TGridEditing::hideMoveArrows() {
+    for (int direction = 0; direction < 4; ++direction)
+        grid_.Arrow(direction)->hide();
+}
+
+void TGridEditing::showMoveArrows(const QPoint& viewportPoint) {
+    TExtGridData& d = Data();
+    hideMoveArrows();
+    const QPoint target = grid_.CellFromPoint(viewportPoint);
+    if (!d.EnhRowColMove || target.x() < 0)
+        return;
+    // Each arrow is placed by its tip (11 by 11 pixels, the tip in the middle of one side).
+    auto place = [&](int direction, const QPoint& tipInViewport) {
+        static const QPoint tips[4] = {{5, 0}, {5, 8}, {8, 5}, {0, 5}};
+        TArrowWindow* arrow = grid_.Arrow(direction);
+        arrow->move(viewport_->mapToGlobal(tipInViewport) - tips[direction]);
+        arrow->show();
+    };
+    const bool column = movePress_.y() < d.FixedRows();
+    if (column) {
+        if (target.x() < d.FixedCols() || target.x() == movePress_.x())
+            return;
+        const QRect header =
+            grid_.CellRect(target.x(), 0)
+                .united(grid_.CellRect(target.x(), std::max(0, d.FixedRows() - 1)));
+        // Moved right it lands after the target column, moved left before it.
+        const int gap = target.x() > movePress_.x() ? header.right() + 1 : header.left();
+        place(1, QPoint(gap, header.top()));
+        place(0, QPoint(gap, header.bottom() + 1));
+    } else {
+        if (target.y() < d.FixedRows() || target.y() == movePress_.y())
+            return;
+        const QRect header =
+            grid_.CellRect(0, target.y())
+                .united(grid_.CellRect(std::max(0, d.FixedCols() - 1), target.y()));
+        const int gap = target.y() > movePress_.y() ? header.bottom() + 1 : header.top();
+        place(2, QPoint(header.left(), gap));
+        place(3, QPoint(header.right() + 1, gap));
+    }
 }
 
 bool TGridEditing::mouseRelease(QMouseEvent* event) {
     if (dragDrop_->Release(event))
         return true;
+    hideMoveArrows();
     if (!moving_) {
         movePress_ = QPoint(-1, -1);
         return false;

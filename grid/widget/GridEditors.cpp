@@ -167,7 +167,55 @@ bool TExtInplaceEdit::insertTyped(const QString& typed) {
     return true;
 }
 
+void TExtInplaceEdit::SetEditMask(const QString& mask) {
+    mask_ = ParseEditMask(mask);
+    setInputMask(mask_.inputMask);
+}
+
+void TExtInplaceEdit::LoadCellText(const QString& cell) {
+    loaded_ = cell;
+    setText(cell);
+    // A mask fills from its first position; plain text is continued at its end.
+    setCursorPosition(mask_.IsEmpty() ? int(cell.size()) : 0);
+}
+
+QString TExtInplaceEdit::CellText() const {
+    if (mask_.IsEmpty())
+        return text();
+    return isModified() ? mask_.CellText(displayText()) : loaded_;
+}
+
+// The type's rule for single characters still holds (a number type takes no letter); the
+// mask then decides where each one goes, and refuses it where it fits nowhere. A paste is
+// strict: one character the type refuses refuses all of it.
+bool TExtInplaceEdit::insertMasked(const QString& inserted, bool typed) {
+    QString piece;
+    for (QChar c : inserted) {
+        const bool digit = c.isDigit() && c.unicode() < 128;
+        if ((isNumericType(type_) || isFloatType(type_)) && !digit) {
+            const bool sign = c == u'-' && type_ != etPositiveNumeric;
+            const bool point = isFloatType(type_) && (c == u'.' || c == u',');
+            if (!sign && !point) {
+                if (!typed)
+                    return false;
+                continue;
+            }
+        }
+        if (type_ == etUpperCase || (type_ == etUpperCaseTyped && typed))
+            c = c.toUpper();
+        else if (type_ == etLowerCase)
+            c = c.toLower();
+        piece += c;
+    }
+    const QString before = displayText();
+    if (!piece.isEmpty())
+        insert(piece);
+    return displayText() != before;
+}
+
 bool TExtInplaceEdit::PasteText(const QString& pasted) {
+    if (!mask_.IsEmpty())
+        return insertMasked(pasted, false);
     if (pasted.isEmpty() || (limit() > 0 && pasted.size() > limit()))
         return false;
     const bool hadSelection = hasSelectedText();
@@ -213,11 +261,25 @@ void TExtInplaceEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (isPrintable(event)) {
-        insertTyped(event->text());
+        if (!mask_.IsEmpty()) {
+            insertMasked(event->text(), true);
+            advanceWhenComplete();
+        } else {
+            insertTyped(event->text());
+        }
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// With AdvanceAuto a masked edit that is full, caret at its end, moves on as after Enter.
+void TExtInplaceEdit::advanceWhenComplete() {
+    if (!editing_.Data().Navigation.AdvanceAuto || !mask_.Complete(displayText()) ||
+        cursorPosition() < int(displayText().size()))
+        return;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    editing_.EditorKey(this, &enter);
 }
 
 void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -242,6 +304,15 @@ void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
 
 void TExtInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
     // A committed text passes the same filters as typed characters.
+    if (!event->commitString().isEmpty() && !mask_.IsEmpty()) {
+        const QString commit = event->commitString();
+        QInputMethodEvent rest(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&rest);
+        insertMasked(commit, true);
+        advanceWhenComplete();
+        event->accept();
+        return;
+    }
     if (!event->commitString().isEmpty() && type_ != etText) {
         const QString commit = event->commitString();
         QInputMethodEvent rest(event->preeditString(), event->attributes());

@@ -5,6 +5,7 @@
 // that close them.
 #pragma once
 
+#include "EditMask.h"
 #include "EsgEditBtn.h"
 #include "ExtGridOptions.h"
 #include "ExtSpinEdit.h"
@@ -36,6 +37,16 @@ public:
     std::optional<QString> Insertion(const QString& inserted, bool typed) const;
     // Pastes strictly: the whole result must suit the type and stay within LengthLimit.
     bool PasteText(const QString& text);
+    // The column's edit mask (empty: none). With a mask every character, typed, pasted or
+    // committed by an input method, goes only where the mask takes it.
+    void SetEditMask(const QString& mask);
+    const TEditMask& Mask() const { return mask_; }
+    // Shows a cell's text; the edit counts as unchanged until the user changes it.
+    void LoadCellText(const QString& cell);
+    // The text to store: a masked edit's entered characters, literals as its mask says; a
+    // masked edit the user did not change gives back the text it was loaded with, even one
+    // that does not suit the mask.
+    QString CellText() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,8 +57,12 @@ protected:
 private:
     int limit() const;
     bool insertTyped(const QString& text);
+    bool insertMasked(const QString& text, bool typed);
+    void advanceWhenComplete();
     TGridEditing& editing_;
     TEditorType type_ = etText;
+    TEditMask mask_;
+    QString loaded_;
 };
 
 class TGridSpin : public TEsgSpinEdit {

@@ -1,0 +1,257 @@
+#include "GridMemoEdit.h"
+
+#include "ExtGridData.h"
+#include "ExtStringGrid.h"
+#include "ExtUtil.h"
+#include "GridEditing.h"
+#include "GridEditors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+bool isPrintable(const QKeyEvent* event) {
+    const QString t = event->text();
+    return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0) != QChar(127) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Every kind of line break as the editor's own "\n".
+QString toEditorBreaks(QString s) {
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+    s.replace(QChar(0x2029), u'\n');
+    s.replace(QChar(0x2028), u'\n');
+    return s;
+}
+
+} // namespace
+
+TGridMemoEdit::TGridMemoEdit(TGridEditing& editing, QWidget* parent)
+    : QPlainTextEdit(parent), editing_(editing) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    document()->setDocumentMargin(1);
+    connect(this, &QPlainTextEdit::textChanged, this, &TGridMemoEdit::growCell);
+    hide();
+}
+
+void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, bool wordWrap,
+                         bool rightAligned) {
+    type_ = type;
+    // A cell that already holds line breaks keeps them all, whatever the grid's option says:
+    // editing its first line alone would lose the rest.
+    multiLine_ = multiLine || cell.contains(u'\r') || cell.contains(u'\n');
+    // A new line is written the way the cell already breaks its lines; CR LF in a cell that
+    // had one line.
+    if (cell.contains(QLatin1String("\r\n")))
+        lineBreak_ = QStringLiteral("\r\n");
+    else if (cell.contains(u'\r'))
+        lineBreak_ = QStringLiteral("\r");
+    else if (cell.contains(u'\n'))
+        lineBreak_ = QStringLiteral("\n");
+    else
+        lineBreak_ = QStringLiteral("\r\n");
+    wordWrap_ = wordWrap;
+    setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(rightAligned ? Qt::AlignRight : Qt::AlignLeft);
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+    setAcceptDrops(type == etText);
+    setContextMenuPolicy(type == etText ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    SetCellText(cell);
+}
+
+void TGridMemoEdit::SetCellText(const QString& cell) {
+    original_ = cell;
+    const bool blocked = blockSignals(true);
+    setPlainText(toEditorBreaks(cell));
+    blockSignals(blocked);
+    document()->setModified(false);
+    moveCursor(QTextCursor::End);
+}
+
+QString TGridMemoEdit::CellText() const {
+    if (!document()->isModified())
+        return original_;
+    QString text = toEditorBreaks(toPlainText());
+    text.replace(u'\n', lineBreak_);
+    return text;
+}
+
+int TGridMemoEdit::limit() const {
+    const int16_t own = editing_.TextEditor().LengthLimit;
+    if (own > 0)
+        return own;
+    if (own < 0)
+        return 0;
+    return std::max(0, editing_.Data().MaxEditLength);
+}
+
+bool TGridMemoEdit::InsertText(const QString& inserted, bool typed) {
+    QString piece = toEditorBreaks(inserted);
+    if (!multiLine_)
+        piece.replace(u'\n', u' ');
+    switch (type_) {
+    case etUpperCase:
+        piece = piece.toUpper();
+        break;
+    case etUpperCaseTyped:
+        if (typed)
+            piece = piece.toUpper();
+        break;
+    case etLowerCase:
+        piece = piece.toLower();
+        break;
+    default:
+        break;
+    }
+    QTextCursor cursor = textCursor();
+    const int selected = cursor.selectionEnd() - cursor.selectionStart();
+    if (limit() > 0 && TextLength() - selected + piece.size() > limit())
+        return false;
+    cursor.insertText(piece);
+    if (type_ == etMixedCase) {
+        const int caret = cursor.position();
+        const QString capitalised = ExtUtil::Capitalize(toPlainText());
+        if (capitalised != toPlainText()) {
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            all.insertText(capitalised);
+            cursor.setPosition(std::min(caret, TextLength()));
+        }
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+// Moving the caret one line further would leave the text: it stands on its edge line.
+bool TGridMemoEdit::caretOnEdgeLine(bool first) const {
+    QTextCursor probe = textCursor();
+    probe.clearSelection();
+    const int before = probe.position();
+    const bool moved = probe.movePosition(first ? QTextCursor::Up : QTextCursor::Down);
+    return !moved || probe.position() == before;
+}
+
+void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && (mods & Qt::ControlModifier)) {
+        // Ctrl+Enter starts a new line where cells hold several; elsewhere it does nothing.
+        if (multiLine_)
+            InsertText(QStringLiteral("\n"), true);
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !(mods & Qt::ControlModifier) &&
+        !caretOnEdgeLine(key == Qt::Key_Up)) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (editing_.EditorKey(this, event))
+        return;
+    if (enter) {
+        // Shift+Enter and the like never put a line separator into the text.
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        bool allow = true;
+        if (editing_.OnClipboardPaste)
+            editing_.OnClipboardPaste(allow);
+        if (allow)
+            InsertText(QApplication::clipboard()->text(), false);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        bool allow = true;
+        auto& handler =
+            event->matches(QKeySequence::Copy) ? editing_.OnClipboardCopy : editing_.OnClipboardCut;
+        if (handler)
+            handler(allow);
+        if (allow)
+            QPlainTextEdit::keyPressEvent(event);
+        event->accept();
+        return;
+    }
+    if (isPrintable(event)) {
+        if (!InsertText(event->text(), true))
+            QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TGridMemoEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // A committed text passes the same filters as typed characters.
+    if (!event->commitString().isEmpty()) {
+        const QString commit = event->commitString();
+        QInputMethodEvent rest(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&rest);
+        InsertText(commit, true);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool TGridMemoEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void TGridMemoEdit::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText())
+        InsertText(source->text(), false);
+}
+
+void TGridMemoEdit::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        editing_.EditorFocusLost(this);
+}
+
+// The row grows with the lines and, where lines do not wrap, the column with the widest line,
+// so that all of the text stays in sight. Neither shrinks while the edit lasts.
+void TGridMemoEdit::growCell() {
+    TExtGridData& d = editing_.Data();
+    if (!isVisible())
+        return;
+    TExtStringGrid& grid = editing_.Grid();
+    bool grown = false;
+    const int margin = 2 * int(document()->documentMargin()) + 2;
+    if (d.SizeWhileTyping.Height) {
+        const int row = grid.Row();
+        const int lines = std::max(1, int(document()->size().height()));
+        const int wanted = lines * fontMetrics().lineSpacing() + margin;
+        if (wanted > d.RowHeights(row)) {
+            d.SetRowHeights(row, std::min(wanted, 4096));
+            grown = true;
+        }
+    }
+    if (d.SizeWhileTyping.Width && !wordWrap_) {
+        const int col = grid.Col();
+        int widest = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            widest = std::max(widest, fontMetrics().horizontalAdvance(b.text()));
+        const int wanted = widest + margin + 6;
+        if (wanted > d.ColWidths(col)) {
+            d.SetColWidths(col, std::min(wanted, 4096));
+            grown = true;
+        }
+    }
+    if (grown)
+        grid.SetInplaceEditor(this);
+}
