@@ -41,22 +41,6 @@ TGridDragDrop::TGridDragDrop(TGridEditing& editing) : QObject(&editing), editing
 
 TGridDragDrop::~TGridDragDrop() = default;
 
-QString TGridDragDrop::SelectionText() const {
-    const TExtStringGrid& grid = editing_.Grid();
-    const TExtGridData& d = grid.Data();
-    const QRect s = grid.Selection();
-    QString out;
-    for (int row = s.top(); row <= s.bottom(); ++row) {
-        for (int col = s.left(); col <= s.right(); ++col) {
-            out += d.Cells(d.DataColumnIndex(col), row);
-            if (col < s.right())
-                out += u'\t';
-        }
-        out += QStringLiteral("\r\n");
-    }
-    return out;
-}
-
 bool TGridDragDrop::Press(QMouseEvent* event) {
     TExtStringGrid& grid = editing_.Grid();
     pressCell_ = QPoint(-1, -1);
@@ -96,8 +80,10 @@ bool TGridDragDrop::Move(QMouseEvent* event) {
         OnOleDrag(cell.y(), realCol, cellText, allow);
     if (!allow)
         return true;
-    const bool rtfCell = ExtUtil::DetectTextKind(cellText, false) == ExtUtil::tkRichText;
-    StartDrag(MakeDragData(SelectionText(), rtfCell ? cellText : QString()));
+    // RTF goes along only from a cell that holds it, and never from a password cell.
+    const bool rtfCell = ExtUtil::DetectTextKind(cellText, false) == ExtUtil::tkRichText &&
+                         !d.IsPassword(realCol, cell.y());
+    StartDrag(MakeDragData(editing_.Grid().SelectionToText(), rtfCell ? cellText : QString()));
     return true;
 }
 

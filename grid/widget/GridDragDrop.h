@@ -1,8 +1,8 @@
 // Drag and drop of a TExtStringGrid: a press on the selection near a cell border starts a drag
 // (once the mouse has moved QApplication::startDragDistance()) offering the selection's text as
-// tab-separated text, and RTF only when the pressed cell holds RTF. Drops are handed to
-// TExtStringGrid::DropMimeData, the paste path of the grid. A drop from outside the program is
-// always a copy.
+// the clipboard copy makes it (TExtStringGrid::SelectionToText), and RTF only when the pressed
+// cell holds RTF. Drops are handed to TExtStringGrid::DropMimeData, the paste path of the
+// grid. A drop from outside the program is always a copy.
 #pragma once
 
 #include <QMimeData>
@@ -30,8 +30,6 @@ public:
     explicit TGridDragDrop(TGridEditing& editing);
     ~TGridDragDrop() override;
 
-    // The text a drag of the current selection carries (TAB between cells, CR LF between rows).
-    QString SelectionText() const;
     // Before a drag starts (row, real column, the pressed cell's text); clearing allow stops it.
     std::function<void(int row, int col, const QString& data, bool& allow)> OnOleDrag;
     // Runs the drag; QDrag by default. Tests replace it to see the data.

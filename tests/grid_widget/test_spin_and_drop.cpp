@@ -30,6 +30,8 @@ private Q_SLOTS:
     void initTestCase();
     void dropsGoThePasteWay_data();
     void dropsGoThePasteWay();
+    void dragsCarryTheCopyText_data();
+    void dragsCarryTheCopyText();
     void dragsStartPastTheDragDistance();
 
 private:
@@ -426,6 +428,69 @@ void TestSpinAndDrop::dropsGoThePasteWay() {
     QCOMPARE(d.ColCount(), c.colCount);
     for (const CellText& cell : c.cells)
         QCOMPARE(d.Cells(cell.col, cell.row), QString::fromUtf8(cell.text));
+}
+
+void TestSpinAndDrop::dragsCarryTheCopyText_data() {
+    QTest::addColumn<QStringList>("cells"); // row 1 from column 1
+    QTest::addColumn<bool>("quoteMultiline");
+    QTest::addColumn<bool>("passwordCell"); // the pressed cell
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rtf");
+    const QString rich = QStringLiteral("{\\rtf1 rich}");
+    QTest::newRow("plain cells") << QStringList{"one", "two"} << false << false << "one\ttwo"
+                                 << "";
+    QTest::newRow("an RTF cell: its text, and the RTF")
+        << QStringList{rich, "two"} << false << false << "rich\ttwo" << rich;
+    QTest::newRow("a password cell gives neither its text nor its RTF")
+        << QStringList{rich, "two"} << false << true << "\ttwo"
+        << "";
+    QTest::newRow("RTF beside the pressed cell stays out")
+        << QStringList{"one", rich} << false << false << "one\trich"
+        << "";
+    QTest::newRow("a multi-line cell quoted as the copy quotes it")
+        << QStringList{"a\r\nb", "c"} << true << false << "\"a\nb\"\tc"
+        << "";
+}
+
+void TestSpinAndDrop::dragsCarryTheCopyText() {
+    QFETCH(QStringList, cells);
+    QFETCH(bool, quoteMultiline);
+    QFETCH(bool, passwordCell);
+    QFETCH(QString, text);
+    QFETCH(QString, rtf);
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.OleDropSource = true;
+    d.Multilinecells = true;
+    d.QuoteMultilineClipboard = quoteMultiline;
+    if (passwordCell)
+        d.OnIsPasswordCell = [](int col, int row, bool& password) {
+            password = col == 1 && row == 1;
+        };
+    for (int i = 0; i < cells.size(); ++i)
+        d.SetCells(1 + i, 1, cells[i]);
+    const QRect selection(QPoint(1, 1), QPoint(int(cells.size()), 1));
+    grid->SetSelection(selection);
+    std::unique_ptr<QMimeData> carried;
+    grid->Editing().DragDrop().StartDrag = [&](std::unique_ptr<QMimeData> data) {
+        carried = std::move(data);
+        return Qt::CopyAction;
+    };
+    const QRect r = grid->CellRect(1, 1);
+    const QPoint edge(r.left() + 1, r.center().y());
+    QWidget* vp = grid->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+    const QPoint far = edge + QPoint(QApplication::startDragDistance() + 2, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(far), vp->mapToGlobal(QPointF(far)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, far);
+    QVERIFY(carried);
+    QCOMPARE(carried->text(), text);
+    QCOMPARE(carried->text(), grid->SelectionToText());
+    for (const char* type : kRtfMimeTypes)
+        QCOMPARE(QString::fromLatin1(carried->data(QLatin1String(type))), rtf);
 }
 
 void TestSpinAndDrop::dragsStartPastTheDragDistance() {
