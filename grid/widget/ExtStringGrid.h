@@ -203,13 +203,18 @@ public:
     // The selection as the text of a drag (HTML cells keep their tags).
     QString SelectionToText();
     bool IsCellInSelection(int col, int row) const;
-    // Drops from other programs, at a point in global coordinates: text is pasted at the cell
-    // there, RTF goes whole into that cell, a single ".csv" or ".xls"/".xlsx" file is loaded.
-    // DropMimeData picks among them as a drop of that data asks.
+    // Drops, at a point in global coordinates, after OnOleDrop allowed them. Text is pasted at
+    // the cell there as PasteText does (and fills the selection as a paste when it lands on its
+    // top-left cell); RTF becomes the plain text of that one cell through the bounded RTF
+    // reader; a single ".csv", ".xls" or ".xlsx" file is loaded (one that cannot be read
+    // only beeps). DropMimeData picks among them as the data asks: RTF while OleDropRTF,
+    // else text that is more than the names of the dropped files, and then the files.
     void DropText(const QPoint& globalPoint, const QString& text);
     void DropRTF(const QPoint& globalPoint, const QString& rtf);
     void DropFiles(const QPoint& globalPoint, const QStringList& files);
     void DropMimeData(const QPoint& globalPoint, const QMimeData& data);
+    // Whether the data holds anything DropMimeData takes.
+    bool CanDrop(const QMimeData& data) const;
     // Before a drop changes the grid (column and row -1 for a file); clearing allow stops it.
     std::function<void(int col, int row, const QString& data, bool& allow)> OnOleDrop;
 
@@ -303,6 +308,12 @@ private:
     TAlignment cellAlignment(int realCol, int row);
     QFont cellFont(int realCol, int row);
     bool isFixedZone(int col, int row) const;
+    // The paste of a text at target's top-left cell, then the smart fill of target.
+    bool pasteTextInto(const QRect& target, const QString& text);
+    // Writes one editable, non-fixed cell whole (an RTF paste, an RTF drop).
+    bool putInOneCell(int col, int row, const QString& text);
+    // The cell under a drop once OnOleDrop allowed it; (-1, -1) otherwise.
+    QPoint dropCell(const QPoint& globalPoint, const QString& data);
     bool toggleCheckBoxAt(int col, int row);
     // The column whose right border lies near x in the header rows (or -1); rows alike.
     int columnBorderAt(int x, int y) const;

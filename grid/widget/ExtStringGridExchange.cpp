@@ -6,10 +6,12 @@
 #include "ExtGridXlsx.h"
 #include "ExtStringGrid.h"
 #include "GridClipboardText.h"
+#include "GridDragDrop.h"
+#include "RtfReader.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -19,6 +21,25 @@ const QString kRtfMime = QStringLiteral("text/rtf");
 
 bool HoldsRtf(const QString& text) {
     return text.contains(QStringLiteral("{\\"));
+}
+
+QStringList LocalFilesOf(const QMimeData& data) {
+    QStringList files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url.toLocalFile());
+    return files;
+}
+
+// File managers offer the names of the dropped files as text too; that text is no text of its
+// own to paste.
+bool OnlyNamesOf(const QString& text, const QStringList& files) {
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty() && !files.contains(name) && !files.contains(QUrl(name).toLocalFile()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -89,53 +110,66 @@ int TExtStringGrid::PasteText(int col, int row, const QString& text) {
 
 void TExtStringGrid::PasteNotify(QPoint, const QRect&, bool) {}
 
+bool TExtStringGrid::pasteTextInto(const QRect& target, const QString& text) {
+    const int fields = PasteText(target.left(), target.top(), text);
+    if (fields == 0)
+        return false;
+    if (data_->Navigation.AllowSmartClipboard)
+        GridClipboardText::SmartFill(*data_, target, fields);
+    return true;
+}
+
+bool TExtStringGrid::putInOneCell(int col, int row, const QString& text) {
+    const int realCol = data_->DataColumnIndex(col);
+    if (!data_->Editing() || realCol < 0 || row < 0 || row >= data_->RowCount() ||
+        isFixedZone(col, row) || !data_->IsEditable(realCol, row))
+        return false;
+    data_->SetCells(realCol, row, text);
+    return true;
+}
+
 bool TExtStringGrid::PasteSelectionFromClipboard() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
         return false;
     const QRect selection = Selection();
-    int fields = 0;
-    if (data_->Navigation.AllowRTFClipboard && mime->hasFormat(kRtfMime)) {
-        const int realCol = data_->DataColumnIndex(selection.left());
-        if (!data_->Editing() || realCol < 0 || isFixedZone(selection.left(), selection.top()) ||
-            !data_->IsEditable(realCol, selection.top()))
-            return false;
-        // RTF is 7-bit text; its bytes are the cell's characters.
-        data_->SetCells(realCol, selection.top(), QString::fromLatin1(mime->data(kRtfMime)));
-    } else if (mime->hasText()) {
-        fields = PasteText(selection.left(), selection.top(), mime->text());
-        if (fields == 0)
-            return false;
-    } else {
-        return false;
+    if (data_->Navigation.AllowRTFClipboard) {
+        if (const QString rtf = RtfOfMimeData(*mime); !rtf.isNull())
+            return putInOneCell(selection.left(), selection.top(), rtf);
     }
-    if (data_->Navigation.AllowSmartClipboard)
-        GridClipboardText::SmartFill(*data_, selection, fields);
-    return true;
+    return mime->hasText() && pasteTextInto(selection, mime->text());
+}
+
+QPoint TExtStringGrid::dropCell(const QPoint& globalPoint, const QString& data) {
+    const QPoint cell = CellFromPoint(viewport()->mapFromGlobal(globalPoint));
+    if (cell.x() < 0)
+        return {-1, -1};
+    bool allow = true;
+    if (OnOleDrop)
+        OnOleDrop(data_->DataColumnIndex(cell.x()), cell.y(), data, allow);
+    return allow ? cell : QPoint(-1, -1);
 }
 
 void TExtStringGrid::DropText(const QPoint& globalPoint, const QString& text) {
-    const QPoint cell = CellFromPoint(viewport()->mapFromGlobal(globalPoint));
+    const QPoint cell = dropCell(globalPoint, text);
     if (cell.x() < 0)
         return;
-    bool allow = true;
-    if (OnOleDrop)
-        OnOleDrop(data_->DataColumnIndex(cell.x()), cell.y(), text, allow);
-    if (allow)
-        PasteText(cell.x(), cell.y(), text);
+    // A drop on the top-left cell of a wider selection fills it as a paste there would.
+    const QRect selection = Selection();
+    pasteTextInto(selection.topLeft() == cell ? selection : QRect(cell, cell), text);
 }
 
 void TExtStringGrid::DropRTF(const QPoint& globalPoint, const QString& rtf) {
-    const QPoint cell = CellFromPoint(viewport()->mapFromGlobal(globalPoint));
+    // Dropped rich text comes from anywhere: the bounded reader makes it the cell's plain text.
+    QString text = RtfToPlainText(rtf);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    const QPoint cell = dropCell(globalPoint, text);
     if (cell.x() < 0)
         return;
-    const int realCol = data_->DataColumnIndex(cell.x());
-    bool allow = true;
-    if (OnOleDrop)
-        OnOleDrop(realCol, cell.y(), rtf, allow);
-    if (allow && data_->Editing() && !isFixedZone(cell.x(), cell.y()) &&
-        data_->IsEditable(realCol, cell.y()))
-        data_->SetCells(realCol, cell.y(), rtf);
+    if (data_->MaxEditLength > 0 && text.size() > data_->MaxEditLength)
+        return;
+    putInOneCell(cell.x(), cell.y(), text);
 }
 
 void TExtStringGrid::DropFiles(const QPoint&, const QStringList& files) {
@@ -152,21 +186,28 @@ void TExtStringGrid::DropFiles(const QPoint&, const QStringList& files) {
         OnOleDrop(-1, -1, file, allow);
     if (!allow)
         return;
-    if (csv)
-        ExtGridCsv::LoadFromCSV(*data_, file);
-    else
-        LoadFromXLS(file);
+    // A drop has no caller to hand an error to: a file that cannot be read only beeps.
+    try {
+        if (csv)
+            ExtGridCsv::LoadFromCSV(*data_, file);
+        else
+            LoadFromXLS(file);
+    } catch (const EExtGridError&) {
+        QApplication::beep();
+    }
+}
+
+bool TExtStringGrid::CanDrop(const QMimeData& data) const {
+    return data.hasText() || !LocalFilesOf(data).isEmpty() ||
+           (data_->OleDropRTF && !RtfOfMimeData(data).isNull());
 }
 
 void TExtStringGrid::DropMimeData(const QPoint& globalPoint, const QMimeData& data) {
-    QStringList files;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            files.append(url.toLocalFile());
-    // File managers offer the names of dropped files as text too: such a drop is a file drop.
-    if (data_->OleDropRTF && data.hasFormat(kRtfMime))
-        DropRTF(globalPoint, QString::fromLatin1(data.data(kRtfMime)));
-    else if (files.isEmpty() && data.hasFormat(QStringLiteral("text/plain")))
+    const QStringList files = LocalFilesOf(data);
+    const QString rtf = data_->OleDropRTF ? RtfOfMimeData(data) : QString();
+    if (!rtf.isNull())
+        DropRTF(globalPoint, rtf);
+    else if (data.hasText() && !(!files.isEmpty() && OnlyNamesOf(data.text(), files)))
         DropText(globalPoint, data.text());
     if (!files.isEmpty())
         DropFiles(globalPoint, files);

@@ -1,59 +1,22 @@
 #include "GridDragDrop.h"
 
-#include "ExtGridCsv.h"
 #include "ExtGridData.h"
 #include "ExtStringGrid.h"
 #include "ExtUtil.h"
 #include "GridEditing.h"
-#include "RtfReader.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMouseEvent>
-#include <QUrl>
 
-DroppedData ReadDropData(const QMimeData& mime, bool acceptRtf) {
-    DroppedData out;
-    if (mime.hasText()) {
-        out.text = mime.text().left(kMaxDropText);
-        out.hasText = true;
+QString RtfOfMimeData(const QMimeData& mime) {
+    for (const char* type : kRtfMimeTypes) {
+        const QString name = QLatin1String(type);
+        if (mime.hasFormat(name))
+            return QString::fromLatin1(mime.data(name)); // RTF is 7-bit text
     }
-    if (acceptRtf) {
-        for (const char* type : kRtfMimeTypes) {
-            const QString name = QLatin1String(type);
-            if (!mime.hasFormat(name))
-                continue;
-            // RTF is 7-bit text; each byte is one character of the cell.
-            out.rtf = QString::fromLatin1(mime.data(name).left(kMaxDropText));
-            out.hasRtf = true;
-            break;
-        }
-    }
-    if (mime.hasUrls()) {
-        for (const QUrl& url : mime.urls()) {
-            if (out.files.size() >= kMaxDropFiles)
-                break;
-            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-                out.files.append(url.toLocalFile());
-        }
-        // A file manager also offers the names as text; the list stands for them.
-        if (!out.files.isEmpty() && out.hasText) {
-            bool onlyNames = true;
-            for (const QString& line : out.text.split(u'\n', Qt::SkipEmptyParts)) {
-                const QString t = line.trimmed();
-                if (!t.isEmpty() && !out.files.contains(t) &&
-                    !out.files.contains(QUrl(t).toLocalFile()))
-                    onlyNames = false;
-            }
-            if (onlyNames) {
-                out.text.clear();
-                out.hasText = false;
-            }
-        }
-    }
-    return out;
+    return QString();
 }
 
 std::unique_ptr<QMimeData> MakeDragData(const QString& text, const QString& rtf) {
@@ -65,78 +28,9 @@ std::unique_ptr<QMimeData> MakeDragData(const QString& text, const QString& rtf)
     return mime;
 }
 
-// --- the grid's drop target -------------------------------------------------------------------
-
-void TGridDropTarget::DropText(const QPoint& viewportPoint, const QString& text) {
-    TExtStringGrid& grid = editing_.Grid();
-    TExtGridData& d = grid.Data();
-    const QPoint cell = grid.CellFromPoint(viewportPoint);
-    if (cell.x() < 0)
-        return;
-    const int realCol = d.DataColumnIndex(cell.x());
-    bool allow = true;
-    if (TGridDragDrop& dd = editing_.DragDrop(); dd.OnOleDrop)
-        dd.OnOleDrop(realCol, cell.y(), text, allow);
-    if (!allow)
-        return;
-    QString body = text;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (body.endsWith(u'\n'))
-        body.chop(1);
-    const QStringList lines = body.split(u'\n');
-    const int lastRow = d.RowCount() - 1 - d.FixedFooters();
-    const int lastCol = d.ColCount() - 1 - d.FixedRightCols();
-    d.BeginUpdate();
-    for (qsizetype i = 0; i < lines.size() && cell.y() + i <= lastRow; ++i) {
-        const QStringList fields = lines[i].split(u'\t');
-        const int row = cell.y() + int(i);
-        for (qsizetype j = 0; j < fields.size() && cell.x() + j <= lastCol; ++j) {
-            const int col = cell.x() + int(j);
-            if (col < d.FixedCols() || row < d.FixedRows())
-                continue;
-            d.SetCells(d.DataColumnIndex(col), row, fields[j]);
-        }
-    }
-    d.EndUpdate();
-}
-
-void TGridDropTarget::DropRTF(const QPoint& viewportPoint, const QString& rtf) {
-    TExtStringGrid& grid = editing_.Grid();
-    TExtGridData& d = grid.Data();
-    const QPoint cell = grid.CellFromPoint(viewportPoint);
-    if (cell.x() < d.FixedCols() || cell.y() < d.FixedRows())
-        return;
-    const int realCol = d.DataColumnIndex(cell.x());
-    QString text = RtfToPlainText(rtf);
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    bool allow = true;
-    if (TGridDragDrop& dd = editing_.DragDrop(); dd.OnOleDrop)
-        dd.OnOleDrop(realCol, cell.y(), text, allow);
-    if (allow)
-        d.SetCells(realCol, cell.y(), text);
-}
-
-void TGridDropTarget::DropFiles(const QPoint&, const QStringList& files) {
-    // One file only; a list of several is not guessed at.
-    if (files.size() != 1 || !files[0].toUpper().endsWith(QStringLiteral(".CSV")))
-        return;
-    bool allow = true;
-    if (TGridDragDrop& dd = editing_.DragDrop(); dd.OnOleDrop)
-        dd.OnOleDrop(-1, -1, files[0], allow);
-    if (!allow)
-        return;
-    try {
-        ExtGridCsv::LoadFromCSV(editing_.Data(), files[0]);
-    } catch (const EExtGridError&) {
-        QApplication::beep();
-    }
-}
-
 // --- drag source and drop events -------------------------------------------------------------
 
-TGridDragDrop::TGridDragDrop(TGridEditing& editing)
-    : QObject(&editing), editing_(editing), target_(std::make_unique<TGridDropTarget>(editing)) {
+TGridDragDrop::TGridDragDrop(TGridEditing& editing) : QObject(&editing), editing_(editing) {
     editing_.Grid().viewport()->setAcceptDrops(true);
     StartDrag = [this](std::unique_ptr<QMimeData> data) {
         auto* drag = new QDrag(editing_.Grid().viewport());
@@ -146,26 +40,6 @@ TGridDragDrop::TGridDragDrop(TGridEditing& editing)
 }
 
 TGridDragDrop::~TGridDragDrop() = default;
-
-void TGridDragDrop::SetDropTarget(std::unique_ptr<TDropTarget> target) {
-    target_ = target ? std::move(target) : std::make_unique<TGridDropTarget>(editing_);
-}
-
-QString TGridDragDrop::SelectionText() const {
-    const TExtStringGrid& grid = editing_.Grid();
-    const TExtGridData& d = grid.Data();
-    const QRect s = grid.Selection();
-    QString out;
-    for (int row = s.top(); row <= s.bottom(); ++row) {
-        for (int col = s.left(); col <= s.right(); ++col) {
-            out += d.Cells(d.DataColumnIndex(col), row);
-            if (col < s.right())
-                out += u'\t';
-        }
-        out += QStringLiteral("\r\n");
-    }
-    return out;
-}
 
 bool TGridDragDrop::Press(QMouseEvent* event) {
     TExtStringGrid& grid = editing_.Grid();
@@ -206,8 +80,10 @@ bool TGridDragDrop::Move(QMouseEvent* event) {
         OnOleDrag(cell.y(), realCol, cellText, allow);
     if (!allow)
         return true;
-    const bool rtfCell = ExtUtil::DetectTextKind(cellText, false) == ExtUtil::tkRichText;
-    StartDrag(MakeDragData(SelectionText(), rtfCell ? cellText : QString()));
+    // RTF goes along only from a cell that holds it, and never from a password cell.
+    const bool rtfCell = ExtUtil::DetectTextKind(cellText, false) == ExtUtil::tkRichText &&
+                         !d.IsPassword(realCol, cell.y());
+    StartDrag(MakeDragData(editing_.Grid().SelectionToText(), rtfCell ? cellText : QString()));
     return true;
 }
 
@@ -224,16 +100,11 @@ bool TGridDragDrop::Release(QMouseEvent* event) {
 }
 
 bool TGridDragDrop::DropEvent(QEvent* event) {
-    TExtGridData& d = editing_.Data();
     if (event->type() == QEvent::DragLeave)
         return true;
     auto* drop = static_cast<QDropEvent*>(event);
-    if (!d.OleDropTarget || !drop->mimeData()) {
-        drop->ignore();
-        return true;
-    }
-    const DroppedData data = ReadDropData(*drop->mimeData(), d.OleDropRTF);
-    if (!data.hasText && !data.hasRtf && data.files.isEmpty()) {
+    TExtStringGrid& grid = editing_.Grid();
+    if (!grid.Data().OleDropTarget || !drop->mimeData() || !grid.CanDrop(*drop->mimeData())) {
         drop->ignore();
         return true;
     }
@@ -243,14 +114,8 @@ bool TGridDragDrop::DropEvent(QEvent* event) {
                       !(drop->possibleActions() & Qt::MoveAction);
     drop->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
     drop->accept();
-    if (event->type() != QEvent::Drop)
-        return true;
-    const QPoint point = drop->position().toPoint();
-    if (data.hasRtf)
-        target_->DropRTF(point, data.rtf);
-    else if (data.hasText)
-        target_->DropText(point, data.text);
-    if (!data.files.isEmpty())
-        target_->DropFiles(point, data.files);
+    if (event->type() == QEvent::Drop)
+        grid.DropMimeData(grid.viewport()->mapToGlobal(drop->position().toPoint()),
+                          *drop->mimeData());
     return true;
 }

@@ -1,6 +1,7 @@
 // The spin edit of the send window and the grid's drag and drop.
 #include "EsgEditBtn.h"
 #include "ExtGridData.h"
+#include "ExtGridXlsx.h"
 #include "ExtSpinEdit.h"
 #include "ExtStringGrid.h"
 #include "GridDragDrop.h"
@@ -26,8 +27,15 @@ private Q_SLOTS:
     void spinStepsByKindAndCaret();
     void spinFiltersTypedAndCommittedText();
     void editButtonsActOnThePress();
-    void dropsTextFilesAndRtf();
-    void dragsTheSelectionPastTheDragDistance();
+    void initTestCase();
+    void dropsGoThePasteWay_data();
+    void dropsGoThePasteWay();
+    void dragsCarryTheCopyText_data();
+    void dragsCarryTheCopyText();
+    void dragsStartPastTheDragDistance();
+
+private:
+    QTemporaryDir files_;
 };
 
 void TestSpinAndDrop::spinValuesReadAndBound() {
@@ -196,11 +204,14 @@ std::unique_ptr<TExtStringGrid> makeGrid() {
     auto grid = std::make_unique<TExtStringGrid>();
     grid->Data().SetColCount(4);
     grid->Data().SetRowCount(5);
+    grid->SetOptions(grid->Options() | TExtStringGrid::goEditing);
+    grid->Data().OleDropTarget = true;
     grid->resize(320, 200);
     grid->show();
     return grid;
 }
 
+// A drop from another program (no source widget): enter, then drop, as Qt delivers them.
 Qt::DropAction drop(TExtStringGrid& grid, QMimeData& mime, const QPoint& at) {
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(grid.viewport(), &enter);
@@ -211,58 +222,278 @@ Qt::DropAction drop(TExtStringGrid& grid, QMimeData& mime, const QPoint& at) {
     return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
 }
 
+struct CellText {
+    int col;
+    int row;
+    const char* text;
+};
+
+struct DropCase {
+    const char* name;
+    std::function<void(TExtStringGrid&)> prepare;
+    std::function<void(QMimeData&)> offer;
+    QPoint at; // the cell dropped on
+    Qt::DropAction action;
+    std::vector<CellText> cells; // cells afterwards
+    int colCount = 4;
+};
+
+const char kRtf[] = "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}Hello \\b world\\b0\\par}";
+
+void offerText(QMimeData& m, const char* text) {
+    m.setText(QString::fromUtf8(text));
+}
+
+std::vector<DropCase> dropCases(const QString& dir) {
+    const QString csv = dir + QStringLiteral("/list.csv");
+    const QString xlsx = dir + QStringLiteral("/book.xlsx");
+    const QString bad = dir + QStringLiteral("/broken.xlsx");
+    auto urls = [](QStringList names) {
+        return [names](QMimeData& m) {
+            QList<QUrl> list;
+            for (const QString& n : names)
+                list << QUrl::fromLocalFile(n);
+            m.setUrls(list);
+        };
+    };
+    auto none = [](TExtStringGrid&) {};
+    return {
+        {"tab and line layout",
+         none,
+         [](QMimeData& m) { offerText(m, "a\tb\r\nc\td"); },
+         {2, 2},
+         Qt::CopyAction,
+         {{2, 2, "a"}, {3, 2, "b"}, {2, 3, "c"}, {3, 3, "d"}}},
+        {"CR, LF and CR LF end lines alike",
+         none,
+         [](QMimeData& m) { offerText(m, "x\ry\nz"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "x"}, {1, 2, "y"}, {1, 3, "z"}}},
+        {"a quoted field keeps its line break",
+         none,
+         [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "one\r\ntwo"}, {2, 1, "b"}}},
+        {"the grid grows like a paste",
+         none,
+         [](QMimeData& m) { offerText(m, "a\tb\tc\td"); },
+         {2, 1},
+         Qt::CopyAction,
+         {{2, 1, "a"}, {5, 1, "d"}},
+         6},
+        {"a drop on the selection fills it",
+         [](TExtStringGrid& g) {
+             g.Data().Navigation.AllowSmartClipboard = true;
+             g.SetSelection(QRect(QPoint(1, 1), QPoint(1, 4)));
+         },
+         [](QMimeData& m) { offerText(m, "1\r\n3"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "1"}, {1, 2, "3"}, {1, 3, "5"}, {1, 4, "7"}}},
+        {"a read-only cell refuses the whole drop",
+         [](TExtStringGrid& g) {
+             g.Data().OnCanEditCell = [](int row, int col, bool& can) {
+                 can = !(row == 2 && col == 2);
+             };
+         },
+         [](QMimeData& m) { offerText(m, "p\tq"); },
+         {1, 2},
+         Qt::CopyAction,
+         {{1, 2, ""}, {2, 2, ""}}},
+        {"a grid that cannot be edited takes nothing",
+         [](TExtStringGrid& g) {
+             g.SetOptions(g.Options() & ~uint32_t(TExtStringGrid::goEditing));
+         },
+         [](QMimeData& m) { offerText(m, "p"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, ""}}},
+        {"OnOleDrop refuses",
+         [](TExtStringGrid& g) {
+             g.OnOleDrop = [](int, int, const QString&, bool& allow) { allow = false; };
+         },
+         [](QMimeData& m) { offerText(m, "p"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, ""}}},
+        {"RTF through the RTF reader",
+         [](TExtStringGrid& g) { g.Data().OleDropRTF = true; },
+         [](QMimeData& m) {
+             m.setData(QStringLiteral("application/rtf"), kRtf);
+             m.setText(QStringLiteral("plain"));
+         },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "Hello world"}}},
+        {"RTF not accepted: its text is",
+         none,
+         [](QMimeData& m) {
+             m.setData(QStringLiteral("text/rtf"), kRtf);
+             m.setText(QStringLiteral("plain"));
+         },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "plain"}}},
+        {"RTF alone, not accepted",
+         none,
+         [](QMimeData& m) { m.setData(QStringLiteral("text/rtf"), kRtf); },
+         {1, 1},
+         Qt::IgnoreAction,
+         {{1, 1, ""}}},
+        {"one CSV file loads, its name is no text",
+         none,
+         [=](QMimeData& m) {
+             urls({csv})(m);
+             m.setText(csv);
+         },
+         {2, 2},
+         Qt::CopyAction,
+         {{0, 1, "1"}, {1, 2, "4"}, {2, 2, ""}}},
+        {"one workbook loads",
+         none,
+         urls({xlsx}),
+         {1, 1},
+         Qt::CopyAction,
+         {{0, 0, "h1"}, {2, 1, "c"}},
+         3},
+        {"an unreadable workbook changes nothing",
+         none,
+         urls({bad}),
+         {1, 1},
+         Qt::CopyAction,
+         {{0, 0, ""}}},
+        {"two files do nothing", none, urls({csv, xlsx}), {1, 1}, Qt::CopyAction, {{0, 1, ""}}},
+        {"text and a file: the text, then the file",
+         [](TExtStringGrid& g) {
+             g.OnOleDrop = [&g](int col, int, const QString& data, bool& allow) {
+                 TExtGridData& d = g.Data();
+                 d.SetCells(0, 4, d.Cells(0, 4) + QLatin1String(col < 0 ? "file;" : "text;"));
+                 allow = !data.endsWith(QLatin1String(".csv"));
+             };
+         },
+         [=](QMimeData& m) {
+             urls({csv})(m);
+             m.setText(QStringLiteral("note"));
+         },
+         {3, 3},
+         Qt::CopyAction,
+         {{3, 3, "note"}, {0, 4, "text;file;"}}},
+        {"a remote address is its text, never a file",
+         none,
+         [](QMimeData& m) { m.setUrls({QUrl(QStringLiteral("http://127.0.0.1/list.csv"))}); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "http://127.0.0.1/list.csv"}, {0, 1, ""}}},
+    };
+}
+
 } // namespace
 
-void TestSpinAndDrop::dropsTextFilesAndRtf() {
+void TestSpinAndDrop::initTestCase() {
+    QVERIFY(files_.isValid());
+    QFile csv(files_.filePath(QStringLiteral("list.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("x,y\r\n1,2\r\n3,4\r\n");
+    csv.close();
+    TExtGridData book;
+    book.SetColCount(3);
+    book.SetRowCount(2);
+    book.SetRowTexts(0, {"h1", "h2", "h3"});
+    book.SetRowTexts(1, {"a", "b", "c"});
+    ExtGridXlsx::SaveToXLS(book, files_.filePath(QStringLiteral("book.xlsx")), {});
+    QFile bad(files_.filePath(QStringLiteral("broken.xlsx")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("PK\x03\x04 not really a workbook");
+}
+
+void TestSpinAndDrop::dropsGoThePasteWay_data() {
+    QTest::addColumn<int>("index");
+    const auto cases = dropCases(files_.path());
+    for (size_t i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].name) << int(i);
+}
+
+void TestSpinAndDrop::dropsGoThePasteWay() {
+    QFETCH(int, index);
+    const DropCase c = dropCases(files_.path()).at(size_t(index));
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    c.prepare(*grid);
+    QMimeData mime;
+    c.offer(mime);
+    QCOMPARE(drop(*grid, mime, grid->CellRect(c.at.x(), c.at.y()).center()), c.action);
+    TExtGridData& d = grid->Data();
+    QCOMPARE(d.ColCount(), c.colCount);
+    for (const CellText& cell : c.cells)
+        QCOMPARE(d.Cells(cell.col, cell.row), QString::fromUtf8(cell.text));
+}
+
+void TestSpinAndDrop::dragsCarryTheCopyText_data() {
+    QTest::addColumn<QStringList>("cells"); // row 1 from column 1
+    QTest::addColumn<bool>("quoteMultiline");
+    QTest::addColumn<bool>("passwordCell"); // the pressed cell
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rtf");
+    const QString rich = QStringLiteral("{\\rtf1 rich}");
+    QTest::newRow("plain cells") << QStringList{"one", "two"} << false << false << "one\ttwo"
+                                 << "";
+    QTest::newRow("an RTF cell: its text, and the RTF")
+        << QStringList{rich, "two"} << false << false << "rich\ttwo" << rich;
+    QTest::newRow("a password cell gives neither its text nor its RTF")
+        << QStringList{rich, "two"} << false << true << "\ttwo"
+        << "";
+    QTest::newRow("RTF beside the pressed cell stays out")
+        << QStringList{"one", rich} << false << false << "one\trich"
+        << "";
+    QTest::newRow("a multi-line cell quoted as the copy quotes it")
+        << QStringList{"a\r\nb", "c"} << true << false << "\"a\nb\"\tc"
+        << "";
+}
+
+void TestSpinAndDrop::dragsCarryTheCopyText() {
+    QFETCH(QStringList, cells);
+    QFETCH(bool, quoteMultiline);
+    QFETCH(bool, passwordCell);
+    QFETCH(QString, text);
+    QFETCH(QString, rtf);
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     TExtGridData& d = grid->Data();
-    const QPoint cell = grid->CellRect(2, 2).center();
-    QMimeData text;
-    text.setText(QStringLiteral("a\tb\tc\r\nd\te\r\n"));
-    QCOMPARE(drop(*grid, text, cell), Qt::IgnoreAction); // OleDropTarget is off
-    d.OleDropTarget = true;
-    // From outside the program a drop is a copy; the text stops at the grid's edges.
-    QCOMPARE(drop(*grid, text, cell), Qt::CopyAction);
-    QCOMPARE(d.RowTexts(2).mid(1, 3), (QStringList{"", "a", "b"}));
-    QCOMPARE(d.RowTexts(3).mid(1, 3), (QStringList{"", "d", "e"}));
-    // RTF only while the grid accepts it, and as its plain text.
-    QMimeData rtf;
-    rtf.setData(QStringLiteral("text/rtf"),
-                "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}Hello \\b world\\b0\\par}");
-    QCOMPARE(drop(*grid, rtf, grid->CellRect(1, 1).center()), Qt::IgnoreAction);
-    d.OleDropRTF = true;
-    QCOMPARE(drop(*grid, rtf, grid->CellRect(1, 1).center()), Qt::CopyAction);
-    QCOMPARE(d.Cells(1, 1), QStringLiteral("Hello world"));
-    // One CSV file is loaded; a handler can refuse a drop.
-    QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("list.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x,y\r\n1,2\r\n3,4\r\n");
-    file.close();
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(csv)});
-    QStringList offered;
-    grid->Editing().DragDrop().OnOleDrop = [&](int col, int row, const QString& data, bool& allow) {
-        offered << QStringLiteral("%1,%2,%3").arg(col).arg(row).arg(data);
-        allow = !data.contains(QLatin1String("refuse"));
+    d.OleDropSource = true;
+    d.Multilinecells = true;
+    d.QuoteMultilineClipboard = quoteMultiline;
+    if (passwordCell)
+        d.OnIsPasswordCell = [](int col, int row, bool& password) {
+            password = col == 1 && row == 1;
+        };
+    for (int i = 0; i < cells.size(); ++i)
+        d.SetCells(1 + i, 1, cells[i]);
+    const QRect selection(QPoint(1, 1), QPoint(int(cells.size()), 1));
+    grid->SetSelection(selection);
+    std::unique_ptr<QMimeData> carried;
+    grid->Editing().DragDrop().StartDrag = [&](std::unique_ptr<QMimeData> data) {
+        carried = std::move(data);
+        return Qt::CopyAction;
     };
-    QCOMPARE(drop(*grid, files, cell), Qt::CopyAction);
-    QCOMPARE(offered, QStringList{QStringLiteral("-1,-1,") + csv});
-    QCOMPARE(d.RowTexts(1).mid(0, 2), (QStringList{"1", "2"}));
-    QMimeData refused;
-    refused.setText(QStringLiteral("refuse"));
-    drop(*grid, refused, grid->CellRect(3, 3).center());
-    QVERIFY(d.Cells(3, 3) != QStringLiteral("refuse"));
-    // Remote URLs are never taken as files.
-    QMimeData remote;
-    remote.setUrls({QUrl(QStringLiteral("http://127.0.0.1/list.csv"))});
-    const DroppedData read = ReadDropData(remote, true);
-    QVERIFY(read.files.isEmpty());
+    const QRect r = grid->CellRect(1, 1);
+    const QPoint edge(r.left() + 1, r.center().y());
+    QWidget* vp = grid->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+    const QPoint far = edge + QPoint(QApplication::startDragDistance() + 2, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(far), vp->mapToGlobal(QPointF(far)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, far);
+    QVERIFY(carried);
+    QCOMPARE(carried->text(), text);
+    QCOMPARE(carried->text(), grid->SelectionToText());
+    for (const char* type : kRtfMimeTypes)
+        QCOMPARE(QString::fromLatin1(carried->data(QLatin1String(type))), rtf);
 }
 
-void TestSpinAndDrop::dragsTheSelectionPastTheDragDistance() {
+void TestSpinAndDrop::dragsStartPastTheDragDistance() {
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     TExtGridData& d = grid->Data();
@@ -270,10 +501,10 @@ void TestSpinAndDrop::dragsTheSelectionPastTheDragDistance() {
     d.SetCells(2, 1, QStringLiteral("two"));
     grid->SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
     TGridDragDrop& dd = grid->Editing().DragDrop();
-    std::vector<std::pair<QString, bool>> started;
+    int started = 0;
     std::unique_ptr<QMimeData> carried;
     dd.StartDrag = [&](std::unique_ptr<QMimeData> data) {
-        started.emplace_back(data->text(), data->hasFormat(QStringLiteral("text/rtf")));
+        ++started;
         carried = std::move(data);
         return Qt::CopyAction;
     };
@@ -284,7 +515,7 @@ void TestSpinAndDrop::dragsTheSelectionPastTheDragDistance() {
     QTest::mousePress(vp, Qt::LeftButton, {}, edge);
     QTest::mouseMove(vp, edge + QPoint(40, 0));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(40, 0));
-    QVERIFY(started.empty());
+    QCOMPARE(started, 0);
     d.OleDropSource = true;
     grid->SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
     const int distance = QApplication::startDragDistance();
@@ -293,29 +524,18 @@ void TestSpinAndDrop::dragsTheSelectionPastTheDragDistance() {
                       vp->mapToGlobal(QPointF(edge + QPoint(distance - 1, 0))), Qt::NoButton,
                       Qt::LeftButton, {});
     QApplication::sendEvent(vp, &small);
-    QVERIFY(started.empty());
+    QCOMPARE(started, 0);
     QMouseEvent far(QEvent::MouseMove, QPointF(edge + QPoint(distance + 2, 0)),
                     vp->mapToGlobal(QPointF(edge + QPoint(distance + 2, 0))), Qt::NoButton,
                     Qt::LeftButton, {});
     QApplication::sendEvent(vp, &far);
-    QCOMPARE(started.size(), size_t(1));
-    QCOMPARE(started[0].first, QStringLiteral("one\ttwo\r\n"));
-    QVERIFY(!started[0].second);
+    QCOMPARE(started, 1);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(distance + 2, 0));
     // What one grid carries another lays into its cells.
     auto other = makeGrid();
-    other->Data().OleDropTarget = true;
     QVERIFY(carried);
     QCOMPARE(drop(*other, *carried, other->CellRect(2, 3).center()), Qt::CopyAction);
     QCOMPARE(other->Data().RowTexts(3).mid(2, 2), (QStringList{"one", "two"}));
-    // RTF goes along only from a cell that holds RTF.
-    d.SetCells(1, 1, QStringLiteral("{\\rtf1 rich}"));
-    grid->SetSelection(QRect(QPoint(1, 1), QPoint(1, 1)));
-    QTest::mousePress(vp, Qt::LeftButton, {}, edge);
-    QApplication::sendEvent(vp, &far);
-    QCOMPARE(started.size(), size_t(2));
-    QVERIFY(started[1].second);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(distance + 2, 0));
 }
 
 QOR_GUI_TEST_MAIN(TestSpinAndDrop)

@@ -13,6 +13,7 @@
 #include "UEnviar.h"
 #include "Wait.h"
 
+#include "ExtSpinEdit.h"
 #include "ImageList.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -177,7 +177,7 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
         }
         window.EIPEnvia->setText(QStringLiteral("127.0.0.1"));
         const qsizetype shownBefore = h->prompter.texts().size();
-        window.cone->setValue(3);
+        window.cone->SetValue(3);
         window.Benviar->click();
         ASSERT_TRUE(WaitUntil([&] { return h->prompter.texts().size() > shownBefore; }, 30000));
         EXPECT_EQ(h->prompter.texts().mid(shownBefore), QStringList{"Término do envio"});
