@@ -30,37 +30,23 @@ bool Unreadable(const QString& path, const QString& reason, QString* error) {
 // Whether a line's bytes are Latin-1 text as they stand (no byte from 0x80 to 0x9F, where
 // Windows-1252 has other characters).
 bool Latin1AsItIs(QByteArrayView bytes) {
-    return std::none_of(bytes.begin(), bytes.end(), [](char b) {
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return !(high & 0x80) || std::none_of(bytes.begin(), bytes.end(), [](char b) {
         const auto u = static_cast<unsigned char>(b);
         return u >= 0x80 && u <= 0x9F;
     });
 }
 
-// The list is read straight into its own storage, with no string per line in between: the
-// general black list can be large, and a load must not hold it twice.
 bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
     const QString path = AppPaths::dataPath(programPath);
     list.clear();
     if (IsEmptyDataFile(path))
         return Unreadable(path, EmptyDataFileReason(ReadStoredLanguageFlag()), error);
     QString reason;
-    bool ok = false;
-    {
-        IndexedTextList::BulkAppend bulk(list, QFileInfo(path).size());
-        ok = ReadTextLines(
-            path,
-            [&bulk](QByteArrayView line) {
-                if (Latin1AsItIs(line))
-                    bulk.append(QLatin1StringView(line.data(), line.size()));
-                else
-                    bulk.append(QStringView(Cp1252::decode(line)));
-            },
-            &reason);
-    }
-    if (!ok) {
-        list.clear();
+    if (!ReadListFile(path, list, &reason))
         return Unreadable(path, reason, error);
-    }
     return true;
 }
 
@@ -100,6 +86,28 @@ void AddRecord(FilterLog& log, QStringView kind, const TExtGridData& grid, int r
 } // namespace
 
 // --- lists ------------------------------------------------------------------------------------
+
+// The general black list can be large: a load must not hold it twice, as strings and as the
+// list's own buffer.
+bool ReadListFile(const QString& path, IndexedTextList& list, QString* error) {
+    list.clear();
+    bool ok = false;
+    {
+        IndexedTextList::BulkAppend bulk(list, QFileInfo(path).size());
+        ok = ReadTextLines(
+            path,
+            [&bulk](QByteArrayView line) {
+                if (Latin1AsItIs(line))
+                    bulk.append(QLatin1StringView(line.data(), line.size()));
+                else
+                    bulk.append(QStringView(Cp1252::decode(line)));
+            },
+            error);
+    }
+    if (!ok)
+        list.clear();
+    return ok;
+}
 
 bool LoadMyList(MainState& state, QString* error) {
     return LoadList(state.MyList, kMyListFile, error);

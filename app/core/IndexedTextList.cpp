@@ -282,11 +282,15 @@ void IndexedTextList::clear() {
 }
 
 void IndexedTextList::store(QLatin1StringView item) {
-    // Characters from U+0080 to U+009F are kept in UTF-16, as the narrow form leaves them out.
-    const bool wide = std::any_of(item.begin(), item.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x80 && u < 0xA0;
-    });
+    // Characters from U+0080 to U+009F are kept in UTF-16, as the narrow form leaves them out;
+    // the usual ASCII text is settled by one pass the compiler vectorises.
+    unsigned char high = 0;
+    for (const char c : item)
+        high |= static_cast<unsigned char>(c);
+    const bool wide = (high & 0x80) && std::any_of(item.begin(), item.end(), [](char c) {
+                          const auto u = static_cast<unsigned char>(c);
+                          return u >= 0x80 && u < 0xA0;
+                      });
     if (wide)
         store(QStringView(QString(item)));
     else
