@@ -33,7 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QStringListModel;
+class BlackListModel;
 class QToolBar;
 class QToolButton;
 class Classifier;
@@ -251,7 +251,7 @@ public:
     // The shown black list: the general one can hold hundreds of thousands of lines, so the
     // view reads them from a model instead of holding one item each.
     QListView* LBNegra = nullptr;
-    QStringListModel* LBNegraModel = nullptr;
+    BlackListModel* LBNegraModel = nullptr;
 
     // Favourites page.
     QWidget* Panel4 = nullptr;

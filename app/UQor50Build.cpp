@@ -2,6 +2,7 @@
 // Texts are set by language (UQor50Language.cpp), so the controls are made without them here.
 #include "UQor50.h"
 
+#include "BlackListModel.h"
 #include "ColumnWidthStore.h"
 #include "ExtStringGrid.h"
 #include "ImageList.h"
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -393,7 +393,7 @@ QWidget* TFmain::BuildBlackListPage() {
     ENegra->setMaxLength(255);
     listColumn->addWidget(ENegra);
     LBNegra = named(new QListView(page), "LBNegra");
-    LBNegraModel = new QStringListModel(LBNegra);
+    LBNegraModel = new BlackListModel(LBNegra);
     LBNegra->setModel(LBNegraModel);
     LBNegra->setUniformItemSizes(true);
     LBNegra->setEditTriggers(QAbstractItemView::NoEditTriggers);

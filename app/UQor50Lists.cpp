@@ -3,6 +3,7 @@
 #include "StoredWords.h"
 #include "UQor50.h"
 
+#include "BlackListModel.h"
 #include "ExtStringGrid.h"
 #include "Language.h"
 #include "ListEditing.h"
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringListModel>
 
 void TFmain::ReportSave(const SaveOutcome& outcome) {
     if (!outcome.ok && !outcome.message.isEmpty())
@@ -43,7 +43,7 @@ void TFmain::UpdateListButtons() {
 
 void TFmain::ShowBlackList() {
     const IndexedTextList& list = RBNacional->isChecked() ? m_state.NationalList : m_state.MyList;
-    LBNegraModel->setStringList(list.items());
+    LBNegraModel->show(&list);
 }
 
 void TFmain::BLNAdicionarClick() {
@@ -53,8 +53,7 @@ void TFmain::BLNAdicionarClick() {
         return; // empty, or already listed: the edit keeps its text
     ENegra->clear();
     const int at = int(edit.index);
-    LBNegraModel->insertRows(at, 1);
-    LBNegraModel->setData(LBNegraModel->index(at), BlackListOf(m_state, kind).at(at));
+    LBNegraModel->entryAdded(at);
     LBNegra->scrollTo(LBNegraModel->index(at));
     ReportSave(edit.saved);
 }
@@ -65,7 +64,7 @@ void TFmain::BLNExcluirClick() {
     if (!edit.changed)
         return;
     ENegra->clear();
-    LBNegraModel->removeRows(int(edit.index), 1);
+    LBNegraModel->entryRemoved(int(edit.index));
     ReportSave(edit.saved);
 }
 

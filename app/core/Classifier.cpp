@@ -188,7 +188,9 @@ bool Classifier::IsFavoriteSender(const QString& sender, int row) {
 bool Classifier::IsFavoriteSubject(const QString& subject, int row) {
     const QString upper = UpperAscii(subject);
     bool found = false;
-    for (const QString& item : m_state.Favourites.items()) {
+    const IndexedTextList& favourites = m_state.Favourites;
+    for (qsizetype i = 0; i < favourites.size(); ++i) {
+        const QString item = favourites.at(i);
         if (!item.startsWith(QLatin1Char('A')))
             continue;
         if (ContainsNonEmpty(upper, UpperAscii(QStringView(item).mid(3)))) {

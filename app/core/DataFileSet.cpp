@@ -3,13 +3,18 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Cp1252.h"
 #include "ExtGridCsv.h"
-#include "MainState.h"
 #include "Language.h"
+#include "MainState.h"
 #include "UnreadableFiles.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -22,23 +27,41 @@ bool Unreadable(const QString& path, const QString& reason, QString* error) {
     return false;
 }
 
+// Whether a line's bytes are Latin-1 text as they stand (no byte from 0x80 to 0x9F, where
+// Windows-1252 has other characters).
+bool Latin1AsItIs(QByteArrayView bytes) {
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return !(high & 0x80) || std::none_of(bytes.begin(), bytes.end(), [](char b) {
+        const auto u = static_cast<unsigned char>(b);
+        return u >= 0x80 && u <= 0x9F;
+    });
+}
+
 bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
     const QString path = AppPaths::dataPath(programPath);
-    QStringList lines;
     list.clear();
     if (IsEmptyDataFile(path))
         return Unreadable(path, EmptyDataFileReason(ReadStoredLanguageFlag()), error);
     QString reason;
-    if (!LoadTextList(path, &lines, &reason))
+    if (!ReadListFile(path, list, &reason))
         return Unreadable(path, reason, error);
-    list.assign(lines);
     return true;
 }
 
 SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, int languageFlag) {
     const QString path = AppPaths::dataPath(programPath);
+    QByteArray out;
+    list.forEachEntry([&out](auto text) {
+        if constexpr (std::is_same_v<decltype(text), QLatin1StringView>)
+            out.append(text.data(), text.size()); // narrow entries are their own bytes
+        else
+            Cp1252::encodeAppend(text, out);
+        out += "\r\n";
+    });
     QString reason;
-    const bool ok = SaveTextList(path, list.items(), &reason);
+    const bool ok = SaveTextLines(path, out, &reason);
     return MakeSaveOutcome(ok, languageFlag, path, reason);
 }
 
@@ -63,6 +86,28 @@ void AddRecord(FilterLog& log, QStringView kind, const TExtGridData& grid, int r
 } // namespace
 
 // --- lists ------------------------------------------------------------------------------------
+
+// The general black list can be large: a load must not hold it twice, as strings and as the
+// list's own buffer.
+bool ReadListFile(const QString& path, IndexedTextList& list, QString* error) {
+    list.clear();
+    bool ok = false;
+    {
+        IndexedTextList::BulkAppend bulk(list, QFileInfo(path).size());
+        ok = ReadTextLines(
+            path,
+            [&bulk](QByteArrayView line) {
+                if (Latin1AsItIs(line))
+                    bulk.append(QLatin1StringView(line.data(), line.size()));
+                else
+                    bulk.append(QStringView(Cp1252::decode(line)));
+            },
+            error);
+    }
+    if (!ok)
+        list.clear();
+    return ok;
+}
 
 bool LoadMyList(MainState& state, QString* error) {
     return LoadList(state.MyList, kMyListFile, error);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 
+class IndexedTextList;
 class MainState;
 class TExtGridData;
 
@@ -31,6 +32,10 @@ inline constexpr char16_t kDomainTableFile[] = u"conf\\domain.txt";
 bool LoadMyList(MainState& state, QString* error = nullptr);
 bool LoadNationalList(MainState& state, QString* error = nullptr);
 bool LoadFavourites(MainState& state, QString* error = nullptr);
+
+// Reads a list file at any path straight into the list (replacing what it held), with no string
+// per line in between; a missing file gives an empty list. On failure the list is left empty.
+bool ReadListFile(const QString& path, IndexedTextList& list, QString* error = nullptr);
 
 // `SaveMyList`, `SaveNationalList`, `SaveFavorites`: write the whole list to its file.
 SaveOutcome SaveMyList(const MainState& state);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -39,19 +40,16 @@ void DecodeCp1252(const unsigned char* src, qsizetype n, char16_t* dst) {
         dst[i] = Cp1252::toUnicode(src[i]);
 }
 
-// The lines of a text file, one QString each, without an allocation per line: consecutive lines
-// are decoded together into one block, the bytes read and the characters of the block matching
-// one for one, and each line is a QString over its part of the block. The byte that ended a
-// line becomes the '\0' that follows the text of every QString. Qt's implicit sharing counts the
-// lines that use a block: a line that is changed is copied out of it first, and the block goes
-// when its last line does.
-class LineDecoder {
+// Splits bytes into lines (CR LF, LF or a lone CR end one) and hands each, its line end left
+// out, to a sink: sink.line(start, end) for each, then sink.endOfPiece() once no more lines of
+// the piece follow (the bytes stay valid until then).
+template <class Sink> class LineSplitter {
 public:
-    explicit LineDecoder(QStringList* lines) : m_lines(lines) {}
+    explicit LineSplitter(Sink& sink) : m_sink(sink) {}
 
-    // The lines ended within bytes (CR LF, LF or a lone CR), from the start; returns how many
-    // bytes they took. Unless at the end of the file, a line whose end has not been read yet is
-    // left for the next call, as is a CR that may prove the first half of a CR LF.
+    // The lines ended within bytes, from the start; returns how many bytes they took. Unless at
+    // the end of the file, a line whose end has not been read yet is left for the next call, as
+    // is a CR that may prove the first half of a CR LF.
     qsizetype take(QByteArrayView bytes, bool atEnd) {
         const char* const data = bytes.data();
         const qsizetype size = bytes.size();
@@ -59,7 +57,6 @@ public:
             const void* hit = std::memchr(data + from, c, size_t(to - from));
             return hit ? qsizetype(static_cast<const char*>(hit) - data) : to;
         };
-        m_bytes = reinterpret_cast<const unsigned char*>(data);
         qsizetype start = 0;
         qsizetype lf = -1; // the next LF at or after start, or size when there is none
         while (start < size) {
@@ -69,58 +66,22 @@ public:
             const qsizetype end = cr < lf ? cr : lf;
             if (!atEnd && end + 1 >= size && (end == size || data[end] == '\r'))
                 break;
-            addLine(start, end);
+            m_sink.line(data + start, data + end);
             // CR LF is one line end; a CR anywhere else ends a line by itself.
             start = (end == cr && cr + 1 == lf && lf < size) ? lf + 1 : end + 1;
         }
-        flush();
+        m_sink.endOfPiece();
         return start < size ? start : size;
     }
 
 private:
-    struct Span {
-        qsizetype start, end; // the bytes of one line, its line end left out
-    };
-
-    void addLine(qsizetype start, qsizetype end) {
-        if (!m_spans.empty() && end - m_blockStart >= kBlockChars)
-            flush();
-        if (m_spans.empty())
-            m_blockStart = start;
-        m_spans.push_back({start, end});
-    }
-
-    void flush() {
-        if (m_spans.empty())
-            return;
-        const qsizetype chars = m_spans.back().end - m_blockStart + 1; // + the last '\0'
-        QString block(chars, Qt::Uninitialized);
-        QString::DataPointer& blockData = block.data_ptr();
-        char16_t* const base = blockData.data();
-        DecodeCp1252(m_bytes + m_blockStart, chars - 1, base);
-        for (const Span& span : m_spans) {
-            char16_t* const text = base + (span.start - m_blockStart);
-            base[span.end - m_blockStart] = 0;
-            blockData.d_ptr()->ref();
-            m_lines->append(
-                QString(QString::DataPointer(blockData.d_ptr(), text, span.end - span.start)));
-        }
-        m_spans.clear();
-    }
-
-    QStringList* m_lines;
-    const unsigned char* m_bytes = nullptr;
-    std::vector<Span> m_spans; // the lines of the block being gathered
-    qsizetype m_blockStart = 0;
+    Sink& m_sink;
 };
 
 // The file is read a piece at a time into one buffer, which grows only for a longer line.
 constexpr qsizetype kReadChunk = 64 * 1024;
 
-} // namespace
-
-bool LoadTextList(const QString& path, QStringList* lines, QString* error) {
-    lines->clear();
+template <class Sink> bool SplitFileLines(const QString& path, Sink& sink, QString* error) {
     QFile file(path);
     if (!file.exists())
         return true;
@@ -129,7 +90,7 @@ bool LoadTextList(const QString& path, QStringList* lines, QString* error) {
             *error = file.errorString();
         return false;
     }
-    LineDecoder decoder(lines);
+    LineSplitter<Sink> splitter(sink);
     std::vector<char> buffer(static_cast<size_t>(kReadChunk));
     qsizetype held = 0; // bytes of a line not yet ended, at the start of the buffer
     bool atEnd = false;
@@ -140,23 +101,98 @@ bool LoadTextList(const QString& path, QStringList* lines, QString* error) {
         const qint64 got = file.read(buffer.data() + held, qint64(buffer.size()) - held);
         atEnd = got <= 0;
         const qsizetype have = held + (got > 0 ? qsizetype(got) : 0);
-        const qsizetype taken = decoder.take(QByteArrayView(buffer.data(), have), atEnd);
+        const qsizetype taken = splitter.take(QByteArrayView(buffer.data(), have), atEnd);
         held = have - taken;
         std::memmove(buffer.data(), buffer.data() + taken, size_t(held));
     }
     return true;
 }
 
+// The lines of a text file, one QString each, without an allocation per line: consecutive lines
+// are decoded together into one block, the bytes read and the characters of the block matching
+// one for one, and each line is a QString over its part of the block. The byte that ended a
+// line becomes the '\0' that follows the text of every QString. Qt's implicit sharing counts the
+// lines that use a block: a line that is changed is copied out of it first, and the block goes
+// when its last line does.
+class LineDecoder {
+public:
+    explicit LineDecoder(QStringList* lines) : m_lines(lines) {}
+
+    void line(const char* start, const char* end) {
+        if (!m_spans.empty() && end - m_blockStart >= kBlockChars)
+            endOfPiece();
+        if (m_spans.empty())
+            m_blockStart = start;
+        m_spans.push_back({start, end});
+    }
+
+    void endOfPiece() {
+        if (m_spans.empty())
+            return;
+        const qsizetype chars = m_spans.back().end - m_blockStart + 1; // + the last '\0'
+        QString block(chars, Qt::Uninitialized);
+        QString::DataPointer& blockData = block.data_ptr();
+        char16_t* const base = blockData.data();
+        DecodeCp1252(reinterpret_cast<const unsigned char*>(m_blockStart), chars - 1, base);
+        for (const Span& span : m_spans) {
+            char16_t* const text = base + (span.start - m_blockStart);
+            base[span.end - m_blockStart] = 0;
+            blockData.d_ptr()->ref();
+            m_lines->append(
+                QString(QString::DataPointer(blockData.d_ptr(), text, span.end - span.start)));
+        }
+        m_spans.clear();
+    }
+
+private:
+    struct Span {
+        const char *start, *end; // the bytes of one line, its line end left out
+    };
+
+    QStringList* m_lines;
+    std::vector<Span> m_spans; // the lines of the block being gathered
+    const char* m_blockStart = nullptr;
+};
+
+// Hands each line to a callback as its Windows-1252 bytes.
+class LineForwarder {
+public:
+    explicit LineForwarder(const std::function<void(QByteArrayView)>& line) : m_line(line) {}
+    void line(const char* start, const char* end) { m_line(QByteArrayView(start, end)); }
+    void endOfPiece() {}
+
+private:
+    const std::function<void(QByteArrayView)>& m_line;
+};
+
+} // namespace
+
+bool LoadTextList(const QString& path, QStringList* lines, QString* error) {
+    lines->clear();
+    LineDecoder decoder(lines);
+    return SplitFileLines(path, decoder, error);
+}
+
+bool ReadTextLines(const QString& path, const std::function<void(QByteArrayView)>& line,
+                   QString* error) {
+    LineForwarder forwarder(line);
+    return SplitFileLines(path, forwarder, error);
+}
+
 bool SaveTextList(const QString& path, const QStringList& lines, QString* error) {
-    // An empty file is what a failed write leaves; an empty list is no file at all.
-    if (lines.isEmpty())
-        return RemoveEmptiedDataFile(path, error);
     QByteArray out;
     for (const QString& line : lines) {
         Cp1252::encodeAppend(line, out);
         out += "\r\n";
     }
-    return writeFileAtomically(path, out, error);
+    return SaveTextLines(path, out, error);
+}
+
+bool SaveTextLines(const QString& path, const QByteArray& lines, QString* error) {
+    // An empty file is what a failed write leaves; an empty list is no file at all.
+    if (lines.isEmpty())
+        return RemoveEmptiedDataFile(path, error);
+    return writeFileAtomically(path, lines, error);
 }
 
 QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason) {

@@ -4,17 +4,27 @@
 // its reason is shown to the user.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 // Reads every line of a text file (CR LF, LF or CR end a line; empty lines are kept, a final
 // line end adds no entry). A missing file gives an empty list and true.
 bool LoadTextList(const QString& path, QStringList* lines, QString* error = nullptr);
+// The same lines as LoadTextList reads, each handed to `line` as its Windows-1252 bytes (valid
+// only during the call), for a list that keeps them its own way.
+bool ReadTextLines(const QString& path, const std::function<void(QByteArrayView)>& line,
+                   QString* error = nullptr);
 // Writes the lines, each followed by CR LF, replacing the file atomically; no lines remove the
 // file (a missing file reads as an empty list, while an empty one is taken for a damaged one).
 bool SaveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);
+// The same for lines already encoded, each followed by CR LF; no bytes remove the file.
+bool SaveTextLines(const QString& path, const QByteArray& lines, QString* error = nullptr);
 
 // What the user is told when a data file could not be saved (0 Portuguese, 1 English).
 QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason);

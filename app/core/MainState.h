@@ -8,6 +8,7 @@
 #include "CompactTextList.h"
 #include "ExtGridData.h"
 #include "FilterLog.h"
+#include "IndexedTextList.h"
 
 #include <QString>
 #include <QStringList>
@@ -136,34 +137,6 @@ enum GridImage : int {
 // What stands in the texts of an unread or header-only message.
 // AdvAnexos starts every check with this many columns and grows past it when a message has more.
 inline constexpr int kAttachmentColumns = 100;
-
-// A list of texts kept in its order (as the list boxes and files hold it) and indexed by a hash
-// for whole-text look-ups without regard to letter case; the black lists can hold hundreds of
-// thousands of entries.
-class IndexedTextList {
-public:
-    const QStringList& items() const { return m_items; }
-    qsizetype size() const { return m_items.size(); }
-    bool isEmpty() const { return m_items.isEmpty(); }
-    const QString& at(qsizetype i) const { return m_items.at(i); }
-
-    void assign(const QStringList& items);
-    void append(const QString& item);
-    void removeAt(qsizetype i);
-    void clear();
-    // True when an entry equals the text, letter case ignored; an empty text is never found.
-    bool contains(QStringView text) const { return indexOf(text) >= 0; }
-    // Position of the first entry equal to the text (letter case ignored), or -1.
-    qsizetype indexOf(QStringView text) const;
-
-private:
-    void rebuild();
-    void insertSlot(qsizetype index);
-    // An open-addressing table of entry positions + 1 (0 = free), found by a hash of the
-    // case-folded text, so no folded copy of a large list is kept.
-    QStringList m_items;
-    std::vector<quint32> m_slots;
-};
 
 // The image list of a grid without a window: sizes only (the window hands its own images over).
 class CoreGridImages final : public TGridImages {

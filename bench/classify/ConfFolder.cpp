@@ -1,19 +1,11 @@
 #include "ConfFolder.h"
 
-#include "DataFiles.h"
+#include "DataFileSet.h"
 #include "FilterRules.h"
 
 #include <QFile>
 
 namespace {
-
-bool LoadList(IndexedTextList& list, const QString& path, QString* error) {
-    QStringList lines;
-    if (!LoadTextList(path, &lines, error))
-        return false;
-    list.assign(lines);
-    return true;
-}
 
 // The switches as the options window stores them: "<check box>.Checked=True|False".
 void LoadSwitches(MainState& state, const QString& path) {
@@ -64,9 +56,9 @@ bool LoadConfFolder(MainState& state, const QString& confDir, QString* error) {
     if (confDir.isEmpty())
         return true;
     const QString dir = confDir.endsWith(u'/') ? confDir : confDir + u'/';
-    if (!LoadList(state.MyList, dir + QStringLiteral("QorMinhaLst.ini"), error) ||
-        !LoadList(state.NationalList, dir + QStringLiteral("Lista.txt"), error) ||
-        !LoadList(state.Favourites, dir + QStringLiteral("QorFavoritos.ini"), error))
+    if (!ReadListFile(dir + QStringLiteral("QorMinhaLst.ini"), state.MyList, error) ||
+        !ReadListFile(dir + QStringLiteral("Lista.txt"), state.NationalList, error) ||
+        !ReadListFile(dir + QStringLiteral("QorFavoritos.ini"), state.Favourites, error))
         return false;
     if (!LoadFilters(state, dir + QStringLiteral("QorFiltro.ini"), error))
         return false;

@@ -54,14 +54,17 @@ TEST(DataFileSet, ListsAndFavouritesTravelThroughTheirFiles) {
     EXPECT_TRUE(state.MyList.isEmpty());
 
     state.MyList.assign({"Spam@Example.com", "outro@exemplo.com.br"});
-    state.NationalList.assign({"lista@geral.net"});
+    // Narrow and wide entries alike: a Windows-1252 sign, a character the code page lacks.
+    state.NationalList.assign(
+        {"lista@geral.net", "\u20ACuro@ofertas.example", "a\u00E7a\u00ED@x.br", "\u65E5@x.jp"});
     state.Favourites.assign({"E= joao@casa.example", QString::fromUtf8("A= promoção")});
     EXPECT_TRUE(SaveMyList(state).ok);
     EXPECT_TRUE(SaveNationalList(state).ok);
     EXPECT_TRUE(SaveFavorites(state).ok);
     EXPECT_EQ(ReadBytes(dir.path("Conf/QorFavoritos.ini")),
               "E= joao@casa.example\r\nA= promo\xe7\xe3o\r\n");
-    EXPECT_EQ(ReadBytes(dir.path("Conf/Lista.txt")), "lista@geral.net\r\n");
+    EXPECT_EQ(ReadBytes(dir.path("Conf/Lista.txt")),
+              "lista@geral.net\r\n\x80uro@ofertas.example\r\na\xe7\x61\xed@x.br\r\n?@x.jp\r\n");
 
     MainState loaded;
     ASSERT_TRUE(LoadMyList(loaded));
@@ -69,7 +72,10 @@ TEST(DataFileSet, ListsAndFavouritesTravelThroughTheirFiles) {
     ASSERT_TRUE(LoadFavourites(loaded));
     EXPECT_EQ(loaded.MyList.items(), state.MyList.items());
     EXPECT_TRUE(loaded.MyList.contains(u"spam@example.COM"));
-    EXPECT_EQ(loaded.NationalList.items(), state.NationalList.items());
+    EXPECT_EQ(loaded.NationalList.items(),
+              QStringList({"lista@geral.net", "\u20ACuro@ofertas.example", "a\u00E7a\u00ED@x.br",
+                           "?@x.jp"}));
+    EXPECT_EQ(loaded.NationalList.indexOf(u"\u20ACURO@ofertas.example"), 1);
     EXPECT_EQ(loaded.Favourites.items(), state.Favourites.items());
 }
 

@@ -100,6 +100,48 @@ TEST(IndexedTextList, FirstOfEqualEntriesAndEmptyTexts) {
     EXPECT_FALSE(list.contains(u"x@y"));
 }
 
+// Entries kept one byte a character and entries kept in UTF-16 side by side, of odd and even
+// lengths, with equal entries in other letter case: each removal moves the texts after it, and
+// every entry must still read back whole and be found, the first of equal ones winning.
+TEST(IndexedTextList, MixedEntriesSurviveRemovalAndAddingBack) {
+    QStringList expected = {
+        "a@b.c",
+        "Jos\u00E9@Exemplo.com.br",
+        "\u20ACuro@ofertas.example", // Windows-1252 0x80
+        "",
+        "x@Y",
+        "\u65E5\u672C@example.jp",
+        "\u0085ctl@example.org", // a C1 control, which Latin-1 and Windows-1252 write apart
+        QString::fromUcs4(U"\U00010428@deseret.example"),
+        "X@y",
+        "JOS\u00C9@EXEMPLO.COM.BR",
+        "even@example",
+    };
+    IndexedTextList list;
+    list.assign(expected);
+    auto matches = [&] {
+        if (list.items() != expected)
+            return false;
+        for (const QString& text : expected)
+            for (const QString& asked : {text, text.toUpper(), text.toLower()})
+                if (list.indexOf(asked) != firstEqual(expected, asked))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(matches());
+    for (qsizetype at : {0, 1, 3, 4, 8, 10}) {
+        const QString entry = expected.takeAt(at);
+        list.removeAt(at);
+        ASSERT_TRUE(matches()) << "removed " << at;
+        EXPECT_EQ(list.indexOf(entry), firstEqual(expected, entry));
+        list.append(entry);
+        expected.append(entry);
+        ASSERT_TRUE(matches()) << "added back " << entry.toStdString();
+    }
+    list.removeAt(list.size()); // out of range: nothing happens
+    EXPECT_EQ(list.items(), expected);
+}
+
 // A list as large as the general black list, grown one entry at a time and given whole, finds
 // every entry in either case and nothing else.
 TEST(IndexedTextList, LargeListsFindEveryEntry) {

@@ -4,6 +4,7 @@
 // and then a classification of real messages that follows what was taught.
 #include "../mainwindow/MainWindowFixture.h"
 
+#include "BlackListModel.h"
 #include "Classifier.h"
 #include "ExtGridFile.h"
 #include "ExtStringGrid.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 
