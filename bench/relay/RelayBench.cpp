@@ -5,6 +5,7 @@
 // as delivered. The same 1,000 senders then go through the send window, offscreen, with its
 // results shown in its grid: the window may add at most 20% to the relay's own time. Each round
 // also prints the processor time each side took.
+#include "ExtSpinEdit.h"
 #include "ImageList.h"
 #include "MainState.h"
 #include "NetPeers.h"
@@ -20,7 +21,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -152,7 +152,7 @@ double TimeWindow(double& cpu) {
     TFenviar window(deleted, 0, QStringLiteral("127.0.0.1"), &images);
     window.show();
     window.RNexiste->click();
-    window.cone->setValue(kConnections);
+    window.cone->SetValue(kConnections);
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
