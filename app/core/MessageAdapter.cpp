@@ -4,6 +4,7 @@
 
 #include "Cp1252.h"
 #include "EncodedWords.h"
+#include "MimeSplit.h"
 #include "MimeStructure.h"
 
 #include <QStringDecoder>
@@ -26,6 +27,9 @@ constexpr int kMaxDepth = 64;
 // The MIME library is handed no more of a message than holds this many containers, so that a
 // crafted nesting cannot exhaust the parser's stack (it recurses per level).
 constexpr int kMaxContainers = 512;
+// Entities nested deeper or with more parts than this are read through the library's tree.
+constexpr int kMaxTreelessDepth = 16;
+constexpr int kMaxTreelessLeaves = 1000;
 
 void initMimeLibrary() {
     static std::once_flag once;
@@ -223,18 +227,12 @@ bool appendBounded(QByteArray& out, const char* data, qsizetype n, bool* truncat
     return true;
 }
 
-// Reads the decoded content of a part, at most kMaxPartBytes; converts to UTF-8 on the way when
-// a charset is given.
-QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated) {
+// Reads decoded content, at most kMaxPartBytes; converts to UTF-8 on the way when a charset is
+// given.
+QByteArray readStream(GMimeStream* source, GMimeContentEncoding encoding, const char* fromCharset,
+                      bool* truncated) {
     QByteArray out;
-    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
-    if (!wrapper)
-        return out;
-    GMimeStream* source = g_mime_data_wrapper_get_stream(wrapper);
-    if (!source)
-        return out;
     g_mime_stream_reset(source);
-    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
     char buffer[65536];
     // Base64 and quoted-printable without a charset (most parts) are decoded here with the
     // library's own decoder, without a filter stream around the part.
@@ -281,6 +279,39 @@ QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated
     }
     return out;
 }
+
+// The decoded content of a part in the library's tree.
+class TreeContent {
+public:
+    explicit TreeContent(GMimePart* part) : m_part(part) {}
+    QByteArray read(const char* fromCharset, bool* truncated) const {
+        GMimeDataWrapper* wrapper = g_mime_part_get_content(m_part);
+        GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
+        if (!source)
+            return {};
+        return readStream(source, g_mime_data_wrapper_get_encoding(wrapper), fromCharset,
+                          truncated);
+    }
+
+private:
+    GMimePart* m_part;
+};
+
+// The decoded content of a part found without the tree: its bytes as received.
+class RawContent {
+public:
+    RawContent(QByteArrayView bytes, GMimeContentEncoding encoding)
+        : m_bytes(bytes), m_encoding(encoding) {}
+    QByteArray read(const char* fromCharset, bool* truncated) const {
+        GObjectPtr<GMimeStream> source(
+            g_mime_stream_mem_new_with_buffer(m_bytes.data(), static_cast<size_t>(m_bytes.size())));
+        return readStream(source.get(), m_encoding, fromCharset, truncated);
+    }
+
+private:
+    QByteArrayView m_bytes;
+    GMimeContentEncoding m_encoding;
+};
 
 // Bytes in a charset that a header names, as text: converted when the charset is known,
 // else read as UTF-8 or Windows-1252.
@@ -341,13 +372,17 @@ const char* lastRawHeader(GMimeObject* object, const char* name) {
 constexpr char kWordStart = '\x01';
 
 // The file name of a part as the library finds it (the disposition's "filename", else the
-// type's "name"), with encoded words decoded here.
-QString partFileName(GMimePart* part, GMimeParserOptions* options) {
-    const char* name = g_mime_part_get_filename(part);
+// type's "name"), with encoded words decoded here. `rawField` gives the last field of a name in
+// the part's header as received.
+template <typename RawField>
+QString partFileName(GMimeContentDisposition* disposition, GMimeContentType* type,
+                     const RawField& rawField, GMimeParserOptions* options) {
+    const char* name =
+        disposition ? g_mime_content_disposition_get_parameter(disposition, "filename") : nullptr;
+    if (!name && type)
+        name = g_mime_content_type_get_parameter(type, "name");
     if (!name || !*name)
         return {};
-    GMimeObject* object = GMIME_OBJECT(part);
-    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
     const char* fieldName = "Content-Disposition";
     const char* paramName = "filename";
     GMimeParam* param = nullptr;
@@ -357,15 +392,16 @@ QString partFileName(GMimePart* part, GMimeParserOptions* options) {
     if (!param || !g_mime_param_get_value(param)) {
         fieldName = "Content-Type";
         paramName = "name";
-        param = g_mime_param_list_get_parameter(
-            g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), paramName);
+        param = type ? g_mime_param_list_get_parameter(g_mime_content_type_get_parameters(type),
+                                                       paramName)
+                     : nullptr;
     }
     if (!param || g_mime_param_get_encoding_method(param) != GMIME_PARAM_ENCODING_METHOD_RFC2047)
         return fromUtf8(name);
-    const char* raw = lastRawHeader(object, fieldName);
-    if (!raw || std::strchr(raw, kWordStart))
+    const QByteArray raw = rawField(fieldName);
+    if (raw.isNull() || raw.contains(kWordStart))
         return fromUtf8(name);
-    GCharPtr unfolded(g_mime_utils_header_unfold(raw));
+    GCharPtr unfolded(g_mime_utils_header_unfold(raw.constData()));
     for (char* p = unfolded.get(); (p = std::strstr(p, "=?")) != nullptr;)
         *p = kWordStart;
     GMimeParamList* params = nullptr;
@@ -389,6 +425,42 @@ QString partFileName(GMimePart* part, GMimeParserOptions* options) {
     return DecodeEncodedWords(encoded, textFromCharset, textFromPlainHeader);
 }
 
+// A leaf as the message keeps it: an attachment (any part with a file name) or a text part;
+// false for other parts, which are not kept.
+template <typename RawField, typename Content>
+bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
+              const RawField& rawField, const Content& content, GMimeParserOptions* options,
+              MessagePart& out) {
+    if (type) {
+        char* mimeType = g_mime_content_type_get_mime_type(type);
+        out.contentType = fromUtf8(mimeType).toLower();
+        g_free(mimeType);
+    }
+    QString name = partFileName(disposition, type, rawField, options);
+    if (!name.isEmpty()) {
+        out.kind = MessagePart::Kind::Attachment;
+        out.fileName = std::move(name);
+        out.content = content.read(nullptr, &out.truncated);
+    } else if (type && g_mime_content_type_is_type(type, "text", "*")) {
+        out.kind = MessagePart::Kind::Text;
+        const char* charset = g_mime_content_type_get_parameter(type, "charset");
+        if (isUnicodeOrAscii(charset)) {
+            out.text = textFromUnknownCharset(content.read(nullptr, &out.truncated));
+        } else {
+            // The charset filter is skipped when the charset is unknown; the bytes are then
+            // taken as they are.
+            const char* iconvName = g_mime_charset_iconv_name(charset);
+            const bool convertible = canConvertToUtf8(iconvName);
+            const QByteArray bytes =
+                content.read(convertible ? iconvName : nullptr, &out.truncated);
+            out.text = convertible ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class MessageBuilder {
@@ -398,6 +470,10 @@ public:
 
     static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
                          GMimeParserOptions* options);
+    // The same from the bounded entity without the library's tree, when the entity has a plain
+    // shape; false (nothing read) otherwise.
+    static bool readBodyWithoutTree(MailMessage& message, QByteArrayView entity,
+                                    QByteArrayView body, GMimeParserOptions* options);
 
     // Takes the leaf parts in document order. Parts beyond the depth limit are left out and
     // the walk goes on with their siblings; beyond the part limit it stops.
@@ -429,37 +505,16 @@ public:
 
 private:
     void addLeaf(GMimePart* part) {
+        GMimeObject* object = GMIME_OBJECT(part);
+        const auto rawField = [object](const char* name) {
+            const char* value = lastRawHeader(object, name);
+            return value ? QByteArray(value) : QByteArray();
+        };
         MessagePart out;
-        GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(part));
-        if (type) {
-            char* mimeType = g_mime_content_type_get_mime_type(type);
-            out.contentType = fromUtf8(mimeType).toLower();
-            g_free(mimeType);
-        }
-        QString name = partFileName(part, m_options);
-        if (!name.isEmpty()) {
-            out.kind = MessagePart::Kind::Attachment;
-            out.fileName = std::move(name);
-            out.content = readContent(part, nullptr, &out.truncated);
-        } else if (type && g_mime_content_type_is_type(type, "text", "*")) {
-            out.kind = MessagePart::Kind::Text;
-            const char* charset = g_mime_content_type_get_parameter(type, "charset");
-            if (isUnicodeOrAscii(charset)) {
-                const QByteArray bytes = readContent(part, nullptr, &out.truncated);
-                out.text = textFromUnknownCharset(bytes);
-            } else {
-                // The charset filter is skipped when the charset is unknown; the bytes are then
-                // taken as they are.
-                const char* iconvName = g_mime_charset_iconv_name(charset);
-                const bool convertible = canConvertToUtf8(iconvName);
-                const QByteArray bytes =
-                    readContent(part, convertible ? iconvName : nullptr, &out.truncated);
-                out.text = convertible ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
-            }
-        } else {
-            return;
-        }
-        m_message.m_parts.append(std::move(out));
+        if (readLeaf(g_mime_object_get_content_type(object),
+                     g_mime_object_get_content_disposition(object), rawField, TreeContent(part),
+                     m_options, out))
+            m_message.m_parts.append(std::move(out));
     }
 
     MailMessage& m_message;
@@ -633,6 +688,158 @@ void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArray
         MessageBuilder(message, options).walk(top, 0);
 }
 
+namespace {
+
+// The content fields of one header block, when each occurs at most once (the library's readings
+// of repeated fields differ from field to field; such blocks are left to it).
+struct ContentFields {
+    const PlainField* type = nullptr;
+    const PlainField* disposition = nullptr;
+    const PlainField* encoding = nullptr;
+};
+
+bool contentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) {
+    out = {};
+    for (const PlainField& f : fields) {
+        const PlainField** slot = sameFieldName(f.name, "Content-Type")          ? &out.type
+                                  : sameFieldName(f.name, "Content-Disposition") ? &out.disposition
+                                  : sameFieldName(f.name, "Content-Transfer-Encoding")
+                                      ? &out.encoding
+                                      : nullptr;
+        if (!slot)
+            continue;
+        if (*slot)
+            return false;
+        *slot = &f;
+    }
+    return true;
+}
+
+bool isPlainTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '+' || c == '.' || c == '_';
+}
+
+// The media type of a Content-Type value when it is a plain "type/subtype", so that the
+// library's two readings of the field (the parser's and the part's) cannot differ.
+bool plainMediaType(QByteArrayView value, QByteArrayView* type, QByteArrayView* subtype) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype i = 0;
+    while (i < value.size() && isBlank(value[i]))
+        ++i;
+    const qsizetype typeStart = i;
+    while (i < value.size() && isPlainTokenChar(value[i]))
+        ++i;
+    if (i == typeStart || i >= value.size() || value[i] != '/')
+        return false;
+    *type = value.sliced(typeStart, i - typeStart);
+    const qsizetype subtypeStart = ++i;
+    while (i < value.size() && isPlainTokenChar(value[i]))
+        ++i;
+    if (i == subtypeStart)
+        return false;
+    *subtype = value.sliced(subtypeStart, i - subtypeStart);
+    while (i < value.size() && isBlank(value[i]))
+        ++i;
+    return i == value.size() || value[i] == ';';
+}
+
+bool isPlainAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80 || c == '\0')
+            return false;
+    return !bytes.contains("=?");
+}
+
+MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserOptions* options,
+                        std::vector<PlainField>& fields) {
+    MimeBlock block;
+    ContentFields content;
+    if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
+        return block;
+    if (!content.type) {
+        // Parts of a digest default to messages, which are read through the tree.
+        if (!parentIsDigest)
+            block.kind = MimeBlock::Kind::Leaf;
+        return block;
+    }
+    const QByteArray value = content.type->rawValue();
+    QByteArrayView type, subtype;
+    if (!isPlainAscii(value) || !plainMediaType(value, &type, &subtype) ||
+        type.compare("message", Qt::CaseInsensitive) == 0)
+        return block;
+    if (type.compare("multipart", Qt::CaseInsensitive) != 0) {
+        block.kind = MimeBlock::Kind::Leaf;
+        return block;
+    }
+    GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options, value.constData()));
+    const char* boundary =
+        parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
+    if (boundary && *boundary && isPlainAscii(boundary)) {
+        block.kind = MimeBlock::Kind::Multipart;
+        block.boundary = boundary;
+        block.digest = subtype.compare("digest", Qt::CaseInsensitive) == 0;
+    }
+    return block;
+}
+
+// A leaf found without the tree, read as the tree's part of the same fields would be.
+bool readTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOptions* options,
+                      std::vector<PlainField>& fields, QList<MessagePart>& parts) {
+    ContentFields content;
+    if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
+        return false;
+    GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_DEFAULT;
+    if (content.encoding) {
+        const QByteArray raw = content.encoding->rawValue();
+        if (!isPlainAscii(raw))
+            return false;
+        const GCharPtr value = unfoldedValue(raw);
+        if (!value.get())
+            return false;
+        encoding = g_mime_content_encoding_from_string(g_strstrip(value.get()));
+    }
+    GObjectPtr<GMimeContentType> type(
+        content.type ? g_mime_content_type_parse(options, content.type->rawValue().constData())
+                     : g_mime_content_type_new("text", "plain"));
+    GObjectPtr<GMimeContentDisposition> disposition(
+        content.disposition
+            ? g_mime_content_disposition_parse(options, content.disposition->rawValue().constData())
+            : nullptr);
+    const auto rawField = [&content](const char* name) {
+        const PlainField* f =
+            std::strcmp(name, "Content-Type") == 0 ? content.type : content.disposition;
+        return f ? f->rawValue() : QByteArray();
+    };
+    MessagePart out;
+    if (readLeaf(type.get(), disposition.get(), rawField, RawContent(bytes, encoding), options,
+                 out))
+        parts.append(std::move(out));
+    return true;
+}
+
+} // namespace
+
+bool MessageBuilder::readBodyWithoutTree(MailMessage& message, QByteArrayView entity,
+                                         QByteArrayView body, GMimeParserOptions* options) {
+    std::vector<PlainField> fields;
+    QList<MessagePart> parts;
+    MimeSplitReader reader;
+    reader.classify = [&](QByteArrayView header, bool parentIsDigest) {
+        return classifyBlock(header, parentIsDigest, options, fields);
+    };
+    reader.leaf = [&](QByteArrayView header, QByteArrayView bytes) {
+        return readTreelessLeaf(header, bytes, options, fields, parts);
+    };
+    const MimeSplitResult split =
+        SplitMimeEntity(entity, reader, kMaxTreelessDepth, kMaxTreelessLeaves);
+    if (!split.followed)
+        return false;
+    message.m_bodyText = split.multipart ? boundedText(split.prologue) : boundedText(body);
+    message.m_parts = std::move(parts);
+    return true;
+}
+
 QString decodeHeaderText(QByteArrayView rawValue) {
     initMimeLibrary();
     const GCharPtr unfolded = unfoldedValue(rawValue.toByteArray());
@@ -674,6 +881,9 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
             contentFields += f.field;
     }
     const QByteArray input = boundedEntity(contentFields, split.body, &message.m_partsTruncated);
+    if (!message.m_partsTruncated &&
+        MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
+        return message;
     GObjectPtr<GMimeObject> entity(parseEntity(mime, input));
     MessageBuilder::readBody(message, entity.get(), split.body, mime.options);
     return message;
