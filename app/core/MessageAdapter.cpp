@@ -227,6 +227,36 @@ bool appendBounded(QByteArray& out, const char* data, qsizetype n, bool* truncat
     return true;
 }
 
+// Decodes chunks of base64 or quoted-printable (or takes other chunks as they are) with the
+// library's own decoder, at most kMaxPartBytes in all.
+class ChunkDecoder {
+public:
+    explicit ChunkDecoder(GMimeContentEncoding encoding)
+        : m_decode(encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+                   encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) {
+        if (m_decode)
+            g_mime_encoding_init_decode(&m_state, encoding);
+    }
+    // False once the limit is hit.
+    bool add(const char* data, qsizetype n, QByteArray& out, bool* truncated) {
+        if (!m_decode)
+            return appendBounded(out, data, n, truncated);
+        m_decoded.resize(qsizetype(g_mime_encoding_outlen(&m_state, size_t(n))));
+        const size_t made = g_mime_encoding_step(&m_state, data, size_t(n), m_decoded.data());
+        return appendBounded(out, m_decoded.constData(), qsizetype(made), truncated);
+    }
+
+private:
+    bool m_decode;
+    GMimeEncoding m_state;
+    QByteArray m_decoded;
+};
+
+// Whether content in this encoding is decoded by ChunkDecoder (else through filter streams).
+bool decodesInChunks(GMimeContentEncoding encoding, const char* fromCharset) {
+    return !fromCharset && encoding != GMIME_CONTENT_ENCODING_UUENCODE;
+}
+
 // Reads decoded content, at most kMaxPartBytes; converts to UTF-8 on the way when a charset is
 // given.
 QByteArray readStream(GMimeStream* source, GMimeContentEncoding encoding, const char* fromCharset,
@@ -234,27 +264,13 @@ QByteArray readStream(GMimeStream* source, GMimeContentEncoding encoding, const 
     QByteArray out;
     g_mime_stream_reset(source);
     char buffer[65536];
-    // Base64 and quoted-printable without a charset (most parts) are decoded here with the
-    // library's own decoder, without a filter stream around the part.
-    if (!fromCharset && encoding != GMIME_CONTENT_ENCODING_UUENCODE) {
-        const bool decode = encoding == GMIME_CONTENT_ENCODING_BASE64 ||
-                            encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
-        GMimeEncoding state;
-        if (decode)
-            g_mime_encoding_init_decode(&state, encoding);
-        QByteArray decoded;
+    // Base64 and quoted-printable without a charset (most parts) are decoded without a filter
+    // stream around the part.
+    if (decodesInChunks(encoding, fromCharset)) {
+        ChunkDecoder decoder(encoding);
         for (;;) {
             const ssize_t n = g_mime_stream_read(source, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            if (!decode) {
-                if (!appendBounded(out, buffer, n, truncated))
-                    break;
-                continue;
-            }
-            decoded.resize(qsizetype(g_mime_encoding_outlen(&state, size_t(n))));
-            const size_t made = g_mime_encoding_step(&state, buffer, size_t(n), decoded.data());
-            if (!appendBounded(out, decoded.constData(), qsizetype(made), truncated))
+            if (n <= 0 || !decoder.add(buffer, n, out, truncated))
                 break;
         }
         return out;
@@ -303,6 +319,18 @@ public:
     RawContent(QByteArrayView bytes, GMimeContentEncoding encoding)
         : m_bytes(bytes), m_encoding(encoding) {}
     QByteArray read(const char* fromCharset, bool* truncated) const {
+        if (decodesInChunks(m_encoding, fromCharset)) {
+            // In slices, so that a large part needs no second buffer of its size.
+            constexpr qsizetype kSlice = 65536;
+            QByteArray out;
+            ChunkDecoder decoder(m_encoding);
+            for (qsizetype at = 0; at < m_bytes.size(); at += kSlice) {
+                const qsizetype n = std::min(kSlice, m_bytes.size() - at);
+                if (!decoder.add(m_bytes.data() + at, n, out, truncated))
+                    break;
+            }
+            return out;
+        }
         GObjectPtr<GMimeStream> source(
             g_mime_stream_mem_new_with_buffer(m_bytes.data(), static_cast<size_t>(m_bytes.size())));
         return readStream(source.get(), m_encoding, fromCharset, truncated);
