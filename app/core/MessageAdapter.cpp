@@ -6,6 +6,7 @@
 #include "EncodedWords.h"
 #include "MimeSplit.h"
 #include "MimeStructure.h"
+#include "PlainMimeValue.h"
 
 #include <QStringDecoder>
 
@@ -453,25 +454,19 @@ QString partFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
     return DecodeEncodedWords(encoded, textFromCharset, textFromPlainHeader);
 }
 
-// A leaf as the message keeps it: an attachment (any part with a file name) or a text part;
-// false for other parts, which are not kept.
-template <typename RawField, typename Content>
-bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
-              const RawField& rawField, const Content& content, GMimeParserOptions* options,
-              MessagePart& out) {
-    if (type) {
-        char* mimeType = g_mime_content_type_get_mime_type(type);
-        out.contentType = fromUtf8(mimeType).toLower();
-        g_free(mimeType);
-    }
-    QString name = partFileName(disposition, type, rawField, options);
+// A leaf as the message keeps it from its media type, its file name (empty for none) and for
+// a text part its charset: an attachment (any part with a file name) or a text part; false for
+// other parts, which are not kept.
+template <typename Content>
+bool fillLeaf(QString contentType, QString name, bool isText, const char* charset,
+              const Content& content, MessagePart& out) {
+    out.contentType = std::move(contentType);
     if (!name.isEmpty()) {
         out.kind = MessagePart::Kind::Attachment;
         out.fileName = std::move(name);
         out.content = content.read(nullptr, &out.truncated);
-    } else if (type && g_mime_content_type_is_type(type, "text", "*")) {
+    } else if (isText) {
         out.kind = MessagePart::Kind::Text;
-        const char* charset = g_mime_content_type_get_parameter(type, "charset");
         if (isUnicodeOrAscii(charset)) {
             out.text = textFromUnknownCharset(content.read(nullptr, &out.truncated));
         } else {
@@ -487,6 +482,40 @@ bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
         return false;
     }
     return true;
+}
+
+// The same from the library's field objects.
+template <typename RawField, typename Content>
+bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
+              const RawField& rawField, const Content& content, GMimeParserOptions* options,
+              MessagePart& out) {
+    QString contentType;
+    if (type) {
+        char* mimeType = g_mime_content_type_get_mime_type(type);
+        contentType = fromUtf8(mimeType).toLower();
+        g_free(mimeType);
+    }
+    const bool isText = type && g_mime_content_type_is_type(type, "text", "*");
+    return fillLeaf(std::move(contentType), partFileName(disposition, type, rawField, options),
+                    isText, isText ? g_mime_content_type_get_parameter(type, "charset") : nullptr,
+                    content, out);
+}
+
+// The same from plain field values (`type` null for a part without a Content-Type, which is
+// text/plain): the file name is the disposition's "filename", else the type's "name".
+template <typename Content>
+bool readPlainLeaf(const PlainMimeValue* type, const PlainMimeValue* disposition,
+                   const Content& content, MessagePart& out) {
+    QByteArrayView name = disposition ? disposition->param("filename") : QByteArrayView();
+    if (name.isNull() && type)
+        name = type->param("name");
+    const bool isText = !type || type->type.compare("text", Qt::CaseInsensitive) == 0;
+    const QByteArray charset = type ? type->param("charset").toByteArray() : QByteArray();
+    QString contentType = type ? QString::fromLatin1(type->type).toLower() + u'/' +
+                                     QString::fromLatin1(type->subtype).toLower()
+                               : QStringLiteral("text/plain");
+    return fillLeaf(std::move(contentType), QString::fromLatin1(name), isText,
+                    charset.isNull() ? nullptr : charset.constData(), content, out);
 }
 
 } // namespace
@@ -800,12 +829,16 @@ MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
         block.kind = MimeBlock::Kind::Leaf;
         return block;
     }
-    GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options, value.constData()));
-    const char* boundary =
-        parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
-    if (boundary && *boundary && isPlainAscii(boundary)) {
+    PlainMimeValue plain;
+    if (ParsePlainMimeValue(value, true, plain)) {
+        block.boundary = plain.param("boundary").toByteArray();
+    } else {
+        GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options, value.constData()));
+        block.boundary =
+            parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
+    }
+    if (!block.boundary.isEmpty() && isPlainAscii(block.boundary)) {
         block.kind = MimeBlock::Kind::Multipart;
-        block.boundary = boundary;
         block.digest = subtype.compare("digest", Qt::CaseInsensitive) == 0;
     }
     return block;
@@ -826,6 +859,26 @@ bool readTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOp
         if (!value.get())
             return false;
         encoding = g_mime_content_encoding_from_string(g_strstrip(value.get()));
+    }
+    // Plain values are read here; others through the library's field objects.
+    PlainMimeValue plainType, plainDisposition;
+    const QByteArrayView typeValue =
+        content.type ? content.type->field.sliced(content.type->name.size() + 1) : QByteArrayView();
+    const QByteArrayView dispositionValue =
+        content.disposition
+            ? content.disposition->field.sliced(content.disposition->name.size() + 1)
+            : QByteArrayView();
+    if ((!content.type ||
+         (isPlainAscii(typeValue) && ParsePlainMimeValue(typeValue, true, plainType))) &&
+        (!content.disposition ||
+         (isPlainAscii(dispositionValue) &&
+          ParsePlainMimeValue(dispositionValue, false, plainDisposition)))) {
+        MessagePart out;
+        if (readPlainLeaf(content.type ? &plainType : nullptr,
+                          content.disposition ? &plainDisposition : nullptr,
+                          RawContent(bytes, encoding), out))
+            parts.append(std::move(out));
+        return true;
     }
     GObjectPtr<GMimeContentType> type(
         content.type ? g_mime_content_type_parse(options, content.type->rawValue().constData())

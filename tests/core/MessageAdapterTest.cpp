@@ -461,6 +461,18 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
                 "Content-Transfer-Encoding: 8bit\r\n\r\n\xf0\xd2\xc9\r\n"},
         {"a single attachment without a line end", from + "Content-Type: application/zip; "
                                                           "name=z.zip\r\n\r\nPK"},
+        // Field values read here when plain, else by the library: names in any case, quoted
+        // values with blanks, comments, extended and repeated parameters, a blank before "=".
+        {"parameter shapes",
+         mixed("b", "--b\r\nContent-Type: TEXT/Plain; CHARSET=koi8-r\r\n\r\n\xf0\xd2\xc9\r\n--b\r\n"
+                    "Content-Type: image/gif; NAME=p.gif\r\n\r\nGIF\r\n--b\r\n"
+                    "Content-Type: application/x; name=\"a b.txt\"\r\nContent-Disposition: inline"
+                    "\r\n\r\nx\r\n--b\r\nContent-Type: text/plain; charset=utf-8 (comment)\r\n\r\n"
+                    "y\r\n--b\r\nContent-Type: application/x\r\nContent-Disposition: attachment; "
+                    "filename*=utf-8''f%C3%A1.txt\r\n\r\nz\r\n--b\r\nContent-Type: text/html; "
+                    "charset=utf-8; charset=koi8-r\r\n\r\nw\r\n--b\r\nContent-Type: application/x; "
+                    "name =n.bin\r\n\r\nv\r\n--b\r\nContent-Disposition: attachment; "
+                    "filename='q.exe'\r\n\r\nu\r\n--b--\r\n")},
     };
     for (const auto& c : cases)
         ExpectSameReading(c.raw, c.what);
