@@ -815,16 +815,20 @@ MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
     if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
         return block;
     if (!content.type) {
-        // Parts of a digest default to messages, which are read through the tree.
-        if (!parentIsDigest)
-            block.kind = MimeBlock::Kind::Leaf;
+        // Parts of a digest default to forwarded messages.
+        block.kind = parentIsDigest ? MimeBlock::Kind::Message : MimeBlock::Kind::Leaf;
         return block;
     }
     const QByteArray value = content.type->rawValue();
     QByteArrayView type, subtype;
-    if (!isPlainAscii(value) || !plainMediaType(value, &type, &subtype) ||
-        type.compare("message", Qt::CaseInsensitive) == 0)
+    if (!isPlainAscii(value) || !plainMediaType(value, &type, &subtype))
         return block;
+    if (type.compare("message", Qt::CaseInsensitive) == 0) {
+        // Other message types are objects of their own kinds in the tree.
+        if (subtype.compare("rfc822", Qt::CaseInsensitive) == 0)
+            block.kind = MimeBlock::Kind::Message;
+        return block;
+    }
     if (type.compare("multipart", Qt::CaseInsensitive) != 0) {
         block.kind = MimeBlock::Kind::Leaf;
         return block;

@@ -124,6 +124,8 @@ private:
         const MimeBlock block = m_reader.classify(header, parentIsDigest);
         if (block.kind == MimeBlock::Kind::Multipart)
             return multipart(block, depth, top);
+        if (block.kind == MimeBlock::Kind::Message)
+            return message(depth);
         if (block.kind != MimeBlock::Kind::Leaf || --m_leavesLeft < 0) {
             m_ok = false;
             return Found::End;
@@ -149,6 +151,26 @@ private:
             return Found::End;
         }
         return found;
+    }
+
+    // A forwarded message: none when a boundary follows at once, else its header block and body.
+    Found message(int depth) {
+        if (!m_bounds.empty()) {
+            if (m_pos >= m_data.size())
+                return Found::End;
+            qsizetype nl = lineEnd(m_pos);
+            if (nl < 0)
+                nl = m_data.size();
+            QByteArrayView line = m_data.sliced(m_pos, nl - m_pos);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const Found found = check(line);
+            if (!m_ok)
+                return Found::End;
+            if (found != Found::Nothing)
+                return found;
+        }
+        return entity(depth + 1, false, nullptr);
     }
 
     Found multipart(const MimeBlock& block, int depth, MimeSplitResult* top) {

@@ -14,6 +14,7 @@ struct MimeBlock {
     enum class Kind {
         Leaf,
         Multipart,
+        Message,     // a forwarded message (message/rfc822): a header block, then its body
         Unsupported, // a shape the split does not follow
     };
     Kind kind = Kind::Unsupported;

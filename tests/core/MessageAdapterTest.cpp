@@ -445,6 +445,20 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
              "q\r\n--x y--\r\n"},
         {"a forwarded message", mixed("b", "--b\r\nContent-Type: message/rfc822\r\n\r\n" + from +
                                                "\r\ninner\r\n--b--\r\n")},
+        {"an empty forwarded message, then a forwarded multipart message",
+         mixed("b", "--b\r\nContent-Type: message/rfc822\r\n\r\n--b\r\nContent-Type: "
+                    "message/rfc822\r\n\r\n" +
+                        from +
+                        "Content-Type: multipart/alternative; "
+                        "boundary=i\r\n\r\ninner prologue\r\n--i\r\n" +
+                        text +
+                        "in\r\n--i--\r\n"
+                        "--b\r\n" +
+                        text + "after\r\n--b--\r\n")},
+        {"a message that is a forwarded message",
+         from + "Content-Type: message/rfc822\r\n\r\n" + from + text + "forwarded\r\n"},
+        {"other message types", mixed("b", "--b\r\nContent-Type: message/partial; id=1\r\n\r\n" +
+                                               from + "\r\np\r\n--b--\r\n")},
         {"parts of a digest", from +
                                   "Content-Type: multipart/digest; boundary=d\r\n\r\n--d\r\n\r\n" +
                                   from + "\r\ndigested\r\n--d--\r\n"},
