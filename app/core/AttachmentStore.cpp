@@ -41,12 +41,18 @@ bool isMessageFolderName(const char* name) {
     return true;
 }
 
+// A real folder of this user.
+bool isUsersFolder(int fd) {
+    static const uid_t user = ::geteuid();
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == user;
+}
+
 // A folder that Qor made: a real folder of this user holding the marker file.
 bool isOwnMessageFolder(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return ::fstatat(fd, AttachmentStore::kMarkerName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return isUsersFolder(fd) &&
+           ::fstatat(fd, AttachmentStore::kMarkerName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(st.st_mode);
 }
 
@@ -174,7 +180,9 @@ bool AttachmentStore::MessageFolder::open() {
         if (marker.fd < 0)
             return false;
     }
-    if (!isOwnMessageFolder(folder.fd))
+    // A folder made just now holds the marker written above, but the folder opened may still
+    // be another one put in its place meanwhile.
+    if (made ? !isUsersFolder(folder.fd) : !isOwnMessageFolder(folder.fd))
         return false; // someone else's folder: not written into
     // What an earlier reading of this message left is replaced as a whole; a folder made just
     // now holds nothing but its marker.
