@@ -6,6 +6,7 @@
 #include "EncodedWords.h"
 #include "MimeSplit.h"
 #include "MimeStructure.h"
+#include "PlainAddressList.h"
 #include "PlainMimeValue.h"
 
 #include <QStringDecoder>
@@ -652,12 +653,45 @@ GCharPtr unfoldedValue(const QByteArray& rawValue) {
 // What the message object would hold for a plain header: the address lists of every From and
 // every To field, the last Subject, the last Date. False when an address field cannot be read
 // as a whole.
+bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
+                                  GMimeParserOptions* options, QString& sender, QString& to);
+bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date);
+
+// The sender and the recipients when every From and To field is a plain address list (read
+// without the library's address objects); false otherwise.
+bool readPlainAddressFields(const std::vector<PlainField>& fields, QString& sender, QString& to) {
+    QVarLengthArray<QByteArrayView, 8> from, recipients;
+    for (const PlainField& f : fields) {
+        const bool isFrom = sameFieldName(f.name, "From");
+        if (!isFrom && !sameFieldName(f.name, "To"))
+            continue;
+        if (!ReadPlainAddressList(f.field.sliced(f.name.size() + 1), isFrom ? from : recipients))
+            return false;
+    }
+    sender = from.isEmpty() ? QString() : QString::fromLatin1(from.front());
+    to.clear();
+    for (const QByteArrayView address : recipients) {
+        if (!to.isEmpty())
+            to += u' ';
+        to += QLatin1StringView(address);
+    }
+    return true;
+}
+
 bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions* options,
                        QString& sender, QString& to, QString& subject, QDateTime& date) {
+    if (!readPlainAddressFields(fields, sender, to))
+        return readAddressFieldsWithLibrary(fields, options, sender, to) &&
+               readSubjectAndDate(fields, subject, date);
+    return readSubjectAndDate(fields, subject, date);
+}
+
+// The address lists of every From and every To field as the library reads them. False when one
+// cannot be read as a whole.
+bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
+                                  GMimeParserOptions* options, QString& sender, QString& to) {
     GObjectPtr<InternetAddressList> fromList(internet_address_list_new());
     GObjectPtr<InternetAddressList> toList(internet_address_list_new());
-    const PlainField* lastSubject = nullptr;
-    const PlainField* lastDate = nullptr;
     for (const PlainField& f : fields) {
         InternetAddressList* into = sameFieldName(f.name, "From") ? fromList.get()
                                     : sameFieldName(f.name, "To") ? toList.get()
@@ -670,14 +704,23 @@ bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions
             if (!parsed.get())
                 return false;
             internet_address_list_append(into, parsed.get());
-        } else if (sameFieldName(f.name, "Subject")) {
-            lastSubject = &f;
-        } else if (sameFieldName(f.name, "Date")) {
-            lastDate = &f;
         }
     }
     sender = firstMailbox(fromList.get());
     to = joinedMailboxes(toList.get());
+    return true;
+}
+
+// The last Subject and the last Date.
+bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date) {
+    const PlainField* lastSubject = nullptr;
+    const PlainField* lastDate = nullptr;
+    for (const PlainField& f : fields) {
+        if (sameFieldName(f.name, "Subject"))
+            lastSubject = &f;
+        else if (sameFieldName(f.name, "Date"))
+            lastDate = &f;
+    }
     if (lastSubject)
         subject = decodeHeaderText(lastSubject->rawValue());
     if (lastDate) {

@@ -384,6 +384,13 @@ TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
         {"a line that is no field", "From: a@x.org\r\nno colon here\r\nSubject: s\r\n\r\nx"},
         {"a first line folded", " Subject: s\r\nFrom: a@x.org\r\n\r\nx"},
         {"a NUL inside a value", QByteArray("Subject: a") + '\0' + "b\r\nFrom: a@x.org\r\n\r\nx"},
+        // Address lists read here when plain, else by the library.
+        {"plain address shapes", "From: J.R. Doe <JR.Doe+x@Mail.Example.ORG>\r\nTo: a@x.org,\r\n "
+                                 "\"Q R\" <q@r.s>, <o@p.q>\r\n"
+                                 "To: u_v@w-x.y.z\r\n\r\nx"},
+        {"address shapes left to the library",
+         "From: \"Doe, J\" <j@x.org>\r\nTo: x@localhost, a@b.c (c), \"q\\\"r\" <q@r.s>, "
+         "u@xn--bcher-kva.example, <v@w.x>,\r\nTo: ,y@z.org\r\n\r\nx"},
         {"an 8-bit field name", "Subj\xe9"
                                 "ct: s\r\nFrom: a@x.org\r\n\r\nx"},
     };
