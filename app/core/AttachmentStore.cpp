@@ -41,12 +41,18 @@ bool isMessageFolderName(const char* name) {
     return true;
 }
 
+// A real folder of this user.
+bool isUsersFolder(int fd) {
+    static const uid_t user = ::geteuid();
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == user;
+}
+
 // A folder that Qor made: a real folder of this user holding the marker file.
 bool isOwnMessageFolder(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return ::fstatat(fd, AttachmentStore::kMarkerName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return isUsersFolder(fd) &&
+           ::fstatat(fd, AttachmentStore::kMarkerName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(st.st_mode);
 }
 
@@ -101,7 +107,26 @@ bool writeAll(int fd, QByteArrayView bytes) {
 
 AttachmentStore::AttachmentStore(QString attachsDir) : m_attachsDir(std::move(attachsDir)) {}
 
+AttachmentStore::~AttachmentStore() {
+    closeAttachs();
+}
+
+void AttachmentStore::closeAttachs() const {
+    if (m_attachsFd >= 0)
+        ::close(m_attachsFd);
+    m_attachsFd = -1;
+}
+
+int AttachmentStore::attachsFd(bool reopen) const {
+    if (reopen)
+        closeAttachs();
+    if (m_attachsFd < 0)
+        m_attachsFd = openAttachs(m_attachsDir, true);
+    return m_attachsFd;
+}
+
 void AttachmentStore::ClearMessageFolders() const {
+    closeAttachs();
     const Fd attachs(openAttachs(m_attachsDir, false));
     if (attachs.fd < 0)
         return;
@@ -134,14 +159,19 @@ bool AttachmentStore::MessageFolder::open() {
     if (m_fd >= 0 || m_failed)
         return m_fd >= 0;
     m_failed = true;
-    const Fd attachs(openAttachs(m_store.m_attachsDir, true));
-    if (attachs.fd < 0 || m_index < 0)
+    if (m_index < 0)
         return false;
     const QByteArray name = QByteArray::number(m_index);
-    const bool made = ::mkdirat(attachs.fd, name.constData(), 0700) == 0;
-    if (!made && errno != EEXIST)
+    int attachs = m_store.attachsFd(false);
+    bool made = attachs >= 0 && ::mkdirat(attachs, name.constData(), 0700) == 0;
+    if (attachs >= 0 && !made && errno == ENOENT) {
+        // Attachs was removed since it was opened: open (and make) it again.
+        attachs = m_store.attachsFd(true);
+        made = attachs >= 0 && ::mkdirat(attachs, name.constData(), 0700) == 0;
+    }
+    if (attachs < 0 || (!made && errno != EEXIST))
         return false;
-    Fd folder(::openat(attachs.fd, name.constData(), kFolderFlags));
+    Fd folder(::openat(attachs, name.constData(), kFolderFlags));
     if (folder.fd < 0)
         return false; // a link or a file planted under the folder's name
     if (made) {
@@ -150,10 +180,16 @@ bool AttachmentStore::MessageFolder::open() {
         if (marker.fd < 0)
             return false;
     }
-    if (!isOwnMessageFolder(folder.fd))
+    // A folder made just now holds the marker written above, but the folder opened may still
+    // be another one put in its place meanwhile.
+    if (made ? !isUsersFolder(folder.fd) : !isOwnMessageFolder(folder.fd))
         return false; // someone else's folder: not written into
-    // What an earlier reading of this message left is replaced as a whole.
-    emptyFolder(folder.fd);
+    // What an earlier reading of this message left is replaced as a whole; a folder made just
+    // now holds nothing but its marker.
+    if (made)
+        ::fchmod(folder.fd, 0700);
+    else
+        emptyFolder(folder.fd);
     m_fd = folder.release();
     m_failed = false;
     return true;

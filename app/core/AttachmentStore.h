@@ -15,8 +15,11 @@ public:
     static const char* const kMarkerName;
 
     explicit AttachmentStore(QString attachsDir);
+    ~AttachmentStore();
+    AttachmentStore(const AttachmentStore&) = delete;
+    AttachmentStore& operator=(const AttachmentStore&) = delete;
 
-    // Empties every message folder Qor made under Attachs.
+    // Empties every message folder Qor made under Attachs (and opens Attachs afresh next time).
     void ClearMessageFolders() const;
 
     // The folder of one message, opened on the first write and emptied then.
@@ -43,5 +46,11 @@ public:
     };
 
 private:
+    // Attachs itself, made and opened on the first write and kept open until the next check:
+    // a check writes the folders of many messages.
+    int attachsFd(bool reopen) const;
+    void closeAttachs() const;
+
     QString m_attachsDir;
+    mutable int m_attachsFd = -1;
 };

@@ -4,7 +4,10 @@
 
 #include "Cp1252.h"
 #include "EncodedWords.h"
+#include "MimeSplit.h"
 #include "MimeStructure.h"
+#include "PlainAddressList.h"
+#include "PlainMimeValue.h"
 
 #include <QStringDecoder>
 
@@ -26,6 +29,9 @@ constexpr int kMaxDepth = 64;
 // The MIME library is handed no more of a message than holds this many containers, so that a
 // crafted nesting cannot exhaust the parser's stack (it recurses per level).
 constexpr int kMaxContainers = 512;
+// Entities nested deeper or with more parts than this are read through the library's tree.
+constexpr int kMaxTreelessDepth = 16;
+constexpr int kMaxTreelessLeaves = 1000;
 
 void initMimeLibrary() {
     static std::once_flag once;
@@ -223,40 +229,50 @@ bool appendBounded(QByteArray& out, const char* data, qsizetype n, bool* truncat
     return true;
 }
 
-// Reads the decoded content of a part, at most kMaxPartBytes; converts to UTF-8 on the way when
-// a charset is given.
-QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated) {
+// Decodes chunks of base64 or quoted-printable (or takes other chunks as they are) with the
+// library's own decoder, at most kMaxPartBytes in all.
+class ChunkDecoder {
+public:
+    explicit ChunkDecoder(GMimeContentEncoding encoding)
+        : m_decode(encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+                   encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) {
+        if (m_decode)
+            g_mime_encoding_init_decode(&m_state, encoding);
+    }
+    // False once the limit is hit.
+    bool add(const char* data, qsizetype n, QByteArray& out, bool* truncated) {
+        if (!m_decode)
+            return appendBounded(out, data, n, truncated);
+        m_decoded.resize(qsizetype(g_mime_encoding_outlen(&m_state, size_t(n))));
+        const size_t made = g_mime_encoding_step(&m_state, data, size_t(n), m_decoded.data());
+        return appendBounded(out, m_decoded.constData(), qsizetype(made), truncated);
+    }
+
+private:
+    bool m_decode;
+    GMimeEncoding m_state;
+    QByteArray m_decoded;
+};
+
+// Whether content in this encoding is decoded by ChunkDecoder (else through filter streams).
+bool decodesInChunks(GMimeContentEncoding encoding, const char* fromCharset) {
+    return !fromCharset && encoding != GMIME_CONTENT_ENCODING_UUENCODE;
+}
+
+// Reads decoded content, at most kMaxPartBytes; converts to UTF-8 on the way when a charset is
+// given.
+QByteArray readStream(GMimeStream* source, GMimeContentEncoding encoding, const char* fromCharset,
+                      bool* truncated) {
     QByteArray out;
-    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
-    if (!wrapper)
-        return out;
-    GMimeStream* source = g_mime_data_wrapper_get_stream(wrapper);
-    if (!source)
-        return out;
     g_mime_stream_reset(source);
-    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
     char buffer[65536];
-    // Base64 and quoted-printable without a charset (most parts) are decoded here with the
-    // library's own decoder, without a filter stream around the part.
-    if (!fromCharset && encoding != GMIME_CONTENT_ENCODING_UUENCODE) {
-        const bool decode = encoding == GMIME_CONTENT_ENCODING_BASE64 ||
-                            encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
-        GMimeEncoding state;
-        if (decode)
-            g_mime_encoding_init_decode(&state, encoding);
-        QByteArray decoded;
+    // Base64 and quoted-printable without a charset (most parts) are decoded without a filter
+    // stream around the part.
+    if (decodesInChunks(encoding, fromCharset)) {
+        ChunkDecoder decoder(encoding);
         for (;;) {
             const ssize_t n = g_mime_stream_read(source, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            if (!decode) {
-                if (!appendBounded(out, buffer, n, truncated))
-                    break;
-                continue;
-            }
-            decoded.resize(qsizetype(g_mime_encoding_outlen(&state, size_t(n))));
-            const size_t made = g_mime_encoding_step(&state, buffer, size_t(n), decoded.data());
-            if (!appendBounded(out, decoded.constData(), qsizetype(made), truncated))
+            if (n <= 0 || !decoder.add(buffer, n, out, truncated))
                 break;
         }
         return out;
@@ -281,6 +297,51 @@ QByteArray readContent(GMimePart* part, const char* fromCharset, bool* truncated
     }
     return out;
 }
+
+// The decoded content of a part in the library's tree.
+class TreeContent {
+public:
+    explicit TreeContent(GMimePart* part) : m_part(part) {}
+    QByteArray read(const char* fromCharset, bool* truncated) const {
+        GMimeDataWrapper* wrapper = g_mime_part_get_content(m_part);
+        GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
+        if (!source)
+            return {};
+        return readStream(source, g_mime_data_wrapper_get_encoding(wrapper), fromCharset,
+                          truncated);
+    }
+
+private:
+    GMimePart* m_part;
+};
+
+// The decoded content of a part found without the tree: its bytes as received.
+class RawContent {
+public:
+    RawContent(QByteArrayView bytes, GMimeContentEncoding encoding)
+        : m_bytes(bytes), m_encoding(encoding) {}
+    QByteArray read(const char* fromCharset, bool* truncated) const {
+        if (decodesInChunks(m_encoding, fromCharset)) {
+            // In slices, so that a large part needs no second buffer of its size.
+            constexpr qsizetype kSlice = 65536;
+            QByteArray out;
+            ChunkDecoder decoder(m_encoding);
+            for (qsizetype at = 0; at < m_bytes.size(); at += kSlice) {
+                const qsizetype n = std::min(kSlice, m_bytes.size() - at);
+                if (!decoder.add(m_bytes.data() + at, n, out, truncated))
+                    break;
+            }
+            return out;
+        }
+        GObjectPtr<GMimeStream> source(
+            g_mime_stream_mem_new_with_buffer(m_bytes.data(), static_cast<size_t>(m_bytes.size())));
+        return readStream(source.get(), m_encoding, fromCharset, truncated);
+    }
+
+private:
+    QByteArrayView m_bytes;
+    GMimeContentEncoding m_encoding;
+};
 
 // Bytes in a charset that a header names, as text: converted when the charset is known,
 // else read as UTF-8 or Windows-1252.
@@ -341,13 +402,17 @@ const char* lastRawHeader(GMimeObject* object, const char* name) {
 constexpr char kWordStart = '\x01';
 
 // The file name of a part as the library finds it (the disposition's "filename", else the
-// type's "name"), with encoded words decoded here.
-QString partFileName(GMimePart* part, GMimeParserOptions* options) {
-    const char* name = g_mime_part_get_filename(part);
+// type's "name"), with encoded words decoded here. `rawField` gives the last field of a name in
+// the part's header as received.
+template <typename RawField>
+QString partFileName(GMimeContentDisposition* disposition, GMimeContentType* type,
+                     const RawField& rawField, GMimeParserOptions* options) {
+    const char* name =
+        disposition ? g_mime_content_disposition_get_parameter(disposition, "filename") : nullptr;
+    if (!name && type)
+        name = g_mime_content_type_get_parameter(type, "name");
     if (!name || !*name)
         return {};
-    GMimeObject* object = GMIME_OBJECT(part);
-    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
     const char* fieldName = "Content-Disposition";
     const char* paramName = "filename";
     GMimeParam* param = nullptr;
@@ -357,15 +422,16 @@ QString partFileName(GMimePart* part, GMimeParserOptions* options) {
     if (!param || !g_mime_param_get_value(param)) {
         fieldName = "Content-Type";
         paramName = "name";
-        param = g_mime_param_list_get_parameter(
-            g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), paramName);
+        param = type ? g_mime_param_list_get_parameter(g_mime_content_type_get_parameters(type),
+                                                       paramName)
+                     : nullptr;
     }
     if (!param || g_mime_param_get_encoding_method(param) != GMIME_PARAM_ENCODING_METHOD_RFC2047)
         return fromUtf8(name);
-    const char* raw = lastRawHeader(object, fieldName);
-    if (!raw || std::strchr(raw, kWordStart))
+    const QByteArray raw = rawField(fieldName);
+    if (raw.isNull() || raw.contains(kWordStart))
         return fromUtf8(name);
-    GCharPtr unfolded(g_mime_utils_header_unfold(raw));
+    GCharPtr unfolded(g_mime_utils_header_unfold(raw.constData()));
     for (char* p = unfolded.get(); (p = std::strstr(p, "=?")) != nullptr;)
         *p = kWordStart;
     GMimeParamList* params = nullptr;
@@ -389,6 +455,70 @@ QString partFileName(GMimePart* part, GMimeParserOptions* options) {
     return DecodeEncodedWords(encoded, textFromCharset, textFromPlainHeader);
 }
 
+// A leaf as the message keeps it from its media type, its file name (empty for none) and for
+// a text part its charset: an attachment (any part with a file name) or a text part; false for
+// other parts, which are not kept.
+template <typename Content>
+bool fillLeaf(QString contentType, QString name, bool isText, const char* charset,
+              const Content& content, MessagePart& out) {
+    out.contentType = std::move(contentType);
+    if (!name.isEmpty()) {
+        out.kind = MessagePart::Kind::Attachment;
+        out.fileName = std::move(name);
+        out.content = content.read(nullptr, &out.truncated);
+    } else if (isText) {
+        out.kind = MessagePart::Kind::Text;
+        if (isUnicodeOrAscii(charset)) {
+            out.text = textFromUnknownCharset(content.read(nullptr, &out.truncated));
+        } else {
+            // The charset filter is skipped when the charset is unknown; the bytes are then
+            // taken as they are.
+            const char* iconvName = g_mime_charset_iconv_name(charset);
+            const bool convertible = canConvertToUtf8(iconvName);
+            const QByteArray bytes =
+                content.read(convertible ? iconvName : nullptr, &out.truncated);
+            out.text = convertible ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The same from the library's field objects.
+template <typename RawField, typename Content>
+bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
+              const RawField& rawField, const Content& content, GMimeParserOptions* options,
+              MessagePart& out) {
+    QString contentType;
+    if (type) {
+        char* mimeType = g_mime_content_type_get_mime_type(type);
+        contentType = fromUtf8(mimeType).toLower();
+        g_free(mimeType);
+    }
+    const bool isText = type && g_mime_content_type_is_type(type, "text", "*");
+    return fillLeaf(std::move(contentType), partFileName(disposition, type, rawField, options),
+                    isText, isText ? g_mime_content_type_get_parameter(type, "charset") : nullptr,
+                    content, out);
+}
+
+// The same from plain field values (`type` null for a part without a Content-Type, which is
+// text/plain): the file name is the disposition's "filename", else the type's "name".
+template <typename Content>
+bool readPlainLeaf(const PlainMimeValue* type, const PlainMimeValue* disposition,
+                   const Content& content, MessagePart& out) {
+    QByteArrayView name = disposition ? disposition->param("filename") : QByteArrayView();
+    if (name.isNull() && type)
+        name = type->param("name");
+    const bool isText = !type || type->type.compare("text", Qt::CaseInsensitive) == 0;
+    const QByteArray charset = type ? type->param("charset").toByteArray() : QByteArray();
+    QString contentType = type ? QString::fromLatin1(type->type).toLower() + u'/' +
+                                     QString::fromLatin1(type->subtype).toLower()
+                               : QStringLiteral("text/plain");
+    return fillLeaf(std::move(contentType), QString::fromLatin1(name), isText,
+                    charset.isNull() ? nullptr : charset.constData(), content, out);
+}
+
 } // namespace
 
 class MessageBuilder {
@@ -398,6 +528,10 @@ public:
 
     static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
                          GMimeParserOptions* options);
+    // The same from the bounded entity without the library's tree, when the entity has a plain
+    // shape; false (nothing read) otherwise.
+    static bool readBodyWithoutTree(MailMessage& message, QByteArrayView entity,
+                                    QByteArrayView body, GMimeParserOptions* options);
 
     // Takes the leaf parts in document order. Parts beyond the depth limit are left out and
     // the walk goes on with their siblings; beyond the part limit it stops.
@@ -429,37 +563,16 @@ public:
 
 private:
     void addLeaf(GMimePart* part) {
+        GMimeObject* object = GMIME_OBJECT(part);
+        const auto rawField = [object](const char* name) {
+            const char* value = lastRawHeader(object, name);
+            return value ? QByteArray(value) : QByteArray();
+        };
         MessagePart out;
-        GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(part));
-        if (type) {
-            char* mimeType = g_mime_content_type_get_mime_type(type);
-            out.contentType = fromUtf8(mimeType).toLower();
-            g_free(mimeType);
-        }
-        QString name = partFileName(part, m_options);
-        if (!name.isEmpty()) {
-            out.kind = MessagePart::Kind::Attachment;
-            out.fileName = std::move(name);
-            out.content = readContent(part, nullptr, &out.truncated);
-        } else if (type && g_mime_content_type_is_type(type, "text", "*")) {
-            out.kind = MessagePart::Kind::Text;
-            const char* charset = g_mime_content_type_get_parameter(type, "charset");
-            if (isUnicodeOrAscii(charset)) {
-                const QByteArray bytes = readContent(part, nullptr, &out.truncated);
-                out.text = textFromUnknownCharset(bytes);
-            } else {
-                // The charset filter is skipped when the charset is unknown; the bytes are then
-                // taken as they are.
-                const char* iconvName = g_mime_charset_iconv_name(charset);
-                const bool convertible = canConvertToUtf8(iconvName);
-                const QByteArray bytes =
-                    readContent(part, convertible ? iconvName : nullptr, &out.truncated);
-                out.text = convertible ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
-            }
-        } else {
-            return;
-        }
-        m_message.m_parts.append(std::move(out));
+        if (readLeaf(g_mime_object_get_content_type(object),
+                     g_mime_object_get_content_disposition(object), rawField, TreeContent(part),
+                     m_options, out))
+            m_message.m_parts.append(std::move(out));
     }
 
     MailMessage& m_message;
@@ -540,12 +653,45 @@ GCharPtr unfoldedValue(const QByteArray& rawValue) {
 // What the message object would hold for a plain header: the address lists of every From and
 // every To field, the last Subject, the last Date. False when an address field cannot be read
 // as a whole.
+bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
+                                  GMimeParserOptions* options, QString& sender, QString& to);
+bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date);
+
+// The sender and the recipients when every From and To field is a plain address list (read
+// without the library's address objects); false otherwise.
+bool readPlainAddressFields(const std::vector<PlainField>& fields, QString& sender, QString& to) {
+    QVarLengthArray<QByteArrayView, 8> from, recipients;
+    for (const PlainField& f : fields) {
+        const bool isFrom = sameFieldName(f.name, "From");
+        if (!isFrom && !sameFieldName(f.name, "To"))
+            continue;
+        if (!ReadPlainAddressList(f.field.sliced(f.name.size() + 1), isFrom ? from : recipients))
+            return false;
+    }
+    sender = from.isEmpty() ? QString() : QString::fromLatin1(from.front());
+    to.clear();
+    for (const QByteArrayView address : recipients) {
+        if (!to.isEmpty())
+            to += u' ';
+        to += QLatin1StringView(address);
+    }
+    return true;
+}
+
 bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions* options,
                        QString& sender, QString& to, QString& subject, QDateTime& date) {
+    if (!readPlainAddressFields(fields, sender, to))
+        return readAddressFieldsWithLibrary(fields, options, sender, to) &&
+               readSubjectAndDate(fields, subject, date);
+    return readSubjectAndDate(fields, subject, date);
+}
+
+// The address lists of every From and every To field as the library reads them. False when one
+// cannot be read as a whole.
+bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
+                                  GMimeParserOptions* options, QString& sender, QString& to) {
     GObjectPtr<InternetAddressList> fromList(internet_address_list_new());
     GObjectPtr<InternetAddressList> toList(internet_address_list_new());
-    const PlainField* lastSubject = nullptr;
-    const PlainField* lastDate = nullptr;
     for (const PlainField& f : fields) {
         InternetAddressList* into = sameFieldName(f.name, "From") ? fromList.get()
                                     : sameFieldName(f.name, "To") ? toList.get()
@@ -558,14 +704,23 @@ bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions
             if (!parsed.get())
                 return false;
             internet_address_list_append(into, parsed.get());
-        } else if (sameFieldName(f.name, "Subject")) {
-            lastSubject = &f;
-        } else if (sameFieldName(f.name, "Date")) {
-            lastDate = &f;
         }
     }
     sender = firstMailbox(fromList.get());
     to = joinedMailboxes(toList.get());
+    return true;
+}
+
+// The last Subject and the last Date.
+bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date) {
+    const PlainField* lastSubject = nullptr;
+    const PlainField* lastDate = nullptr;
+    for (const PlainField& f : fields) {
+        if (sameFieldName(f.name, "Subject"))
+            lastSubject = &f;
+        else if (sameFieldName(f.name, "Date"))
+            lastDate = &f;
+    }
     if (lastSubject)
         subject = decodeHeaderText(lastSubject->rawValue());
     if (lastDate) {
@@ -633,6 +788,186 @@ void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArray
         MessageBuilder(message, options).walk(top, 0);
 }
 
+namespace {
+
+// The content fields of one header block, when each occurs at most once (the library's readings
+// of repeated fields differ from field to field; such blocks are left to it).
+struct ContentFields {
+    const PlainField* type = nullptr;
+    const PlainField* disposition = nullptr;
+    const PlainField* encoding = nullptr;
+};
+
+bool contentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) {
+    out = {};
+    for (const PlainField& f : fields) {
+        const PlainField** slot = sameFieldName(f.name, "Content-Type")          ? &out.type
+                                  : sameFieldName(f.name, "Content-Disposition") ? &out.disposition
+                                  : sameFieldName(f.name, "Content-Transfer-Encoding")
+                                      ? &out.encoding
+                                      : nullptr;
+        if (!slot)
+            continue;
+        if (*slot)
+            return false;
+        *slot = &f;
+    }
+    return true;
+}
+
+bool isPlainTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '+' || c == '.' || c == '_';
+}
+
+// The media type of a Content-Type value when it is a plain "type/subtype", so that the
+// library's two readings of the field (the parser's and the part's) cannot differ.
+bool plainMediaType(QByteArrayView value, QByteArrayView* type, QByteArrayView* subtype) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype i = 0;
+    while (i < value.size() && isBlank(value[i]))
+        ++i;
+    const qsizetype typeStart = i;
+    while (i < value.size() && isPlainTokenChar(value[i]))
+        ++i;
+    if (i == typeStart || i >= value.size() || value[i] != '/')
+        return false;
+    *type = value.sliced(typeStart, i - typeStart);
+    const qsizetype subtypeStart = ++i;
+    while (i < value.size() && isPlainTokenChar(value[i]))
+        ++i;
+    if (i == subtypeStart)
+        return false;
+    *subtype = value.sliced(subtypeStart, i - subtypeStart);
+    while (i < value.size() && isBlank(value[i]))
+        ++i;
+    return i == value.size() || value[i] == ';';
+}
+
+bool isPlainAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80 || c == '\0')
+            return false;
+    return !bytes.contains("=?");
+}
+
+MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserOptions* options,
+                        std::vector<PlainField>& fields) {
+    MimeBlock block;
+    ContentFields content;
+    if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
+        return block;
+    if (!content.type) {
+        // Parts of a digest default to forwarded messages.
+        block.kind = parentIsDigest ? MimeBlock::Kind::Message : MimeBlock::Kind::Leaf;
+        return block;
+    }
+    const QByteArray value = content.type->rawValue();
+    QByteArrayView type, subtype;
+    if (!isPlainAscii(value) || !plainMediaType(value, &type, &subtype))
+        return block;
+    if (type.compare("message", Qt::CaseInsensitive) == 0) {
+        // Other message types are objects of their own kinds in the tree.
+        if (subtype.compare("rfc822", Qt::CaseInsensitive) == 0)
+            block.kind = MimeBlock::Kind::Message;
+        return block;
+    }
+    if (type.compare("multipart", Qt::CaseInsensitive) != 0) {
+        block.kind = MimeBlock::Kind::Leaf;
+        return block;
+    }
+    PlainMimeValue plain;
+    if (ParsePlainMimeValue(value, true, plain)) {
+        block.boundary = plain.param("boundary").toByteArray();
+    } else {
+        GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options, value.constData()));
+        block.boundary =
+            parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
+    }
+    if (!block.boundary.isEmpty() && isPlainAscii(block.boundary)) {
+        block.kind = MimeBlock::Kind::Multipart;
+        block.digest = subtype.compare("digest", Qt::CaseInsensitive) == 0;
+    }
+    return block;
+}
+
+// A leaf found without the tree, read as the tree's part of the same fields would be.
+bool readTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOptions* options,
+                      std::vector<PlainField>& fields, QList<MessagePart>& parts) {
+    ContentFields content;
+    if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
+        return false;
+    GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_DEFAULT;
+    if (content.encoding) {
+        const QByteArray raw = content.encoding->rawValue();
+        if (!isPlainAscii(raw))
+            return false;
+        const GCharPtr value = unfoldedValue(raw);
+        if (!value.get())
+            return false;
+        encoding = g_mime_content_encoding_from_string(g_strstrip(value.get()));
+    }
+    // Plain values are read here; others through the library's field objects.
+    PlainMimeValue plainType, plainDisposition;
+    const QByteArrayView typeValue =
+        content.type ? content.type->field.sliced(content.type->name.size() + 1) : QByteArrayView();
+    const QByteArrayView dispositionValue =
+        content.disposition
+            ? content.disposition->field.sliced(content.disposition->name.size() + 1)
+            : QByteArrayView();
+    if ((!content.type ||
+         (isPlainAscii(typeValue) && ParsePlainMimeValue(typeValue, true, plainType))) &&
+        (!content.disposition ||
+         (isPlainAscii(dispositionValue) &&
+          ParsePlainMimeValue(dispositionValue, false, plainDisposition)))) {
+        MessagePart out;
+        if (readPlainLeaf(content.type ? &plainType : nullptr,
+                          content.disposition ? &plainDisposition : nullptr,
+                          RawContent(bytes, encoding), out))
+            parts.append(std::move(out));
+        return true;
+    }
+    GObjectPtr<GMimeContentType> type(
+        content.type ? g_mime_content_type_parse(options, content.type->rawValue().constData())
+                     : g_mime_content_type_new("text", "plain"));
+    GObjectPtr<GMimeContentDisposition> disposition(
+        content.disposition
+            ? g_mime_content_disposition_parse(options, content.disposition->rawValue().constData())
+            : nullptr);
+    const auto rawField = [&content](const char* name) {
+        const PlainField* f =
+            std::strcmp(name, "Content-Type") == 0 ? content.type : content.disposition;
+        return f ? f->rawValue() : QByteArray();
+    };
+    MessagePart out;
+    if (readLeaf(type.get(), disposition.get(), rawField, RawContent(bytes, encoding), options,
+                 out))
+        parts.append(std::move(out));
+    return true;
+}
+
+} // namespace
+
+bool MessageBuilder::readBodyWithoutTree(MailMessage& message, QByteArrayView entity,
+                                         QByteArrayView body, GMimeParserOptions* options) {
+    std::vector<PlainField> fields;
+    QList<MessagePart> parts;
+    MimeSplitReader reader;
+    reader.classify = [&](QByteArrayView header, bool parentIsDigest) {
+        return classifyBlock(header, parentIsDigest, options, fields);
+    };
+    reader.leaf = [&](QByteArrayView header, QByteArrayView bytes) {
+        return readTreelessLeaf(header, bytes, options, fields, parts);
+    };
+    const MimeSplitResult split =
+        SplitMimeEntity(entity, reader, kMaxTreelessDepth, kMaxTreelessLeaves);
+    if (!split.followed)
+        return false;
+    message.m_bodyText = split.multipart ? boundedText(split.prologue) : boundedText(body);
+    message.m_parts = std::move(parts);
+    return true;
+}
+
 QString decodeHeaderText(QByteArrayView rawValue) {
     initMimeLibrary();
     const GCharPtr unfolded = unfoldedValue(rawValue.toByteArray());
@@ -674,6 +1009,9 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
             contentFields += f.field;
     }
     const QByteArray input = boundedEntity(contentFields, split.body, &message.m_partsTruncated);
+    if (!message.m_partsTruncated &&
+        MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
+        return message;
     GObjectPtr<GMimeObject> entity(parseEntity(mime, input));
     MessageBuilder::readBody(message, entity.get(), split.body, mime.options);
     return message;

@@ -36,9 +36,10 @@ public:
 
     // Reads a whole message or only its header. Never fails: whatever can be read is kept.
     static MailMessage parse(QByteArrayView raw);
-    // The same reading through the MIME library's message object, which parse() leaves out for
-    // a plain header (the result is the same; this one is slower). parse() falls back on it for
-    // any header that is not plain.
+    // The same reading through the MIME library's message object and part tree, which parse()
+    // leaves out for a plain header and a plainly shaped body (the result is the same; this one
+    // is slower). parse() falls back on it for any header that is not plain, and on the tree for
+    // any other body.
     static MailMessage parseWithMessageObject(QByteArrayView raw);
 
     // The address of the first mailbox of From (empty when there is none).

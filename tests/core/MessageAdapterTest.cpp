@@ -384,6 +384,13 @@ TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
         {"a line that is no field", "From: a@x.org\r\nno colon here\r\nSubject: s\r\n\r\nx"},
         {"a first line folded", " Subject: s\r\nFrom: a@x.org\r\n\r\nx"},
         {"a NUL inside a value", QByteArray("Subject: a") + '\0' + "b\r\nFrom: a@x.org\r\n\r\nx"},
+        // Address lists read here when plain, else by the library.
+        {"plain address shapes", "From: J.R. Doe <JR.Doe+x@Mail.Example.ORG>\r\nTo: a@x.org,\r\n "
+                                 "\"Q R\" <q@r.s>, <o@p.q>\r\n"
+                                 "To: u_v@w-x.y.z\r\n\r\nx"},
+        {"address shapes left to the library",
+         "From: \"Doe, J\" <j@x.org>\r\nTo: x@localhost, a@b.c (c), \"q\\\"r\" <q@r.s>, "
+         "u@xn--bcher-kva.example, <v@w.x>,\r\nTo: ,y@z.org\r\n\r\nx"},
         {"an 8-bit field name", "Subj\xe9"
                                 "ct: s\r\nFrom: a@x.org\r\n\r\nx"},
     };
@@ -391,6 +398,105 @@ TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
         ExpectSameReading(c.raw, c.what);
     for (const char* name : {"plain-latin1.eml", "multipart.eml", "header-only.eml", "garbage.eml"})
         ExpectSameReading(fixture(name), name);
+}
+
+// parse() splits a body of a plain shape into its parts itself, without the library's tree; the
+// parts, their contents and the prologue must be what the tree gives, on every shape where the
+// boundary rules bite.
+TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
+    const QByteArray from = "From: a@x.org\r\nSubject: s\r\n";
+    const auto mixed = [&](const QByteArray& boundary, const QByteArray& body) {
+        return from + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n" + body;
+    };
+    const QByteArray text = "Content-Type: text/plain; charset=utf-8\r\n\r\n";
+    const struct {
+        const char* what;
+        QByteArray raw;
+    } cases[] = {
+        {"prologue, two parts, epilogue",
+         mixed("b", "pro\r\nlogue\r\n--b\r\n" + text + "one\r\n--b\r\n" + text +
+                        "two\r\n--b--\r\nepilogue\r\n")},
+        {"no closing boundary", mixed("b", "--b\r\n" + text + "open end\r\n")},
+        {"closing boundary with blanks and no line end",
+         mixed("b", "--b\r\n" + text + "x\r\n--b--  \t")},
+        {"boundary lines with trailing text are content",
+         mixed("b", "--b\r\n" + text + "--bx\r\n--b x\r\n-- b\r\n--b\r\n" + text + "y\r\n--b--")},
+        {"LF line ends, and a CR LF boundary after an LF line",
+         mixed("b", "--b\n" + QByteArray("Content-Type: text/plain\n\nlf\n--b\r\n\r\nz\n--b--\n"))},
+        {"empty parts", mixed("b", "--b\r\n\r\n--b\r\n\r\n\r\n--b--\r\n")},
+        {"one boundary the prefix of another",
+         mixed("a", "--a\r\nContent-Type: multipart/alternative; boundary=aa\r\n\r\n--aa\r\n" +
+                        text + "in\r\n--a\r\n" + text + "out\r\n--a--\r\n")},
+        {"a parent boundary closes an open child",
+         mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--c\r\n" + text +
+                        "child\r\n--p\r\n" + text + "next\r\n--p--\r\n")},
+        {"a child closed, then its parent's epilogue",
+         mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--c\r\n" + text +
+                        "c1\r\n--c--\r\nchild epilogue\r\n--p--\r\nparent epilogue")},
+        {"attachments by disposition and by name, base64 and quoted-printable",
+         mixed("b", "--b\r\nContent-Type: application/octet-stream\r\nContent-Disposition: "
+                    "attachment; filename=\"a.exe\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                    "TVqQAA==\r\n--b\r\nContent-Type: image/gif; name=p.gif\r\n"
+                    "Content-Transfer-Encoding:  Base64 \r\n\r\nR0lG\r\n--b\r\n"
+                    "Content-Type: text/html; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
+                    "quoted-printable\r\n\r\n<HTML>Ol=E1 =\r\nmundo</HTML>\r\n--b--\r\n")},
+        {"an encoded file name and a uuencoded part",
+         mixed("b", "--b\r\nContent-Type: application/pdf;\r\n name=\"=?utf-8?Q?f=C3=A1.pdf?=\"\r\n"
+                    "\r\n%PDF\r\n--b\r\nContent-Type: application/octet-stream; name=u.bin\r\n"
+                    "Content-Transfer-Encoding: x-uuencode\r\n\r\nbegin 644 u.bin\r\n#86)C\r\n`\r\n"
+                    "end\r\n--b--\r\n")},
+        {"a prologue with a NUL byte",
+         mixed("b", QByteArray("be", 2) + '\0' + "fore\r\n--b--\r\n")},
+        {"a folded boundary parameter with blanks",
+         from + "Content-Type: multipart/mixed;\r\n\tboundary=\"x y\"\r\n\r\n--x y\r\n" + text +
+             "q\r\n--x y--\r\n"},
+        {"a forwarded message", mixed("b", "--b\r\nContent-Type: message/rfc822\r\n\r\n" + from +
+                                               "\r\ninner\r\n--b--\r\n")},
+        {"an empty forwarded message, then a forwarded multipart message",
+         mixed("b", "--b\r\nContent-Type: message/rfc822\r\n\r\n--b\r\nContent-Type: "
+                    "message/rfc822\r\n\r\n" +
+                        from +
+                        "Content-Type: multipart/alternative; "
+                        "boundary=i\r\n\r\ninner prologue\r\n--i\r\n" +
+                        text +
+                        "in\r\n--i--\r\n"
+                        "--b\r\n" +
+                        text + "after\r\n--b--\r\n")},
+        {"a message that is a forwarded message",
+         from + "Content-Type: message/rfc822\r\n\r\n" + from + text + "forwarded\r\n"},
+        {"other message types", mixed("b", "--b\r\nContent-Type: message/partial; id=1\r\n\r\n" +
+                                               from + "\r\np\r\n--b--\r\n")},
+        {"parts of a digest", from +
+                                  "Content-Type: multipart/digest; boundary=d\r\n\r\n--d\r\n\r\n" +
+                                  from + "\r\ndigested\r\n--d--\r\n"},
+        {"a part with two content types",
+         mixed("b", "--b\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\n<html>"
+                    "\r\n--b--\r\n")},
+        {"a part whose header runs into a boundary", mixed("b", "--b\r\nX-A: 1\r\n--b--\r\n")},
+        {"a part whose header is not plain", mixed("b", "--b\r\nno field\r\n\r\nx\r\n--b--\r\n")},
+        {"a multipart without a boundary", from + "Content-Type: multipart/mixed\r\n\r\nall\r\n"},
+        {"a type without a subtype",
+         from + "Content-Type: text; charset=us-ascii\r\n\r\nplain\r\n"},
+        {"a single part in a charset",
+         from + "Content-Type: text/plain; charset=koi8-r\r\n"
+                "Content-Transfer-Encoding: 8bit\r\n\r\n\xf0\xd2\xc9\r\n"},
+        {"a single attachment without a line end", from + "Content-Type: application/zip; "
+                                                          "name=z.zip\r\n\r\nPK"},
+        // Field values read here when plain, else by the library: names in any case, quoted
+        // values with blanks, comments, extended and repeated parameters, a blank before "=".
+        {"parameter shapes",
+         mixed("b", "--b\r\nContent-Type: TEXT/Plain; CHARSET=koi8-r\r\n\r\n\xf0\xd2\xc9\r\n--b\r\n"
+                    "Content-Type: image/gif; NAME=p.gif\r\n\r\nGIF\r\n--b\r\n"
+                    "Content-Type: application/x; name=\"a b.txt\"\r\nContent-Disposition: inline"
+                    "\r\n\r\nx\r\n--b\r\nContent-Type: text/plain; charset=utf-8 (comment)\r\n\r\n"
+                    "y\r\n--b\r\nContent-Type: application/x\r\nContent-Disposition: attachment; "
+                    "filename*=utf-8''f%C3%A1.txt\r\n\r\nz\r\n--b\r\nContent-Type: text/html; "
+                    "charset=utf-8; charset=koi8-r\r\n\r\nw\r\n--b\r\nContent-Type: application/x; "
+                    "name =n.bin\r\n\r\nv\r\n--b\r\nContent-Disposition: attachment; "
+                    "filename='q.exe'\r\n\r\nu\r\n--b--\r\n")},
+    };
+    for (const auto& c : cases)
+        ExpectSameReading(c.raw, c.what);
 }
 
 TEST(MessageAdapter, QuickReadingMatchesTheMessageObjectOnShippedMail) {
