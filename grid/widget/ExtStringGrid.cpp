@@ -240,6 +240,13 @@ int TExtStringGrid::VisibleColCount() const {
     return columnAxis(*data_, viewport()->width(), lineWidth()).wholeCount();
 }
 
+QRect TExtStringGrid::ScrollingArea() const {
+    const Axis cols = columnAxis(*data_, viewport()->width(), lineWidth());
+    const Axis rows = rowAxis(*data_, viewport()->height(), lineWidth());
+    return QRect(cols.leadExtent(), rows.leadExtent(), std::max(0, cols.room()),
+                 std::max(0, rows.room()));
+}
+
 int TExtStringGrid::maxTopRow() const {
     return rowAxis(*data_, viewport()->height(), lineWidth()).maxFirst();
 }

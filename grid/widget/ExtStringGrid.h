@@ -26,7 +26,8 @@ class TGridEditing;
 
 class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
     Q_OBJECT
-    friend class TGridEditing; // editing drives the press handling and check boxes
+    friend class TGridEditing;      // editing drives the press handling and check boxes
+    friend class TGridMoveFeedback; // pictures the visible part of a moved column or row
 public:
     enum TGridOption : uint32_t {
         goFixedVertLine = 1 << 0,
@@ -101,6 +102,9 @@ public:
     // (column, row) of the cell under a viewport point; (-1, -1) when none.
     QPoint CellFromPoint(const QPoint& point) const;
     int VisibleColCount() const;
+    // The part of the viewport where the scrolled columns and rows show, between the fixed
+    // ones; empty when fixed entries take all the room.
+    QRect ScrollingArea() const;
     int VisibleRowCount() const;
     int TopRow() const { return data_->TopRow(); }
     int LeftCol() const { return data_->LeftCol(); }
