@@ -181,7 +181,7 @@ void TGridEditing::showMoveArrows(const QPoint& viewportPoint) {
     TExtGridData& d = Data();
     hideMoveArrows();
     const bool column = movePress_.y() < d.FixedRows();
-    const QPoint target = moveFeedback_->Target(viewportPoint, column);
+    const QPoint target = moveFeedback_->Target(viewportPoint);
     if (!d.EnhRowColMove || target.x() < 0)
         return;
     // Each arrow is placed by its tip (11 by 11 pixels, the tip in the middle of one side).
@@ -232,7 +232,7 @@ void TGridEditing::endMove(bool land, const QPoint& viewportPoint) {
     movePress_ = QPoint(-1, -1);
     moving_ = false;
     TExtGridData& d = Data();
-    const QPoint target = moveFeedback_->Target(viewportPoint, source.y() < d.FixedRows());
+    const QPoint target = moveFeedback_->Target(viewportPoint);
     moveFeedback_->Stop();
     if (!wasMoving)
         return;

@@ -10,8 +10,8 @@
 #include <functional>
 
 class TExtStringGrid;
+class TGridEdgeScroller;
 class TMoveDragWindow;
-class QTimer;
 
 class TGridMoveFeedback : public QObject {
     Q_OBJECT
@@ -25,26 +25,21 @@ public:
     void Follow(const QPoint& pos);
     void Stop();
     bool Active() const { return active_; }
-    // The cell whose column (column true) or row a move would land on with the mouse at
-    // pos, (-1, -1) for none. Only the coordinate along the move counts, and beyond the
-    // scrolled part it is the outermost column (row) in sight there.
-    QPoint Target(const QPoint& pos, bool column) const;
+    // The cell whose column (row) a move would land on with the mouse at pos, (-1, -1) for
+    // none: beyond the scrolled part, the outermost column (row) in sight there.
+    QPoint Target(const QPoint& pos) const;
     TMoveDragWindow* Window() const { return window_; }
     bool Scrolling() const;
     // After each scroll step, with the mouse position, so that marks can follow the grid.
     std::function<void(const QPoint&)> OnScrolled;
 
 private:
-    // -1 before the scrolled part, +1 past it, 0 inside.
-    int scrollDirection(const QPoint& pos) const;
-    void step();
     void place(const QPoint& pos);
 
     TExtStringGrid& grid_;
     TMoveDragWindow* window_ = nullptr;
-    QTimer* timer_ = nullptr;
+    TGridEdgeScroller* scroller_ = nullptr;
     bool active_ = false;
     bool column_ = true;
     int grabOffset_ = 0; // the press's distance from the strip's leading edge
-    QPoint pos_;
 };

@@ -1,7 +1,9 @@
-// A column or row moved by its header: the picture that follows the mouse and the scrolling
-// that carries the move past the columns (rows) in sight.
+// The mouse held down across the grid: a column or row moved by its header, with the picture
+// that follows the mouse, and a selection drawn over the cells; both scroll the grid while
+// the mouse stays beyond the cells in sight.
 #include "ExtGridData.h"
 #include "ExtStringGrid.h"
+#include "GridEdgeScroller.h"
 #include "GridEditing.h"
 #include "GridMoveFeedback.h"
 #include "GuiTestMain.h"
@@ -10,7 +12,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
-class TestMoveFeedback : public QObject {
+class TestMouseDragScrolling : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pictureFollowsTheMouse_data();
@@ -18,6 +20,8 @@ private Q_SLOTS:
     void carriedPastTheVisibleOnes_data();
     void carriedPastTheVisibleOnes();
     void scrollingStopsWhenTheMouseComesBack();
+    void selectionFollowsTheMouse_data();
+    void selectionFollowsTheMouse();
 };
 
 namespace {
@@ -47,7 +51,7 @@ QString header(TExtStringGrid& grid, bool column, int index) {
 
 } // namespace
 
-void TestMoveFeedback::pictureFollowsTheMouse_data() {
+void TestMouseDragScrolling::pictureFollowsTheMouse_data() {
     QTest::addColumn<bool>("column");
     QTest::addColumn<bool>("enhanced"); // EnhRowColMove
     QTest::newRow("column") << true << true;
@@ -55,7 +59,7 @@ void TestMoveFeedback::pictureFollowsTheMouse_data() {
     QTest::newRow("plain move shows none") << true << false;
 }
 
-void TestMoveFeedback::pictureFollowsTheMouse() {
+void TestMouseDragScrolling::pictureFollowsTheMouse() {
     QFETCH(bool, column);
     QFETCH(bool, enhanced);
     TExtStringGrid grid;
@@ -82,7 +86,7 @@ void TestMoveFeedback::pictureFollowsTheMouse() {
     QVERIFY(!window || !window->isVisible());
 }
 
-void TestMoveFeedback::carriedPastTheVisibleOnes_data() {
+void TestMouseDragScrolling::carriedPastTheVisibleOnes_data() {
     QTest::addColumn<bool>("column");
     QTest::addColumn<bool>("forward"); // towards the last column (row)
     QTest::newRow("column past the right edge") << true << true;
@@ -93,7 +97,7 @@ void TestMoveFeedback::carriedPastTheVisibleOnes_data() {
 
 // Held beyond the scrolled part, the mouse scrolls the grid to its end; released there, the
 // column (row) lands on the outermost one in sight.
-void TestMoveFeedback::carriedPastTheVisibleOnes() {
+void TestMouseDragScrolling::carriedPastTheVisibleOnes() {
     QFETCH(bool, column);
     QFETCH(bool, forward);
     TExtStringGrid grid;
@@ -130,7 +134,7 @@ void TestMoveFeedback::carriedPastTheVisibleOnes() {
     QVERIFY(header(grid, column, moved) != name);
 }
 
-void TestMoveFeedback::scrollingStopsWhenTheMouseComesBack() {
+void TestMouseDragScrolling::scrollingStopsWhenTheMouseComesBack() {
     TExtStringGrid grid;
     fill(grid, true);
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -148,5 +152,54 @@ void TestMoveFeedback::scrollingStopsWhenTheMouseComesBack() {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() / 2, press.y()));
 }
 
-QOR_GUI_TEST_MAIN(TestMoveFeedback)
-#include "test_move_feedback.moc"
+void TestMouseDragScrolling::selectionFollowsTheMouse_data() {
+    QTest::addColumn<QPoint>("press");      // a cell in sight
+    QTest::addColumn<QPoint>("scrolledTo"); // left column and top row before the press
+    QTest::addColumn<QPoint>("mouse");      // -1 before the grid's cells, +1 past them
+    QTest::addColumn<QRect>("selection");   // left, top, right, bottom after the scroll
+    const int last = kCount - 1;
+    QTest::newRow("inside, no scrolling")
+        << QPoint(1, 1) << QPoint(1, 1) << QPoint(0, 0) << QRect(QPoint(1, 1), QPoint(3, 3));
+    QTest::newRow("past the right edge")
+        << QPoint(2, 2) << QPoint(1, 1) << QPoint(1, 0) << QRect(QPoint(2, 2), QPoint(last, 2));
+    QTest::newRow("past the bottom edge")
+        << QPoint(2, 2) << QPoint(1, 1) << QPoint(0, 1) << QRect(QPoint(2, 2), QPoint(2, last));
+    QTest::newRow("past the corner")
+        << QPoint(2, 2) << QPoint(1, 1) << QPoint(1, 1) << QRect(QPoint(2, 2), QPoint(last, last));
+    QTest::newRow("onto the headers") << QPoint(last, last) << QPoint(last, last) << QPoint(-1, -1)
+                                      << QRect(QPoint(1, 1), QPoint(last, last));
+}
+
+// With range selection, the selection runs from the pressed cell to the cell under the mouse;
+// beyond the cells in sight the grid scrolls to its end and the selection with it.
+void TestMouseDragScrolling::selectionFollowsTheMouse() {
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, scrolledTo);
+    QFETCH(QPoint, mouse);
+    QFETCH(QRect, selection);
+    TExtStringGrid grid;
+    fill(grid, false);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetLeftCol(scrolledTo.x());
+    grid.SetTopRow(scrolledTo.y());
+    QWidget* vp = grid.viewport();
+    const QPoint start = grid.CellRect(press.x(), press.y()).center();
+    QVERIFY(!grid.CellRect(press.x(), press.y()).isEmpty());
+    auto beyond = [](int side, int inside, int extent) {
+        return side < 0 ? 5 : (side > 0 ? extent + 30 : inside);
+    };
+    const QPoint end = mouse.isNull() ? grid.CellRect(3, 3).center()
+                                      : QPoint(beyond(mouse.x(), start.x(), vp->width()),
+                                               beyond(mouse.y(), start.y(), vp->height()));
+    QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    QTest::mouseMove(vp, end);
+    const TGridEdgeScroller& scroller = grid.SelectionScroller();
+    QCOMPARE(scroller.Scrolling(), !mouse.isNull());
+    QTRY_COMPARE(grid.Selection(), selection);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+    QVERIFY(!scroller.Scrolling());
+    QCOMPARE(grid.Selection(), selection);
+}
+
+QOR_GUI_TEST_MAIN(TestMouseDragScrolling)
+#include "test_mouse_drag_scrolling.moc"
