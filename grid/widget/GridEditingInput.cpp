@@ -180,7 +180,6 @@ void TGridEditing::hideMoveArrows() {
 void TGridEditing::showMoveArrows(const QPoint& viewportPoint) {
     TExtGridData& d = Data();
     hideMoveArrows();
-    const bool column = movePress_.y() < d.FixedRows();
     const QPoint target = moveFeedback_->Target(viewportPoint);
     if (!d.EnhRowColMove || target.x() < 0)
         return;
@@ -191,6 +190,7 @@ void TGridEditing::showMoveArrows(const QPoint& viewportPoint) {
         arrow->move(viewport_->mapToGlobal(tipInViewport) - tips[direction]);
         arrow->show();
     };
+    const bool column = movePress_.y() < d.FixedRows();
     if (column) {
         if (target.x() < d.FixedCols() || target.x() == movePress_.x())
             return;
