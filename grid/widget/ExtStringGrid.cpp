@@ -1,6 +1,7 @@
 #include "ExtStringGrid.h"
 
 #include "ColumnWidthStore.h"
+#include "GridEdgeScroller.h"
 #include "GridEditing.h"
 
 #include <QCursor>
@@ -33,6 +34,8 @@ TExtStringGrid::TExtStringGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     updateScrollBars();
+    selectScroller_ = new TGridEdgeScroller(*this, this);
+    selectScroller_->OnScrolled = [this](const QPoint& pos) { extendSelectionTo(pos); };
     editing_ = new TGridEditing(*this);
 }
 
@@ -238,6 +241,37 @@ int TExtStringGrid::VisibleRowCount() const {
 
 int TExtStringGrid::VisibleColCount() const {
     return columnAxis(*data_, viewport()->width(), lineWidth()).wholeCount();
+}
+
+QRect TExtStringGrid::ScrollingArea() const {
+    const Axis cols = columnAxis(*data_, viewport()->width(), lineWidth());
+    const Axis rows = rowAxis(*data_, viewport()->height(), lineWidth());
+    return QRect(cols.leadExtent(), rows.leadExtent(), std::max(0, cols.room()),
+                 std::max(0, rows.room()));
+}
+
+QPoint TExtStringGrid::NearestScrolledCell(const QPoint& point) const {
+    auto clampTo = [this](int at, const std::vector<Span>& spans, int lead, int trail) {
+        int low = -1;
+        int high = -1;
+        for (const Span& s : spans) {
+            if (s.index < lead || s.index >= trail)
+                continue;
+            if (low < 0)
+                low = s.start;
+            high = s.start + s.size + lineWidth() - 1;
+        }
+        if (low < 0 && !spans.empty()) {
+            low = spans.front().start;
+            high = spans.back().start + spans.back().size + lineWidth() - 1;
+        }
+        return low < 0 ? at : std::clamp(at, low, high);
+    };
+    const int x = clampTo(point.x(), visibleColumns(), data_->FixedCols(),
+                          data_->ColCount() - data_->FixedRightCols());
+    const int y = clampTo(point.y(), visibleRows(), data_->FixedRows(),
+                          data_->RowCount() - data_->FixedFooters());
+    return CellFromPoint(QPoint(x, y));
 }
 
 int TExtStringGrid::maxTopRow() const {

@@ -23,10 +23,12 @@ class QMimeData;
 class QPrinter;
 class QTimer;
 class TGridEditing;
+class TGridEdgeScroller;
 
 class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
     Q_OBJECT
-    friend class TGridEditing; // editing drives the press handling and check boxes
+    friend class TGridEditing;      // editing drives the press handling and check boxes
+    friend class TGridMoveFeedback; // pictures the visible part of a moved column or row
 public:
     enum TGridOption : uint32_t {
         goFixedVertLine = 1 << 0,
@@ -101,6 +103,13 @@ public:
     // (column, row) of the cell under a viewport point; (-1, -1) when none.
     QPoint CellFromPoint(const QPoint& point) const;
     int VisibleColCount() const;
+    // The part of the viewport where the scrolled columns and rows show, between the fixed
+    // ones; empty when fixed entries take all the room.
+    QRect ScrollingArea() const;
+    // The cell under a viewport point, the point first kept on the scrolled columns and rows
+    // in sight (on all in sight along an axis without scrolled ones): beyond an edge it is
+    // the outermost cell shown there. (-1, -1) on an empty grid.
+    QPoint NearestScrolledCell(const QPoint& point) const;
     int VisibleRowCount() const;
     int TopRow() const { return data_->TopRow(); }
     int LeftCol() const { return data_->LeftCol(); }
@@ -175,6 +184,8 @@ public:
     // In-place editors, keyboard navigation, extra mouse actions and drag and drop
     // (GridEditing.h).
     TGridEditing& Editing() const { return *editing_; }
+    // Scrolls while a selection made with the mouse reaches past the cells in sight.
+    const TGridEdgeScroller& SelectionScroller() const { return *selectScroller_; }
     QWidget* InplaceEditor() const { return editor_; }
     bool BlinkPhase() const { return blink_; }
 
@@ -319,6 +330,10 @@ private:
     int columnBorderAt(int x, int y) const;
     int rowBorderAt(int x, int y) const;
     void endSizing();
+    // A press on a normal cell with range selection lets the selection follow the mouse
+    // until the release, the grid scrolling while the mouse is beyond its scrolled part.
+    void extendSelectionTo(const QPoint& viewportPoint);
+    void endMouseSelection();
     int headerCursorAt(const QPoint& cell) const;
     bool selectWholeHeader(const QPoint& cell);
     void moveBy(int dCol, int dRow, bool extend);
@@ -348,6 +363,8 @@ private:
     std::optional<Sizing> sizing_;
     QPoint pressedHeader_{-1, -1};
     QTimer* tickTimer_ = nullptr;
+    bool selectingByMouse_ = false;
+    TGridEdgeScroller* selectScroller_ = nullptr;
     bool blinkSeen_ = false; // a blinking cell was drawn in the last paint
     QWidget* editor_ = nullptr;
     TGridEditing* editing_ = nullptr;

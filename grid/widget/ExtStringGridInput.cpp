@@ -1,5 +1,6 @@
 // Keyboard and mouse: navigation, range selection, check-box toggling and the wheel.
 #include "ExtStringGrid.h"
+#include "GridEdgeScroller.h"
 #include "GridResources.h"
 
 #include <QKeyEvent>
@@ -233,8 +234,10 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
         pressedHeader_ = cell;
     // The check box answers first, then the cell is selected and the click reported.
     toggleCheckBoxAt(cell.x(), cell.y());
-    if (!isFixedZone(cell.x(), cell.y()))
-        SelectCell(cell.x(), cell.y(), event->modifiers() & Qt::ShiftModifier);
+    endMouseSelection();
+    if (!isFixedZone(cell.x(), cell.y()) &&
+        SelectCell(cell.x(), cell.y(), event->modifiers() & Qt::ShiftModifier))
+        selectingByMouse_ = (options_ & goRangeSelect) != 0;
     if (OnClickCell)
         OnClickCell(cell.y(), realCol);
 }
@@ -252,6 +255,14 @@ void TExtStringGrid::mouseMoveEvent(QMouseEvent* event) {
     }
     if (panning_)
         return;
+    if (selectingByMouse_) {
+        if (event->buttons() & Qt::LeftButton) {
+            extendSelectionTo(pos);
+            selectScroller_->Follow(pos);
+            return;
+        }
+        endMouseSelection(); // the release went elsewhere
+    }
     const QPoint cell = CellFromPoint(pos);
     if (cell != hintCell_ && hintCell_.x() >= 0)
         hideHint();
@@ -334,10 +345,25 @@ void TExtStringGrid::endSizing() {
         OnEndRowSize(s.index);
 }
 
+void TExtStringGrid::extendSelectionTo(const QPoint& viewportPoint) {
+    const QPoint cell = NearestScrolledCell(viewportPoint);
+    if (cell.x() < 0 || cell == QPoint(data_->Col(), data_->Row()) ||
+        isFixedZone(cell.x(), cell.y()))
+        return;
+    if (!SelectCell(cell.x(), cell.y(), true))
+        endMouseSelection(); // a refused cell ends the selection where it is
+}
+
+void TExtStringGrid::endMouseSelection() {
+    selectingByMouse_ = false;
+    selectScroller_->Stop();
+}
+
 void TExtStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
+    endMouseSelection();
     if (sizing_) {
         endSizing();
         return;

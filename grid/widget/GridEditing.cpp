@@ -1,4 +1,5 @@
 #include "GridEditing.h"
+#include "GridMoveFeedback.h"
 
 #include "ExtGridData.h"
 #include "ExtStringGrid.h"
@@ -53,11 +54,14 @@ TGridEditing::TGridEditing(TExtStringGrid& grid)
     grid_.installEventFilter(this);
     viewport_->installEventFilter(this);
     dragDrop_ = new TGridDragDrop(*this);
+    moveFeedback_ = new TGridMoveFeedback(grid);
+    moveFeedback_->OnScrolled = [this](const QPoint& pos) { showMoveArrows(pos); };
 }
 
 TGridEditing::~TGridEditing() {
     grid_.removeEventFilter(this);
     viewport_->removeEventFilter(this);
+    delete moveFeedback_;
     closing_ = true;
     active_ = nullptr;
     // The editors refer to this object: they go first.

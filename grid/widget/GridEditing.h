@@ -31,6 +31,7 @@ class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridButton;
 class TGridDragDrop;
+class TGridMoveFeedback;
 class QWidget;
 class QKeyEvent;
 class QMouseEvent;
@@ -100,6 +101,8 @@ public:
     bool LookupHistory = false;
 
     TGridDragDrop& DragDrop() const { return *dragDrop_; }
+    // The picture and scrolling that follow a column or row moved by its header.
+    TGridMoveFeedback& MoveFeedback() const { return *moveFeedback_; }
 
     // --- events --------------------------------------------------------------------------
     std::function<void(int col, int row, QString& value, bool& valid)> OnCellValidate;
@@ -168,6 +171,8 @@ private:
     // With EnhRowColMove, two arrows point at the gap where the moved column (row) would land.
     void showMoveArrows(const QPoint& viewportPoint);
     void hideMoveArrows();
+    // Ends a header move; `land` moves the column (row) to the target at viewportPoint.
+    void endMove(bool land, const QPoint& viewportPoint);
 
     TExtStringGrid& grid_;
     QWidget* viewport_;
@@ -198,4 +203,5 @@ private:
     TGridUnitEditBtn* unit_ = nullptr;
     TGridButton* button_ = nullptr;
     TGridDragDrop* dragDrop_ = nullptr;
+    TGridMoveFeedback* moveFeedback_ = nullptr;
 };

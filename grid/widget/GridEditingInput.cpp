@@ -6,6 +6,7 @@
 #include "ExtUtil.h"
 #include "GridDragDrop.h"
 #include "GridEditing.h"
+#include "GridMoveFeedback.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -118,6 +119,7 @@ bool TGridEditing::mousePress(QMouseEvent* event) {
     movePress_ = QPoint(-1, -1);
     moving_ = false;
     hideMoveArrows();
+    moveFeedback_->Stop();
     const bool nearBorder = grid_.IsNearBorder(pos.x(), pos.y());
     if (const int sized = grid_.columnBorderAt(pos.x(), pos.y()); sized >= 0 && OnColumnSize) {
         bool allow = true;
@@ -149,13 +151,22 @@ bool TGridEditing::mousePress(QMouseEvent* event) {
 bool TGridEditing::mouseMove(QMouseEvent* event) {
     if (dragDrop_->Move(event))
         return true;
-    if (movePress_.x() < 0 || !(event->buttons() & Qt::LeftButton))
+    if (movePress_.x() < 0)
         return false;
     const QPoint pos = event->position().toPoint();
-    if (!moving_ && (pos - movePressPos_).manhattanLength() >= QApplication::startDragDistance())
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: the move ends where it began.
+        endMove(false, pos);
+        return false;
+    }
+    if (!moving_ && (pos - movePressPos_).manhattanLength() >= QApplication::startDragDistance()) {
         moving_ = true;
+        if (Data().EnhRowColMove)
+            moveFeedback_->Start(movePress_, movePress_.y() < Data().FixedRows(), movePressPos_);
+    }
     if (moving_) {
         grid_.viewport()->setCursor(Qt::ClosedHandCursor);
+        moveFeedback_->Follow(pos);
         showMoveArrows(pos);
     }
     return moving_;
@@ -169,7 +180,7 @@ void TGridEditing::hideMoveArrows() {
 void TGridEditing::showMoveArrows(const QPoint& viewportPoint) {
     TExtGridData& d = Data();
     hideMoveArrows();
-    const QPoint target = grid_.CellFromPoint(viewportPoint);
+    const QPoint target = moveFeedback_->Target(viewportPoint);
     if (!d.EnhRowColMove || target.x() < 0)
         return;
     // Each arrow is placed by its tip (11 by 11 pixels, the tip in the middle of one side).
@@ -210,19 +221,28 @@ bool TGridEditing::mouseRelease(QMouseEvent* event) {
         movePress_ = QPoint(-1, -1);
         return false;
     }
+    endMove(true, event->position().toPoint());
+    return true;
+}
+
+void TGridEditing::endMove(bool land, const QPoint& viewportPoint) {
+    hideMoveArrows();
     const QPoint source = movePress_;
+    const bool wasMoving = moving_;
     movePress_ = QPoint(-1, -1);
     moving_ = false;
-    grid_.viewport()->unsetCursor();
-    const QPoint target = grid_.CellFromPoint(event->position().toPoint());
     TExtGridData& d = Data();
-    if (target.x() < 0)
-        return true;
+    const QPoint target = moveFeedback_->Target(viewportPoint);
+    moveFeedback_->Stop();
+    if (!wasMoving)
+        return;
+    grid_.viewport()->unsetCursor();
+    if (!land || target.x() < 0)
+        return;
     if (source.y() < d.FixedRows() && target.x() >= d.FixedCols())
         MoveColumn(source.x(), target.x());
     else if (source.x() < d.FixedCols() && target.y() >= d.FixedRows())
         MoveRow(source.y(), target.y());
-    return true;
 }
 
 // A double click is the second click of a pair, not a new press: a check box toggles once

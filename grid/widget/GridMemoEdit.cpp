@@ -47,6 +47,7 @@ TGridMemoEdit::TGridMemoEdit(TGridEditing& editing, QWidget* parent)
 void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, bool wordWrap,
                          bool rightAligned) {
     type_ = type;
+    LookupEnabled = type != etPassword;
     // A cell that already holds line breaks keeps them all, whatever the grid's option says:
     // editing its first line alone would lose the rest.
     multiLine_ = multiLine || cell.contains(u'\r') || cell.contains(u'\n');
@@ -147,6 +148,11 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        LookupEnabled = false;
+    else if (!enter && key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up &&
+             key != Qt::Key_Down)
+        LookupEnabled = true;
     if (enter && (mods & Qt::ControlModifier)) {
         // Ctrl+Enter starts a new line where cells hold several; elsewhere it does nothing.
         if (multiLine_)
@@ -195,6 +201,45 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+void TGridMemoEdit::keyReleaseEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyReleaseEvent(event);
+    const int key = event->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || !isPrintable(event))
+        return;
+    if (LookupEnabled && editing_.Lookup && type_ != etPassword && !HasSelection())
+        completeFromItems();
+}
+
+// The first item that begins with the text up to the caret adds its rest after the caret,
+// selected, so that typing on replaces it. Only with nothing after the caret: completing in
+// the middle would either lose the text that follows or wedge the rest of an item into it.
+void TGridMemoEdit::completeFromItems() {
+    const QString text = toPlainText();
+    const int caret = CursorPosition();
+    if (caret == 0 || caret != int(text.size()))
+        return;
+    const Qt::CaseSensitivity cs =
+        editing_.LookupCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString& entry : editing_.Data().LookupItems) {
+        QString item = toEditorBreaks(entry);
+        if (!multiLine_)
+            item.replace(u'\n', u' ');
+        if (!item.startsWith(text, cs))
+            continue;
+        QString rest = item.mid(text.size(), 255);
+        if (limit() > 0)
+            rest.truncate(std::max(0, limit() - caret));
+        if (rest.isEmpty())
+            return;
+        QTextCursor cursor = textCursor();
+        cursor.insertText(rest);
+        cursor.setPosition(caret);
+        cursor.setPosition(caret + int(rest.size()), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        return;
+    }
+}
+
 void TGridMemoEdit::inputMethodEvent(QInputMethodEvent* event) {
     // A committed text passes the same filters as typed characters.
     if (!event->commitString().isEmpty()) {
@@ -219,6 +264,12 @@ void TGridMemoEdit::insertFromMimeData(const QMimeData* source) {
 
 void TGridMemoEdit::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
+    QStringList& items = editing_.Data().LookupItems;
+    if (editing_.LookupHistory && type_ != etPassword) {
+        const QString text = CellText();
+        if (!text.isEmpty() && !items.contains(text))
+            items.append(text);
+    }
     if (event->reason() != Qt::PopupFocusReason)
         editing_.EditorFocusLost(this);
 }

@@ -2,7 +2,9 @@
 // when the grid wraps words or its cells hold several lines. Enter writes the text back and
 // advances like the one-line editor; Ctrl+Enter starts a new line in a grid with multi-line
 // cells; Up and Down move within the text and leave the cell only from its first or last line.
-// The cell's own line breaks (CR LF or CR) are what a new line is written back as.
+// The cell's own line breaks (CR LF or CR) are what a new line is written back as. Like the
+// one-line editor it completes what is typed from LookupItems and, with LookupHistory, adds
+// what it leaves to them.
 #pragma once
 
 #include "ExtGridOptions.h"
@@ -30,9 +32,12 @@ public:
     bool HasSelection() const { return textCursor().hasSelection(); }
     // Inserts text at the caret as if typed, through the type's filters; false when refused.
     bool InsertText(const QString& text, bool typed);
+    // Backspace and Delete switch completion off until another key is typed.
+    bool LookupEnabled = true;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -42,6 +47,7 @@ private:
     bool caretOnEdgeLine(bool first) const;
     int limit() const;
     void growCell();
+    void completeFromItems();
     TGridEditing& editing_;
     TEditorType type_ = etText;
     bool multiLine_ = false;

@@ -33,11 +33,16 @@ QWidget* focused() {
     return QApplication::focusWidget();
 }
 
-// Types text into the focused editor; a "\n" in it is Ctrl+Enter.
+// Types text into the focused editor; a "\n" in it is Ctrl+Enter, "\b" Backspace and "<" the
+// Left key.
 void typeText(const QString& text) {
     for (QChar c : text) {
         if (c == u'\n')
             QTest::keyClick(focused(), Qt::Key_Return, Qt::ControlModifier);
+        else if (c == u'\b')
+            QTest::keyClick(focused(), Qt::Key_Backspace);
+        else if (c == u'<')
+            QTest::keyClick(focused(), Qt::Key_Left);
         else
             QTest::keyClicks(focused(), QString(c));
     }
@@ -53,6 +58,9 @@ private Q_SLOTS:
     void upAndDownLeaveOnlyFromTheEdgeLines();
     void cellGrowsWithTheTextTyped();
     void typingReplacesAndAClickPlacesTheCaret();
+    void multiLineCompletion_data();
+    void multiLineCompletion();
+    void multiLineHistoryFeedsCompletion();
     void maskedEditor_data();
     void maskedEditor();
     void fullMaskAdvancesAndFirstPositionIsSelected();
@@ -198,6 +206,99 @@ void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
     QVERIFY(memo->CursorPosition() <= 1);
     QTest::keyClick(memo, Qt::Key_Escape);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("abcdef\r\nghijkl"));
+}
+
+void TestTextEditors::multiLineCompletion_data() {
+    QTest::addColumn<bool>("multiLine"); // Multilinecells, else word wrap opens the editor
+    QTest::addColumn<bool>("lookup");
+    QTest::addColumn<int>("limit"); // LengthLimit
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("first item with the prefix") << false << true << 0 << "apr"
+                                                << "apricot"
+                                                << "icot";
+    QTest::newRow("typed case kept") << false << true << 0 << "APR"
+                                     << "APRicot"
+                                     << "icot";
+    QTest::newRow("off without Lookup") << false << false << 0 << "apr"
+                                        << "apr"
+                                        << "";
+    QTest::newRow("not after Backspace") << false << true << 0 << "apx\b"
+                                         << "ap"
+                                         << "";
+    QTest::newRow("back on after another key") << false << true << 0 << "apx\bp"
+                                               << "apple pie"
+                                               << "le pie";
+    QTest::newRow("text after the caret is kept") << false << true << 0 << "z<a"
+                                                  << "az"
+                                                  << "";
+    QTest::newRow("rest cut to the length limit") << false << true << 5 << "apr"
+                                                  << "apric"
+                                                  << "ic";
+    QTest::newRow("an item's line breaks") << true << true << 0 << "first\nse"
+                                           << "first\nsecond"
+                                           << "cond";
+    QTest::newRow("one-line cell takes them as blanks") << false << true << 0 << "first s"
+                                                        << "first second"
+                                                        << "econd";
+}
+
+void TestTextEditors::multiLineCompletion() {
+    QFETCH(bool, multiLine);
+    QFETCH(bool, lookup);
+    QFETCH(int, limit);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.WordWrap = true;
+    d.Multilinecells = multiLine;
+    d.SetRowHeights(1, 60);
+    d.LookupItems = {QStringLiteral("apple pie"), QStringLiteral("apricot"),
+                     QStringLiteral("first\r\nsecond"), QStringLiteral("azure")};
+    TGridEditing& e = grid->Editing();
+    e.Lookup = lookup;
+    e.TextEditor().LengthLimit = int16_t(limit);
+    QVERIFY(grid->SelectCell(1, 1));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    auto* memo = qobject_cast<TGridMemoEdit*>(e.ActiveEditor());
+    QVERIFY(memo);
+    typeText(typed);
+    QCOMPARE(memo->toPlainText(), text);
+    QCOMPARE(memo->textCursor().selectedText(), selected);
+    // Enter writes the completed text with the cell's line breaks.
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCOMPARE(d.Cells(1, 1), QString(text).replace(u'\n', QStringLiteral("\r\n")));
+}
+
+// Leaving the editor adds its text to the items, line breaks and all, so the next edit
+// completes to it; a text already there is not added twice.
+void TestTextEditors::multiLineHistoryFeedsCompletion() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Multilinecells = true;
+    d.SetRowHeights(1, 60);
+    d.SetRowHeights(2, 60);
+    TGridEditing& e = grid->Editing();
+    e.Lookup = true;
+    e.LookupHistory = true;
+    QVERIFY(grid->SelectCell(1, 1));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    typeText(QStringLiteral("two\nlines"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(d.LookupItems, QStringList{QStringLiteral("two\r\nlines")});
+    QVERIFY(grid->SelectCell(1, 2));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    typeText(QStringLiteral("tw"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(d.Cells(1, 2), QStringLiteral("two\r\nlines"));
+    QCOMPARE(d.LookupItems, QStringList{QStringLiteral("two\r\nlines")});
 }
 
 void TestTextEditors::maskedEditor_data() {

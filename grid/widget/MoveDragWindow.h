@@ -1,0 +1,20 @@
+// The picture of a column or row that follows the mouse while it is moved by its header: a
+// frameless, see-through popup showing the moved strip as it looked when the move began.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class TMoveDragWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMoveDragWindow(QWidget* owner);
+    // Takes the strip's picture and the window's size from it.
+    void SetPicture(const QPixmap& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+};
