@@ -137,7 +137,8 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
             reported = 0; // the next reply
         if (received - reported >= kProgressStep) {
             reported = received;
-            Q_EMIT transferProgress(request, messages[reading].number, received, expected);
+            const Pop3MessageInfo& info = messages[std::min(reading, messages.size() - 1)];
+            Q_EMIT transferProgress(request, info.number, received, expected);
         }
     });
     Pop3Status refusal;
