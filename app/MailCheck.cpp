@@ -58,12 +58,15 @@ int tickedRows(const TExtGridData& adv) {
 // What the server may have sent ahead of the reading and classifying of the messages: enough
 // to keep both busy, never the whole mailbox waiting in memory.
 constexpr qint64 kReadAheadBytes = 8 << 20;
+// How often the grids show what a check added since.
+constexpr int kGridUpdateMs = 100;
 
 } // namespace
 
 MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, QObject* parent)
     : QObject(parent), m_state(state), m_classifier(classifier), m_options(options),
-      m_pop(std::make_unique<Pop3Thread>(options.session)), m_parser(options.readMessage) {
+      m_pop(std::make_unique<Pop3Thread>(options.session)), m_parser(options.readMessage),
+      m_checkGrids({&state.Adv, &state.AdvMotivos, &state.AdvAnexos}, kGridUpdateMs) {
     qRegisterMetaType<MailCheck::Outcome>();
     Pop3Worker* worker = m_pop->worker();
     worker->setTrust(options.trust);
@@ -121,6 +124,7 @@ bool MailCheck::startCheck() {
 
     setJob(Job::Check);
     m_state.ResetForCheck();
+    m_checkGrids.start();
     m_classifier.ClearAttachmentFolders();
     Q_EMIT markedCountChanged(0);
     m_accountFailures.clear();
@@ -265,6 +269,7 @@ void MailCheck::checkEndSteps() {
 }
 
 void MailCheck::endCheck(Outcome outcome) {
+    m_checkGrids.stop();
     if (outcome == Outcome::Cancelled) {
         const int read = int(m_state.BodyTexts.size()) - 1;
         const int waiting = m_waiting;

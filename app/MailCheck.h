@@ -16,6 +16,7 @@
 #include "ConnectionFailure.h"
 #include "MainState.h"
 #include "MessageParseQueue.h"
+#include "PacedGridUpdates.h"
 #include "Pop3Thread.h"
 
 #include <QObject>
@@ -219,6 +220,8 @@ private:
     QList<AccountFailure> m_accountFailures;
     int m_waiting = 0; // messages the servers announced in this check
     bool m_runFailed = false;
+    // The grids a check fills, repainted at a steady pace while it runs.
+    PacedGridUpdates m_checkGrids;
 };
 
 Q_DECLARE_METATYPE(MailCheck::Outcome)

@@ -369,4 +369,36 @@ TEST_F(FakeServerCheck, ABodyIsReadOnDemandByItsKeyAfterOtherMessagesWentAway) {
     }
 }
 
+// While a check fills the inbox its view hears of the new rows in a few batches, not of every
+// cell, and however the check ends the grids are left open to their views again.
+TEST_F(FakeServerCheck, TheInboxViewHearsOfACheckInBatchesAndAtItsEnd) {
+    struct Counter : TExtGridData::Listener {
+        int cells = 0;
+        int batches = 0;
+        void cellChanged(int, int) override { ++cells; }
+        void rowsChanged() override { ++batches; }
+        void countsChanged() override { ++batches; }
+    };
+    for (int i = 4; i <= 40; ++i)
+        server.messages.append(FakePop3Server::makeMessage("uid-" + QByteArray::number(i), i));
+    addAccount();
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "connection dropped mid-check" : "check completed");
+        if (dropped)
+            server.script("RETR 30", {"+OK\r\nSubject: cut\r\n", true});
+        Counter counter;
+        h->state.Adv.AddListener(&counter);
+        const std::optional<Outcome> outcome = h->runCheck();
+        h->state.Adv.RemoveListener(&counter);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, dropped ? Outcome::Failed : Outcome::Completed);
+        EXPECT_EQ(h->state.Adv.RowCount(), dropped ? 30 : 41); // the rows read and the titles
+        // Each message writes a dozen cells; told one by one they would be hundreds.
+        EXPECT_LT(counter.cells, 40);
+        EXPECT_GE(counter.batches, 1);
+        for (const TExtGridData* grid : {&h->state.Adv, &h->state.AdvMotivos, &h->state.AdvAnexos})
+            EXPECT_FALSE(grid->Updating());
+    }
+}
+
 } // namespace

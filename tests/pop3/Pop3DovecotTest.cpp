@@ -105,6 +105,55 @@ TEST_F(Pop3Dovecot, CountSizesAndUidlsMatchTheMailbox) {
     EXPECT_EQ(session.fetchMessage(4, &whole).error, Pop3Error::NoSuchMessage);
 }
 
+// Replies read with several commands in flight are the ones read one command at a time: the
+// messages cross the stream's buffer, hold lines that start with "." and mix TOP with RETR.
+TEST_F(Pop3Dovecot, PipelinedReadsMatchOneAtATime) {
+    QList<QByteArray> delivered;
+    for (int i = 1; i <= 40; ++i) {
+        QByteArray message = makeTestMessage(messageId(i), 200 + (i * 7919) % 40'000);
+        if (i % 3 == 0)
+            message += ".\r\n..\r\n.starts with a dot\r\n";
+        delivered.append(message);
+        ASSERT_TRUE(server->deliver(user(8), message));
+    }
+    QList<Pop3FetchRequest> requests;
+    for (int i = 1; i <= delivered.size(); ++i)
+        requests.append({i, i % 4 == 0});
+
+    QList<QByteArray> oneAtATime;
+    for (int depth : {1, 4, 32}) {
+        SCOPED_TRACE(depth);
+        Pop3SessionOptions options;
+        options.pipelineDepth = depth;
+        Pop3Session session(options);
+        ASSERT_TRUE(openSession(session, user(8)).ok());
+        QList<QByteArray> read;
+        ASSERT_TRUE(
+            session
+                .fetchEach(requests,
+                           [&](qsizetype index, const Pop3Status& status, QByteArray&& content) {
+                               EXPECT_TRUE(status.ok()) << index;
+                               EXPECT_EQ(index, read.size());
+                               read.append(content);
+                               return true;
+                           })
+                .ok());
+        EXPECT_EQ(session.serverPipelines(), depth > 1); // Dovecot lists PIPELINING
+        ASSERT_EQ(read.size(), delivered.size());
+        for (int i = 0; i < read.size(); ++i) {
+            if (requests[i].headerOnly)
+                EXPECT_TRUE(delivered[i].startsWith(read[i])) << i;
+            else
+                EXPECT_EQ(read[i], delivered[i]) << i;
+        }
+        if (depth == 1)
+            oneAtATime = read;
+        else
+            EXPECT_EQ(read, oneAtATime);
+        EXPECT_TRUE(session.quit().ok());
+    }
+}
+
 TEST_F(Pop3Dovecot, CheckReadsUpTo50000BytesWholeAndLargerOnesHeaderOnly) {
     fill(user(3), {50'000, 50'001});
     Pop3Thread thread;

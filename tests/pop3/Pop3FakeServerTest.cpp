@@ -359,16 +359,20 @@ TEST_F(Pop3FakeServer, BrokenRepliesEndTheCheckWithAnError) {
         {"refused message", "RETR 2", {"-ERR cannot\r\n"}, Pop3Error::ServerRefused},
     };
     Pop3Worker* worker = start({5000, 1 << 20});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        recorder->reset();
-        server.script(c.command, c.reply);
-        worker->checkAccount(account());
-        ASSERT_TRUE(recorder->waitFinished());
-        EXPECT_EQ(*recorder->outcome, Pop3Outcome::Failed);
-        ASSERT_EQ(recorder->errors.size(), 1);
-        EXPECT_EQ(recorder->errors[0].error, c.error);
-        server.unscript(c.command);
+    // With PIPELINING offered the replies are read while later commands are in flight.
+    for (bool pipelining : {false, true}) {
+        server.offerPipelining = pipelining;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pipelining ? ", pipelined" : ""));
+            recorder->reset();
+            server.script(c.command, c.reply);
+            worker->checkAccount(account());
+            ASSERT_TRUE(recorder->waitFinished());
+            EXPECT_EQ(*recorder->outcome, Pop3Outcome::Failed);
+            ASSERT_EQ(recorder->errors.size(), 1);
+            EXPECT_EQ(recorder->errors[0].error, c.error);
+            server.unscript(c.command);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Pop3Session.h"
 
+#include "Pop3MultilineDecoder.h"
 #include "Pop3Replies.h"
 
 #include <libetpan/libetpan.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -47,6 +49,8 @@ void Pop3Session::close() {
     }
     m_state = State::Disconnected;
     m_listed = false;
+    m_capabilitiesRead = false;
+    m_pipelining = false;
     m_messages.clear();
     m_unlisted.clear();
     m_deleted.clear();
@@ -209,6 +213,7 @@ Pop3Status Pop3Session::login(const QString& user, const QString& password, bool
         return failed(r, Pop3Error::LoginRefused);
     m_state = State::Transaction;
     m_listed = false;
+    m_capabilitiesRead = false; // what was offered before login need not hold after it
     return Pop3Status::success(serverText());
 }
 
@@ -345,21 +350,28 @@ void Pop3Session::releaseMessageTable() {
 }
 
 const Pop3MessageInfo* Pop3Session::listedMessage(int number) const {
-    // The listing is in order of the numbers: a search, not a scan per fetch of a long mailbox.
+    // Numbers usually run 1, 2, 3...: the entry sits at number - 1 unless the listing skipped
+    // some, and a search finds it then.
+    if (number >= 1 && number <= m_messages.size() && m_messages[number - 1].number == number)
+        return &m_messages[number - 1];
     const auto it =
         std::lower_bound(m_messages.cbegin(), m_messages.cend(), number,
                          [](const Pop3MessageInfo& m, int wanted) { return m.number < wanted; });
     return it != m_messages.cend() && it->number == number ? &*it : nullptr;
 }
 
+Pop3Status Pop3Session::ensureListed() {
+    if (m_listed && m_pop->pop3_msg_tab)
+        return {};
+    QList<Pop3MessageInfo> ignored;
+    return listMessages(&ignored);
+}
+
 Pop3Status Pop3Session::requireListed(int number) {
     if (Pop3Status s = requireLogin(); !s.ok())
         return s;
-    if (!m_listed || !m_pop->pop3_msg_tab) {
-        QList<Pop3MessageInfo> ignored;
-        if (Pop3Status s = listMessages(&ignored); !s.ok())
-            return s;
-    }
+    if (Pop3Status s = ensureListed(); !s.ok())
+        return s;
     if (!listedMessage(number) || m_deleted.contains(number))
         return {Pop3Error::NoSuchMessage, QStringLiteral("no message %1").arg(number)};
     return {};
@@ -378,34 +390,160 @@ qint64 Pop3Session::contentBudget(qint64 announced, bool headerOnly) const {
     return size + size / 2 + 16 * 1024;
 }
 
-Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* content) {
-    if (Pop3Status s = requireListed(number); !s.ok())
-        return s;
-    const qint64 expected = listedMessage(number)->size;
-    if (!headerOnly && expected > m_options.maxMessageBytes)
+Pop3Status Pop3Session::localRefusal(const Pop3FetchRequest& request) const {
+    const Pop3MessageInfo* info = listedMessage(request.number);
+    if (!info || m_deleted.contains(request.number))
+        return {Pop3Error::NoSuchMessage, QStringLiteral("no message %1").arg(request.number)};
+    if (!request.headerOnly && info->size > m_options.maxMessageBytes)
         return {Pop3Error::TooLarge,
-                QStringLiteral("message %1 has %2 bytes").arg(number).arg(expected)};
+                QStringLiteral("message %1 has %2 bytes").arg(request.number).arg(info->size)};
+    return {};
+}
 
-    m_transport.beginExchange(contentBudget(expected, headerOnly));
+Pop3Status Pop3Session::readCapabilities() {
+    if (m_capabilitiesRead)
+        return {};
+    QList<QByteArray> capabilities;
+    bool refused = false;
+    Pop3Status capa = readListing("CAPA", kLineBudget, &capabilities, &refused);
+    if (!capa.ok() && !refused)
+        return capa; // the session is closed
+    m_capabilitiesRead = true;
+    m_pipelining =
+        std::any_of(capabilities.cbegin(), capabilities.cend(), [](const QByteArray& line) {
+            return line.split(' ').value(0).compare("PIPELINING", Qt::CaseInsensitive) == 0;
+        });
+    return {};
+}
+
+Pop3Status Pop3Session::readContentReply(const Pop3FetchRequest& request, QByteArray* content) {
+    const qint64 expected = listedMessage(request.number)->size;
+    m_transport.beginExchange(contentBudget(expected, request.headerOnly));
     if (m_progress) {
         m_transport.setReadObserver(
             [this, expected](qint64 received) { m_progress(received, expected); });
     }
-    char* result = nullptr;
-    size_t length = 0;
-    int r = headerOnly ? mailpop3_top(m_pop, unsigned(number), 0, &result, &length)
-                       : mailpop3_retr(m_pop, unsigned(number), &result, &length);
-    m_transport.setReadObserver({});
-    if (r != MAILPOP3_NO_ERROR)
-        return failed(r, Pop3Error::ServerRefused);
-    if (qint64(length) > m_options.maxMessageBytes) {
-        mailpop3_retr_free(result);
-        return {Pop3Error::TooLarge,
-                QStringLiteral("message %1 has %2 bytes").arg(number).arg(length)};
+    struct ObserverReset {
+        Pop3Transport& transport;
+        ~ObserverReset() { transport.setReadObserver({}); }
+    } observerReset{m_transport};
+
+    mailstream* stream = m_pop->pop3_stream;
+    const char* status = mailstream_read_line_remove_eol(stream, m_pop->pop3_stream_buffer);
+    if (!status)
+        return connectionFailure();
+    if (startsWith(status, "-ERR")) // a one-line reply: the next one follows it
+        return {Pop3Error::ServerRefused, Pop3Replies::cleanServerText(replyText(status))};
+    if (!startsWith(status, "+OK")) {
+        // Neither answer: where this reply ends, and so where the next begins, is unknown.
+        close();
+        return {Pop3Error::Protocol,
+                QStringLiteral("unexpected reply to %1")
+                    .arg(request.headerOnly ? QStringLiteral("TOP") : QStringLiteral("RETR"))};
     }
-    *content = QByteArray(result, qsizetype(length));
-    mailpop3_retr_free(result);
+
+    // Room for what LIST announced (a header is usually small), so the bytes are copied once.
+    const qint64 announced = std::min(expected, m_options.maxMessageBytes);
+    content->clear();
+    content->reserve(
+        qsizetype(request.headerOnly ? std::min<qint64>(announced, 8 * 1024) : announced + 2));
+    // The body is decoded straight from the stream's buffer: reading it line by line would
+    // move the rest of the buffer once per line.
+    Pop3MultilineDecoder decoder(content);
+    while (!decoder.finished()) {
+        if (stream->read_buffer_len == 0 && mailstream_feed_read_buffer(stream) <= 0)
+            return connectionFailure();
+        const char* begin = stream->read_buffer;
+        const char* stop = decoder.feed(begin, begin + stream->read_buffer_len);
+        const size_t used = size_t(stop - begin);
+        stream->read_buffer_len -= used;
+        if (stream->read_buffer_len != 0) // the start of the next reply, when pipelining
+            std::memmove(stream->read_buffer, stream->read_buffer + used, stream->read_buffer_len);
+        if (content->size() > m_options.maxMessageBytes) {
+            // Bare line ends grow as they are restored: the cap holds for what is kept too.
+            close();
+            return {Pop3Error::TooLarge, QStringLiteral("message %1 exceeds %2 bytes")
+                                             .arg(request.number)
+                                             .arg(m_options.maxMessageBytes)};
+        }
+    }
+    // A server that announced far more than it sent leaves no idle room behind.
+    if (content->capacity() > content->size() + content->size() / 8 + 256)
+        content->squeeze();
     return Pop3Status::success();
+}
+
+Pop3Status Pop3Session::fetchEach(const QList<Pop3FetchRequest>& requests, const FetchTaker& take) {
+    if (Pop3Status s = requireLogin(); !s.ok())
+        return s;
+    if (Pop3Status s = ensureListed(); !s.ok())
+        return s;
+    if (requests.isEmpty())
+        return Pop3Status::success();
+    int depth = 1;
+    if (requests.size() > 1 && m_options.pipelineDepth > 1) {
+        if (Pop3Status s = readCapabilities(); !s.ok())
+            return s;
+        if (m_pipelining)
+            depth = m_options.pipelineDepth;
+    }
+
+    struct Pending {
+        qsizetype index;
+        Pop3Status refusal; // answered here, without a command
+    };
+    std::deque<Pending> pending;
+    qsizetype next = 0;
+    int inFlight = 0;
+    bool stopping = false;
+    // Sends commands until the window is full, all in one write: with a window of several,
+    // they go out in groups as half the window has been answered.
+    auto refill = [&]() -> bool {
+        QByteArray commands;
+        while (!stopping && next < requests.size() && inFlight < depth) {
+            const Pop3FetchRequest& request = requests[next];
+            Pending entry{next++, localRefusal(request)};
+            if (entry.refusal.ok()) {
+                commands += request.headerOnly
+                                ? "TOP " + QByteArray::number(request.number) + " 0\r\n"
+                                : "RETR " + QByteArray::number(request.number) + "\r\n";
+                ++inFlight;
+            }
+            pending.push_back(std::move(entry));
+        }
+        return commands.isEmpty() || sendLine(commands);
+    };
+
+    if (!refill())
+        return connectionFailure();
+    while (!pending.empty()) {
+        Pending entry = std::move(pending.front());
+        pending.pop_front();
+        QByteArray content;
+        Pop3Status status = entry.refusal;
+        if (status.ok()) {
+            --inFlight;
+            status = readContentReply(requests[entry.index], &content);
+            if (m_state == State::Disconnected)
+                return status;
+        }
+        if (!stopping && !take(entry.index, status, std::move(content)))
+            stopping = true;
+        if (inFlight <= depth / 2 && !refill())
+            return connectionFailure();
+    }
+    return Pop3Status::success();
+}
+
+Pop3Status Pop3Session::fetchContent(int number, bool headerOnly, QByteArray* content) {
+    Pop3Status result;
+    Pop3Status session = fetchEach({{number, headerOnly}},
+                                   [&](qsizetype, const Pop3Status& status, QByteArray&& data) {
+                                       result = status;
+                                       *content = std::move(data);
+                                       return true;
+                                   });
+    return session.ok() ? result : session;
 }
 
 Pop3Status Pop3Session::fetchHeader(int number, QByteArray* header) {

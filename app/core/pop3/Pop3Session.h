@@ -1,9 +1,9 @@
 // One blocking POP3 conversation (RFC 1939) over libetpan: connect (with TLS from the first
 // byte, or through STLS whenever CAPA offers it, RFC 2595), USER/PASS, STAT, LIST with UIDL,
-// TOP n 0, RETR, DELE and QUIT. Every step returns a Pop3Status; a failure
-// of the connection itself (time-out, drop, oversized reply, abort) also closes the session.
-// Message numbers hold only within one session: callers keep a Pop3MessageKey to find a message
-// again.
+// TOP n 0 and RETR (several in flight when CAPA lists PIPELINING, RFC 2449), DELE and QUIT. Every
+// step returns a Pop3Status; a failure of the connection itself (time-out, drop, oversized reply,
+// abort) also closes the session. Message numbers hold only within one session: callers keep a
+// Pop3MessageKey to find a message again.
 #pragma once
 
 #include "Pop3Address.h"
@@ -27,6 +27,15 @@ struct Pop3SessionOptions {
     int rateWindowMs = 60'000;
     // The most of a header a message is read for; a TOP n 0 reply past it is refused.
     qint64 maxHeaderBytes = 1 << 20;
+    // The most TOP and RETR commands fetchEach() keeps in flight when the server lists
+    // PIPELINING; 1 sends each only after the reply to the one before.
+    int pipelineDepth = 32;
+};
+
+// One message for fetchEach() to read: its header only (TOP n 0) or whole (RETR n).
+struct Pop3FetchRequest {
+    int number = 0;
+    bool headerOnly = false;
 };
 
 // Whom the session trusts. The defaults are the program's; tests change them.
@@ -67,6 +76,18 @@ public:
     // at most maxHeaderBytes (and half again); a larger one ends the session with TooLarge.
     Pop3Status fetchHeader(int number, QByteArray* header);
     Pop3Status fetchMessage(int number, QByteArray* message);
+    // Reads the requested messages in order, each within the same bounds as fetchHeader() and
+    // fetchMessage(). When the server lists PIPELINING up to pipelineDepth commands are in
+    // flight, else one at a time. `take` gets each reply in turn: its index in `requests`, its
+    // status (a refusal, such as -ERR or a message over the size limit, leaves the session
+    // usable) and its content. When `take` returns false no further command is sent, the
+    // replies to those already sent are read and dropped, so the session stays in step, and
+    // the call ends. Returns a failure only when the session could not go on (it is closed).
+    using FetchTaker =
+        std::function<bool(qsizetype index, const Pop3Status& status, QByteArray&& content)>;
+    Pop3Status fetchEach(const QList<Pop3FetchRequest>& requests, const FetchTaker& take);
+    // Whether the server listed PIPELINING when asked (CAPA once per session, after login).
+    bool serverPipelines() const { return m_pipelining; }
     // DELE n: the server only marks the message; it is gone once quit() succeeds.
     Pop3Status markDeleted(int number);
     // QUIT: ok only when the server answered +OK, i.e. applied every deletion of the session.
@@ -95,6 +116,7 @@ private:
     enum class State { Disconnected, Authorization, Transaction };
 
     Pop3Status requireLogin();
+    Pop3Status ensureListed();
     Pop3Status requireListed(int number);
     // The entry of the last listing for a number, or null.
     const Pop3MessageInfo* listedMessage(int number) const;
@@ -103,6 +125,11 @@ private:
     Pop3Status startTls(const QString& host);
     Pop3Status startTlsWhenOffered(const QString& host);
     Pop3Status fetchContent(int number, bool headerOnly, QByteArray* content);
+    // Why a request is answered without asking the server (no such message, too large), or ok.
+    Pop3Status localRefusal(const Pop3FetchRequest& request) const;
+    // Reads one TOP or RETR reply: a refusal keeps the session, any other failure closes it.
+    Pop3Status readContentReply(const Pop3FetchRequest& request, QByteArray* content);
+    Pop3Status readCapabilities();
     Pop3Status readListing(const char* command, qint64 budget, QList<QByteArray>* lines,
                            bool* refused);
     bool sendLine(const QByteArray& line);
@@ -119,6 +146,8 @@ private:
     mailpop3* m_pop = nullptr;
     State m_state = State::Disconnected;
     bool m_listed = false;
+    bool m_capabilitiesRead = false;
+    bool m_pipelining = false;
     QList<Pop3MessageInfo> m_messages;
     QList<int> m_unlisted;
     QSet<int> m_deleted;

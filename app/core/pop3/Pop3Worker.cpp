@@ -124,35 +124,53 @@ void Pop3Worker::runCheck(quint64 request, const Pop3Account& account) {
         m_aheadRequest = request;
         m_aheadBytes = 0;
     }
-    int position = 0;
-    for (const Pop3MessageInfo& info : std::as_const(messages)) {
-        if (!waitForRoom(request))
-            return endWith(request, {Pop3Error::Cancelled, {}});
-        Pop3FetchedMessage message;
-        message.position = ++position;
-        message.info = info;
-        message.whole = info.size <= kWholeMessageLimit && !account.webMail;
+    QList<Pop3FetchRequest> requests;
+    requests.reserve(messages.size());
+    for (const Pop3MessageInfo& info : std::as_const(messages))
+        requests.append({info.number, info.size > kWholeMessageLimit || account.webMail});
 
-        qint64 reported = 0;
-        Q_EMIT transferProgress(request, info.number, 0, info.size);
-        m_session.setProgressHandler([&](qint64 received, qint64 expected) {
-            if (received - reported >= kProgressStep) {
-                reported = received;
-                Q_EMIT transferProgress(request, info.number, received, expected);
-            }
-        });
-        Pop3Status status = message.whole ? m_session.fetchMessage(info.number, &message.data)
-                                          : m_session.fetchHeader(info.number, &message.data);
-        m_session.setProgressHandler({});
-        if (!status.ok())
-            return endWith(request, status);
-        message.key = Pop3MessageKey::of(info, message.data);
-        {
-            const std::lock_guard lock(m_aheadMutex);
-            m_aheadBytes += message.data.size();
+    // Replies come in order: the one being read is the one after the last taken.
+    qsizetype reading = 0;
+    qint64 reported = 0;
+    m_session.setProgressHandler([&](qint64 received, qint64 expected) {
+        if (received < reported)
+            reported = 0; // the next reply
+        if (received - reported >= kProgressStep) {
+            reported = received;
+            const Pop3MessageInfo& info = messages[std::min(reading, messages.size() - 1)];
+            Q_EMIT transferProgress(request, info.number, received, expected);
         }
-        Q_EMIT messageFetched(request, message);
-    }
+    });
+    Pop3Status refusal;
+    Pop3Status status = m_session.fetchEach(
+        requests, [&](qsizetype index, const Pop3Status& fetched, QByteArray&& data) {
+            if (!fetched.ok()) {
+                refusal = fetched;
+                return false;
+            }
+            Pop3FetchedMessage message;
+            message.position = int(index) + 1;
+            message.info = messages[index];
+            message.whole = !requests[index].headerOnly;
+            message.data = std::move(data);
+            message.key = Pop3MessageKey::of(message.info, message.data);
+            {
+                const std::lock_guard lock(m_aheadMutex);
+                m_aheadBytes += message.data.size();
+            }
+            Q_EMIT messageFetched(request, message);
+            reading = index + 1;
+            reported = 0;
+            // The receiver must leave room before the next reply is read.
+            return index + 1 == requests.size() || waitForRoom(request);
+        });
+    m_session.setProgressHandler({});
+    if (!status.ok())
+        return endWith(request, status);
+    if (!refusal.ok())
+        return endWith(request, refusal);
+    if (isCancelled(request))
+        return endWith(request, {Pop3Error::Cancelled, {}});
     // Nothing was marked, so how the server answers QUIT does not matter.
     m_session.quit();
     Q_EMIT finished(request, Pop3Outcome::Completed);

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 FakePop3Server::FakePop3Server(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakePop3Server::accept);
@@ -45,9 +46,13 @@ void FakePop3Server::accept() {
 }
 
 void FakePop3Server::readFrom(QTcpSocket* socket) {
+    // The replies of this pass are still in the socket's buffer: a second line came unanswered.
+    bool first = true;
     while (socket->canReadLine()) {
         QByteArray line = socket->readLine().trimmed();
         received.append(line);
+        if (!std::exchange(first, false))
+            ++commandsAhead;
         Scripted action = answer(line);
         if (action.paceMs > 0)
             return sendPaced(socket, action);
@@ -100,6 +105,8 @@ FakePop3Server::Scripted FakePop3Server::answer(const QByteArray& line) {
         return {"+OK\r\n"};
     if (word == "QUIT")
         return {"+OK bye\r\n", true};
+    if (word == "CAPA" && offerPipelining)
+        return multiline("+OK", {"TOP", "UIDL", "USER", "PIPELINING"});
     if (word == "STAT") {
         qint64 total = 0;
         for (const Message& m : std::as_const(messages))

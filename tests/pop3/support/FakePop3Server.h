@@ -41,9 +41,16 @@ public:
     void script(const QByteArray& command, Scripted action) { m_scripts.insert(command, action); }
     void unscript(const QByteArray& command) { m_scripts.remove(command); }
 
+    // Lists PIPELINING in its answer to CAPA (unless CAPA is scripted); otherwise CAPA is an
+    // unknown command.
+    bool offerPipelining = false;
+
     // Every command line received, in order, over all connections.
     QList<QByteArray> received;
     int connections = 0;
+    // Commands that arrived before the reply to the command before them had been sent: a
+    // client that waits for each reply sends none.
+    int commandsAhead = 0;
 
     static Message makeMessage(const QByteArray& uidl, int index, int bodyLines = 3);
 
