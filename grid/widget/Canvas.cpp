@@ -1,7 +1,5 @@
 #include "Canvas.h"
 
-#include "ShapedTextCache.h"
-
 #include <QPainter>
 
 TCanvas::~TCanvas() = default;
@@ -14,6 +12,10 @@ void TCanvas::setFont(const TCanvasFont& font) {
 }
 
 TPainterCanvas::TPainterCanvas(QPainter& painter) : painter_(painter) {
+    if (const QPaintDevice* device = painter.device()) {
+        dpiX_ = device->logicalDpiX();
+        dpiY_ = device->logicalDpiY();
+    }
     TCanvasFont initial;
     initial.font = painter.font();
     setFont(initial);
@@ -22,47 +24,57 @@ TPainterCanvas::TPainterCanvas(QPainter& painter) : painter_(painter) {
 
 void TPainterCanvas::fontChanged() {
     metrics_.emplace(font().font, painter_.device());
+    ascent_ = metrics_->ascent();
+    height_ = metrics_->height();
+}
+
+const ShapedTextCache::Shaped* TPainterCanvas::shaped(const QString& text) {
+    return shapedTexts_ ? shapedTexts_->shaped(font().font, painter_.device(), dpiX_, dpiY_, text)
+                        : nullptr;
+}
+
+void TPainterCanvas::applyTextFont() {
+    if (painter_.font() != font().font)
+        painter_.setFont(font().font);
+    const QColor color = ColorToQColor(font().color);
+    if (textPen_.color() != color || textPen_.style() != Qt::SolidLine)
+        textPen_ = QPen(color);
+    // The pen set last shares its data with textPen_: no comparison of its fields.
+    if (painter_.pen() != textPen_)
+        painter_.setPen(textPen_);
 }
 
 int TPainterCanvas::textWidth(const QString& text) {
-    const ShapedTextCache::Shaped* shaped =
-        shapedTexts_ && font().angle == 0
-            ? shapedTexts_->shaped(font().font, painter_.device(), text)
-            : nullptr;
-    if (shaped)
-        return shaped->width;
+    const ShapedTextCache::Shaped* found = font().angle == 0 ? shaped(text) : nullptr;
+    if (found)
+        return found->width;
     return metrics_->horizontalAdvance(text);
 }
 
 int TPainterCanvas::textHeight(const QString&) {
-    return metrics_->height();
+    return height_;
 }
 
 void TPainterCanvas::textOut(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
     if (recorder_)
-        recorder_->push_back(
-            {QRect(x, y, textWidth(text), metrics_->height()), text, font(), brushColor()});
+        recorder_->push_back({QRect(x, y, textWidth(text), height_), text, font(), brushColor()});
     const bool opaque = brushColor() != clNone;
     const bool visible = font().color != clNone;
     if (!opaque && !visible)
         return;
     if (font().angle == 0) {
         if (opaque)
-            painter_.fillRect(QRect(x, y, textWidth(text), metrics_->height()),
-                              ColorToQColor(brushColor()));
+            painter_.fillRect(QRect(x, y, textWidth(text), height_), ColorToQColor(brushColor()));
         if (visible) {
-            painter_.setFont(font().font);
-            painter_.setPen(ColorToQColor(font().color));
-            const ShapedTextCache::Shaped* shaped =
-                shapedTexts_ ? shapedTexts_->shaped(font().font, painter_.device(), text) : nullptr;
-            if (shaped) {
+            applyTextFont();
+            if (const ShapedTextCache::Shaped* found = shaped(text)) {
                 // The runs carry the font's underline and strike-out as drawText would.
-                for (const QGlyphRun& run : shaped->runs)
+                for (const QGlyphRun& run : found->runs)
                     painter_.drawGlyphRun(QPointF(x, y), run);
             } else {
-                painter_.drawText(QPoint(x, y + metrics_->ascent()), text);
+                painter_.drawText(QPoint(x, y + ascent_), text);
             }
         }
         return;

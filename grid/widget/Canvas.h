@@ -5,10 +5,12 @@
 #pragma once
 
 #include "GridColor.h"
+#include "ShapedTextCache.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPen>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
@@ -16,7 +18,6 @@
 #include <vector>
 
 class QPainter;
-class ShapedTextCache;
 
 struct TRect {
     int left = 0;
@@ -113,8 +114,18 @@ protected:
     void fontChanged() override;
 
 private:
+    const ShapedTextCache::Shaped* shaped(const QString& text);
+    // Hands the canvas font and its colour to the painter unless it has them already: a grid
+    // draws hundreds of cells in one font and colour.
+    void applyTextFont();
+
     QPainter& painter_;
     std::optional<QFontMetrics> metrics_;
+    int ascent_ = 0;
+    int height_ = 0;
+    int dpiX_ = 0;
+    int dpiY_ = 0;
+    QPen textPen_;
     std::vector<TTextRun>* recorder_ = nullptr;
     ShapedTextCache* shapedTexts_ = nullptr;
 };

@@ -69,4 +69,26 @@ TEST(ShapedTextCache, KeepsAShapeUntilTheFontChanges) {
     EXPECT_EQ(cache.shaped(small, &device, QStringLiteral("שלום")), nullptr);
 }
 
+// The last text is answered without a look-up; texts shaped in between must not leave it
+// answering with another text's shape.
+TEST(ShapedTextCache, EachTextGetsItsOwnShapeWhateverWasAskedBefore) {
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    const QFont font(QStringLiteral("DejaVu Sans"), 9);
+    const QFontMetrics metrics(font, &device);
+    ShapedTextCache cache;
+    QStringList texts;
+    for (int i = 0; i < 300; ++i) // enough new texts to make the table grow and move
+        texts.append(QStringLiteral("Fatura nº %1").arg(i * 7919));
+    const QString first = texts.front();
+    for (const QString& text : texts) {
+        ASSERT_EQ(cache.shaped(font, &device, first)->width, metrics.horizontalAdvance(first));
+        ASSERT_EQ(cache.shaped(font, &device, text)->width, metrics.horizontalAdvance(text));
+        // An equal text in another string, and the one that was asked before it.
+        const QString copy(text.constData(), text.size());
+        ASSERT_EQ(cache.shaped(font, &device, copy)->width, metrics.horizontalAdvance(text));
+    }
+    EXPECT_EQ(cache.shaped(font, &device, QStringLiteral("Fatura"))->width,
+              metrics.horizontalAdvance(QStringLiteral("Fatura")));
+}
+
 } // namespace
