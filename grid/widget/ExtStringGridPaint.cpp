@@ -485,9 +485,11 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         DrawHTMLText(canvas, text, params, result);
         return;
     }
-    const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList{text};
-    if (lines.size() == 1) {
-        const QString line = enhTextSize_ ? FitCellText(canvas, lines[0], available) : lines[0];
+    // One line, the usual case, needs no list of lines.
+    const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList();
+    if (lines.size() <= 1) {
+        const QString& only = lines.isEmpty() ? text : lines.front();
+        const QString line = enhTextSize_ ? FitCellText(canvas, only, available) : only;
         // Vertical alignment applies to a single line only.
         int y = r.top;
         if (data_->VAlignment() == vtaCenter)
