@@ -44,6 +44,32 @@ void TPainterCanvas::applyTextFont() {
         painter_.setPen(textPen_);
 }
 
+void TPainterCanvas::setCellClip(const QRect& cell) {
+    if (cellClipped_)
+        painter_.setClipping(false);
+    cellClipped_ = false;
+    cellClip_ = cell;
+}
+
+void TPainterCanvas::endCellClip() {
+    if (cellClipped_)
+        painter_.setClipping(false);
+    cellClipped_ = false;
+    cellClip_.reset();
+}
+
+void TPainterCanvas::clipToCell() {
+    if (cellClip_ && !cellClipped_) {
+        painter_.setClipRect(*cellClip_);
+        cellClipped_ = true;
+    }
+}
+
+void TPainterCanvas::clipUnlessInside(const QRectF& area) {
+    if (cellClip_ && !cellClipped_ && !QRectF(*cellClip_).contains(area))
+        clipToCell();
+}
+
 int TPainterCanvas::textWidth(const QString& text) {
     const ShapedTextCache::Shaped* found = font().angle == 0 ? shaped(text) : nullptr;
     if (found)
@@ -65,20 +91,26 @@ void TPainterCanvas::textOut(int x, int y, const QString& text) {
     if (!opaque && !visible)
         return;
     if (font().angle == 0) {
-        if (opaque)
-            painter_.fillRect(QRect(x, y, textWidth(text), height_), ColorToQColor(brushColor()));
+        if (opaque) {
+            const QRect box(x, y, textWidth(text), height_);
+            clipUnlessInside(box);
+            painter_.fillRect(box, ColorToQColor(brushColor()));
+        }
         if (visible) {
             applyTextFont();
             if (const ShapedTextCache::Shaped* found = shaped(text)) {
+                clipUnlessInside(found->reach.translated(x, y));
                 // The runs carry the font's underline and strike-out as drawText would.
                 for (const QGlyphRun& run : found->runs)
                     painter_.drawGlyphRun(QPointF(x, y), run);
             } else {
+                clipToCell();
                 painter_.drawText(QPoint(x, y + ascent_), text);
             }
         }
         return;
     }
+    clipToCell();
     painter_.save();
     painter_.setFont(font().font);
     painter_.translate(x, y);
@@ -96,10 +128,12 @@ void TPainterCanvas::textOut(int x, int y, const QString& text) {
 void TPainterCanvas::fillRect(const TRect& rect) {
     if (brushColor() == clNone || rect.width() <= 0 || rect.height() <= 0)
         return;
+    clipUnlessInside(rect.toQRect());
     painter_.fillRect(rect.toQRect(), ColorToQColor(brushColor()));
 }
 
 void TPainterCanvas::line(int x1, int y1, int x2, int y2) {
+    clipToCell();
     if (penColor() == clNone || (x1 == x2 && y1 == y2))
         return;
     // Stop one pixel short of the end point, as the old line drawing did.
@@ -113,6 +147,7 @@ void TPainterCanvas::line(int x1, int y1, int x2, int y2) {
 }
 
 void TPainterCanvas::polygon(const QPolygon& points) {
+    clipToCell();
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setBrush(brushColor() == clNone ? QBrush(Qt::NoBrush)
@@ -123,16 +158,19 @@ void TPainterCanvas::polygon(const QPolygon& points) {
 }
 
 void TPainterCanvas::drawImage(int x, int y, const QImage& image) {
+    clipToCell();
     if (!image.isNull())
         painter_.drawImage(QPoint(x, y), image);
 }
 
 void TPainterCanvas::stretchImage(const TRect& target, const QImage& image) {
+    clipToCell();
     if (!image.isNull() && target.width() > 0 && target.height() > 0)
         painter_.drawImage(target.toQRect(), image);
 }
 
 void TPainterCanvas::tileImage(const TRect& rect, const QImage& image) {
+    clipToCell();
     if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
         return;
     painter_.drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(image));

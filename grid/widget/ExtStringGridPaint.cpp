@@ -108,14 +108,18 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
                 if (focused && c.index == Col() && r.index == Row())
                     state |= gdFocused;
             }
-            if (guardState)
+            if (guardState) {
                 painter.save();
-            painter.setClipRect(cell);
+                painter.setClipRect(cell);
+            } else {
+                canvas.setCellClip(cell);
+            }
             drawCell(canvas, c.index, r.index, TRect::fromQRect(cell), state);
             if (guardState)
                 painter.restore();
         }
     }
+    canvas.endCellClip();
     painter.setClipping(false);
     drawGridLines(painter, cols, rows);
     if (data_->SelectionRectangle)

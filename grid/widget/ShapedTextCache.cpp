@@ -1,6 +1,7 @@
 #include "ShapedTextCache.h"
 
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -62,6 +63,17 @@ ShapedTextCache::Shaped ShapedTextCache::shape(const QFont& font, QPaintDevice* 
     if (line.isValid()) {
         shaped.width = qRound(line.horizontalAdvance());
         shaped.runs = layout.glyphRuns();
+        QRectF reach(0, 0, line.horizontalAdvance(), line.height());
+        for (const QGlyphRun& run : shaped.runs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            reach |= run.boundingRect();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                reach |= font.boundingRect(glyphs[i]).translated(positions[i]);
+        }
+        constexpr qreal kSmoothing = 2; // antialiased pixels around a glyph's outline
+        shaped.reach = reach.adjusted(-kSmoothing, -kSmoothing, kSmoothing, kSmoothing);
     }
     return shaped;
 }

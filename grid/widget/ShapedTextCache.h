@@ -17,6 +17,9 @@ public:
     struct Shaped {
         int width = 0;         // as QFontMetrics::horizontalAdvance gives it
         QList<QGlyphRun> runs; // positioned from the line's top left, baseline at the ascent
+        // Everything drawing the runs may touch, from the line's top left: the glyphs' own
+        // bounds and the line's box, with a margin for smoothed edges.
+        QRectF reach;
     };
 
     // The text in the font on the device, shaped now or earlier; nullptr for a text left to
