@@ -1,12 +1,12 @@
 // Benchmark of the grid widget on an inbox: 100,000 message rows of 27 columns in a 1600 x 1000
 // viewport on the offscreen platform. In the same run and with the same font and texts, Qt's
 // QTableView over a plain table model does the same work: paint the whole view 200 times and
-// scroll page by page through 2,000 rows. It does so twice: with its default delegate, which
-// elides every overflowing text, and with a lean delegate that clips each text with one drawText,
-// as the grid does. A last figure compares a paint with and without one visible cell of 100 KB
-// of text. The editing figures make 10,000 cell edits through the keyboard (type, Enter, move
-// down) against QTableView's default delegate, and open an editor on the first and on the last
-// row of a sorted grid.
+// scroll page by page through 2,000 rows, the rounds of the grid and its peers taken in turns.
+// It does so twice: with its default delegate, which elides every overflowing text, and with a
+// lean delegate that clips each text with one drawText, as the grid does. A last figure compares
+// a paint with and without one visible cell of 100 KB of text. The editing figures make 10,000
+// cell edits through the keyboard (type, Enter, move down) against QTableView's default
+// delegate, and open an editor on the first and on the last row of a sorted grid.
 #include "ExtStringGrid.h"
 #include "GridEditing.h"
 
@@ -183,6 +183,23 @@ double BestSeconds(const std::function<void()>& work) {
     return best;
 }
 
+// The best of a few rounds of each piece of work, taken in turns: on a shared machine the load
+// changes over seconds, and running all rounds of one before the other would hand one of them
+// the quiet moment.
+std::vector<double> BestSecondsInTurns(const std::vector<std::function<void()>>& works) {
+    constexpr int kTurnRounds = 5;
+    std::vector<double> best(works.size(), 1e30);
+    for (int round = 0; round < kTurnRounds; ++round) {
+        for (size_t i = 0; i < works.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            works[i]();
+            best[i] = std::min(best[i], double(timer.nsecsElapsed()) / 1e9);
+        }
+    }
+    return best;
+}
+
 // Sizes the widget so that its viewport is exactly kViewport.
 void FitViewport(QAbstractScrollArea& view, QWidget* inner) {
     view.resize(kViewport);
@@ -323,18 +340,22 @@ int main(int argc, char** argv) {
     leanTable.setItemDelegate(&leanDelegate);
     SetUpTable(leanTable, model, font);
 
-    const double qorPaint = BestSeconds([&] { PaintAll(grid); });
-    const double peerPaint = BestSeconds([&] { PaintAll(table); });
-    const double leanPaint = BestSeconds([&] { PaintAll(leanTable); });
+    const std::vector<double> paints = BestSecondsInTurns(
+        {[&] { PaintAll(grid); }, [&] { PaintAll(table); }, [&] { PaintAll(leanTable); }});
+    const double qorPaint = paints[0];
+    const double peerPaint = paints[1];
+    const double leanPaint = paints[2];
     Report("paint the whole view 200 times", qorPaint, "QTableView", peerPaint, 1.0);
     Report("paint the whole view 200 times", qorPaint, "lean QTableView", leanPaint, 0.8);
 
-    const double qorScroll =
-        BestSeconds([&] { ScrollPages(grid, [&] { return grid.TopRow() - 1; }); });
-    const double peerScroll =
-        BestSeconds([&] { ScrollPages(table, [&] { return TableTopRow(table); }); });
-    const double leanScroll =
-        BestSeconds([&] { ScrollPages(leanTable, [&] { return TableTopRow(leanTable); }); });
+    const std::vector<double> scrolls = BestSecondsInTurns({
+        [&] { ScrollPages(grid, [&] { return grid.TopRow() - 1; }); },
+        [&] { ScrollPages(table, [&] { return TableTopRow(table); }); },
+        [&] { ScrollPages(leanTable, [&] { return TableTopRow(leanTable); }); },
+    });
+    const double qorScroll = scrolls[0];
+    const double peerScroll = scrolls[1];
+    const double leanScroll = scrolls[2];
     Report("scroll 2,000 rows page by page", qorScroll, "QTableView", peerScroll, 1.0);
     Report("scroll 2,000 rows page by page", qorScroll, "lean QTableView", leanScroll, 0.8);
 

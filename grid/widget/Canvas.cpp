@@ -1,7 +1,5 @@
 #include "Canvas.h"
 
-#include "ShapedTextCache.h"
-
 #include <QPainter>
 
 TCanvas::~TCanvas() = default;
@@ -14,6 +12,10 @@ void TCanvas::setFont(const TCanvasFont& font) {
 }
 
 TPainterCanvas::TPainterCanvas(QPainter& painter) : painter_(painter) {
+    if (const QPaintDevice* device = painter.device()) {
+        dpiX_ = device->logicalDpiX();
+        dpiY_ = device->logicalDpiY();
+    }
     TCanvasFont initial;
     initial.font = painter.font();
     setFont(initial);
@@ -22,51 +24,93 @@ TPainterCanvas::TPainterCanvas(QPainter& painter) : painter_(painter) {
 
 void TPainterCanvas::fontChanged() {
     metrics_.emplace(font().font, painter_.device());
+    ascent_ = metrics_->ascent();
+    height_ = metrics_->height();
+}
+
+const ShapedTextCache::Shaped* TPainterCanvas::shaped(const QString& text) {
+    return shapedTexts_ ? shapedTexts_->shaped(font().font, painter_.device(), dpiX_, dpiY_, text)
+                        : nullptr;
+}
+
+void TPainterCanvas::applyTextFont() {
+    if (painter_.font() != font().font)
+        painter_.setFont(font().font);
+    const QColor color = ColorToQColor(font().color);
+    if (textPen_.color() != color || textPen_.style() != Qt::SolidLine)
+        textPen_ = QPen(color);
+    // The pen set last shares its data with textPen_: no comparison of its fields.
+    if (painter_.pen() != textPen_)
+        painter_.setPen(textPen_);
+}
+
+void TPainterCanvas::setCellClip(const QRect& cell) {
+    if (cellClipped_)
+        painter_.setClipping(false);
+    cellClipped_ = false;
+    cellClip_ = cell;
+}
+
+void TPainterCanvas::endCellClip() {
+    if (cellClipped_)
+        painter_.setClipping(false);
+    cellClipped_ = false;
+    cellClip_.reset();
+}
+
+void TPainterCanvas::clipToCell() {
+    if (cellClip_ && !cellClipped_) {
+        painter_.setClipRect(*cellClip_);
+        cellClipped_ = true;
+    }
+}
+
+void TPainterCanvas::clipUnlessInside(const QRectF& area) {
+    if (cellClip_ && !cellClipped_ && !QRectF(*cellClip_).contains(area))
+        clipToCell();
 }
 
 int TPainterCanvas::textWidth(const QString& text) {
-    const ShapedTextCache::Shaped* shaped =
-        shapedTexts_ && font().angle == 0
-            ? shapedTexts_->shaped(font().font, painter_.device(), text)
-            : nullptr;
-    if (shaped)
-        return shaped->width;
+    const ShapedTextCache::Shaped* found = font().angle == 0 ? shaped(text) : nullptr;
+    if (found)
+        return found->width;
     return metrics_->horizontalAdvance(text);
 }
 
 int TPainterCanvas::textHeight(const QString&) {
-    return metrics_->height();
+    return height_;
 }
 
 void TPainterCanvas::textOut(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
     if (recorder_)
-        recorder_->push_back(
-            {QRect(x, y, textWidth(text), metrics_->height()), text, font(), brushColor()});
+        recorder_->push_back({QRect(x, y, textWidth(text), height_), text, font(), brushColor()});
     const bool opaque = brushColor() != clNone;
     const bool visible = font().color != clNone;
     if (!opaque && !visible)
         return;
     if (font().angle == 0) {
-        if (opaque)
-            painter_.fillRect(QRect(x, y, textWidth(text), metrics_->height()),
-                              ColorToQColor(brushColor()));
+        if (opaque) {
+            const QRect box(x, y, textWidth(text), height_);
+            clipUnlessInside(box);
+            painter_.fillRect(box, ColorToQColor(brushColor()));
+        }
         if (visible) {
-            painter_.setFont(font().font);
-            painter_.setPen(ColorToQColor(font().color));
-            const ShapedTextCache::Shaped* shaped =
-                shapedTexts_ ? shapedTexts_->shaped(font().font, painter_.device(), text) : nullptr;
-            if (shaped) {
+            applyTextFont();
+            if (const ShapedTextCache::Shaped* found = shaped(text)) {
+                clipUnlessInside(found->reach.translated(x, y));
                 // The runs carry the font's underline and strike-out as drawText would.
-                for (const QGlyphRun& run : shaped->runs)
+                for (const QGlyphRun& run : found->runs)
                     painter_.drawGlyphRun(QPointF(x, y), run);
             } else {
-                painter_.drawText(QPoint(x, y + metrics_->ascent()), text);
+                clipToCell();
+                painter_.drawText(QPoint(x, y + ascent_), text);
             }
         }
         return;
     }
+    clipToCell();
     painter_.save();
     painter_.setFont(font().font);
     painter_.translate(x, y);
@@ -84,10 +128,12 @@ void TPainterCanvas::textOut(int x, int y, const QString& text) {
 void TPainterCanvas::fillRect(const TRect& rect) {
     if (brushColor() == clNone || rect.width() <= 0 || rect.height() <= 0)
         return;
+    clipUnlessInside(rect.toQRect());
     painter_.fillRect(rect.toQRect(), ColorToQColor(brushColor()));
 }
 
 void TPainterCanvas::line(int x1, int y1, int x2, int y2) {
+    clipToCell();
     if (penColor() == clNone || (x1 == x2 && y1 == y2))
         return;
     // Stop one pixel short of the end point, as the old line drawing did.
@@ -101,6 +147,7 @@ void TPainterCanvas::line(int x1, int y1, int x2, int y2) {
 }
 
 void TPainterCanvas::polygon(const QPolygon& points) {
+    clipToCell();
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setBrush(brushColor() == clNone ? QBrush(Qt::NoBrush)
@@ -111,16 +158,19 @@ void TPainterCanvas::polygon(const QPolygon& points) {
 }
 
 void TPainterCanvas::drawImage(int x, int y, const QImage& image) {
+    clipToCell();
     if (!image.isNull())
         painter_.drawImage(QPoint(x, y), image);
 }
 
 void TPainterCanvas::stretchImage(const TRect& target, const QImage& image) {
+    clipToCell();
     if (!image.isNull() && target.width() > 0 && target.height() > 0)
         painter_.drawImage(target.toQRect(), image);
 }
 
 void TPainterCanvas::tileImage(const TRect& rect, const QImage& image) {
+    clipToCell();
     if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
         return;
     painter_.drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(image));

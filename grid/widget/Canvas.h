@@ -5,10 +5,12 @@
 #pragma once
 
 #include "GridColor.h"
+#include "ShapedTextCache.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPen>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
@@ -16,7 +18,6 @@
 #include <vector>
 
 class QPainter;
-class ShapedTextCache;
 
 struct TRect {
     int left = 0;
@@ -107,14 +108,39 @@ public:
     void stretchImage(const TRect& target, const QImage& image) override;
     void tileImage(const TRect& rect, const QImage& image) override;
 
-    QPainter& painter() { return painter_; }
+    // Drawing from now on is kept inside the cell, which the painter is told only when
+    // something could reach outside it: most cell texts fit, and clipping each cell costs.
+    void setCellClip(const QRect& cell);
+    void endCellClip();
+
+    // The painter, for drawing the canvas does not know: clipped to the cell, if one is set.
+    QPainter& painter() {
+        clipToCell();
+        return painter_;
+    }
 
 protected:
     void fontChanged() override;
 
 private:
+    void clipToCell();
+    // Clips to the cell unless the area lies inside it.
+    void clipUnlessInside(const QRectF& area);
+
+    const ShapedTextCache::Shaped* shaped(const QString& text);
+    // Hands the canvas font and its colour to the painter unless it has them already: a grid
+    // draws hundreds of cells in one font and colour.
+    void applyTextFont();
+
     QPainter& painter_;
     std::optional<QFontMetrics> metrics_;
+    int ascent_ = 0;
+    int height_ = 0;
+    int dpiX_ = 0;
+    int dpiY_ = 0;
+    QPen textPen_;
+    std::optional<QRect> cellClip_;
+    bool cellClipped_ = false; // the painter clips to cellClip_
     std::vector<TTextRun>* recorder_ = nullptr;
     ShapedTextCache* shapedTexts_ = nullptr;
 };

@@ -91,6 +91,9 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
         blinkSeen_ = false;
     computeTileOffsets(cols, rows);
     const bool focused = hasFocus();
+    // A cell's drawing sets the font, pen and clip it needs, so cells need no saved painter
+    // state of their own; a handler that draws on the painter gets its changes undone.
+    const bool guardState = bool(OnDrawCell);
     for (const Span& r : rows) {
         for (const Span& c : cols) {
             const QRect cell(c.start, r.start, c.size, r.size);
@@ -105,12 +108,19 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
                 if (focused && c.index == Col() && r.index == Row())
                     state |= gdFocused;
             }
-            painter.save();
-            painter.setClipRect(cell);
+            if (guardState) {
+                painter.save();
+                painter.setClipRect(cell);
+            } else {
+                canvas.setCellClip(cell);
+            }
             drawCell(canvas, c.index, r.index, TRect::fromQRect(cell), state);
-            painter.restore();
+            if (guardState)
+                painter.restore();
         }
     }
+    canvas.endCellClip();
+    painter.setClipping(false);
     drawGridLines(painter, cols, rows);
     if (data_->SelectionRectangle)
         drawSelectionFrame(painter, selection);
@@ -209,8 +219,38 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
     // left of them).
     std::vector<std::pair<QRect, uint8_t>> outerLines;
     const int firstFooter = data_->RowCount() - data_->FixedFooters();
+    // The lines of neighbouring cells in one colour are drawn as one rectangle: a column's
+    // vertical line down all its rows, a row's horizontal line across all its columns. Lines
+    // of different cells never overlap, so the order of drawing does not matter.
+    struct Pending {
+        QRect rect;
+        bool fixed = false;
+    };
+    auto flush = [&](Pending& line) {
+        if (!line.rect.isEmpty())
+            painter.fillRect(line.rect, line.fixed ? fixedLine : normalLine);
+        line.rect = QRect();
+    };
+    // Extends the pending line by the next piece when they join in the same colour.
+    auto extend = [&](Pending& line, const QRect& piece, bool fixed, bool down) {
+        const bool joins =
+            !line.rect.isEmpty() && line.fixed == fixed &&
+            (down ? line.rect.left() == piece.left() && line.rect.width() == piece.width() &&
+                        line.rect.bottom() + 1 == piece.top()
+                  : line.rect.top() == piece.top() && line.rect.height() == piece.height() &&
+                        line.rect.right() + 1 == piece.left());
+        if (joins) {
+            line.rect = line.rect.united(piece);
+            return;
+        }
+        flush(line);
+        line = {piece, fixed};
+    };
+    std::vector<Pending> verticalLines(cols.size());
     for (const Span& r : rows) {
-        for (const Span& c : cols) {
+        Pending horizontalLine;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const Span& c = cols[i];
             const bool zone = isFixedZone(c.index, r.index);
             const bool fixed = zone || data_->IsFixed(data_->DataColumnIndex(c.index), r.index);
             if (fixed) {
@@ -225,15 +265,23 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
             }
             const bool vertical = options_ & (fixed ? goFixedVertLine : goVertLine);
             const bool horizontal = options_ & (fixed ? goFixedHorzLine : goHorzLine);
-            const QColor color = fixed ? fixedLine : normalLine;
             if (vertical)
-                painter.fillRect(
-                    QRect(c.start + c.size, r.start, lineWidth(), r.size + lineWidth()), color);
+                extend(verticalLines[i],
+                       QRect(c.start + c.size, r.start, lineWidth(), r.size + lineWidth()), fixed,
+                       true);
+            else
+                flush(verticalLines[i]);
             if (horizontal)
-                painter.fillRect(
-                    QRect(c.start, r.start + r.size, c.size + lineWidth(), lineWidth()), color);
+                extend(horizontalLine,
+                       QRect(c.start, r.start + r.size, c.size + lineWidth(), lineWidth()), fixed,
+                       false);
+            else
+                flush(horizontalLine);
         }
+        flush(horizontalLine);
     }
+    for (Pending& line : verticalLines)
+        flush(line);
     for (const auto& [cell, sides] : outerLines) {
         if (sides & cbLeft)
             painter.fillRect(QRect(cell.left() - 1, cell.top() - 1, 1, cell.height() + 2),
@@ -365,7 +413,10 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
     const bool selectedByState =
         (state & gdSelected) && (!(state & gdFocused) || (options_ & goDrawFocusSelected));
     if (picture.isNull() || (state & gdFixed) || (selectedByState && data_->ShowSelection)) {
-        canvas.fillRect(rect);
+        // The paint began by filling everything in the grid's colour: a cell of that colour
+        // is filled already.
+        if (brush != color_)
+            canvas.fillRect(rect);
     } else if (data_->BackGround.Display == bdTile) {
         const QPoint offset(tileOffsetX_.count(col) ? tileOffsetX_[col] : 0,
                             tileOffsetY_.count(row) ? tileOffsetY_[row] : 0);
@@ -438,9 +489,11 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         DrawHTMLText(canvas, text, params, result);
         return;
     }
-    const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList{text};
-    if (lines.size() == 1) {
-        const QString line = enhTextSize_ ? FitCellText(canvas, lines[0], available) : lines[0];
+    // One line, the usual case, needs no list of lines.
+    const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList();
+    if (lines.size() <= 1) {
+        const QString& only = lines.isEmpty() ? text : lines.front();
+        const QString line = enhTextSize_ ? FitCellText(canvas, only, available) : only;
         // Vertical alignment applies to a single line only.
         int y = r.top;
         if (data_->VAlignment() == vtaCenter)

@@ -1,6 +1,7 @@
 #include "ShapedTextCache.h"
 
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -20,19 +21,35 @@ bool IsPlainText(const QString& text) {
 
 const ShapedTextCache::Shaped* ShapedTextCache::shaped(const QFont& font, QPaintDevice* device,
                                                        const QString& text) {
-    if (!IsPlainText(text))
-        return nullptr;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
+    return shaped(font, device, device ? device->logicalDpiX() : 0,
+                  device ? device->logicalDpiY() : 0, text);
+}
+
+const ShapedTextCache::Shaped* ShapedTextCache::shaped(const QFont& font, QPaintDevice* device,
+                                                       int dpiX, int dpiY, const QString& text) {
     if (dpiX != m_dpiX || dpiY != m_dpiY || font != m_font || m_texts.size() >= kMaxTexts) {
         m_texts.clear();
+        m_last = nullptr;
         m_font = font;
         m_dpiX = dpiX;
         m_dpiY = dpiY;
     }
+    // The same string as last time (shared, not merely equal) costs no hashing.
+    if (m_last && text.constData() == m_lastText.constData() && text.size() == m_lastText.size())
+        return m_last;
     auto it = m_texts.find(text);
-    if (it != m_texts.end())
-        return &*it;
+    if (it == m_texts.end()) {
+        if (!IsPlainText(text))
+            return nullptr;
+        it = m_texts.insert(text, shape(font, device, text));
+    }
+    m_lastText = text;
+    m_last = &*it;
+    return m_last;
+}
+
+ShapedTextCache::Shaped ShapedTextCache::shape(const QFont& font, QPaintDevice* device,
+                                               const QString& text) {
     Shaped shaped;
     QTextLayout layout(text, font, device);
     QTextOption option;
@@ -46,6 +63,17 @@ const ShapedTextCache::Shaped* ShapedTextCache::shaped(const QFont& font, QPaint
     if (line.isValid()) {
         shaped.width = qRound(line.horizontalAdvance());
         shaped.runs = layout.glyphRuns();
+        QRectF reach(0, 0, line.horizontalAdvance(), line.height());
+        for (const QGlyphRun& run : shaped.runs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            reach |= run.boundingRect();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                reach |= font.boundingRect(glyphs[i]).translated(positions[i]);
+        }
+        constexpr qreal kSmoothing = 2; // antialiased pixels around a glyph's outline
+        shaped.reach = reach.adjusted(-kSmoothing, -kSmoothing, kSmoothing, kSmoothing);
     }
-    return &*m_texts.insert(text, std::move(shaped));
+    return shaped;
 }
