@@ -217,14 +217,17 @@ QString AttachmentStore::MessageFolder::TakeName(const QString& wanted) {
     QString name = wanted;
     const qsizetype dot = wanted.lastIndexOf(u'.');
     const bool hasExtension = dot > 0;
-    for (int n = 2; m_taken.contains(name.toUpper()) ||
+    // Each candidate is upper-cased once.
+    QString upper = name.toUpper();
+    for (int n = 2; m_taken.contains(upper) ||
                     name.compare(QLatin1String(kMarkerName), Qt::CaseInsensitive) == 0;
          ++n) {
         name = hasExtension
                    ? wanted.first(dot) + QStringLiteral(" (%1)").arg(n) + wanted.sliced(dot)
                    : wanted + QStringLiteral(" (%1)").arg(n);
+        upper = name.toUpper();
     }
-    m_taken.insert(name.toUpper());
+    m_taken.insert(std::move(upper));
     return name;
 }
 
