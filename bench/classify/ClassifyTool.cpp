@@ -69,8 +69,9 @@ bool ReadWholeFile(const QString& path, QByteArray& out) {
     return ok;
 }
 
-// The files under `dir` that are not hidden, in hidden folders or links to folders. Read from
-// the folder entries' types, so that listing costs no system call per file as a check would not.
+// The files under `dir`, hidden ones and those in hidden folders left out. The folder entries'
+// types say which are files (only a link costs a call, to ask what it points at): a check lists
+// no folder, so the listing should cost next to nothing beside the messages.
 QStringList MessageFiles(const QString& dir) {
     namespace fs = std::filesystem;
     QStringList files;
