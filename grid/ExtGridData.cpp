@@ -717,8 +717,22 @@ int TExtGridData::CellAsInteger(int realCol, int row) const {
     return value;
 }
 
+// The digits are written as bytes (the same in Windows-1252), without a QString per number.
 void TExtGridData::SetCellAsInteger(int realCol, int row, int value) {
-    SetCells(realCol, row, QString::number(value));
+    char digits[12]; // "-2147483648"
+    char* end = digits + sizeof digits;
+    char* p = end;
+    long long n = value;
+    const bool negative = n < 0;
+    if (negative)
+        n = -n;
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (negative)
+        *--p = '-';
+    SetCellBytes(realCol, row, QByteArrayView(p, end - p));
 }
 
 double TExtGridData::Floats(int realCol, int row) const {

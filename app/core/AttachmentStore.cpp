@@ -41,11 +41,15 @@ bool isMessageFolderName(const char* name) {
     return true;
 }
 
-// A real folder of this user.
-bool isUsersFolder(int fd) {
+// A real folder of this user; `mode` gets its permission bits.
+bool isUsersFolder(int fd, mode_t* mode = nullptr) {
     static const uid_t user = ::geteuid();
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == user;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user)
+        return false;
+    if (mode)
+        *mode = st.st_mode & 07777;
+    return true;
 }
 
 // A folder that Qor made: a real folder of this user holding the marker file.
@@ -78,6 +82,19 @@ void emptyFolder(int fd) {
     }
     ::closedir(dir);
     ::fchmod(fd, 0700);
+}
+
+// The marker, an empty file, new (never through a link, never an existing file), mode 0600 at
+// most: made in one call where the file system lets mknodat make plain files.
+bool makeMarker(int folderFd) {
+    const char* const name = AttachmentStore::kMarkerName;
+    if (::mknodat(folderFd, name, S_IFREG | 0600, 0) == 0)
+        return true;
+    if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    const Fd marker(
+        ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return marker.fd >= 0;
 }
 
 int openAttachs(const QString& attachsDir, bool create) {
@@ -175,21 +192,22 @@ bool AttachmentStore::MessageFolder::open() {
     if (folder.fd < 0)
         return false; // a link or a file planted under the folder's name
     if (made) {
-        const Fd marker(::openat(folder.fd, kMarkerName,
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (marker.fd < 0)
+        // The folder opened may be another one put in place of the one made just now: it is
+        // checked before anything is written into it. Its mode is set back to 0700 where the
+        // umask cut the owner's bits (before the marker, which needs them).
+        mode_t mode = 0;
+        if (!isUsersFolder(folder.fd, &mode))
+            return false; // someone else's folder: not written into
+        if (mode != 0700 && ::fchmod(folder.fd, 0700) != 0)
             return false;
-    }
-    // A folder made just now holds the marker written above, but the folder opened may still
-    // be another one put in its place meanwhile.
-    if (made ? !isUsersFolder(folder.fd) : !isOwnMessageFolder(folder.fd))
-        return false; // someone else's folder: not written into
-    // What an earlier reading of this message left is replaced as a whole; a folder made just
-    // now holds nothing but its marker.
-    if (made)
-        ::fchmod(folder.fd, 0700);
-    else
+        if (!makeMarker(folder.fd))
+            return false;
+    } else {
+        if (!isOwnMessageFolder(folder.fd))
+            return false; // someone else's folder: not written into
+        // What an earlier reading of this message left is replaced as a whole.
         emptyFolder(folder.fd);
+    }
     m_fd = folder.release();
     m_failed = false;
     return true;
@@ -199,14 +217,17 @@ QString AttachmentStore::MessageFolder::TakeName(const QString& wanted) {
     QString name = wanted;
     const qsizetype dot = wanted.lastIndexOf(u'.');
     const bool hasExtension = dot > 0;
-    for (int n = 2; m_taken.contains(name.toUpper()) ||
+    // Each candidate is upper-cased once.
+    QString upper = name.toUpper();
+    for (int n = 2; m_taken.contains(upper) ||
                     name.compare(QLatin1String(kMarkerName), Qt::CaseInsensitive) == 0;
          ++n) {
         name = hasExtension
                    ? wanted.first(dot) + QStringLiteral(" (%1)").arg(n) + wanted.sliced(dot)
                    : wanted + QStringLiteral(" (%1)").arg(n);
+        upper = name.toUpper();
     }
-    m_taken.insert(name.toUpper());
+    m_taken.insert(std::move(upper));
     return name;
 }
 

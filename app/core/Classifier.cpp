@@ -7,6 +7,7 @@
 #include "MailText.h"
 #include "Reasons.h"
 
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -381,13 +382,19 @@ void Classifier::ApplyUserRules(int row) {
     const TExtGridData& rules = m_state.AdvFiltros;
     // Each field's texts with their upper-cased forms and character sets, made when a rule
     // first needs them; the pair filter of a long text only when a rule gets that far.
+    // The upper-cased form too is made only for a text some rule's characters fit.
     struct Text {
-        QString text, upper;
+        QString text;
         AsciiSet chars, upperChars;
+        std::optional<QString> upperText;
         std::optional<PairFilter> pairs;
         explicit Text(const QString& t)
-            : text(t), upper(UpperAscii(t)), chars(AsciiSet::of(t)),
-              upperChars(chars.upperCased()) {}
+            : text(t), chars(AsciiSet::of(t)), upperChars(chars.upperCased()) {}
+        const QString& upper() {
+            if (!upperText)
+                upperText.emplace(UpperAscii(text));
+            return *upperText;
+        }
     };
     struct Value {
         bool ready = false;
@@ -435,11 +442,12 @@ void Classifier::ApplyUserRules(int row) {
                 continue;
             if (rule.condition <= FilterRule::ContainsExactCase) {
                 if (!t.pairs)
-                    t.pairs.emplace(t.upper);
+                    t.pairs.emplace(t.upper());
                 if (!t.pairs->mayContain(rule.upperContent))
                     continue;
             }
-            hit = RuleTextMatches(rule.condition, t.text, t.upper, rule.content, rule.upperContent);
+            hit =
+                RuleTextMatches(rule.condition, t.text, t.upper(), rule.content, rule.upperContent);
             if (hit)
                 break;
         }
@@ -481,6 +489,25 @@ void Classifier::CheckProbableSpammer(int row) {
 
 // --- one message of a check ------------------------------------------------------------------
 
+namespace {
+
+// "dd/MM/yyyy" as QDate::toString writes it, without its locale and calendar machinery for
+// the years every message has.
+QString DayMonthYear(QDate date) {
+    const int year = date.year();
+    if (year < 1 || year > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const auto digit = [](int n) { return QChar(u'0' + n % 10); };
+    const int day = date.day(), month = date.month();
+    const QChar text[] = {digit(day / 10),    digit(day),        u'/',
+                          digit(month / 10),  digit(month),      u'/',
+                          digit(year / 1000), digit(year / 100), digit(year / 10),
+                          digit(year)};
+    return QString(text, std::size(text));
+}
+
+} // namespace
+
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
                       bool wholeRead) {
@@ -505,7 +532,7 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
     QDate date = message.date().isValid() ? message.date().date() : QDate();
     if (!date.isValid() || date == QDate(1899, 12, 30))
         date = Clock::today();
-    adv.SetCells(MessageRow::Date, row, date.toString(QStringLiteral("dd/MM/yyyy")));
+    adv.SetCells(MessageRow::Date, row, DayMonthYear(date));
     adv.SetCells(MessageRow::Recipients, row, message.toAddresses());
     adv.SetCells(MessageRow::SizeKb, row, QString::number(sizeBytes / 1024));
     adv.SetCells(MessageRow::AccountName, row, account.name);

@@ -1,6 +1,8 @@
 #include "Reasons.h"
 #include "Language.h"
 
+#include "Cp1252.h"
+
 #include <array>
 
 namespace {
@@ -181,10 +183,84 @@ int ReasonImage(ReasonKind kind) {
     }
 }
 
+namespace {
+
+// Appends the Windows-1252 bytes of `text` to `out`; false when a character has none.
+bool AppendCp1252(QStringView text, QByteArray& out) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (const QChar c : text) {
+        const char byte = Cp1252::fromUnicode(c.unicode());
+        if (byte == '?' && c != u'?')
+            return false;
+        *p++ = byte;
+    }
+    return true;
+}
+
+void AppendNumber(int value, QByteArray& out) {
+    char digits[12]; // "-2147483648"
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    long long n = value;
+    if (n < 0)
+        n = -n;
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (value < 0)
+        *--p = '-';
+    out.append(p, end - p);
+}
+
+// The reason's cells in one write to its new row, as the grid keeps them (Windows-1252 bytes);
+// false, writing nothing, when a text has a character beyond that code page.
+bool SetReasonRowAsBytes(TExtGridData& grid, int row, int index, ReasonKind kind,
+                         const RenderedReason& r, const QStringList& args) {
+    QByteArray bytes;
+    bytes.reserve(256);
+    std::array<qsizetype, ReasonRow::Count + 1> ends{};
+    const auto number = [&bytes](int value) { AppendNumber(value, bytes); };
+    int col = 0;
+    const auto next = [&] { ends[++col] = bytes.size(); };
+    number(index); // MessageIndex
+    next();
+    if (!AppendCp1252(r.text, bytes)) // Text
+        return false;
+    next();
+    if (!AppendCp1252(r.filter, bytes)) // Filter
+        return false;
+    next();
+    number(ReasonImage(kind)); // Image
+    next();
+    next();            // Spare
+    number(int(kind)); // Kind
+    next();
+    for (int i = 0; i < ReasonRow::MaxArgs; ++i) {
+        if (i < args.size() && !AppendCp1252(args.at(i), bytes))
+            return false;
+        next();
+    }
+    std::array<QByteArrayView, ReasonRow::Count> texts;
+    for (int c = 0; c < ReasonRow::Count; ++c)
+        texts[size_t(c)] =
+            QByteArrayView(bytes).sliced(ends[size_t(c)], ends[size_t(c) + 1] - ends[size_t(c)]);
+    grid.SetRowCellsCp1252(row, 0, texts);
+    return true;
+}
+
+} // namespace
+
 void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& args) {
     TExtGridData& grid = state.AdvMotivos;
     const int row = grid.RowCount() - 1;
     const RenderedReason r = RenderReason(kind, args, state.LanguageFlag);
+    if (SetReasonRowAsBytes(grid, row, index, kind, r, args)) {
+        grid.SetRowCount(row + 2);
+        return;
+    }
     grid.SetCellAsInteger(ReasonRow::MessageIndex, row, index);
     grid.SetCells(ReasonRow::Text, row, r.text);
     grid.SetCells(ReasonRow::Filter, row, r.filter);

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -69,6 +69,28 @@ bool ReadWholeFile(const QString& path, QByteArray& out) {
     return ok;
 }
 
+// The files under `dir`, hidden ones and those in hidden folders left out. The folder entries'
+// types say which are files (only a link costs a call, to ask what it points at): a check lists
+// no folder, so the listing should cost next to nothing beside the messages.
+QStringList MessageFiles(const QString& dir) {
+    namespace fs = std::filesystem;
+    QStringList files;
+    std::error_code error;
+    fs::recursive_directory_iterator it(QFile::encodeName(dir).toStdString(), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code kindError; // a dangling link is skipped, not the end of the listing
+        const std::string name = it->path().filename().string();
+        if (name.starts_with('.')) {
+            if (it->is_directory(kindError))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(kindError))
+            files.append(QFile::decodeName(QByteArray::fromStdString(it->path().string())));
+    }
+    return files;
+}
+
 int Usage() {
     std::fputs("usage: classify [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] DIR\n",
                stderr);
@@ -106,10 +128,7 @@ int main(int argc, char** argv) {
     Classifier classifier(state, attachsDir);
     state.ResetForCheck();
 
-    QStringList files;
-    QDirIterator it(messageDir, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
+    QStringList files = MessageFiles(messageDir);
     files.sort();
 
     const InboxAccount inboxAccount{QStringLiteral("bench"),

@@ -61,6 +61,32 @@ TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
     EXPECT_EQ(ModeOf(attachs + "/1/new.txt"), 0600u);
 }
 
+TEST_F(ClassifyFixture, AMessageFolderIsPrivateAndMarkedWhateverTheUmask) {
+    // A umask may cut the owner's own bits of a folder made: it is set back to 0700, while a
+    // file keeps what the umask leaves of 0600.
+    struct Case {
+        mode_t umask, fileMode;
+    };
+    int message = 0;
+    for (const Case c : {Case{0, 0600}, Case{022, 0600}, Case{0277, 0400}}) {
+        const mode_t before = ::umask(c.umask);
+        const int row = Read(MessageWithParts(Attachment("a.txt", "data")));
+        ::umask(before);
+        const QString folder = attachs + "/" + QString::number(row);
+        SCOPED_TRACE(c.umask);
+        EXPECT_EQ(row, ++message);
+        EXPECT_EQ(ModeOf(folder), 0700u);
+        struct stat marker {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder + "/.qor-message").constData(), &marker), 0);
+        EXPECT_TRUE(S_ISREG(marker.st_mode));
+        EXPECT_EQ(marker.st_size, 0);
+        EXPECT_EQ(marker.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(ModeOf(folder + "/a.txt"), c.fileMode);
+        EXPECT_EQ(Contents(folder + "/a.txt"), "data");
+        EXPECT_TRUE(ReasonsOf(state, row).empty());
+    }
+}
+
 TEST_F(ClassifyFixture, ALinkPlantedAsAMessageFolderIsNotFollowed) {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), attachs + "/1"));

@@ -275,6 +275,24 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ClassifyCases, ::testing::ValuesIn(Cases()),
                              return "case" + std::to_string(info.index);
                          });
 
+TEST_F(ClassifyFixture, TheDateCellIsDayMonthYear) {
+    // Written as QDate::toString("dd/MM/yyyy") writes it, day and month padded to two digits.
+    struct Case {
+        const char* date;
+        QDate day;
+    };
+    const Case cases[] = {{"Mon, 3 Jun 2024 10:00:00 +0000", QDate(2024, 6, 3)},
+                          {"Fri, 31 Dec 1999 23:59:59 +0000", QDate(1999, 12, 31)},
+                          {"Sun, 5 Jan 1975 12:00:00 +0000", QDate(1975, 1, 5)},
+                          {"29 Feb 2000 12:00:00 +0000", QDate(2000, 2, 29)}};
+    for (const Case& c : cases) {
+        const int row = Read(QByteArray("From: a@example.org\r\nSubject: d\r\nDate: ") + c.date +
+                             "\r\n\r\nbody\r\n");
+        EXPECT_EQ(Cell(MessageRow::Date, row), c.day.toString(QStringLiteral("dd/MM/yyyy")))
+            << c.date;
+    }
+}
+
 TEST_F(ClassifyFixture, FillsTheRowFromTheMessage) {
     const int row = Read(ReadFixture(QStringLiteral("plain.eml")), 2048);
     EXPECT_EQ(Cell(MessageRow::Sender, row), "ann@example.org");

@@ -104,6 +104,33 @@ TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
     EXPECT_EQ(ReasonArgsAt(state.AdvMotivos, 1), QStringList{"anexo@assunto.example"});
 }
 
+TEST(ClassifyReasons, EveryCellOfAReasonRowIsKeptWhateverItsCharacters) {
+    // Texts within Windows-1252 ("\u20ac", "?", C1 controls) and beyond it (CJK, an emoji) keep
+    // every character, and each reason keeps its own row, index, picture and kind.
+    MainState state;
+    const QString withinCodePage = QStringLiteral("pre\u00e7o \u20ac? \u0081");
+    const QString beyondCodePage = QStringLiteral("\u4e2d\u6587 \U0001F600");
+    AddReason(state, 7, ReasonKind::UserRule,
+              {"0", "1", withinCodePage, QStringLiteral("Assunto"), QStringLiteral("Igual a")});
+    AddReason(state, 9, ReasonKind::UserRule,
+              {"5", "0", beyondCodePage, QStringLiteral("Corpo"), QStringLiteral("Igual a")});
+    AddReason(state, 11, ReasonKind::BlankSubject, {});
+    const TExtGridData& grid = state.AdvMotivos;
+    ASSERT_EQ(grid.RowCount(), 5);
+    for (const auto& [row, index, content] :
+         {std::tuple{1, 7, withinCodePage}, std::tuple{2, 9, beyondCodePage}}) {
+        EXPECT_EQ(grid.Cells(ReasonRow::MessageIndex, row), QString::number(index));
+        EXPECT_EQ(ReasonKindAt(grid, row), ReasonKind::UserRule);
+        EXPECT_EQ(ReasonArgsAt(grid, row).value(2), content);
+        EXPECT_TRUE(grid.Cells(ReasonRow::Text, row).contains(content));
+        EXPECT_EQ(grid.Cells(ReasonRow::Image, row),
+                  QString::number(ReasonImage(ReasonKind::UserRule)));
+    }
+    EXPECT_EQ(ReasonKindAt(grid, 3), ReasonKind::BlankSubject);
+    EXPECT_TRUE(ReasonArgsAt(grid, 3).isEmpty());
+    EXPECT_TRUE(grid.CellIsEmpty(ReasonRow::Spare, 3));
+}
+
 TEST(ClassifyState, StartsAtRestAndResetsForACheck) {
     MainState state;
     EXPECT_EQ(state.Adv.RealColCount(), MessageRow::Count);

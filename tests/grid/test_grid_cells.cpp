@@ -240,8 +240,15 @@ TEST(GridCells, OwnStateCheckBoxesAndImagesReplaceEachOther) {
 TEST(GridCells, IntegerCells) {
     TExtGridData g;
     EXPECT_EQ(g.CellAsInteger(1, 1), 0);
+    for (const int value : {-5, 0, 7, INT_MIN, INT_MAX}) {
+        g.SetCellAsInteger(1, 1, value);
+        EXPECT_EQ(g.Cells(1, 1), QString::number(value));
+    }
+    // A row already kept in UTF-16 takes the digits as well.
+    g.SetCells(2, 1, QStringLiteral("\u20ac\u4e2d"));
     g.SetCellAsInteger(1, 1, -5);
     EXPECT_EQ(g.Cells(1, 1), "-5");
+    EXPECT_EQ(g.Cells(2, 1), QStringLiteral("\u20ac\u4e2d"));
     struct Case {
         const char* text;
         bool ok;
