@@ -178,7 +178,9 @@ QString TFincluiconta::validationMessage() const {
     if (MailCheckTexts::HasLineBreakOrNul(Eidentificacao->text()) ||
         MailCheckTexts::HasLineBreakOrNul(Es1->text()))
         return MailCheckTexts::passwordHasBadCharacters(lang);
-    // The form's password is always stored.
+    // The accounts file holds both in Windows-1252; the form's password is always stored.
+    if (!CanStorePassword(Eidentificacao->text()))
+        return UserIdCannotBeStored(lang);
     if (!CanStorePassword(Es1->text()))
         return PasswordCannotBeStored(lang);
     return {};

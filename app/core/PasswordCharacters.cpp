@@ -11,6 +11,15 @@ bool CanStorePassword(QStringView password) {
     return true;
 }
 
+QString UserIdCannotBeStored(int languageFlag) {
+    return pick(languageFlag,
+                "A identificação da conta contém caracteres que não podem ser guardados (letras "
+                "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente letras do "
+                "alfabeto latino, algarismos e sinais comuns.",
+                "The user ID holds characters that cannot be stored (Cyrillic, Greek or Asian "
+                "letters or special symbols). Use only Latin letters, digits and common signs.");
+}
+
 QString PasswordCannotBeStored(int languageFlag) {
     return pick(languageFlag,
                 "A senha contém caracteres que não podem ser guardados (letras cirílicas, "

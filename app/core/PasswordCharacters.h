@@ -1,7 +1,8 @@
 // Which passwords can be stored. A stored password is scrambled byte by byte over its
 // Windows-1252 text (Ucripta.h), so a character outside that code page (Cyrillic, Greek, Asian
 // scripts, emoji) would come back as "?" and every later login would fail without a hint. Such a
-// password is refused where it would be stored, with a message that says why.
+// password is refused where it would be stored, with a message that says why. The user ID is
+// stored in the same file and sent at every login, so it is held to the same rule.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,9 @@
 
 // True when every character of the password has a Windows-1252 byte.
 bool CanStorePassword(QStringView password);
+
+// Why the account form refuses the user ID (0 Portuguese, 1 English).
+QString UserIdCannotBeStored(int languageFlag);
 
 // Why the account form refuses the password (0 Portuguese, 1 English).
 QString PasswordCannotBeStored(int languageFlag);

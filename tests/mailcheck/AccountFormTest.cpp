@@ -76,8 +76,9 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
     nameAndUser.user.clear();
     lineBreak.user = QStringLiteral("worker\r\nDELE 1");
     // Stored in Windows-1252, it would come back as "??????€ç".
-    FormInput cyrillic;
+    FormInput cyrillic, cyrillicUser;
     cyrillic.password = cyrillic.confirmation = kOutsideCodePage;
+    cyrillicUser.user = QString::fromUtf8("пользователь");
     const Case cases[] = {
         {0, noName, "Falta definir a conta"},
         {1, noName, "Account missing"},
@@ -95,6 +96,13 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
          "sinais comuns."},
         {1, cyrillic,
          "The password holds characters that cannot be stored (Cyrillic, Greek or Asian letters "
+         "or special symbols). Use only Latin letters, digits and common signs."},
+        {0, cyrillicUser,
+         "A identificação da conta contém caracteres que não podem ser guardados (letras "
+         "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente letras do alfabeto "
+         "latino, algarismos e sinais comuns."},
+        {1, cyrillicUser,
+         "The user ID holds characters that cannot be stored (Cyrillic, Greek or Asian letters "
          "or special symbols). Use only Latin letters, digits and common signs."},
     };
     for (const Case& c : cases) {
