@@ -105,30 +105,33 @@ void TExtInplaceEdit::SetType(TEditorType type) {
     LookupEnabled = !password;
 }
 
-int TExtInplaceEdit::limit() const {
-    if (LengthLimit > 0)
-        return LengthLimit;
-    if (LengthLimit < 0)
+QString InEditorCase(QString text, TEditorType type, bool typed) {
+    switch (type) {
+    case etUpperCase:
+        return text.toUpper();
+    case etUpperCaseTyped:
+        return typed ? text.toUpper() : text;
+    case etLowerCase:
+        return text.toLower();
+    default:
+        return text;
+    }
+}
+
+int EditorLengthLimit(int ownLimit, int gridLimit) {
+    if (ownLimit > 0)
+        return ownLimit;
+    if (ownLimit < 0)
         return 0;
-    return std::max(0, editing_.Data().MaxEditLength);
+    return std::max(0, gridLimit);
+}
+
+int TExtInplaceEdit::limit() const {
+    return EditorLengthLimit(LengthLimit, editing_.Data().MaxEditLength);
 }
 
 std::optional<QString> TExtInplaceEdit::Insertion(const QString& inserted, bool typed) const {
-    QString piece = inserted;
-    switch (type_) {
-    case etUpperCase:
-        piece = piece.toUpper();
-        break;
-    case etUpperCaseTyped:
-        if (typed)
-            piece = piece.toUpper();
-        break;
-    case etLowerCase:
-        piece = piece.toLower();
-        break;
-    default:
-        break;
-    }
+    const QString piece = InEditorCase(inserted, type_, typed);
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     const int length = hasSelectedText() ? int(selectedText().size()) : 0;
     QString result = text();

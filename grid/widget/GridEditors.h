@@ -23,6 +23,13 @@ class QKeyEvent;
 // selected. Returns the index of that item, or -1.
 int CompleteFromItems(QLineEdit& edit, const QStringList& items, bool caseSensitive);
 
+// Text entering a text editor takes the case its editor type asks for (etUpperCaseTyped only
+// for what is typed, not pasted).
+QString InEditorCase(QString text, TEditorType type, bool typed);
+// The most characters a text editor holds: its own LengthLimit when positive, none when
+// negative, else the grid's MaxEditLength; 0 means no limit.
+int EditorLengthLimit(int ownLimit, int gridLimit);
+
 class TExtInplaceEdit : public QLineEdit {
     Q_OBJECT
 public:

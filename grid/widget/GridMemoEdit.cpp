@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -90,32 +91,14 @@ QString TGridMemoEdit::CellText() const {
 }
 
 int TGridMemoEdit::limit() const {
-    const int16_t own = editing_.TextEditor().LengthLimit;
-    if (own > 0)
-        return own;
-    if (own < 0)
-        return 0;
-    return std::max(0, editing_.Data().MaxEditLength);
+    return EditorLengthLimit(editing_.TextEditor().LengthLimit, editing_.Data().MaxEditLength);
 }
 
 bool TGridMemoEdit::InsertText(const QString& inserted, bool typed) {
     QString piece = toEditorBreaks(inserted);
     if (!multiLine_)
         piece.replace(u'\n', u' ');
-    switch (type_) {
-    case etUpperCase:
-        piece = piece.toUpper();
-        break;
-    case etUpperCaseTyped:
-        if (typed)
-            piece = piece.toUpper();
-        break;
-    case etLowerCase:
-        piece = piece.toLower();
-        break;
-    default:
-        break;
-    }
+    piece = InEditorCase(std::move(piece), type_, typed);
     QTextCursor cursor = textCursor();
     const int selected = cursor.selectionEnd() - cursor.selectionStart();
     if (limit() > 0 && TextLength() - selected + piece.size() > limit())
