@@ -37,7 +37,8 @@ void checkListing(const QList<Pop3MessageInfo>& messages) {
 }
 
 // Every line the client sent is one of its commands, ended by CR LF: nothing the server said
-// found its way into a command.
+// found its way into a command. After STLS the client may start its TLS handshake, whose bytes
+// are no command lines, so the check ends there.
 void checkCommands(const QByteArray& sent) {
     static const char* const commands[] = {"CAPA", "STLS", "USER u", "PASS p", "STAT", "LIST",
                                            "UIDL", "TOP ", "RETR ",  "DELE ",  "QUIT"};
@@ -51,6 +52,8 @@ void checkCommands(const QByteArray& sent) {
         for (const char* command : commands)
             known = known || line.startsWith(command);
         check(known);
+        if (line == "STLS")
+            return;
         start = end + 2;
     }
 }
