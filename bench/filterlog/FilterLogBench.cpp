@@ -111,13 +111,11 @@ int RunAll(const QString& work, const QString& pythonScript) {
                 kSpeedTarget, fast ? "ok" : "MISSED");
 
     // Peak memory of a load in a fresh process, against the size of the file.
-    QString memoryOut;
-    if (!Bench::RunPeer("filterlog_bench", QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--memory"), logFile}, &memoryOut))
+    double grownMb = 0;
+    QStringList figures;
+    if (!Bench::GrowthInFreshProcess("filterlog_bench", {QStringLiteral("--memory"), logFile},
+                                     &grownMb, &figures))
         return 1;
-    const QStringList figures = memoryOut.split(u' ');
-    const long before = figures.value(0).toLong(), peak = figures.value(1).toLong();
-    const double grownMb = double(peak - before) / 1024;
     const double memoryRatio = grownMb / fileMb;
     const bool small = figures.size() == 3 && memoryRatio <= kMemoryTarget;
     missed += small ? 0 : 1;

@@ -390,13 +390,11 @@ int RunAll(const QString& work, const QString& pythonScript, const QString& pyth
     ReportTime("sort by date (dd/mm/yyyy)", stableDate, "stable_sort", 1.0);
 
     // Peak memory of a grid loaded in a fresh process, against the bytes of its text.
-    QString memoryOut;
-    RunPeer(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), gridFile},
-            &memoryOut);
-    const QStringList figures = memoryOut.split(u' ');
-    const long before = figures.value(0).toLong(), peak = figures.value(1).toLong();
+    double grownMb = 0;
+    QStringList figures;
+    Bench::GrowthInFreshProcess("grid_bench", {QStringLiteral("--memory"), gridFile}, &grownMb,
+                                &figures);
     const double textMb = double(QFileInfo(csvFile).size()) / (1 << 20);
-    const double grownMb = double(peak - before) / 1024;
     const double limitMb = 2 * textMb + 50;
     const bool ok = figures.size() == 3 && grownMb <= limitMb;
     g_missed += ok ? 0 : 1;

@@ -131,13 +131,11 @@ int RunAll(const QString& work, const QString& pythonScript) {
                 "load 200,000, add, remove, look up", qorSeconds, pythonSeconds, speedRatio,
                 kSpeedTarget, fast ? "ok" : "MISSED");
 
-    QString memoryOut;
-    if (!Bench::RunPeer("lists_bench", QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--memory"), work}, &memoryOut))
+    double grownMb = 0;
+    QStringList figures;
+    if (!Bench::GrowthInFreshProcess("lists_bench", {QStringLiteral("--memory"), work}, &grownMb,
+                                     &figures))
         return 1;
-    const QStringList figures = memoryOut.split(u' ');
-    const long before = figures.value(0).toLong(), peak = figures.value(1).toLong();
-    const double grownMb = double(peak - before) / 1024;
     const double memoryRatio = grownMb / fileMb;
     const bool small = figures.size() == 2 && memoryRatio <= kMemoryTarget;
     missed += small ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "BenchProcess.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -27,6 +28,17 @@ bool RunPeer(const char* who, const QString& program, const QStringList& args, Q
         return false;
     }
     *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+bool GrowthInFreshProcess(const char* who, const QStringList& args, double* grownMb,
+                          QStringList* figures) {
+    QString out;
+    if (!RunPeer(who, QCoreApplication::applicationFilePath(), args, &out))
+        return false;
+    *figures = out.split(u' ');
+    const long before = figures->value(0).toLong(), peak = figures->value(1).toLong();
+    *grownMb = double(peak - before) / 1024;
     return true;
 }
 

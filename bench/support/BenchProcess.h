@@ -15,4 +15,11 @@ long StatusKb(const char* field);
 // `who`.
 bool RunPeer(const char* who, const QString& program, const QStringList& args, QString* out);
 
+// Runs this benchmark program again with args, in a mode that prints its resident size before
+// the work and its peak after it in KiB, then any further figures, separated by blanks. Gives
+// how much the peak grew over the resident size, in MiB, and every figure printed; false when
+// the run failed.
+bool GrowthInFreshProcess(const char* who, const QStringList& args, double* grownMb,
+                          QStringList* figures);
+
 } // namespace Bench
