@@ -1,5 +1,7 @@
 #include "HtmlPictures.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -75,6 +77,11 @@ QImage LoadResourcePicture(const QString& name) {
 
 QImage SystemIcon(const QString& name, bool large) {
     if (name.isEmpty() || name.size() > 1024)
+        return QImage();
+    // A name from markup may hold NUL and other control characters, which no file name shown to a
+    // user holds and on which the file-type database has been seen to crash.
+    if (std::any_of(name.cbegin(), name.cend(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
         return QImage();
     const int side = large ? 32 : 16;
     static const QMimeDatabase mimeDatabase;

@@ -321,6 +321,9 @@ TEST(GridWidgetMiniHtml, PicturesComeOnlyFromRegularFilesAndTheImageList) {
         QStringLiteral("<IMG src=\"file://%1\">x").arg(empty.fileName()),
         QStringLiteral("<IMG src=\"file:///no/such/file.bmp\">x"),
         QStringLiteral("<IMG src=\"ssys:123\">x"),
+        // Control characters in a name from markup never reach the file-type database.
+        QStringLiteral("<IMG src=\"lsys:ab") + QChar(0) + QChar(0) + QStringLiteral(".o\">x"),
+        QStringLiteral("<IMG src=\"ssys:a\x01.pdf\">x"),
         QStringLiteral("<IMG src=\"res://nothing\">x"),
         QStringLiteral("<IMG src=\"idx:3\">x"),
     };
