@@ -197,10 +197,11 @@ void MailCheck::CheckAllAccounts() {
 }
 
 void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3MessageKey& key,
-                                  bool whole, const MailMessage& message) {
+                                  bool whole, const MailMessage& message,
+                                  const MessageRuleHits& ruleHits) {
     m_state.CurrentMessageSize = info.size;
     const int row = AddMessageToInbox(m_state, m_classifier, message, info.size, info.number,
-                                      m_inboxAccount, whole);
+                                      m_inboxAccount, whole, &ruleHits);
     setKeyOfRow(m_state.Adv, row, key);
 
     m_state.KbRead += info.size / 1024;
@@ -634,17 +635,28 @@ void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& mess
     if (!isCurrent(request) || m_state.CancelRequested ||
         (m_job != Job::Check && m_job != Job::Body))
         return worker->messageTaken(request, bytes);
-    // Read on the parser's thread; back here in the order received.
-    m_parser.parse(message.data,
+    if (m_job == Job::Body) {
+        // Read on the parser's thread; back here in the order received.
+        m_parser.parse(message.data, [this, worker, bytes, request](const MailMessage& parsed) {
+            worker->messageTaken(request, bytes); // the next messages may come
+            if (isCurrent(request) && !m_state.CancelRequested && m_job == Job::Body)
+                readBody(parsed);
+        });
+        return;
+    }
+    // A check's message is also tested there against the user rules held now, so that the
+    // long header and body searches cost the window nothing.
+    const bool whole = message.whole;
+    MessageParseQueue::Examiner examine = [rules = m_classifier.RuleSnapshot(),
+                                           whole](const MailMessage& parsed) {
+        return FindUserRuleHits(rules, parsed, whole);
+    };
+    m_parser.parse(message.data, std::move(examine),
                    [this, worker, bytes, request, info = message.info, key = message.key,
-                    whole = message.whole](const MailMessage& parsed) {
+                    whole](const MailMessage& parsed, const MessageRuleHits& ruleHits) {
                        worker->messageTaken(request, bytes); // the next messages may come
-                       if (!isCurrent(request) || m_state.CancelRequested)
-                           return;
-                       if (m_job == Job::Check)
-                           addFetchedMessage(info, key, whole, parsed);
-                       else if (m_job == Job::Body)
-                           readBody(parsed);
+                       if (isCurrent(request) && !m_state.CancelRequested && m_job == Job::Check)
+                           addFetchedMessage(info, key, whole, parsed, ruleHits);
                    });
 }
 

@@ -7,7 +7,9 @@
 #include "MailText.h"
 #include "Reasons.h"
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -22,57 +24,6 @@ int IndexCell(const TExtGridData& grid, int col, int row) {
     const int value = grid.Cells(col, row).trimmed().toInt(&ok);
     return ok ? value : -1;
 }
-
-// The user rules' four tests on a value whose upper-cased form is given (so a long header or
-// body is upper-cased once per message, not once per rule).
-bool RuleTextMatches(int condition, const QString& value, const QString& upperValue,
-                     const QString& content, const QString& upperContent) {
-    switch (condition) {
-    case FilterRule::ContainsAnyCase:
-        return ContainsNonEmpty(upperValue, upperContent);
-    case FilterRule::ContainsExactCase:
-        return ContainsNonEmpty(value, content);
-    case FilterRule::StartsWith:
-        return !content.isEmpty() && upperValue.startsWith(upperContent);
-    case FilterRule::EndsWith:
-        return !content.isEmpty() && upperValue.endsWith(upperContent);
-    default:
-        return false;
-    }
-}
-
-// The character pairs of a long upper-cased text as a bitmap: a content holding a pair the text
-// lacks cannot occur in it, so most of the many rules on a header or body skip their search.
-class PairFilter {
-public:
-    explicit PairFilter(QStringView upper) {
-        if (upper.size() < kMinLength)
-            return;
-        m_bits.assign(kWords, 0);
-        for (qsizetype i = 0; i + 1 < upper.size(); ++i) {
-            const quint32 k = key(upper[i], upper[i + 1]);
-            m_bits[k >> 6] |= quint64(1) << (k & 63);
-        }
-    }
-    bool mayContain(QStringView upperNeedle) const {
-        if (m_bits.empty())
-            return true;
-        for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i) {
-            const quint32 k = key(upperNeedle[i], upperNeedle[i + 1]);
-            if (!(m_bits[k >> 6] & (quint64(1) << (k & 63))))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    static constexpr qsizetype kMinLength = 256;
-    static constexpr size_t kWords = (size_t(1) << 16) / 64;
-    static quint32 key(QChar a, QChar b) {
-        return (quint32(a.unicode()) * 40503u + quint32(b.unicode())) & 0xFFFFu;
-    }
-    std::vector<quint64> m_bits;
-};
 
 QString TextAt(const CompactTextList& list, int index) {
     return index >= 0 && index < list.size() ? list.at(index) : QString();
@@ -92,12 +43,12 @@ Classifier::~Classifier() {
     m_state.AdvFiltros.RemoveListener(&m_ruleWatch);
 }
 
-const std::vector<Classifier::ActiveRule>& Classifier::ActiveRules() {
+const UserRuleSet& Classifier::ActiveRules() {
     const TExtGridData& rules = m_state.AdvFiltros;
     // Changes made inside an open update are not announced yet: read the grid again then.
-    if (m_rulesValid && !rules.Updating())
-        return m_rules;
-    m_rules.clear();
+    if (m_rules && m_rulesValid && !rules.Updating())
+        return *m_rules;
+    auto active = std::make_shared<UserRuleSet>();
     for (int row = 1; row < rules.RowCount(); ++row) {
         const FilterRuleView rule(rules, row);
         if (!rule.isActive())
@@ -105,15 +56,22 @@ const std::vector<Classifier::ActiveRule>& Classifier::ActiveRules() {
         const QString content = rule.content();
         const int condition = IndexCell(rules, FilterRule::ConditionIndex, row);
         const QString upper = UpperAscii(content);
-        m_rules.push_back(
+        active->push_back(
             {row, IndexCell(rules, FilterRule::FieldIndex, row), condition, content, upper,
              AsciiSet::of(condition == FilterRule::ContainsExactCase ? content : upper)});
     }
+    m_rules = std::move(active);
     m_rulesValid = true;
+    return *m_rules;
+}
+
+std::shared_ptr<const UserRuleSet> Classifier::RuleSnapshot() {
+    ActiveRules();
     return m_rules;
 }
 
-void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes) {
+void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
+                                 const MessageRuleHits* ruleHits) {
     TExtGridData& adv = m_state.Adv;
     m_attachmentNames.clear();
 
@@ -141,7 +99,7 @@ void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 siz
     SaveAttachments(row, row, message, false);
     CheckVirusSubject(row);
     CheckBlackLists(row);
-    ApplyFilters(row);
+    ApplyFilters(row, ruleHits);
     CheckProbableSpammer(row);
 }
 
@@ -308,7 +266,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
 void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
     m_state.NoSaveAttachments = false;
     const QString upperName = UpperAscii(name);
-    for (const ActiveRule& rule : ActiveRules()) {
+    for (const UserRule& rule : ActiveRules()) {
         if (rule.field != FilterRule::FieldAttachment || rule.condition != FilterRule::Virus)
             continue;
         if (!IsVirusFileName(rule.content, name))
@@ -325,7 +283,7 @@ void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
 
 void Classifier::CheckVirusSubject(int row) {
     const QString subject = UpperAscii(m_state.Adv.Cells(MessageRow::Subject, row));
-    for (const ActiveRule& rule : ActiveRules()) {
+    for (const UserRule& rule : ActiveRules()) {
         if (rule.field != FilterRule::FieldSubject || rule.condition != FilterRule::Virus)
             continue;
         if (!ContainsNonEmpty(subject, rule.upperContent))
@@ -356,7 +314,7 @@ void Classifier::CheckBlackLists(int row) {
     }
 }
 
-void Classifier::ApplyFilters(int row) {
+void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
     const TExtGridData& adv = m_state.Adv;
     if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
         return;
@@ -374,82 +332,61 @@ void Classifier::ApplyFilters(int row) {
     system(m_state.BlankSenderSwitch, sender.isEmpty(), ReasonKind::BlankSender);
     system(m_state.BlankSubjectSwitch, adv.CellIsEmpty(MessageRow::Subject, row),
            ReasonKind::BlankSubject);
-    ApplyUserRules(row);
+    ApplyUserRules(row, ruleHits);
 }
 
-void Classifier::ApplyUserRules(int row) {
+void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
     const TExtGridData& adv = m_state.Adv;
     const TExtGridData& rules = m_state.AdvFiltros;
-    // Each field's texts with their upper-cased forms and character sets, made when a rule
-    // first needs them; the pair filter of a long text only when a rule gets that far.
-    // The upper-cased form too is made only for a text some rule's characters fit.
-    struct Text {
-        QString text;
-        AsciiSet chars, upperChars;
-        std::optional<QString> upperText;
-        std::optional<PairFilter> pairs;
-        explicit Text(const QString& t)
-            : text(t), chars(AsciiSet::of(t)), upperChars(chars.upperCased()) {}
-        const QString& upper() {
-            if (!upperText)
-                upperText.emplace(UpperAscii(text));
-            return *upperText;
-        }
-    };
-    struct Value {
-        bool ready = false;
-        std::vector<Text> texts;
-    };
-    Value values[6];
-    const auto valueOf = [&](int field) -> Value& {
-        Value& v = values[field];
-        if (v.ready)
-            return v;
-        v.ready = true;
+    const UserRuleSet& active = ActiveRules();
+    // Hits found ahead hold only for the very rule set they were found with.
+    const bool hitsHold = ruleHits && ruleHits->rules == m_rules;
+    // Each field's texts, made when a rule first needs them.
+    std::optional<std::vector<RuleText>> values[6];
+    const auto valueOf = [&](int field) -> std::vector<RuleText>& {
+        std::optional<std::vector<RuleText>>& v = values[field];
+        if (v)
+            return *v;
+        v.emplace();
         switch (field) {
         case FilterRule::FieldSubject:
-            v.texts.emplace_back(adv.Cells(MessageRow::Subject, row));
+            v->emplace_back(adv.Cells(MessageRow::Subject, row));
             break;
         case FilterRule::FieldSender:
-            v.texts.emplace_back(adv.Cells(MessageRow::Sender, row));
+            v->emplace_back(adv.Cells(MessageRow::Sender, row));
             break;
         case FilterRule::FieldSenderDomain:
-            v.texts.emplace_back(ExtractDomain(adv.Cells(MessageRow::Sender, row)));
+            v->emplace_back(ExtractDomain(adv.Cells(MessageRow::Sender, row)));
             break;
         case FilterRule::FieldHeader:
-            v.texts.emplace_back(TextAt(m_state.HeaderTexts, row));
+            v->emplace_back(TextAt(m_state.HeaderTexts, row));
             break;
         case FilterRule::FieldAttachment:
             // An attachment rule tests each file name of the message.
             for (const QString& name : m_attachmentNames)
-                v.texts.emplace_back(name);
+                v->emplace_back(name);
             break;
         case FilterRule::FieldBody:
-            v.texts.emplace_back(TextAt(m_state.BodyTexts, row));
+            v->emplace_back(TextAt(m_state.BodyTexts, row));
             break;
         }
-        return v;
+        return *v;
     };
 
-    for (const ActiveRule& rule : ActiveRules()) {
+    for (size_t i = 0; i < active.size(); ++i) {
+        const UserRule& rule = active[i];
         if (rule.field < 0 || rule.field > 5 || rule.condition < 0 || rule.condition > 3)
             continue;
-        Value& v = valueOf(rule.field);
         bool hit = false;
-        const bool exact = rule.condition == FilterRule::ContainsExactCase;
-        for (Text& t : v.texts) {
-            if (!(exact ? t.chars : t.upperChars).covers(rule.contentChars))
-                continue;
-            if (rule.condition <= FilterRule::ContainsExactCase) {
-                if (!t.pairs)
-                    t.pairs.emplace(t.upper());
-                if (!t.pairs->mayContain(rule.upperContent))
-                    continue;
-            }
-            hit =
-                RuleTextMatches(rule.condition, t.text, t.upper(), rule.content, rule.upperContent);
-            if (hit)
-                break;
+        if (hitsHold &&
+            (rule.field == FilterRule::FieldHeader || rule.field == FilterRule::FieldBody)) {
+            const std::vector<int>& found =
+                rule.field == FilterRule::FieldHeader ? ruleHits->header : ruleHits->body;
+            hit = std::binary_search(found.begin(), found.end(), int(i));
+        } else {
+            for (RuleText& text : valueOf(rule.field))
+                if ((hit = text.matches(rule)))
+                    break;
         }
         if (!hit)
             continue;
@@ -462,13 +399,12 @@ void Classifier::ApplyUserRules(int row) {
 }
 
 void Classifier::ApplyBodyRules(int index, int row) {
-    const QString body = TextAt(m_state.BodyTexts, index);
-    const QString upper = UpperAscii(body);
+    RuleText body(TextAt(m_state.BodyTexts, index));
     const TExtGridData& rules = m_state.AdvFiltros;
-    for (const ActiveRule& rule : ActiveRules()) {
+    for (const UserRule& rule : ActiveRules()) {
         if (rule.field != FilterRule::FieldBody || rule.condition < 0 || rule.condition > 1)
             continue;
-        if (!RuleTextMatches(rule.condition, body, upper, rule.content, rule.upperContent))
+        if (!body.matches(rule))
             continue;
         MarkMessage(row);
         AddReason(m_state, index, ReasonKind::UserRule,
@@ -517,7 +453,7 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView r
 
 int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
-                      bool wholeRead) {
+                      bool wholeRead, const MessageRuleHits* ruleHits) {
     TExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
 
@@ -544,12 +480,29 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
     adv.SetCells(MessageRow::AccountAddress, row, account.address);
     adv.SetCells(MessageRow::WebMail, row, account.webMail);
 
-    classifier.ClassifyMessage(row, message, sizeBytes);
+    classifier.ClassifyMessage(row, message, sizeBytes, ruleHits);
 
     state.CurrentMessageRow = row;
     adv.SetRow(row);
     adv.SetRowCount(row + 2);
     return row;
+}
+
+MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
+                                 const MailMessage& message, bool wholeRead) {
+    MessageRuleHits hits;
+    hits.rules = std::move(rules);
+    if (!hits.rules)
+        return hits;
+    // The body the rules read: the inbox keeps the message's body text (or the header-only
+    // note), and saving the attachments replaces it with each text part in turn.
+    QString body = wholeRead ? message.bodyText() : QString::fromUtf16(StoredWord::HeaderOnlyBody);
+    for (const MessagePart& part : message.parts())
+        if (part.kind != MessagePart::Kind::Attachment)
+            body = boundedBodyText(part.text);
+    hits.header = MatchingUserRules(*hits.rules, FilterRule::FieldHeader, message.headerText());
+    hits.body = MatchingUserRules(*hits.rules, FilterRule::FieldBody, body);
+    return hits;
 }
 
 QByteArrayView HeaderPartOf(QByteArrayView raw) {

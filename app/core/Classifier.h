@@ -7,36 +7,12 @@
 #include "AttachmentStore.h"
 #include "MainState.h"
 #include "MessageAdapter.h"
+#include "UserRules.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <vector>
-
-// Which ASCII characters a text holds: a text cannot contain a content holding a character that
-// the text lacks, which rules most user rules out on a short field without searching it.
-struct AsciiSet {
-    quint64 low = 0, high = 0;
-    static AsciiSet of(QStringView text) {
-        AsciiSet set;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u < 64)
-                set.low |= quint64(1) << u;
-            else if (u < 128)
-                set.high |= quint64(1) << (u - 64);
-        }
-        return set;
-    }
-    // The set of the same text with a to z upper-cased (as UpperAscii does).
-    AsciiSet upperCased() const {
-        constexpr quint64 lowerLetters = ((quint64(1) << 26) - 1) << ('a' - 64);
-        return {low, (high & ~lowerLetters) | ((high & lowerLetters) >> ('a' - 'A'))};
-    }
-    bool covers(const AsciiSet& part) const {
-        return (part.low & ~low) == 0 && (part.high & ~high) == 0;
-    }
-};
 
 // Activity picture of the virus state (shown when a virus rule matches).
 inline constexpr int kVirusActivity = 10;
@@ -59,7 +35,10 @@ public:
 
     // Steps 1 to 10 on inbox row `row`, whose plain cells (subject, recipients, account columns,
     // column 17) are written and whose header and body are HeaderTexts[row] and BodyTexts[row].
-    void ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes);
+    // `ruleHits`, when given, are the user rules the message's header and body meet, found
+    // ahead on a reading thread (used only while they were found with the rules held now).
+    void ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
+                         const MessageRuleHits* ruleHits = nullptr);
 
     // The single rules, each on an inbox row.
     void MarkMessage(int row);
@@ -77,23 +56,17 @@ public:
     void CheckVirusAttachmentName(const QString& name, int row);
     void CheckVirusSubject(int row);
     void CheckBlackLists(int row);
-    void ApplyFilters(int row);
+    void ApplyFilters(int row, const MessageRuleHits* ruleHits = nullptr);
     // Body rules after a body was fetched on demand; runs for favourites too.
     void ApplyBodyRules(int index, int row);
     void CheckProbableSpammer(int row);
 
     const QString& attachsDir() const { return m_attachsDir; }
+    // The active user rules as they stand now; the set is never changed, a change of the rule
+    // grid makes a new one.
+    std::shared_ptr<const UserRuleSet> RuleSnapshot();
 
 private:
-    // One active rule of AdvFiltros, read again only after the rule grid changed.
-    struct ActiveRule {
-        int row;
-        int field;
-        int condition;
-        QString content;
-        QString upperContent;
-        AsciiSet contentChars; // of the content as the rule's test compares it
-    };
     class RuleWatch final : public TExtGridData::Listener {
     public:
         explicit RuleWatch(Classifier* owner) : m_owner(owner) {}
@@ -104,11 +77,12 @@ private:
     private:
         Classifier* m_owner;
     };
-    const std::vector<ActiveRule>& ActiveRules();
+    // The active rules of AdvFiltros, read again only after the rule grid changed.
+    const UserRuleSet& ActiveRules();
 
     // Ticks the row and notes what marked it; counts it when it was not yet counted.
     void Tick(int row, const QString& note);
-    void ApplyUserRules(int row);
+    void ApplyUserRules(int row, const MessageRuleHits* ruleHits);
     void NoteAttachment(int index, int n, const QString& relativePath, bool onDemand);
 
     MainState& m_state;
@@ -116,7 +90,7 @@ private:
     AttachmentStore m_attachments;
     QStringList m_attachmentNames; // of the message being classified (for attachment rules)
     RuleWatch m_ruleWatch;
-    std::vector<ActiveRule> m_rules;
+    std::shared_ptr<const UserRuleSet> m_rules;
     bool m_rulesValid = false;
 };
 
@@ -135,7 +109,12 @@ struct InboxAccount {
 // the header was fetched. Returns the message's row.
 int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
-                      bool wholeRead);
+                      bool wholeRead, const MessageRuleHits* ruleHits = nullptr);
+// The user rules of `rules` that the header and the body of a message meet, as the classifier
+// would find them on its inbox row (the body being what the rules read once the message's text
+// parts were taken); callable on any thread.
+MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
+                                 const MailMessage& message, bool wholeRead);
 // The same for a message as received, read here.
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,

@@ -8,37 +8,69 @@ namespace {
 // hundred); the thread gets room for that whatever the process's default.
 constexpr uint kStackBytes = 16u << 20;
 
+QObject* startWorker(QThread& thread, const QString& name, uint stackBytes) {
+    thread.setObjectName(name);
+    if (stackBytes)
+        thread.setStackSize(stackBytes);
+    auto* worker = new QObject;
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    thread.start();
+    return worker;
+}
+
 } // namespace
 
 MessageParseQueue::MessageParseQueue(Reader reader, QObject* parent)
     : QObject(parent), m_reader(reader ? std::move(reader) : Reader(&MailMessage::parse)) {
-    m_thread.setObjectName(QStringLiteral("MessageParseQueue"));
-    m_thread.setStackSize(kStackBytes);
-    m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    m_reading = startWorker(m_readThread, QStringLiteral("MessageParseQueue"), kStackBytes);
+    m_examining = startWorker(m_examineThread, QStringLiteral("MessageExamine"), 0);
 }
 
 MessageParseQueue::~MessageParseQueue() {
     discardPending();
-    m_thread.quit();
-    m_thread.wait();
+    // The reading thread hands its work to the examining one: it stops first.
+    m_readThread.quit();
+    m_readThread.wait();
+    m_examineThread.quit();
+    m_examineThread.wait();
 }
 
 void MessageParseQueue::parse(QByteArray raw, std::function<void(const MailMessage&)> done) {
+    parse(std::move(raw), Examiner(),
+          [done = std::move(done)](const MailMessage& message, const MessageRuleHits&) {
+              done(message);
+          });
+}
+
+void MessageParseQueue::parse(
+    QByteArray raw, Examiner examine,
+    std::function<void(const MailMessage&, const MessageRuleHits&)> done) {
     const quint64 generation = m_generation.load();
+    // Every result passes through both threads, so the order holds even for the messages
+    // nothing examines; each thread drops what a discard made stale.
     QMetaObject::invokeMethod(
-        m_worker,
-        [this, generation, raw = std::move(raw), done = std::move(done)] {
+        m_reading,
+        [this, generation, raw = std::move(raw), examine = std::move(examine),
+         done = std::move(done)]() mutable {
             if (generation != m_generation.load())
                 return;
             auto message = std::make_shared<const MailMessage>(m_reader(raw));
+            raw = QByteArray();
             QMetaObject::invokeMethod(
-                this,
-                [this, generation, message, done] {
-                    if (generation == m_generation.load())
-                        done(*message);
+                m_examining,
+                [this, generation, message, examine = std::move(examine), done = std::move(done)] {
+                    if (generation != m_generation.load())
+                        return;
+                    auto hits = std::make_shared<const MessageRuleHits>(
+                        examine ? examine(*message) : MessageRuleHits());
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, message, hits, done] {
+                            if (generation == m_generation.load())
+                                done(*message, *hits);
+                        },
+                        Qt::QueuedConnection);
                 },
                 Qt::QueuedConnection);
         },
@@ -46,11 +78,16 @@ void MessageParseQueue::parse(QByteArray raw, std::function<void(const MailMessa
 }
 
 void MessageParseQueue::after(std::function<void()> done) {
-    // Through the reading thread, so that it comes after every result asked for before.
+    // Through both threads, so that it comes after every result asked for before.
     QMetaObject::invokeMethod(
-        m_worker,
-        [this, done = std::move(done)] {
-            QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+        m_reading,
+        [this, done = std::move(done)]() mutable {
+            QMetaObject::invokeMethod(
+                m_examining,
+                [this, done = std::move(done)] {
+                    QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

@@ -1,9 +1,12 @@
 // Reads received messages on a thread of its own, so that a hostile message (a million parts,
 // a deep nesting) costs the window no time: the window hands over the bytes and gets each
-// result back on its own thread, in the order it asked, through its event loop.
+// result back on its own thread, in the order it asked, through its event loop. What the window
+// wants to know of a read message beyond it (the user rules its header and body meet) is found
+// on a second thread while the first reads the next message.
 #pragma once
 
 #include "MessageAdapter.h"
+#include "UserRules.h"
 
 #include <QObject>
 #include <QThread>
@@ -14,14 +17,20 @@ class MessageParseQueue : public QObject {
     Q_OBJECT
 public:
     using Reader = std::function<MailMessage(QByteArrayView raw)>;
+    // Looks further at a message that was read; runs on the queue's second thread.
+    using Examiner = std::function<MessageRuleHits(const MailMessage& message)>;
 
     // `reader` reads one message (MailMessage::parse when empty); it runs on the queue's thread.
     explicit MessageParseQueue(Reader reader = {}, QObject* parent = nullptr);
-    // Waits for the message being read; results not yet delivered are dropped.
+    // Waits for the messages being read and examined; results not yet delivered are dropped.
     ~MessageParseQueue() override;
 
     // Reads `raw` and then calls `done` with the message on this object's thread.
     void parse(QByteArray raw, std::function<void(const MailMessage&)> done);
+    // Reads `raw`, has `examine` look at the message, and calls `done` with both on this
+    // object's thread, in the same order as every other result.
+    void parse(QByteArray raw, Examiner examine,
+               std::function<void(const MailMessage&, const MessageRuleHits&)> done);
     // Calls `done` on this object's thread after every result asked for before it.
     void after(std::function<void()> done);
     // Drops the results not yet delivered (their messages are not read if not begun yet);
@@ -30,7 +39,8 @@ public:
 
 private:
     Reader m_reader;
-    QThread m_thread;
-    QObject* m_worker = nullptr; // lives on m_thread
+    QThread m_readThread, m_examineThread;
+    QObject* m_reading = nullptr;   // lives on m_readThread
+    QObject* m_examining = nullptr; // lives on m_examineThread
     std::atomic<quint64> m_generation{0};
 };

@@ -396,6 +396,30 @@ TEST_F(ClassifyFixture, UserRuleTestsAsDocumented) {
     EXPECT_EQ(state.MarkedCount, 1);
 }
 
+TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith) {
+    AddRule(3, 0, QStringLiteral("no such words"));
+    AddRule(5, 0, QStringLiteral("nor these"));
+    const QByteArray raw = ReadFixture(QStringLiteral("plain.eml"));
+    InboxAccount account;
+    const MailMessage message = MailMessage::parse(raw);
+    // Claimed hits are taken as found while the rule set they name is the one held...
+    MessageRuleHits claimed{classifier->RuleSnapshot(), {0}, {1}};
+    int row =
+        AddMessageToInbox(state, *classifier, message, raw.size(), 1, account, true, &claimed);
+    EXPECT_EQ(ReasonsOf(state, row).size(), 2u);
+    // ...and found again once the rule grid changed after them.
+    state.AdvFiltros.SetCells(FilterRule::Content, 1, QStringLiteral("still no such words"));
+    row = AddMessageToInbox(state, *classifier, message, raw.size(), 2, account, true, &claimed);
+    EXPECT_TRUE(ReasonsOf(state, row).empty());
+    // Hits found with the new set agree with the window's own search.
+    AddRule(3, 0, QStringLiteral("Subject: Lunch"));
+    const MessageRuleHits found = FindUserRuleHits(classifier->RuleSnapshot(), message, true);
+    EXPECT_EQ(found.header, std::vector<int>{2});
+    EXPECT_TRUE(found.body.empty());
+    row = AddMessageToInbox(state, *classifier, message, raw.size(), 3, account, true, &found);
+    EXPECT_EQ(ReasonsOf(state, row).size(), 1u);
+}
+
 TEST_F(ClassifyFixture, EndsWithLooksAtTheEndNotTheFirstOccurrence) {
     AddRule(0, 3, QStringLiteral("ab"));
     const int row = Read("From: a@example.org\nTo: me@acct.example\nSubject: abab\n\nx\n");

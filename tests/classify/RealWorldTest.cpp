@@ -66,4 +66,57 @@ TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
                 static_cast<long long>(worstMs), qPrintable(worst));
 }
 
+TEST_F(ClassifyFixture, ShippedMessagesMeetTheSameUserRulesWhenSearchedAhead) {
+    const QStringList files = ShippedMessages();
+    if (files.isEmpty())
+        QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
+                                 "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
+    // Contents that some of these messages hold in their header, body or text parts, in every
+    // test and letter case, plus ones none holds.
+    const QString contents[] = {QStringLiteral("content-type"),
+                                QStringLiteral("MIME"),
+                                QStringLiteral("Received: "),
+                                QStringLiteral("<html"),
+                                QStringLiteral("=?"),
+                                QStringLiteral("e"),
+                                QStringLiteral("\n"),
+                                QStringLiteral("zzq-none"),
+                                QStringLiteral("Ä"),
+                                QStringLiteral("--")};
+    for (int field : {FilterRule::FieldHeader, FilterRule::FieldBody})
+        for (int condition = 0; condition <= 3; ++condition)
+            for (const QString& content : contents)
+                AddRule(field, condition, content);
+
+    const auto readAll = [&](bool ahead) {
+        classifier->ClearAttachmentFolders();
+        state.ResetForCheck();
+        std::vector<std::vector<SeenReason>> reasons;
+        for (const QString& path : files) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QByteArray raw = f.readAll();
+            const bool whole = raw.size() <= 50000;
+            const MailMessage message =
+                MailMessage::parse(whole ? QByteArrayView(raw) : HeaderPartOf(raw));
+            const MessageRuleHits hits =
+                FindUserRuleHits(classifier->RuleSnapshot(), message, whole);
+            const int row =
+                AddMessageToInbox(state, *classifier, message, raw.size(), state.Adv.RowCount() - 1,
+                                  InboxAccount(), whole, ahead ? &hits : nullptr);
+            reasons.push_back(ReasonsOf(state, row));
+        }
+        return reasons;
+    };
+    const auto searchedHere = readAll(false);
+    const auto searchedAhead = readAll(true);
+    ASSERT_EQ(searchedAhead.size(), searchedHere.size());
+    size_t withReasons = 0;
+    for (size_t i = 0; i < searchedHere.size(); ++i) {
+        EXPECT_EQ(searchedAhead[i], searchedHere[i]) << files[qsizetype(i)].toStdString();
+        withReasons += !searchedHere[i].empty();
+    }
+    EXPECT_GT(withReasons, searchedHere.size() / 2); // the rules did meet most messages
+}
+
 } // namespace

@@ -1,0 +1,111 @@
+#include "UserRules.h"
+
+#include "MailText.h"
+#include "MainState.h"
+
+#include <utility>
+
+AsciiSet AsciiSet::of(QStringView text) {
+    // One flag per ASCII character, folded into the two words at the end: the loop then has no
+    // variable shifts and no chain through a single word.
+    bool seen[128] = {};
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 128)
+            seen[u] = true;
+    }
+    AsciiSet set;
+    for (int u = 0; u < 64; ++u) {
+        set.low |= quint64(seen[u]) << u;
+        set.high |= quint64(seen[u + 64]) << u;
+    }
+    return set;
+}
+
+namespace {
+
+constexpr qsizetype kPairFilterMinLength = 256;
+constexpr size_t kPairFilterWords = (size_t(1) << 16) / 64;
+
+quint32 pairKey(QChar a, QChar b) {
+    return (quint32(a.unicode()) * 40503u + quint32(b.unicode())) & 0xFFFFu;
+}
+
+// The user rules' four tests on a value whose upper-cased form is given (so a long header or
+// body is upper-cased once per message, not once per rule).
+bool textMatches(int condition, const QString& value, const QString& upperValue,
+                 const QString& content, const QString& upperContent) {
+    switch (condition) {
+    case FilterRule::ContainsAnyCase:
+        return ContainsNonEmpty(upperValue, upperContent);
+    case FilterRule::ContainsExactCase:
+        return ContainsNonEmpty(value, content);
+    case FilterRule::StartsWith:
+        return !content.isEmpty() && upperValue.startsWith(upperContent);
+    case FilterRule::EndsWith:
+        return !content.isEmpty() && upperValue.endsWith(upperContent);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+PairFilter::PairFilter(QStringView upper) {
+    if (upper.size() < kPairFilterMinLength)
+        return;
+    m_bits.assign(kPairFilterWords, 0);
+    for (qsizetype i = 0; i + 1 < upper.size(); ++i) {
+        const quint32 k = pairKey(upper[i], upper[i + 1]);
+        m_bits[k >> 6] |= quint64(1) << (k & 63);
+    }
+}
+
+bool PairFilter::mayContain(QStringView upperNeedle) const {
+    if (m_bits.empty())
+        return true;
+    for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i) {
+        const quint32 k = pairKey(upperNeedle[i], upperNeedle[i + 1]);
+        if (!(m_bits[k >> 6] & (quint64(1) << (k & 63))))
+            return false;
+    }
+    return true;
+}
+
+RuleText::RuleText(QString text)
+    : m_text(std::move(text)), m_chars(AsciiSet::of(m_text)), m_upperChars(m_chars.upperCased()) {}
+
+const QString& RuleText::upper() {
+    if (!m_upper)
+        m_upper.emplace(UpperAscii(m_text));
+    return *m_upper;
+}
+
+bool RuleText::matches(const UserRule& rule) {
+    if (rule.condition < FilterRule::ContainsAnyCase || rule.condition > FilterRule::EndsWith)
+        return false;
+    const bool exact = rule.condition == FilterRule::ContainsExactCase;
+    if (!(exact ? m_chars : m_upperChars).covers(rule.contentChars))
+        return false;
+    if (rule.condition <= FilterRule::ContainsExactCase) {
+        if (!m_pairs)
+            m_pairs.emplace(upper());
+        if (!m_pairs->mayContain(rule.upperContent))
+            return false;
+    }
+    return textMatches(rule.condition, m_text, upper(), rule.content, rule.upperContent);
+}
+
+std::vector<int> MatchingUserRules(const UserRuleSet& rules, int field, const QString& text) {
+    std::vector<int> hits;
+    std::optional<RuleText> value;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].field != field)
+            continue;
+        if (!value)
+            value.emplace(text);
+        if (value->matches(rules[i]))
+            hits.push_back(int(i));
+    }
+    return hits;
+}
