@@ -211,8 +211,7 @@ void Classifier::ClearAttachmentFolders() {
 void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand) {
     TExtGridData& adv = m_state.Adv;
     const auto isHtmlText = [](const MessagePart& part) {
-        return part.kind == MessagePart::Kind::Text &&
-               ContainsNonEmpty(UpperAscii(part.text), u"<HTML>");
+        return part.kind == MessagePart::Kind::Text && HoldsHtmlTag(part.text);
     };
     // The copies of the message's HTML texts take their names first, so that an attachment
     // named like one of them gets a name of its own instead of replacing it.

@@ -80,6 +80,23 @@ bool ContainsNonEmpty(QStringView haystack, QStringView needle) {
     return !needle.isEmpty() && haystack.contains(needle);
 }
 
+bool HoldsHtmlTag(QStringView text) {
+    static constexpr char16_t kTag[] = u"HTML>";
+    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 5 < text.size();
+         at = text.indexOf(u'<', at + 1)) {
+        bool same = true;
+        for (int i = 0; i < 5 && same; ++i) {
+            char16_t c = text[at + 1 + i].unicode();
+            if (c >= u'a' && c <= u'z')
+                c -= u'a' - u'A';
+            same = c == kTag[i];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 bool ContainsText(QStringView value, QStringView content) {
     return ContainsNonEmpty(UpperAscii(value), UpperAscii(content));
 }

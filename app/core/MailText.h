@@ -28,6 +28,10 @@ bool LooksLikeSpammerAddress(QStringView address);
 // empty and occurs in `haystack` (an empty text is never found).
 bool ContainsNonEmpty(QStringView haystack, QStringView needle);
 
+// Whether the text holds "<HTML>" with a to z in any letter case (what marks a text part as an
+// HTML body), found without upper-casing the text.
+bool HoldsHtmlTag(QStringView text);
+
 // The four tests of the user rules, each on (value, content); an empty content never matches.
 bool ContainsText(QStringView value, QStringView content);  // any letter case
 bool ContainsExact(QStringView value, QStringView content); // letter case counts

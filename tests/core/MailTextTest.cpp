@@ -76,6 +76,19 @@ TEST(MailText, TextTestsOfTheUserRules) {
     EXPECT_EQ(UpperAscii(u"aZ?é1"), QString::fromUtf8("AZ?é1"));
 }
 
+TEST(MailText, HtmlTagInAnyLetterCase) {
+    const struct {
+        const char* text;
+        bool holds;
+    } cases[] = {
+        {"<html>", true},         {"x <HtMl> y", true}, {"<<html>", true},  {"< html>", false},
+        {"<html", false},         {"<htm>l>", false},   {"<HTMLX>", false}, {"", false},
+        {"<hTmL>\n<body>", true}, {"<ｈtml>", false}, // only a to z change case
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HoldsHtmlTag(QString::fromUtf8(c.text)), c.holds) << c.text;
+}
+
 TEST(MailText, HeaderTagsCountOnlyAtTheStartOfALine) {
     const QString header = "Received: from x by y; Reply-To: fake@inside.example\r\n"
                            "In-Reply-To: <msgid@their.example>\r\n"
