@@ -66,6 +66,7 @@ constexpr int kGridUpdateMs = 100;
 MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, QObject* parent)
     : QObject(parent), m_state(state), m_classifier(classifier), m_options(options),
       m_pop(std::make_unique<Pop3Thread>(options.session)), m_parser(options.readMessage),
+      m_attachmentWriter(classifier.attachsDir()),
       m_checkGrids({&state.Adv, &state.AdvMotivos, &state.AdvAnexos}, kGridUpdateMs) {
     qRegisterMetaType<MailCheck::Outcome>();
     Pop3Worker* worker = m_pop->worker();
@@ -74,7 +75,14 @@ MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, 
     connect(worker, &Pop3Worker::connected, this, &MailCheck::onConnected);
     connect(worker, &Pop3Worker::mailboxOpened, this, &MailCheck::onMailboxOpened);
     connect(worker, &Pop3Worker::transferProgress, this, &MailCheck::onTransferProgress);
-    connect(worker, &Pop3Worker::messageFetched, this, &MailCheck::onMessageFetched);
+    // A fetched message goes from the POP3 thread straight to the reading threads; only what
+    // they make of it comes to the window's thread.
+    connect(
+        worker, &Pop3Worker::messageFetched, this,
+        [this, worker](quint64 request, const Pop3FetchedMessage& message) {
+            readFetchedMessage(worker, request, message);
+        },
+        Qt::DirectConnection);
     connect(worker, &Pop3Worker::messagesUnlisted, this, &MailCheck::onMessagesUnlisted);
     connect(worker, &Pop3Worker::errorOccurred, this, &MailCheck::onError);
     connect(worker, &Pop3Worker::deletionReported, this, &MailCheck::onDeletionReported);
@@ -87,12 +95,22 @@ MailCheck::MailCheck(MainState& state, Classifier& classifier, Options options, 
 MailCheck::~MailCheck() {
     m_classifier.ShowActivity = nullptr;
     m_classifier.MessageMarked = nullptr;
+    m_classifier.WriteElsewhere = nullptr;
     m_pop.reset(); // cancels and waits for the worker before the state goes away
 }
 
 void MailCheck::setJob(Job job) {
     const bool wasBusy = isBusy();
     m_job = job;
+    if (job == Job::Check)
+        m_classifier.WriteElsewhere = [this](int index, std::vector<AttachmentWriter::File> files) {
+            m_attachmentWriter.write(index, std::move(files),
+                                     [this](int i, const QStringList& names) {
+                                         m_classifier.NoteAttachmentsNotSaved(i, names);
+                                     });
+        };
+    else
+        m_classifier.WriteElsewhere = nullptr;
     if (!wasBusy && isBusy())
         m_runFailed = false;
     if (wasBusy != isBusy()) {
@@ -125,7 +143,7 @@ bool MailCheck::startCheck() {
     setJob(Job::Check);
     m_state.ResetForCheck();
     m_checkGrids.start();
-    m_classifier.ClearAttachmentFolders();
+    m_attachmentWriter.clearFolders();
     Q_EMIT markedCountChanged(0);
     m_accountFailures.clear();
     m_waiting = 0;
@@ -190,6 +208,7 @@ void MailCheck::CheckAllAccounts() {
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_unlisted.clear();
+        refreshReadingRules();
         m_request =
             send(account, [](Pop3Worker& w, const Pop3Account& a) { return w.checkAccount(a); });
         return; // goes on in checkRequestEnded()
@@ -629,34 +648,41 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
     Q_EMIT progressValueChanged(clampToInt(received));
 }
 
-void MailCheck::onMessageFetched(quint64 request, const Pop3FetchedMessage& message) {
-    Pop3Worker* worker = m_pop->worker();
+void MailCheck::refreshReadingRules() {
+    std::shared_ptr<const UserRuleSet> rules = m_classifier.RuleSnapshot();
+    const std::lock_guard lock(m_readingRulesMutex);
+    m_readingRules = std::move(rules);
+}
+
+void MailCheck::readFetchedMessage(Pop3Worker* worker, quint64 request,
+                                   const Pop3FetchedMessage& message) {
+    // On the POP3 thread: nothing of the window's state is read here.
     const qint64 bytes = message.data.size();
-    if (!isCurrent(request) || m_state.CancelRequested ||
-        (m_job != Job::Check && m_job != Job::Body))
-        return worker->messageTaken(request, bytes);
-    if (m_job == Job::Body) {
-        // Read on the parser's thread; back here in the order received.
-        m_parser.parse(message.data, [this, worker, bytes, request](const MailMessage& parsed) {
-            worker->messageTaken(request, bytes); // the next messages may come
-            if (isCurrent(request) && !m_state.CancelRequested && m_job == Job::Body)
-                readBody(parsed);
-        });
-        return;
-    }
-    // A check's message is also tested there against the user rules held now, so that the
-    // long header and body searches cost the window nothing.
     const bool whole = message.whole;
-    MessageParseQueue::Examiner examine = [rules = m_classifier.RuleSnapshot(),
-                                           whole](const MailMessage& parsed) {
-        return FindUserRuleHits(rules, parsed, whole);
-    };
+    std::shared_ptr<const UserRuleSet> rules;
+    {
+        const std::lock_guard lock(m_readingRulesMutex);
+        rules = m_readingRules;
+    }
+    // The message is also tested against the user rules held when the check began (or last
+    // took a message), so that the long header and body searches cost the window nothing.
+    MessageParseQueue::Examiner examine;
+    if (rules)
+        examine = [rules, whole](const MailMessage& parsed) {
+            return FindUserRuleHits(rules, parsed, whole);
+        };
     m_parser.parse(message.data, std::move(examine),
                    [this, worker, bytes, request, info = message.info, key = message.key,
                     whole](const MailMessage& parsed, const MessageRuleHits& ruleHits) {
                        worker->messageTaken(request, bytes); // the next messages may come
-                       if (isCurrent(request) && !m_state.CancelRequested && m_job == Job::Check)
+                       if (!isCurrent(request) || m_state.CancelRequested)
+                           return;
+                       if (m_job == Job::Check) {
                            addFetchedMessage(info, key, whole, parsed, ruleHits);
+                           refreshReadingRules();
+                       } else if (m_job == Job::Body) {
+                           readBody(parsed);
+                       }
                    });
 }
 
@@ -690,8 +716,13 @@ void MailCheck::onDeletionReported(quint64 request, const Pop3DeletionReport& re
 void MailCheck::onFinished(quint64 request, Pop3Outcome outcome) {
     if (!isCurrent(request))
         return;
-    // A check or a body ends once the messages it fetched have been read.
-    if (m_job == Job::Check || m_job == Job::Body)
+    // A check or a body ends once the messages it fetched have been read, and a check's
+    // attachment files written.
+    if (m_job == Job::Check)
+        m_parser.after([this, request, outcome] {
+            m_attachmentWriter.after([this, request, outcome] { requestEnded(request, outcome); });
+        });
+    else if (m_job == Job::Body)
         m_parser.after([this, request, outcome] { requestEnded(request, outcome); });
     else
         requestEnded(request, outcome);

@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct MailCheckOptions {
@@ -162,7 +163,10 @@ private:
     void onConnected(quint64 request);
     void onMailboxOpened(quint64 request, int count);
     void onTransferProgress(quint64 request, int number, qint64 received, qint64 expected);
-    void onMessageFetched(quint64 request, const Pop3FetchedMessage& message);
+    // Runs on the POP3 thread: hands a fetched message to the reading threads.
+    void readFetchedMessage(Pop3Worker* worker, quint64 request, const Pop3FetchedMessage& message);
+    // The rule set the reading threads test the next messages with, taken from the classifier.
+    void refreshReadingRules();
     void onMessagesUnlisted(quint64 request, const QList<int>& numbers);
     void onError(quint64 request, const Pop3Status& status);
     void onDeletionReported(quint64 request, const Pop3DeletionReport& report);
@@ -189,6 +193,10 @@ private:
     std::unique_ptr<Pop3Thread> m_pop;
     // Messages are read off the window's thread; a request ends after its last message.
     MessageParseQueue m_parser;
+    // A check's attachment files are written off the window's thread too.
+    AttachmentWriter m_attachmentWriter;
+    std::mutex m_readingRulesMutex;
+    std::shared_ptr<const UserRuleSet> m_readingRules; // under m_readingRulesMutex
     QPointer<QWidget> m_dialogParent;
 
     Job m_job = Job::None;

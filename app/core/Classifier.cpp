@@ -216,6 +216,8 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     // The copies of the message's HTML texts take their names first, so that an attachment
     // named like one of them gets a name of its own instead of replacing it.
     AttachmentStore::MessageFolder folder(m_attachments, index);
+    const bool writeElsewhere = WriteElsewhere && !onDemand;
+    std::vector<AttachmentWriter::File> elsewhere;
     QStringList bodyCopyNames;
     for (const MessagePart& part : message.parts())
         if (isHtmlText(part))
@@ -224,7 +226,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     int n = -1;
     qsizetype bodyCopies = 0;
     for (const MessagePart& part : message.parts()) {
-        QString name;
+        QString name, text;
         QByteArray bytes;
         if (part.kind == MessagePart::Kind::Attachment) {
             const QString fileName = WithoutBidiControls(part.fileName);
@@ -245,21 +247,36 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             name = bodyCopyNames.at(bodyCopies++);
             ++n;
             CheckVirusAttachmentName(QString::number(index) + QStringLiteral(".html"), row);
-            if (!m_state.NoSaveAttachments)
-                bytes = part.text.toUtf8();
+            if (!m_state.NoSaveAttachments) {
+                if (writeElsewhere)
+                    text = part.text; // made UTF-8 where it is written
+                else
+                    bytes = part.text.toUtf8();
+            }
         }
-        if (!m_state.NoSaveAttachments && !folder.Write(name, bytes))
-            AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
+        if (!m_state.NoSaveAttachments) {
+            if (writeElsewhere)
+                elsewhere.push_back({name, std::move(bytes), std::move(text)});
+            else if (!folder.Write(name, bytes))
+                AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
+        }
         if (n < TExtGridData::MaxColCount)
             NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
     }
     m_state.AdvAnexos.SetRowCount(m_state.AdvAnexos.RowCount() + 1);
+    if (!elsewhere.empty())
+        WriteElsewhere(index, std::move(elsewhere));
 
     // Parts past the limits were not looked at: one of them may be what a virus rule seeks.
     if (message.partsTruncated()) {
         MarkMessage(row);
         AddReason(m_state, index, ReasonKind::StructureTooComplex);
     }
+}
+
+void Classifier::NoteAttachmentsNotSaved(int index, const QStringList& names) {
+    for (const QString& name : names)
+        AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
 }
 
 void Classifier::CheckVirusAttachmentName(const QString& name, int row) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AttachmentStore.h"
+#include "AttachmentWriter.h"
 #include "MainState.h"
 #include "MessageAdapter.h"
 #include "UserRules.h"
@@ -33,6 +34,11 @@ public:
     // delete button); MarkedCount is already raised. Neither hook may change the rule grid.
     std::function<void(int row)> MessageMarked;
 
+    // When set (during a check), a message's attachment files are handed to it to be written
+    // elsewhere instead of being written here; the names it could not write come back through
+    // NoteAttachmentsNotSaved.
+    std::function<void(int index, std::vector<AttachmentWriter::File> files)> WriteElsewhere;
+    void NoteAttachmentsNotSaved(int index, const QStringList& names);
     // Steps 1 to 10 on inbox row `row`, whose plain cells (subject, recipients, account columns,
     // column 17) are written and whose header and body are HeaderTexts[row] and BodyTexts[row].
     // `ruleHits`, when given, are the user rules the message's header and body meet, found

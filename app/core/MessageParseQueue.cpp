@@ -1,8 +1,14 @@
 #include "MessageParseQueue.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+
 #include <memory>
 
 namespace {
+
+// The longest one delivery of waiting results keeps the event loop from other events.
+constexpr qint64 kDeliverySliceNs = 8'000'000;
 
 // The reader recurses once per nested container that the message keeps (at most a few
 // hundred); the thread gets room for that whatever the process's default.
@@ -64,13 +70,10 @@ void MessageParseQueue::parse(
                         return;
                     auto hits = std::make_shared<const MessageRuleHits>(
                         examine ? examine(*message) : MessageRuleHits());
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, generation, message, hits, done] {
-                            if (generation == m_generation.load())
-                                done(*message, *hits);
-                        },
-                        Qt::QueuedConnection);
+                    deliver([this, generation, message, hits, done] {
+                        if (generation == m_generation.load())
+                            done(*message, *hits);
+                    });
                 },
                 Qt::QueuedConnection);
         },
@@ -83,13 +86,47 @@ void MessageParseQueue::after(std::function<void()> done) {
         m_reading,
         [this, done = std::move(done)]() mutable {
             QMetaObject::invokeMethod(
-                m_examining,
-                [this, done = std::move(done)] {
-                    QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
-                },
+                m_examining, [this, done = std::move(done)] { deliver(done); },
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+void MessageParseQueue::deliver(std::function<void()> result) {
+    {
+        const std::lock_guard lock(m_waitingMutex);
+        m_waiting.push_back(std::move(result));
+        if (m_deliveryPosted)
+            return;
+        m_deliveryPosted = true;
+    }
+    QMetaObject::invokeMethod(this, &MessageParseQueue::deliverWaiting, Qt::QueuedConnection);
+}
+
+void MessageParseQueue::deliverWaiting() {
+    // One result at a time off the shared queue: a result that turns the event loop (a dialog)
+    // or discards the rest sees the queue as it stands, and the order holds.
+    QPointer<MessageParseQueue> alive(this);
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        std::function<void()> result;
+        {
+            const std::lock_guard lock(m_waitingMutex);
+            if (m_waiting.empty()) {
+                m_deliveryPosted = false;
+                return;
+            }
+            if (slice.nsecsElapsed() > kDeliverySliceNs)
+                break; // the window paints and answers before the rest
+            result = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        result();
+        if (!alive)
+            return;
+    }
+    QMetaObject::invokeMethod(this, &MessageParseQueue::deliverWaiting, Qt::QueuedConnection);
 }
 
 void MessageParseQueue::discardPending() {

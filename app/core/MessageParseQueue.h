@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 class MessageParseQueue : public QObject {
     Q_OBJECT
@@ -38,9 +40,17 @@ public:
     void discardPending();
 
 private:
+    // Queues a result for this object's thread (called on the examining thread). Results that
+    // wait are delivered together, so a busy window is woken once for many, not once each.
+    void deliver(std::function<void()> result);
+    void deliverWaiting();
+
     Reader m_reader;
     QThread m_readThread, m_examineThread;
     QObject* m_reading = nullptr;   // lives on m_readThread
     QObject* m_examining = nullptr; // lives on m_examineThread
     std::atomic<quint64> m_generation{0};
+    std::mutex m_waitingMutex;
+    std::deque<std::function<void()>> m_waiting; // in the order asked
+    bool m_deliveryPosted = false;               // a deliverWaiting() call is on its way
 };

@@ -107,4 +107,43 @@ TEST_F(MessageReadingThread, ACheckStartsWithTheLastChecksAttachmentsRemoved) {
     EXPECT_EQ(h->inboxColumn(MessageRow::Subject).size(), 3);
 }
 
+// A message with one attachment, as RETR sends it.
+FakePop3Server::Message messageWithAttachment(const QByteArray& uidl, int index) {
+    const QByteArray n = QByteArray::number(index);
+    return {uidl, "From: sender" + n + "@example.org\r\nSubject: message " + n +
+                      "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                      "--b\r\nContent-Type: text/plain\r\n\r\ntext " +
+                      n +
+                      "\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"file" +
+                      n + ".bin\"\r\n\r\ncontent " + n + "\r\n--b--\r\n"};
+}
+
+TEST_F(MessageReadingThread, AttachmentsAreWrittenOrReportedByTheEndOfTheCheck) {
+    server.messages = {messageWithAttachment("uid-1", 1), messageWithAttachment("uid-2", 2)};
+    ASSERT_EQ(h->runCheck(), Outcome::Completed);
+    const QString attachs = h->appDir() + QStringLiteral("Attachs");
+    for (int row = 1; row <= 2; ++row) {
+        QFile file(attachs + QStringLiteral("/%1/file%1.bin").arg(row));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row;
+        EXPECT_EQ(file.readAll(), "content " + QByteArray::number(row));
+    }
+
+    // A file where the folder must be: nothing can be written, and every file says so.
+    ASSERT_TRUE(QDir(attachs).removeRecursively());
+    QFile blocker(attachs);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_EQ(h->runCheck(), Outcome::Completed);
+    for (int row = 1; row <= 2; ++row) {
+        bool reported = false;
+        const TExtGridData& reasons = h->state.AdvMotivos;
+        for (int r = 1; r < reasons.RowCount(); ++r)
+            reported |=
+                reasons.CellAsInteger(ReasonRow::MessageIndex, r) == row &&
+                reasons.Cells(ReasonRow::Text, r).contains(QStringLiteral("file%1.bin").arg(row));
+        EXPECT_TRUE(reported) << row;
+    }
+}
+
 } // namespace
