@@ -20,7 +20,25 @@ void decodeAppend(QByteArrayView bytes, QString& out) {
     out.resize(start + bytes.size());
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    // Mail and data files are mostly bytes that stand for themselves (all but 0x80..0x9F):
+    // such blocks are widened as they are, in loops the compiler turns into vector code.
+    constexpr qsizetype kBlock = 32;
+    while (size - i >= kBlock) {
+        bool special = false;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            special |= (src[i + k] & 0xE0) == 0x80;
+        if (special) {
+            for (qsizetype k = 0; k < kBlock; ++k)
+                dst[i + k] = toUnicode(src[i + k]);
+        } else {
+            for (qsizetype k = 0; k < kBlock; ++k)
+                dst[i + k] = src[i + k];
+        }
+        i += kBlock;
+    }
+    for (; i < size; ++i)
         dst[i] = toUnicode(src[i]);
 }
 

@@ -52,4 +52,22 @@ TEST(Cp1252, AppendKeepsWhatIsThere) {
     EXPECT_TRUE(Cp1252::encode(QString()).isEmpty());
 }
 
+TEST(Cp1252, LongTextsDecodeByteForByte) {
+    // Blocks with and without a byte of 0x80..0x9F, at every position against the block edges.
+    for (int special : {-1, 0, 31, 32, 33, 95}) {
+        for (int length : {1, 31, 32, 33, 64, 100}) {
+            QByteArray bytes;
+            for (int i = 0; i < length; ++i)
+                bytes.append(char(0xA0 + i % 0x60));
+            if (special >= 0 && special < length)
+                bytes[special] = char(0x80);
+            const QString text = Cp1252::decode(bytes);
+            ASSERT_EQ(text.size(), length);
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ(text[i].unicode(), Cp1252::toUnicode(uchar(bytes[i])))
+                    << special << " " << length << " " << i;
+        }
+    }
+}
+
 } // namespace
