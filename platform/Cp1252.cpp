@@ -26,9 +26,9 @@ void decodeAppend(QByteArrayView bytes, QString& out) {
     // such blocks are widened as they are, in loops the compiler turns into vector code.
     constexpr qsizetype kBlock = 32;
     while (size - i >= kBlock) {
-        bool special = false;
+        unsigned special = 0;
         for (qsizetype k = 0; k < kBlock; ++k)
-            special |= (src[i + k] & 0xE0) == 0x80;
+            special |= unsigned((src[i + k] & 0xE0) == 0x80);
         if (special) {
             for (qsizetype k = 0; k < kBlock; ++k)
                 dst[i + k] = toUnicode(src[i + k]);
