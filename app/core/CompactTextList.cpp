@@ -8,10 +8,31 @@ CompactTextList::CompactTextList(std::initializer_list<QString> texts) {
         append(text);
 }
 
+namespace {
+
+// Whether every unit is below 0x100. Blocks are tested whole, without a branch per unit, so that
+// the compiler vectorises the test; a wide unit ends the search at its block.
+bool isLatin1(const char16_t* units, qsizetype size) {
+    constexpr qsizetype kBlock = 64;
+    qsizetype i = 0;
+    for (; size - i >= kBlock; i += kBlock) {
+        unsigned bits = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            bits |= units[i + k];
+        if (bits >= 0x100)
+            return false;
+    }
+    unsigned bits = 0;
+    for (; i < size; ++i)
+        bits |= units[i];
+    return bits < 0x100;
+}
+
+} // namespace
+
 CompactTextList::Entry CompactTextList::entryOf(const QString& text) {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const bool latin1 =
-        std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x100; });
+    const bool latin1 = isLatin1(units, text.size());
     Entry entry;
     entry.wide = !latin1;
     if (latin1)

@@ -28,6 +28,19 @@ TEST(CompactTextList, TextsComeBackAsStored) {
                                      QString()}));
 }
 
+TEST(CompactTextList, LongTextsWithOneWideCharacterAnywhereComeBack) {
+    // Long texts are tested a block at a time: the wide character sits inside, at the edge of
+    // and after the whole blocks.
+    for (int at : {-1, 0, 63, 64, 130, 199}) {
+        QString text(200, QChar(u'ç'));
+        if (at >= 0)
+            text[at] = QChar(0x20AC);
+        CompactTextList list;
+        list.append(text);
+        EXPECT_EQ(list.at(0), text) << at;
+    }
+}
+
 TEST(CompactTextList, ReplacingChangesTheWayAnEntryIsKept) {
     CompactTextList list{QStringLiteral("Vazio"), QStringLiteral("&&&&NO&&&&")};
     list.set(1, QStringLiteral("corpo com €"));
