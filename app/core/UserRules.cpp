@@ -6,15 +6,25 @@
 #include <utility>
 
 AsciiSet AsciiSet::of(QStringView text) {
-    // One flag per ASCII character, folded into the two words at the end: the loop then has no
-    // variable shifts and no chain through a single word.
+    AsciiSet set;
+    if (text.size() < 256) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 64)
+                set.low |= quint64(1) << u;
+            else if (u < 128)
+                set.high |= quint64(1) << (u - 64);
+        }
+        return set;
+    }
+    // A long text (a header, a body) marks one flag per ASCII character, folded into the two
+    // words at the end: no variable shifts and no chain through a single word per character.
     bool seen[128] = {};
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 128)
             seen[u] = true;
     }
-    AsciiSet set;
     for (int u = 0; u < 64; ++u) {
         set.low |= quint64(seen[u]) << u;
         set.high |= quint64(seen[u + 64]) << u;

@@ -396,6 +396,26 @@ TEST_F(ClassifyFixture, UserRuleTestsAsDocumented) {
     EXPECT_EQ(state.MarkedCount, 1);
 }
 
+TEST(UserRuleText, CharacterSetsOfShortAndLongTexts) {
+    // Every ASCII character but one, in a short and a long text: a content holding the missing
+    // one is ruled out, any other is not; characters past ASCII never rule a content out.
+    for (int missing : {0, 1, 63, 64, 65, 127}) {
+        for (int repeat : {1, 8}) {
+            QString text;
+            for (int r = 0; r < repeat; ++r)
+                for (int c = 0; c < 128; ++c)
+                    if (c != missing)
+                        text.append(QChar(c));
+            text.append(QChar(0x20AC));
+            const AsciiSet set = AsciiSet::of(text);
+            for (int c = 0; c < 128; ++c)
+                EXPECT_EQ(set.covers(AsciiSet::of(QString(QChar(c)))), c != missing)
+                    << missing << " " << repeat << " " << c;
+            EXPECT_TRUE(set.covers(AsciiSet::of(QString(QChar(0x20AC)))));
+        }
+    }
+}
+
 TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith) {
     AddRule(3, 0, QStringLiteral("no such words"));
     AddRule(5, 0, QStringLiteral("nor these"));
