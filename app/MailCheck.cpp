@@ -217,10 +217,10 @@ void MailCheck::CheckAllAccounts() {
 
 void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3MessageKey& key,
                                   bool whole, const MailMessage& message,
-                                  const MessageRuleHits& ruleHits) {
+                                  const MessageReadAhead& ahead) {
     m_state.CurrentMessageSize = info.size;
     const int row = AddMessageToInbox(m_state, m_classifier, message, info.size, info.number,
-                                      m_inboxAccount, whole, &ruleHits);
+                                      m_inboxAccount, whole, &ahead);
     setKeyOfRow(m_state.Adv, row, key);
 
     m_state.KbRead += info.size / 1024;
@@ -664,21 +664,20 @@ void MailCheck::readFetchedMessage(Pop3Worker* worker, quint64 request,
         const std::lock_guard lock(m_readingRulesMutex);
         rules = m_readingRules;
     }
-    // The message is also tested against the user rules held when the check began (or last
-    // took a message), so that the long header and body searches cost the window nothing.
-    MessageParseQueue::Examiner examine;
-    if (rules)
-        examine = [rules, whole](const MailMessage& parsed) {
-            return FindUserRuleHits(rules, parsed, whole);
-        };
+    // The texts the inbox keeps are made there too, and the message is tested against the user
+    // rules held when the check began (or last took a message), so that the long header and
+    // body searches cost the window nothing.
+    MessageParseQueue::Examiner examine = [rules, whole](const MailMessage& parsed) {
+        return ReadAhead(parsed, whole, rules);
+    };
     m_parser.parse(message.data, std::move(examine),
                    [this, worker, bytes, request, info = message.info, key = message.key,
-                    whole](const MailMessage& parsed, const MessageRuleHits& ruleHits) {
+                    whole](const MailMessage& parsed, const MessageReadAhead& ahead) {
                        worker->messageTaken(request, bytes); // the next messages may come
                        if (!isCurrent(request) || m_state.CancelRequested)
                            return;
                        if (m_job == Job::Check) {
-                           addFetchedMessage(info, key, whole, parsed, ruleHits);
+                           addFetchedMessage(info, key, whole, parsed, ahead);
                            refreshReadingRules();
                        } else if (m_job == Job::Body) {
                            readBody(parsed);

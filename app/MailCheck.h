@@ -146,7 +146,7 @@ private:
     void endCheck(Outcome outcome);
     void checkRequestEnded(Pop3Outcome outcome);
     void addFetchedMessage(const Pop3MessageInfo& info, const Pop3MessageKey& key, bool whole,
-                           const MailMessage& message, const MessageRuleHits& ruleHits);
+                           const MailMessage& message, const MessageReadAhead& ahead);
     void readBody(const MailMessage& message);
 
     void nextDeletionGroup();

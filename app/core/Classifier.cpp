@@ -71,7 +71,7 @@ std::shared_ptr<const UserRuleSet> Classifier::RuleSnapshot() {
 }
 
 void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
-                                 const MessageRuleHits* ruleHits) {
+                                 const MessageReadAhead* ahead) {
     TExtGridData& adv = m_state.Adv;
     m_attachmentNames.clear();
 
@@ -80,7 +80,7 @@ void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 siz
         adv.SetCellImage(MessageRow::FilterImage, row, ImageSize, 0, 0);
     }
 
-    ParseHeader(row);
+    ParseHeader(row, ahead ? &ahead->headerFields : nullptr);
 
     QString sender = ExtractAddress(message.senderAddress());
     if (sender.isEmpty()) {
@@ -96,10 +96,10 @@ void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 siz
         adv.SetCells(MessageRow::FavouriteNote, row, kFavouriteNote);
 
     CheckDomains(row);
-    SaveAttachments(row, row, message, false);
+    SaveAttachments(row, row, message, false, ahead);
     CheckVirusSubject(row);
     CheckBlackLists(row);
-    ApplyFilters(row, ruleHits);
+    ApplyFilters(row, ahead ? &ahead->ruleHits : nullptr);
     CheckProbableSpammer(row);
 }
 
@@ -120,11 +120,11 @@ void Classifier::MarkMessage(int row) {
     Tick(row, QStringLiteral("Tem valor"));
 }
 
-void Classifier::ParseHeader(int row) {
+void Classifier::ParseHeader(int row, const HeaderFields* fields) {
     TExtGridData& adv = m_state.Adv;
     adv.SetCellImage(MessageRow::ReadState, row, ImageRead, 0, 0);
     adv.SetCells(MessageRow::AttachmentNote, row, QString());
-    const HeaderFields f = ParseHeaderFields(TextAt(m_state.HeaderTexts, row));
+    const HeaderFields f = fields ? *fields : ParseHeaderFields(TextAt(m_state.HeaderTexts, row));
     if (f.xMailer)
         adv.SetCells(MessageRow::XMailer, row, *f.xMailer);
     if (f.returnPath)
@@ -208,10 +208,14 @@ void Classifier::ClearAttachmentFolders() {
     m_attachments.ClearMessageFolders();
 }
 
-void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand) {
+void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand,
+                                 const MessageReadAhead* ahead) {
     TExtGridData& adv = m_state.Adv;
-    const auto isHtmlText = [](const MessagePart& part) {
-        return part.kind == MessagePart::Kind::Text && HoldsHtmlTag(part.text);
+    const auto& parts = message.parts();
+    const auto isHtmlText = [&](qsizetype i) {
+        if (ahead && size_t(i) < ahead->htmlParts.size())
+            return bool(ahead->htmlParts[size_t(i)]);
+        return parts[i].kind == MessagePart::Kind::Text && HoldsHtmlTag(parts[i].text);
     };
     // The copies of the message's HTML texts take their names first, so that an attachment
     // named like one of them gets a name of its own instead of replacing it.
@@ -219,13 +223,14 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     const bool writeElsewhere = WriteElsewhere && !onDemand;
     std::vector<AttachmentWriter::File> elsewhere;
     QStringList bodyCopyNames;
-    for (const MessagePart& part : message.parts())
-        if (isHtmlText(part))
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (isHtmlText(i))
             bodyCopyNames.append(folder.TakeName(QString::number(index) + QStringLiteral(".html")));
 
     int n = -1;
     qsizetype bodyCopies = 0;
-    for (const MessagePart& part : message.parts()) {
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const MessagePart& part = parts[i];
         QString name, text;
         QByteArray bytes;
         if (part.kind == MessagePart::Kind::Attachment) {
@@ -240,9 +245,9 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             adv.SetCells(MessageRow::AttachmentNote, row,
                          QString::fromUtf16(StoredWord::Attachment));
         } else {
-            if (index >= 0 && index < m_state.BodyTexts.size())
+            if (!ahead && index >= 0 && index < m_state.BodyTexts.size())
                 m_state.BodyTexts.set(index, boundedBodyText(part.text));
-            if (!isHtmlText(part))
+            if (!isHtmlText(i))
                 continue;
             name = bodyCopyNames.at(bodyCopies++);
             ++n;
@@ -469,13 +474,18 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView r
 
 int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
-                      bool wholeRead, const MessageRuleHits* ruleHits) {
+                      bool wholeRead, const MessageReadAhead* ahead) {
     TExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
 
-    state.BodyTexts.append(wholeRead ? message.bodyText()
-                                     : QString::fromUtf16(StoredWord::HeaderOnlyBody));
-    state.HeaderTexts.append(message.headerText());
+    if (ahead) {
+        state.BodyTexts.append(ahead->body);
+        state.HeaderTexts.append(ahead->header);
+    } else {
+        state.BodyTexts.append(wholeRead ? message.bodyText()
+                                         : QString::fromUtf16(StoredWord::HeaderOnlyBody));
+        state.HeaderTexts.append(message.headerText());
+    }
     adv.SetCells(MessageRow::WholeRead, row,
                  wholeRead ? QString::fromUtf16(StoredWord::WholeRead) : QString());
 
@@ -496,29 +506,12 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
     adv.SetCells(MessageRow::AccountAddress, row, account.address);
     adv.SetCells(MessageRow::WebMail, row, account.webMail);
 
-    classifier.ClassifyMessage(row, message, sizeBytes, ruleHits);
+    classifier.ClassifyMessage(row, message, sizeBytes, ahead);
 
     state.CurrentMessageRow = row;
     adv.SetRow(row);
     adv.SetRowCount(row + 2);
     return row;
-}
-
-MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
-                                 const MailMessage& message, bool wholeRead) {
-    MessageRuleHits hits;
-    hits.rules = std::move(rules);
-    if (!hits.rules)
-        return hits;
-    // The body the rules read: the inbox keeps the message's body text (or the header-only
-    // note), and saving the attachments replaces it with each text part in turn.
-    QString body = wholeRead ? message.bodyText() : QString::fromUtf16(StoredWord::HeaderOnlyBody);
-    for (const MessagePart& part : message.parts())
-        if (part.kind != MessagePart::Kind::Attachment)
-            body = boundedBodyText(part.text);
-    hits.header = MatchingUserRules(*hits.rules, FilterRule::FieldHeader, message.headerText());
-    hits.body = MatchingUserRules(*hits.rules, FilterRule::FieldBody, body);
-    return hits;
 }
 
 QByteArrayView HeaderPartOf(QByteArrayView raw) {

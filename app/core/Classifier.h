@@ -8,6 +8,7 @@
 #include "AttachmentWriter.h"
 #include "MainState.h"
 #include "MessageAdapter.h"
+#include "MessageReadAhead.h"
 #include "UserRules.h"
 
 #include <QByteArrayView>
@@ -41,14 +42,16 @@ public:
     void NoteAttachmentsNotSaved(int index, const QStringList& names);
     // Steps 1 to 10 on inbox row `row`, whose plain cells (subject, recipients, account columns,
     // column 17) are written and whose header and body are HeaderTexts[row] and BodyTexts[row].
-    // `ruleHits`, when given, are the user rules the message's header and body meet, found
-    // ahead on a reading thread (used only while they were found with the rules held now).
+    // `ahead`, when given, is what a reading thread made of the message: BodyTexts[row] is then
+    // already the body the text parts leave, and its rule hits count while they were found with
+    // the rules held now.
     void ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
-                         const MessageRuleHits* ruleHits = nullptr);
+                         const MessageReadAhead* ahead = nullptr);
 
     // The single rules, each on an inbox row.
     void MarkMessage(int row);
-    void ParseHeader(int row);
+    // `fields`, when given, are those of HeaderTexts[row], read already.
+    void ParseHeader(int row, const HeaderFields* fields = nullptr);
     bool IsFavoriteSender(const QString& sender, int row);
     bool IsFavoriteSubject(const QString& subject, int row);
     void CheckDomains(int row);
@@ -56,9 +59,11 @@ public:
     void ClearAttachmentFolders();
     // Saves the message's attachments and HTML text parts under Attachs/<index>/ and records
     // them in AdvAnexos (the last row during a check, row `index` on demand); `row` is the
-    // message's inbox row. Text parts replace BodyTexts[index]. A message whose structure was
-    // too complex to read whole is marked, since its unread parts were not checked.
-    void SaveAttachments(int index, int row, const MailMessage& message, bool onDemand);
+    // message's inbox row. Text parts replace BodyTexts[index], unless `ahead` (made of this
+    // message) says so already. A message whose structure was too complex to read whole is
+    // marked, since its unread parts were not checked.
+    void SaveAttachments(int index, int row, const MailMessage& message, bool onDemand,
+                         const MessageReadAhead* ahead = nullptr);
     void CheckVirusAttachmentName(const QString& name, int row);
     void CheckVirusSubject(int row);
     void CheckBlackLists(int row);
@@ -113,14 +118,10 @@ struct InboxAccount {
 // What a check does with one message it read: adds its header and body to the text lists, fills
 // the last inbox row, classifies it and appends a new empty row. `wholeRead` is false when only
 // the header was fetched. Returns the message's row.
+// `ahead`, when given, was made of this message with the same `wholeRead`.
 int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
-                      bool wholeRead, const MessageRuleHits* ruleHits = nullptr);
-// The user rules of `rules` that the header and the body of a message meet, as the classifier
-// would find them on its inbox row (the body being what the rules read once the message's text
-// parts were taken); callable on any thread.
-MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
-                                 const MailMessage& message, bool wholeRead);
+                      bool wholeRead, const MessageReadAhead* ahead = nullptr);
 // The same for a message as received, read here.
 int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView raw,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,

@@ -30,31 +30,23 @@ bool isLatin1(const char16_t* units, qsizetype size) {
 
 } // namespace
 
-CompactTextList::Entry CompactTextList::entryOf(const QString& text) {
+CompactText::CompactText(const QString& text) {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const bool latin1 = isLatin1(units, text.size());
-    Entry entry;
-    entry.wide = !latin1;
-    if (latin1)
-        entry.bytes = text.toLatin1();
+    m_wide = !isLatin1(units, text.size());
+    if (m_wide)
+        m_bytes = QByteArray(reinterpret_cast<const char*>(units), text.size() * 2);
     else
-        entry.bytes = QByteArray(reinterpret_cast<const char*>(units), text.size() * 2);
-    return entry;
+        m_bytes = text.toLatin1();
+}
+
+QString CompactText::text() const {
+    if (!m_wide)
+        return QString::fromLatin1(m_bytes);
+    return QString(reinterpret_cast<const QChar*>(m_bytes.constData()), m_bytes.size() / 2);
 }
 
 QString CompactTextList::at(qsizetype i) const {
-    const Entry& entry = m_entries[size_t(i)];
-    if (!entry.wide)
-        return QString::fromLatin1(entry.bytes);
-    return QString(reinterpret_cast<const QChar*>(entry.bytes.constData()), entry.bytes.size() / 2);
-}
-
-void CompactTextList::append(const QString& text) {
-    m_entries.push_back(entryOf(text));
-}
-
-void CompactTextList::set(qsizetype i, const QString& text) {
-    m_entries[size_t(i)] = entryOf(text);
+    return m_entries[size_t(i)].text();
 }
 
 QStringList CompactTextList::mid(qsizetype first) const {

@@ -9,7 +9,21 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
+
+// One text, kept one byte per character when it is Latin-1 and as its UTF-16 units otherwise.
+// Made on any thread, so that a reading thread can pay for the conversion.
+class CompactText {
+public:
+    CompactText() = default;
+    explicit CompactText(const QString& text);
+    QString text() const;
+
+private:
+    QByteArray m_bytes; // Latin-1, or the UTF-16 units when wide
+    bool m_wide = false;
+};
 
 class CompactTextList {
 public:
@@ -22,9 +36,11 @@ public:
     QString at(qsizetype i) const;
     // A copy, const so that "list[i] = text" does not compile: writes go through set().
     const QString operator[](qsizetype i) const { return at(i); }
-    void append(const QString& text);
-    // Replaces entry i (0 <= i < size()).
-    void set(qsizetype i, const QString& text);
+    void append(const QString& text) { append(CompactText(text)); }
+    void append(CompactText text) { m_entries.push_back(std::move(text)); }
+    // Replace entry i (0 <= i < size()).
+    void set(qsizetype i, const QString& text) { set(i, CompactText(text)); }
+    void set(qsizetype i, CompactText text) { m_entries[size_t(i)] = std::move(text); }
     void clear() { m_entries.clear(); }
     // Entries from `first` on, as texts.
     QStringList mid(qsizetype first) const;
@@ -32,11 +48,5 @@ public:
     friend bool operator==(const CompactTextList& list, const QStringList& texts);
 
 private:
-    struct Entry {
-        QByteArray bytes; // Latin-1, or the UTF-16 units when wide
-        bool wide = false;
-    };
-    static Entry entryOf(const QString& text);
-
-    std::vector<Entry> m_entries;
+    std::vector<CompactText> m_entries;
 };

@@ -44,14 +44,14 @@ MessageParseQueue::~MessageParseQueue() {
 
 void MessageParseQueue::parse(QByteArray raw, std::function<void(const MailMessage&)> done) {
     parse(std::move(raw), Examiner(),
-          [done = std::move(done)](const MailMessage& message, const MessageRuleHits&) {
+          [done = std::move(done)](const MailMessage& message, const MessageReadAhead&) {
               done(message);
           });
 }
 
 void MessageParseQueue::parse(
     QByteArray raw, Examiner examine,
-    std::function<void(const MailMessage&, const MessageRuleHits&)> done) {
+    std::function<void(const MailMessage&, const MessageReadAhead&)> done) {
     const quint64 generation = m_generation.load();
     // Every result passes through both threads, so the order holds even for the messages
     // nothing examines; each thread drops what a discard made stale.
@@ -68,11 +68,11 @@ void MessageParseQueue::parse(
                 [this, generation, message, examine = std::move(examine), done = std::move(done)] {
                     if (generation != m_generation.load())
                         return;
-                    auto hits = std::make_shared<const MessageRuleHits>(
-                        examine ? examine(*message) : MessageRuleHits());
-                    deliver([this, generation, message, hits, done] {
+                    auto ahead = std::make_shared<const MessageReadAhead>(
+                        examine ? examine(*message) : MessageReadAhead());
+                    deliver([this, generation, message, ahead, done] {
                         if (generation == m_generation.load())
-                            done(*message, *hits);
+                            done(*message, *ahead);
                     });
                 },
                 Qt::QueuedConnection);

@@ -1,12 +1,12 @@
 // Reads received messages on a thread of its own, so that a hostile message (a million parts,
 // a deep nesting) costs the window no time: the window hands over the bytes and gets each
 // result back on its own thread, in the order it asked, through its event loop. What the window
-// wants to know of a read message beyond it (the user rules its header and body meet) is found
-// on a second thread while the first reads the next message.
+// wants to know of a read message beyond it (its texts as the window keeps them, the user rules
+// its header and body meet) is found on a second thread while the first reads the next message.
 #pragma once
 
 #include "MessageAdapter.h"
-#include "UserRules.h"
+#include "MessageReadAhead.h"
 
 #include <QObject>
 #include <QThread>
@@ -20,7 +20,7 @@ class MessageParseQueue : public QObject {
 public:
     using Reader = std::function<MailMessage(QByteArrayView raw)>;
     // Looks further at a message that was read; runs on the queue's second thread.
-    using Examiner = std::function<MessageRuleHits(const MailMessage& message)>;
+    using Examiner = std::function<MessageReadAhead(const MailMessage& message)>;
 
     // `reader` reads one message (MailMessage::parse when empty); it runs on the queue's thread.
     explicit MessageParseQueue(Reader reader = {}, QObject* parent = nullptr);
@@ -32,7 +32,7 @@ public:
     // Reads `raw`, has `examine` look at the message, and calls `done` with both on this
     // object's thread, in the same order as every other result.
     void parse(QByteArray raw, Examiner examine,
-               std::function<void(const MailMessage&, const MessageRuleHits&)> done);
+               std::function<void(const MailMessage&, const MessageReadAhead&)> done);
     // Calls `done` on this object's thread after every result asked for before it.
     void after(std::function<void()> done);
     // Drops the results not yet delivered (their messages are not read if not begun yet);

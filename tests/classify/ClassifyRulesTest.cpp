@@ -423,7 +423,8 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
     InboxAccount account;
     const MailMessage message = MailMessage::parse(raw);
     // Claimed hits are taken as found while the rule set they name is the one held...
-    MessageRuleHits claimed{classifier->RuleSnapshot(), {0}, {1}};
+    MessageReadAhead claimed = ReadAhead(message, true, nullptr);
+    claimed.ruleHits = {classifier->RuleSnapshot(), {0}, {1}};
     int row =
         AddMessageToInbox(state, *classifier, message, raw.size(), 1, account, true, &claimed);
     EXPECT_EQ(ReasonsOf(state, row).size(), 2u);
@@ -433,9 +434,9 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
     EXPECT_TRUE(ReasonsOf(state, row).empty());
     // Hits found with the new set agree with the window's own search.
     AddRule(3, 0, QStringLiteral("Subject: Lunch"));
-    const MessageRuleHits found = FindUserRuleHits(classifier->RuleSnapshot(), message, true);
-    EXPECT_EQ(found.header, std::vector<int>{2});
-    EXPECT_TRUE(found.body.empty());
+    const MessageReadAhead found = ReadAhead(message, true, classifier->RuleSnapshot());
+    EXPECT_EQ(found.ruleHits.header, std::vector<int>{2});
+    EXPECT_TRUE(found.ruleHits.body.empty());
     row = AddMessageToInbox(state, *classifier, message, raw.size(), 3, account, true, &found);
     EXPECT_EQ(ReasonsOf(state, row).size(), 1u);
 }

@@ -66,7 +66,7 @@ TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
                 static_cast<long long>(worstMs), qPrintable(worst));
 }
 
-TEST_F(ClassifyFixture, ShippedMessagesMeetTheSameUserRulesWhenSearchedAhead) {
+TEST_F(ClassifyFixture, ShippedMessagesAreClassifiedAlikeWhenReadAhead) {
     const QStringList files = ShippedMessages();
     if (files.isEmpty())
         QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
@@ -88,10 +88,17 @@ TEST_F(ClassifyFixture, ShippedMessagesMeetTheSameUserRulesWhenSearchedAhead) {
             for (const QString& content : contents)
                 AddRule(field, condition, content);
 
+    // What the window's thread makes of each message, with and without a reading thread's
+    // work: the reasons, the texts kept, every cell of the row and the attachment row.
+    struct Seen {
+        std::vector<SeenReason> reasons;
+        QString header, body;
+        QStringList cells, attachments;
+    };
     const auto readAll = [&](bool ahead) {
         classifier->ClearAttachmentFolders();
         state.ResetForCheck();
-        std::vector<std::vector<SeenReason>> reasons;
+        std::vector<Seen> seen;
         for (const QString& path : files) {
             QFile f(path);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -99,24 +106,38 @@ TEST_F(ClassifyFixture, ShippedMessagesMeetTheSameUserRulesWhenSearchedAhead) {
             const bool whole = raw.size() <= 50000;
             const MailMessage message =
                 MailMessage::parse(whole ? QByteArrayView(raw) : HeaderPartOf(raw));
-            const MessageRuleHits hits =
-                FindUserRuleHits(classifier->RuleSnapshot(), message, whole);
+            const MessageReadAhead readAhead =
+                ReadAhead(message, whole, classifier->RuleSnapshot());
             const int row =
                 AddMessageToInbox(state, *classifier, message, raw.size(), state.Adv.RowCount() - 1,
-                                  InboxAccount(), whole, ahead ? &hits : nullptr);
-            reasons.push_back(ReasonsOf(state, row));
+                                  InboxAccount(), whole, ahead ? &readAhead : nullptr);
+            Seen one{
+                ReasonsOf(state, row), state.HeaderTexts.at(row), state.BodyTexts.at(row), {}, {}};
+            for (int col = 0; col < state.Adv.ColCount(); ++col)
+                one.cells.append(state.Adv.Cells(col, row));
+            const int attachmentRow = state.AdvAnexos.RowCount() - 2;
+            for (int col = 0; col < state.AdvAnexos.ColCount(); ++col)
+                one.attachments.append(state.AdvAnexos.Cells(col, attachmentRow));
+            seen.push_back(std::move(one));
         }
-        return reasons;
+        return seen;
     };
-    const auto searchedHere = readAll(false);
-    const auto searchedAhead = readAll(true);
-    ASSERT_EQ(searchedAhead.size(), searchedHere.size());
-    size_t withReasons = 0;
-    for (size_t i = 0; i < searchedHere.size(); ++i) {
-        EXPECT_EQ(searchedAhead[i], searchedHere[i]) << files[qsizetype(i)].toStdString();
-        withReasons += !searchedHere[i].empty();
+    const auto readHere = readAll(false);
+    const auto readAhead = readAll(true);
+    ASSERT_EQ(readAhead.size(), readHere.size());
+    size_t withReasons = 0, withHtml = 0;
+    for (size_t i = 0; i < readHere.size(); ++i) {
+        const std::string file = files[qsizetype(i)].toStdString();
+        EXPECT_EQ(readAhead[i].reasons, readHere[i].reasons) << file;
+        EXPECT_EQ(readAhead[i].header, readHere[i].header) << file;
+        EXPECT_EQ(readAhead[i].body, readHere[i].body) << file;
+        EXPECT_EQ(readAhead[i].cells, readHere[i].cells) << file;
+        EXPECT_EQ(readAhead[i].attachments, readHere[i].attachments) << file;
+        withReasons += !readHere[i].reasons.empty();
+        withHtml += readHere[i].attachments.join(QString()).contains(u".html");
     }
-    EXPECT_GT(withReasons, searchedHere.size() / 2); // the rules did meet most messages
+    EXPECT_GT(withReasons, readHere.size() / 2); // the rules did meet most messages
+    EXPECT_GT(withHtml, 0u);                     // and HTML copies were made
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "MessageReadAhead.h"
+
+#include "MainState.h"
+#include "StoredWords.h"
+
+MessageReadAhead ReadAhead(const MailMessage& message, bool wholeRead,
+                           std::shared_ptr<const UserRuleSet> rules) {
+    MessageReadAhead ahead;
+    const QString header = message.headerText();
+    QString body = wholeRead ? message.bodyText() : QString::fromUtf16(StoredWord::HeaderOnlyBody);
+    ahead.htmlParts.reserve(message.parts().size());
+    for (const MessagePart& part : message.parts()) {
+        if (part.kind != MessagePart::Kind::Attachment)
+            body = boundedBodyText(part.text);
+        ahead.htmlParts.push_back(part.kind == MessagePart::Kind::Text && HoldsHtmlTag(part.text));
+    }
+    ahead.headerFields = ParseHeaderFields(header);
+    if (rules) {
+        ahead.ruleHits.rules = std::move(rules);
+        ahead.ruleHits.header =
+            MatchingUserRules(*ahead.ruleHits.rules, FilterRule::FieldHeader, header);
+        ahead.ruleHits.body = MatchingUserRules(*ahead.ruleHits.rules, FilterRule::FieldBody, body);
+    }
+    ahead.header = CompactText(header);
+    ahead.body = CompactText(body);
+    return ahead;
+}
+
+MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
+                                 const MailMessage& message, bool wholeRead) {
+    return ReadAhead(message, wholeRead, std::move(rules)).ruleHits;
+}
