@@ -1,7 +1,7 @@
 #include "DataFolderClaim.h"
 
-#include "Prompter.h"
 #include "Language.h"
+#include "Prompter.h"
 
 std::unique_ptr<DataFolderLock> ClaimDataFolder() {
     std::unique_ptr<DataFolderLock> lock = LockDataFolder();

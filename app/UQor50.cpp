@@ -492,4 +492,3 @@ void TFmain::OpenStatistics() {
     TFEstati window(*this, this);
     prompter().exec(window);
 }
-

@@ -336,4 +336,3 @@ void TFmain::Enviarmensagensaosselecionados1Click() {
                     this);
     prompter().exec(window);
 }
-

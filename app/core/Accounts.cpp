@@ -6,8 +6,8 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "ExtGridFile.h"
-#include "MainState.h"
 #include "Language.h"
+#include "MainState.h"
 #include "Ucripta.h"
 #include "UnreadableFiles.h"
 
