@@ -578,7 +578,67 @@ QSize TExtGridData::GetCellGraphicSize(int realCol, int row) const {
                            : QSize(0, 0);
     if (g->Kind == ctCheckBox || g->Kind == ctDataCheckBox)
         return {15, 15};
+    if (g->Kind == ctButton && g->Control)
+        return {g->Control->Width, g->Control->Height};
+    // Radio items are as wide as their texts, which only a view can measure.
+    if (g->Kind == ctRadioGroup && g->Control)
+        return {0, g->Control->Vertical ? 12 * int(g->Control->Items.size()) : 12};
     return {0, 0};
+}
+
+void TExtGridData::AddRadioGroup(int realCol, int row, bool vertical, int index,
+                                 const QStringList& items) {
+    TCellGraphic g;
+    g.Kind = ctRadioGroup;
+    g.ItemIndex = index < 0 ? -1 : index;
+    g.Control = std::make_shared<const TCellControl>(TCellControl{items, vertical, {}, 0, 0});
+    SetObjects(realCol, row, g);
+}
+
+bool TExtGridData::HasRadioGroup(int realCol, int row) const {
+    return GetCellType(realCol, row) == ctRadioGroup;
+}
+
+bool TExtGridData::GetRadioIndex(int realCol, int row, int& index) const {
+    const TCellGraphic* g = GetCellGraphic(realCol, row);
+    if (!g || g->Kind != ctRadioGroup || !g->Control)
+        return false;
+    index = g->ItemIndex >= 0 ? g->ItemIndex : int(g->Control->Items.indexOf(Cells(realCol, row)));
+    return true;
+}
+
+void TExtGridData::SetRadioIndex(int realCol, int row, int index) {
+    const TCellGraphic* g = GetCellGraphic(realCol, row);
+    if (!g || g->Kind != ctRadioGroup || !g->Control || index < 0 ||
+        index >= g->Control->Items.size())
+        return;
+    if (g->ItemIndex < 0) {
+        SetCells(realCol, row, g->Control->Items.at(index));
+        return;
+    }
+    TCellGraphic changed = *g;
+    changed.ItemIndex = index;
+    SetObjects(realCol, row, changed);
+}
+
+bool TExtGridData::HasCheckOrRadio(int realCol, int row) const {
+    const TCellGraphicKind k = GetCellType(realCol, row);
+    return k == ctCheckBox || k == ctDataCheckBox || k == ctRadioGroup;
+}
+
+void TExtGridData::AddButton(int realCol, int row, int width, int height, const QString& caption,
+                             uint8_t hPos, uint8_t vPos) {
+    TCellGraphic g;
+    g.Kind = ctButton;
+    g.HAlign = hPos;
+    g.VAlign = vPos;
+    g.Control = std::make_shared<const TCellControl>(
+        TCellControl{{}, false, caption, std::max(0, width), std::max(0, height)});
+    SetObjects(realCol, row, g);
+}
+
+bool TExtGridData::HasButton(int realCol, int row) const {
+    return GetCellType(realCol, row) == ctButton;
 }
 
 void TExtGridData::RemoveCellGraphic(int realCol, int row) {

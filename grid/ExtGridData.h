@@ -37,7 +37,20 @@ enum TCellGraphicKind : uint8_t {
     ctImageList = 3,    // an image of GridImages
     ctCheckBox = 4,     // check box with its own state
     ctDataCheckBox = 5, // check box whose state is the cell text
+    ctRadioGroup = 6,   // a row or column of radio items, one of them chosen
+    ctButton = 7,       // a push button inside the cell
     ctNone = 10         // answer of GetCellType for a cell without a graphic; never stored
+};
+
+// What a radio group or a cell button shows. Graphics are copied with their cells (sorting,
+// moving, undo), so this part is shared between the copies and never changed once made.
+struct TCellControl {
+    QStringList Items;     // the radio items' texts
+    bool Vertical = false; // radio items in a column, 12 pixels each (else in a row)
+    QString Caption;       // the button's caption
+    int Width = 0;         // the button's size
+    int Height = 0;
+    bool operator==(const TCellControl&) const = default;
 };
 
 struct TCellGraphic {
@@ -46,7 +59,16 @@ struct TCellGraphic {
     uint8_t HAlign = 0; // 0 left, 1 right, 2 centred, 3 before the text, 4 after the text
     int32_t ImageIndex = 0;
     bool State = false; // tick state of a ctCheckBox
-    bool operator==(const TCellGraphic&) const = default;
+    // The chosen item of a ctRadioGroup; -1: the cell text holds the choice (the item's text).
+    int32_t ItemIndex = -1;
+    std::shared_ptr<const TCellControl> Control; // radio groups and buttons only
+    bool operator==(const TCellGraphic& other) const {
+        const bool sameControl =
+            Control == other.Control || (Control && other.Control && *Control == *other.Control);
+        return Kind == other.Kind && VAlign == other.VAlign && HAlign == other.HAlign &&
+               ImageIndex == other.ImageIndex && State == other.State &&
+               ItemIndex == other.ItemIndex && sameControl;
+    }
 };
 
 class TExtGridData {
@@ -183,6 +205,24 @@ public:
     void SetCellImage(int realCol, int row, int imageIndex, uint8_t hPos, uint8_t vPos);
     QSize GetCellGraphicSize(int realCol, int row) const;
     void RemoveCellGraphic(int realCol, int row);
+
+    // A radio group of items in a row, or in a column (vertical). Index -1 keeps the choice in
+    // the cell text (the chosen item's text); any other index is the group's own choice.
+    void AddRadioGroup(int realCol, int row, bool vertical, int index, const QStringList& items);
+    bool HasRadioGroup(int realCol, int row) const;
+    // The chosen item: the group's own index or, for a group of index -1, the item the cell
+    // text names (-1 when it names none). False when the cell holds no radio group.
+    bool GetRadioIndex(int realCol, int row, int& index) const;
+    // Chooses an item (0 .. items - 1): the group's index, or for a group of index -1 the cell
+    // text becomes the item's text. Other indices are ignored.
+    void SetRadioIndex(int realCol, int row, int index);
+    // The cells that choose by themselves and never open an editor: check boxes, radio groups.
+    bool HasCheckOrRadio(int realCol, int row) const;
+    // A push button of width by height pixels placed in the cell by hPos (0 left, 1 right,
+    // 2 centred) and vPos (0 top, 1 bottom, 2 centred).
+    void AddButton(int realCol, int row, int width, int height, const QString& caption,
+                   uint8_t hPos, uint8_t vPos);
+    bool HasButton(int realCol, int row) const;
 
     // Combo editor items.
     void AddComboItem(const QString& s);

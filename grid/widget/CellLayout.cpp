@@ -72,3 +72,40 @@ QPoint SortMarkPosition(const TRect& cell, TAlignment alignment, TVAlignment vAl
         y = cell.bottom - 8;
     return QPoint(x, y);
 }
+
+std::vector<TRect> RadioItemRects(const TRect& cell, const std::vector<int>& textWidths,
+                                  bool vertical) {
+    std::vector<TRect> items;
+    items.reserve(textWidths.size());
+    int offset = 0;
+    for (const int textWidth : textWidths) {
+        if (vertical) {
+            items.push_back(
+                {cell.left, cell.top + offset, cell.right, cell.top + offset + kRadioItemSize});
+            offset += kRadioItemSize;
+        } else {
+            const int width = std::max(0, textWidth) + kRadioItemSize;
+            items.push_back(
+                {cell.left + offset, cell.top, cell.left + offset + width, cell.bottom});
+            offset += width;
+        }
+    }
+    return items;
+}
+
+int RadioItemAt(const std::vector<TRect>& items, int x, int y) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].contains(x, y))
+            return int(i);
+    return -1;
+}
+
+TRect CellButtonRect(const TRect& cell, const TCellGraphic& graphic) {
+    const int width = graphic.Control ? graphic.Control->Width : 0;
+    const int height = graphic.Control ? graphic.Control->Height : 0;
+    TCellGraphic placed = graphic;
+    placed.HAlign = std::min<uint8_t>(graphic.HAlign, 2);
+    placed.VAlign = std::min<uint8_t>(graphic.VAlign, 2);
+    const QPoint at = ImagePosition(cell, placed, width, height, taLeftJustify, 0, 0);
+    return {at.x(), at.y(), at.x() + width, at.y() + height};
+}

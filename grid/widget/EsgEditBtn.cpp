@@ -1,11 +1,14 @@
 #include "EsgEditBtn.h"
 
 #include <QAbstractItemView>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOption>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <qdrawutil.h>
 
 TEsgEditBtn::TEsgEditBtn(QWidget* parent) : QLineEdit(parent), button_(new QToolButton(this)) {
     button_->setText(QStringLiteral("..."));
@@ -99,7 +102,104 @@ void TExtComboBox::SetButtonWidth(int width) {
 void TExtComboBox::SetFlat(bool on) {
     flat_ = on;
     setFrame(!on);
+    placeLineEdit();
     update();
+}
+
+void TExtComboBox::SetEtched(bool on) {
+    etched_ = on;
+    update();
+}
+
+void TExtComboBox::SetFocusBorder(bool on) {
+    focusBorder_ = on;
+    update();
+}
+
+void TExtComboBox::showPopup() {
+    dropped_ = true;
+    update();
+    QComboBox::showPopup();
+}
+
+void TExtComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    dropped_ = false;
+    update();
+}
+
+QRect TExtComboBox::buttonRect() const {
+    return QRect(width() - 2 - buttonWidth_, 2, buttonWidth_, std::max(0, height() - 4));
+}
+
+// The style places the text editor of an editable combo by its own button width.
+void TExtComboBox::placeLineEdit() {
+    if (flat_ && lineEdit())
+        lineEdit()->setGeometry(3, 3, std::max(0, buttonRect().left() - 4),
+                                std::max(0, height() - 6));
+}
+
+void TExtComboBox::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    placeLineEdit();
+}
+
+void TExtComboBox::enterEvent(QEnterEvent* event) {
+    mouseInside_ = true;
+    if (AutoFocus)
+        setFocus(Qt::MouseFocusReason);
+    update();
+    QComboBox::enterEvent(event);
+}
+
+void TExtComboBox::leaveEvent(QEvent* event) {
+    mouseInside_ = false;
+    update();
+    QComboBox::leaveEvent(event);
+}
+
+void TExtComboBox::paintEvent(QPaintEvent* event) {
+    if (!flat_) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    placeLineEdit();
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const QWidget* host = parentWidget();
+    const QColor parentColor =
+        host ? host->palette().color(host->backgroundRole()) : pal.color(QPalette::Window);
+    // A disabled flat combo takes its parent's colour.
+    const QColor face = isEnabled() ? pal.color(QPalette::Base) : parentColor;
+    const QRect all = rect();
+    painter.fillRect(all, face);
+    if (focusBorder_ && lookActive()) {
+        qDrawShadePanel(&painter, all, pal, true, 1);
+        painter.setPen(pal.color(QPalette::Button));
+    } else {
+        painter.setPen(parentColor);
+        painter.drawRect(all.adjusted(0, 0, -1, -1));
+    }
+    painter.drawRect(all.adjusted(1, 1, -2, -2));
+    const QRect button = buttonRect();
+    if (lookActive()) {
+        if (etched_)
+            qDrawShadeRect(&painter, button, pal, !dropped_, 1);
+        else
+            qDrawShadePanel(&painter, button, pal, dropped_, 1, &pal.brush(QPalette::Button));
+    } else {
+        painter.fillRect(button, pal.color(QPalette::Button));
+    }
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = button.adjusted(3, 3, -3, -3);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+    if (!isEditable()) {
+        painter.setPen(
+            pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(QRect(4, 0, std::max(0, button.left() - 6), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, currentText());
+    }
 }
 
 void TExtComboBox::FitDropDownWidth() {

@@ -59,6 +59,10 @@ private:
     QMenu* menu_ = nullptr;
 };
 
+// Flat, the combo draws itself: a thin border (sunken while the mouse is in it or it has the
+// focus, with FocusBorder), and a drop button ButtonWidth pixels wide that looks raised (or
+// etched, with Etched) only then, pushed while the list is open, else a plain face. Not flat,
+// the style draws it as any combo box.
 class TExtComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -68,10 +72,33 @@ public:
     void SetButtonWidth(int width);
     bool Flat() const { return flat_; }
     void SetFlat(bool on);
+    bool Etched() const { return etched_; }
+    void SetEtched(bool on);
+    bool FocusBorder() const { return focusBorder_; }
+    void SetFocusBorder(bool on);
+    // The mouse entering the combo gives it the focus.
+    bool AutoFocus = false;
     // The list's width follows its widest item (at least the combo's width).
     void FitDropDownWidth();
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // Whether the border and the button show their raised look now.
+    bool lookActive() const { return mouseInside_ || hasFocus(); }
+    QRect buttonRect() const;
+    void placeLineEdit();
+
     int buttonWidth_ = 18;
     bool flat_ = true;
+    bool etched_ = false;
+    bool focusBorder_ = false;
+    bool mouseInside_ = false;
+    bool dropped_ = false;
 };

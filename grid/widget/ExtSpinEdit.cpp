@@ -1,9 +1,13 @@
 #include "ExtSpinEdit.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPixmap>
 #include <QResizeEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,11 +33,26 @@ TExtTimerSpeedButton::TExtTimerSpeedButton(QWidget* parent) : QToolButton(parent
     setFocusPolicy(Qt::NoFocus);
 }
 
+void TExtTimerSpeedButton::SetTransparent(bool on) {
+    transparent_ = on;
+    update();
+}
+
+void TExtTimerSpeedButton::paintEvent(QPaintEvent* event) {
+    if (!transparent_) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+}
+
 TExtSpinButton::TExtSpinButton(QWidget* parent)
     : QWidget(parent), up_(new TExtTimerSpeedButton(this)), down_(new TExtTimerSpeedButton(this)) {
     resize(kButtonWidth, 25);
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
+    showFaces();
     auto focus = [this] {
         if (FocusControl)
             FocusControl->setFocus(Qt::MouseFocusReason);
@@ -53,10 +72,43 @@ TExtSpinButton::TExtSpinButton(QWidget* parent)
 
 void TExtSpinButton::SetDirection(TSpinDirection direction) {
     direction_ = direction;
-    up_->setArrowType(direction == spHorizontal ? Qt::RightArrow : Qt::UpArrow);
-    down_->setArrowType(direction == spHorizontal ? Qt::LeftArrow : Qt::DownArrow);
+    showFaces();
     resize(direction == spHorizontal ? 20 : kButtonWidth, height());
     layoutButtons();
+}
+
+void TExtSpinButton::SetFlat(bool on) {
+    up_->setAutoRaise(on);
+    down_->setAutoRaise(on);
+}
+
+void TExtSpinButton::SetTransparent(bool on) {
+    up_->SetTransparent(on);
+    down_->SetTransparent(on);
+}
+
+void TExtSpinButton::SetUpGlyph(const QImage& glyph) {
+    upGlyph_ = glyph;
+    showFaces();
+}
+
+void TExtSpinButton::SetDownGlyph(const QImage& glyph) {
+    downGlyph_ = glyph;
+    showFaces();
+}
+
+void TExtSpinButton::showFaces() {
+    const bool horizontal = direction_ == spHorizontal;
+    auto face = [horizontal](TExtTimerSpeedButton* button, const QImage& glyph, Qt::ArrowType arrow,
+                             Qt::ArrowType sideways) {
+        const bool useGlyph = !horizontal && !glyph.isNull();
+        button->setArrowType(useGlyph ? Qt::NoArrow : horizontal ? sideways : arrow);
+        button->setIcon(useGlyph ? QIcon(QPixmap::fromImage(glyph)) : QIcon());
+        if (useGlyph)
+            button->setIconSize(glyph.size());
+    };
+    face(up_, upGlyph_, Qt::UpArrow, Qt::RightArrow);
+    face(down_, downGlyph_, Qt::DownArrow, Qt::LeftArrow);
 }
 
 void TExtSpinButton::resizeEvent(QResizeEvent* event) {
@@ -83,6 +135,16 @@ TExtSpinEdit::TExtSpinEdit(QWidget* parent) : QLineEdit(parent), button_(new TEx
     button_->OnDownClick = [this] { DownClick(); };
     setText(QStringLiteral("0"));
     placeButton();
+}
+
+void TExtSpinEdit::SetSpinFlat(bool on) {
+    spinFlat_ = on;
+    button_->SetFlat(on);
+}
+
+void TExtSpinEdit::SetSpinTransparent(bool on) {
+    spinTransparent_ = on;
+    button_->SetTransparent(on);
 }
 
 TEsgSpinEdit::TEsgSpinEdit(QWidget* parent) : TExtSpinEdit(parent) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QImage>
 #include <QLineEdit>
 #include <QToolButton>
 #include <cstdint>
@@ -17,10 +18,19 @@ enum TExtSpinType : uint8_t { sptNormal, sptFloat, sptDate, sptTime, sptHex };
 enum TSpinDirection : uint8_t { spVertical, spHorizontal };
 
 // A button that clicks once at the press, again after 400 ms and then every 100 ms while held.
+// Transparent, it draws only its arrow or glyph over whatever lies behind it.
 class TExtTimerSpeedButton : public QToolButton {
     Q_OBJECT
 public:
     explicit TExtTimerSpeedButton(QWidget* parent = nullptr);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool transparent_ = false;
 };
 
 // The up and down buttons, above each other or side by side.
@@ -32,6 +42,15 @@ public:
     void SetDirection(TSpinDirection direction);
     TExtTimerSpeedButton* UpButton() const { return up_; }
     TExtTimerSpeedButton* DownButton() const { return down_; }
+    // Flat buttons show their face only under the mouse; transparent ones never.
+    void SetFlat(bool on);
+    void SetTransparent(bool on);
+    // Pictures in place of the up and down arrows of the vertical pair; a null image gives the
+    // arrow back. The horizontal pair always shows arrows.
+    QImage UpGlyph() const { return upGlyph_; }
+    QImage DownGlyph() const { return downGlyph_; }
+    void SetUpGlyph(const QImage& glyph);
+    void SetDownGlyph(const QImage& glyph);
     // The control that takes the focus when a button is pressed.
     QWidget* FocusControl = nullptr;
     std::function<void()> OnUpClick;
@@ -42,9 +61,12 @@ protected:
 
 private:
     void layoutButtons();
+    void showFaces();
     TExtTimerSpeedButton* up_;
     TExtTimerSpeedButton* down_;
     TSpinDirection direction_ = spVertical;
+    QImage upGlyph_;
+    QImage downGlyph_;
 };
 
 class TExtSpinEdit : public QLineEdit {
@@ -88,6 +110,11 @@ public:
     TSpinDirection Direction() const { return button_->Direction(); }
     void SetDirection(TSpinDirection direction);
     TExtSpinButton* Button() const { return button_; }
+    // Passed to both buttons (TExtSpinButton::SetFlat, SetTransparent).
+    bool SpinFlat() const { return spinFlat_; }
+    void SetSpinFlat(bool on);
+    bool SpinTransparent() const { return spinTransparent_; }
+    void SetSpinTransparent(bool on);
 
     // One step up or down by the kind (date and time parts chosen by the caret).
     virtual void UpClick();
@@ -121,6 +148,8 @@ private:
     TExtSpinType spinType_ = sptNormal;
     int precision_ = 0;
     bool editorEnabled_ = true;
+    bool spinFlat_ = false;
+    bool spinTransparent_ = false;
     TExtSpinButton* button_;
 };
 

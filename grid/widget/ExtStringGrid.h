@@ -254,6 +254,14 @@ public:
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(int row, int col)> OnClickCell;
     std::function<void(int col, int row, bool state)> OnCheckBoxClick;
+    // The release of the left button over a check-box cell, with the box's state.
+    std::function<void(int col, int row, bool state)> OnCheckBoxMouseUp;
+    // A press chose a radio item (its index); the release over a radio cell gives the group's
+    // chosen item.
+    std::function<void(int col, int row, int index)> OnRadioClick;
+    std::function<void(int col, int row, int index)> OnRadioMouseUp;
+    // The release that ends a press on a cell button.
+    std::function<void(int col, int row)> OnButtonClick;
     // After the grid drew a cell: real column, row, cell rectangle, state, the painter.
     std::function<void(int col, int row, const QRect& rect, TGridDrawState state,
                        QPainter& painter)>
@@ -310,7 +318,24 @@ private:
     // Whether the cell's text is drawn: not the "T"/"F" of a check box, shown or not.
     bool showsCellText(int realCol, int row) const;
     void drawCellGraphic(TPainterCanvas& canvas, int realCol, int row, const TRect& rect,
-                         int textWidth, int textHeight);
+                         int textWidth, int textHeight, bool pressed);
+    // Radio groups and cell buttons (ExtStringGridCellControls.cpp).
+    std::vector<TRect> radioItemRects(int realCol, int row, const TRect& cell);
+    void drawRadioGroup(TPainterCanvas& canvas, int realCol, int row, const TRect& rect);
+    void drawCellButton(TPainterCanvas& canvas, const TCellGraphic& graphic, const TRect& rect,
+                        bool pressed);
+    // A press on a radio cell chooses the item under it; a press on a cell button inside its
+    // rectangle holds the button down. Each returns whether the press was its own.
+    bool pressRadioGroup(const QPoint& cell, const QPoint& pos);
+    bool pressCellButton(const QPoint& cell, const QPoint& pos);
+    // With FixedAsButtons (and both fixed line options and Ctl3D) a pressed fixed cell looks
+    // sunk until the release.
+    void pressFixedCell(const QPoint& cell);
+    // The release: the pressed fixed cell rises again and a held cell button clicks.
+    void releasePressedControls();
+    // Then, unless a border double click just fitted a column, the check box or radio group
+    // under the mouse reports its state.
+    void reportReleaseOn(const QPoint& cell);
     void drawSortIndicator(TCanvas& canvas, int realCol, int x, int y);
     void computeTileOffsets(const std::vector<Span>& cols, const std::vector<Span>& rows);
     void drawSelectionFrame(QPainter& painter, const QRect& selection);
@@ -387,7 +412,7 @@ private:
     // The window this grid follows with SizeWithForm (an event filter, never a chained handler).
     void watchWindow();
     void windowResized(const QSize& size);
-    void drawFixedEdges(TCanvas& canvas, const TRect& rect);
+    void drawFixedEdges(TCanvas& canvas, const TRect& rect, bool sunken = false);
     void drawPanOrigin(QPainter& painter);
 
     bool ctl3D_ = true;
@@ -404,6 +429,10 @@ private:
     bool disjunctCleared_ = false;
     int disjunctRemoveRow_ = -1;
     int pressedRow_ = -1;
+    QPoint pressedFixed_{-1, -1};  // the fixed cell drawn sunk (displayed column, row)
+    QPoint pressedButton_{-1, -1}; // the cell whose button is held (displayed column, row)
+    // A double click on a column border fitted the column: its release is no click.
+    bool skipNextRelease_ = false;
     // The clipboard: the top-left cell of the last copy or cut, and whether it was a copy.
     QPoint copyOrigin_{-1, -1};
     bool lastWasCopy_ = false;

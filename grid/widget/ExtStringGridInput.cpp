@@ -1,4 +1,5 @@
-// Keyboard and mouse: navigation, range selection, check-box toggling and the wheel.
+// Keyboard and mouse: navigation, range selection, check-box toggling and the wheel (radio
+// groups, cell buttons and fixed cells pressed as buttons: ExtStringGridCellControls.cpp).
 #include "ExtStringGrid.h"
 #include "GridEdgeScroller.h"
 #include "GridResources.h"
@@ -195,6 +196,9 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     pressedHeader_ = QPoint(-1, -1);
+    pressedButton_ = QPoint(-1, -1);
+    skipNextRelease_ = false;
+    pressFixedCell(CellFromPoint(pos));
     const int sizedCol = columnBorderAt(pos.x(), pos.y());
     const int sizedRow = sizedCol < 0 ? rowBorderAt(pos.x(), pos.y()) : -1;
     if (sizedCol >= 0 || sizedRow >= 0) {
@@ -210,6 +214,9 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint cell = CellFromPoint(pos);
     if (cell.x() < 0)
+        return;
+    // A radio cell and a held cell button take the press whole: no selection, no click.
+    if (pressRadioGroup(cell, pos) || pressCellButton(cell, pos))
         return;
     const int realCol = data_->DataColumnIndex(cell.x());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -364,6 +371,7 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     endMouseSelection();
+    releasePressedControls();
     if (sizing_) {
         endSizing();
         return;
@@ -379,6 +387,7 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* event) {
         disjunctCleared_ = false;
         viewport()->update();
     }
+    reportReleaseOn(cell);
     if (pressedHeader_.x() >= 0 && cell == pressedHeader_ && columnBorderAt(pos.x(), pos.y()) < 0) {
         const int realCol = data_->DataColumnIndex(cell.x());
         if (realCol >= data_->FixedCols() || data_->SortFixedCols)

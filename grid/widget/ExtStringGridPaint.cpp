@@ -293,10 +293,11 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
 }
 
 // The raised inner edge of a fixed cell: light on its left and top, shadow on its right and
-// bottom, each side only with the fixed grid lines of its direction.
-void TExtStringGrid::drawFixedEdges(TCanvas& canvas, const TRect& rect) {
-    const TColor light = clWhite;
-    const TColor shadow = RGBColor(128, 128, 128);
+// bottom, each side only with the fixed grid lines of its direction. A sunken edge (a fixed
+// cell pressed as a button) swaps the two.
+void TExtStringGrid::drawFixedEdges(TCanvas& canvas, const TRect& rect, bool sunken) {
+    const TColor light = sunken ? RGBColor(128, 128, 128) : clWhite;
+    const TColor shadow = sunken ? clWhite : RGBColor(128, 128, 128);
     if (options_ & goFixedVertLine) {
         canvas.setPenColor(light);
         canvas.line(rect.left, rect.top, rect.left, rect.bottom);
@@ -367,9 +368,10 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
         canvas.setPenColor(clBlack);
     }
     if ((state & gdFixed) && ctl3D_)
-        drawFixedEdges(canvas, rect);
+        drawFixedEdges(canvas, rect, QPoint(col, row) == pressedFixed_);
     if (data_->GetCellGraphic(realCol, row))
-        drawCellGraphic(canvas, realCol, row, rect, textWidth, textHeight);
+        drawCellGraphic(canvas, realCol, row, rect, textWidth, textHeight,
+                        QPoint(col, row) == pressedButton_);
     if (OnDrawCell)
         OnDrawCell(realCol, row, rect.toQRect(), state, canvas.painter());
 }
@@ -522,7 +524,8 @@ bool TExtStringGrid::showsCellText(int realCol, int row) const {
     const TCellGraphic* stored = data_->Objects(realCol, row);
     if (!stored)
         return true;
-    if (stored->Kind == ctDataCheckBox)
+    // A radio group's items take the cell; the text of a group of index -1 is its choice.
+    if (stored->Kind == ctDataCheckBox || stored->Kind == ctRadioGroup)
         return false;
     // A picture put in the place of a check box (a deleted message's mark) leaves the box's
     // word behind; that word is bookkeeping, not text to read.
@@ -534,10 +537,19 @@ bool TExtStringGrid::showsCellText(int realCol, int row) const {
 }
 
 void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int row,
-                                     const TRect& rect, int textWidth, int textHeight) {
+                                     const TRect& rect, int textWidth, int textHeight,
+                                     bool pressed) {
     const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
     if (!graphic)
         return;
+    if (graphic->Kind == ctRadioGroup) {
+        drawRadioGroup(canvas, realCol, row, rect);
+        return;
+    }
+    if (graphic->Kind == ctButton) {
+        drawCellButton(canvas, *graphic, rect, pressed);
+        return;
+    }
     if (graphic->Kind == ctImageList) {
         if (!images_)
             return;

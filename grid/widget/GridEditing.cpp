@@ -152,7 +152,7 @@ bool TGridEditing::canEditCurrent() {
         col >= d.ColCount() - d.FixedRightCols() || row >= d.RowCount() - d.FixedFooters())
         return false;
     const int realCol = d.DataColumnIndex(col);
-    if (d.IsFixed(realCol, row) || d.HasCheckBox(realCol, row))
+    if (d.IsFixed(realCol, row) || d.HasCheckOrRadio(realCol, row))
         return false;
     return d.IsEditable(realCol, row);
 }

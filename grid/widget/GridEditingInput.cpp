@@ -40,7 +40,8 @@ bool TGridEditing::gridKey(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool editing = grid_.Options() & TExtStringGrid::goEditing;
     const int realCol = CurrentDataCol();
-    const bool checkCell = d.HasCheckBox(realCol, grid_.Row());
+    // Check boxes and radio groups choose by themselves: Enter moves on, typing opens nothing.
+    const bool checkCell = d.HasCheckOrRadio(realCol, grid_.Row());
     if (key == Qt::Key_F2 && editing) {
         ShowEditor();
         return true;
@@ -221,6 +222,8 @@ bool TGridEditing::mouseRelease(QMouseEvent* event) {
         movePress_ = QPoint(-1, -1);
         return false;
     }
+    // The grid does not see this release: its pressed header rises here.
+    grid_.releasePressedControls();
     endMove(true, event->position().toPoint());
     return true;
 }
@@ -260,13 +263,19 @@ bool TGridEditing::doubleClick(QMouseEvent* event) {
         const QRect rect = grid_.CellRect(cell.x(), cell.y());
         if (pos.x() - rect.left() < 4 && cell.x() - 1 >= d.FixedCols()) {
             grid_.AutoSizeCol(cell.x() - 1);
+            grid_.skipNextRelease_ = true;
             return true;
         }
         if (rect.right() - pos.x() < 4) {
             grid_.AutoSizeCol(cell.x());
+            grid_.skipNextRelease_ = true;
             return true;
         }
     }
+    grid_.pressFixedCell(cell);
+    // The second press chooses a radio item or holds a cell button as the first one did.
+    if (grid_.pressRadioGroup(cell, pos) || grid_.pressCellButton(cell, pos))
+        return true;
     const int realCol = d.DataColumnIndex(cell.x());
     const bool checkCell = d.HasCheckBox(realCol, cell.y());
     if (checkCell)

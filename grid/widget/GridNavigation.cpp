@@ -80,7 +80,7 @@ void TGridEditing::AdvanceCell(bool forward, bool showEditor, bool force) {
         if (QPoint(col, row) == start)
             return;
         const int realCol = d.DataColumnIndex(col);
-        if (editing && !d.HasCheckBox(realCol, row) && !d.IsEditable(realCol, row))
+        if (editing && !d.HasCheckOrRadio(realCol, row) && !d.IsEditable(realCol, row))
             continue;
         if (!grid_.SelectCell(col, row))
             continue;
