@@ -383,6 +383,9 @@ private:
     void UpdateAccountActions();
     // Tells the user when a list or the rule file could not be saved.
     void ReportSave(const struct SaveOutcome& outcome);
+    // Whether an inbox row holds a message (not the title row, nor the empty row a check
+    // leaves at the end): only such a row may become CurrentMessageRow.
+    bool IsMessageRow(int row) const;
     // CurrentMessageRow when it holds a live message of the inbox, else 0.
     int CurrentMessage() const;
     // The list buttons that act on an edit's text are enabled while it holds some.

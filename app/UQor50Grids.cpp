@@ -164,8 +164,7 @@ void TFmain::WireGridEvents() {
 
     // Only a row that holds a message becomes the one the viewers and list actions work on.
     Adv->OnClickCell = [this](int row, int) {
-        if (row >= 1 && row < m_state.Adv.RowCount() &&
-            !m_state.Adv.Cells(MessageRow::SizeKb, row).isEmpty())
+        if (IsMessageRow(row))
             m_state.CurrentMessageRow = row;
     };
     Adv->OnCheckBoxClick = [this](int col, int row, bool state) {
@@ -242,18 +241,21 @@ int TFmain::GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
 }
 
 void TFmain::AdvRightClick(const QPoint& point) {
-    // Outside the messages (the title row, below the last row) the grid has no menu.
-    // During a check the menu is withdrawn.
+    // Outside the rows (the title row, below the last row) the grid has no menu.
+    // During a check the menu is withdrawn. A row without a message (the empty row a check
+    // leaves at the end) still offers the menu's marking of all messages, but does not
+    // become the message the viewers and list actions work on.
     const int row = GridRowAt(Adv, point);
     if (row <= 0 || !m_inboxMenuEnabled)
         return;
-    m_state.CurrentMessageRow = row;
+    if (IsMessageRow(row))
+        m_state.CurrentMessageRow = row;
     PopupMenu1->popup(Adv->viewport()->mapToGlobal(point));
 }
 
 void TFmain::AdvDoubleClick(const QPoint& point) {
     const int row = GridRowAt(Adv, point);
-    if (row <= 0 || m_state.Adv.Cells(MessageRow::SizeKb, row).isEmpty() || !m_inboxMenuEnabled)
+    if (!IsMessageRow(row) || !m_inboxMenuEnabled)
         return;
     m_state.CurrentMessageRow = row;
     PopupMenu1->popup(Adv->mapToGlobal(QPoint(250, 100)));

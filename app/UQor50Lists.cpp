@@ -9,6 +9,7 @@
 #include "ListEditing.h"
 #include "MailText.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "RuleEditing.h"
 #include "UAssFiltro.h"
 
@@ -23,12 +24,14 @@ void TFmain::ReportSave(const SaveOutcome& outcome) {
         prompter().warning(QStringLiteral("Qor"), outcome.message);
 }
 
+bool TFmain::IsMessageRow(int row) const {
+    return row >= 1 && row < m_state.Adv.RowCount() &&
+           MessageRowView(m_state.Adv, row).holdsMessage();
+}
+
 int TFmain::CurrentMessage() const {
     const int row = m_state.CurrentMessageRow;
-    const TExtGridData& adv = m_state.Adv;
-    if (row < 1 || row >= adv.RowCount() || adv.Cells(MessageRow::SizeKb, row).isEmpty())
-        return 0;
-    return row;
+    return IsMessageRow(row) ? row : 0;
 }
 
 void TFmain::UpdateListButtons() {

@@ -19,7 +19,7 @@ QStringList words(Words list) {
 }
 
 QStringList byLanguage(int languageFlag, Words portuguese, Words english) {
-    return words(languageFlag == 1 ? english : portuguese);
+    return words(pick(languageFlag, portuguese, english));
 }
 
 constexpr char16_t kPapaLine[] = u"Papa virus: open the attached file now {& virus Papa }";
@@ -34,8 +34,8 @@ QStringList subjectSuggestions(int l, bool withVirusLines) {
     if (!withVirusLines)
         return list;
     list.append(QStringLiteral("Important message from {& virus Melissa }"));
-    list.append(QString::fromUtf16(l == 1 ? kPapaLine : kPapaLinePt));
-    if (l != 1) {
+    list.append(pick(l, kPapaLinePt, kPapaLine));
+    if (LanguageOf(l) == Language::Portuguese) {
         list.append(QStringLiteral("MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}"));
         list.append(QStringLiteral("A VIRTUAL CARD FOR YOU {& virus A Virtual Card For You Hoax}"));
     }

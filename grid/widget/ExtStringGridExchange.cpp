@@ -42,6 +42,12 @@ bool OnlyNamesOf(const QString& text, const QStringList& files) {
     return true;
 }
 
+// Whether one cell may take the text: a text past MaxEditLength (when set) is refused, as the
+// cell editor would refuse it.
+bool FitsEditLength(const TExtGridData& data, const QString& text) {
+    return data.MaxEditLength <= 0 || text.size() <= data.MaxEditLength;
+}
+
 } // namespace
 
 void TExtStringGrid::SaveToHTML(const QString& fileName) {
@@ -134,8 +140,11 @@ bool TExtStringGrid::PasteSelectionFromClipboard() {
         return false;
     const QRect selection = Selection();
     if (data_->Navigation.AllowRTFClipboard) {
+        // The cell keeps the markup as it came, so the markup is what must fit; a paste that
+        // does not fit is refused whole, as a text paste is.
         if (const QString rtf = RtfOfMimeData(*mime); !rtf.isNull())
-            return putInOneCell(selection.left(), selection.top(), rtf);
+            return FitsEditLength(*data_, rtf) &&
+                   putInOneCell(selection.left(), selection.top(), rtf);
     }
     return mime->hasText() && pasteTextInto(selection, mime->text());
 }
@@ -167,9 +176,8 @@ void TExtStringGrid::DropRTF(const QPoint& globalPoint, const QString& rtf) {
     const QPoint cell = dropCell(globalPoint, text);
     if (cell.x() < 0)
         return;
-    if (data_->MaxEditLength > 0 && text.size() > data_->MaxEditLength)
-        return;
-    putInOneCell(cell.x(), cell.y(), text);
+    if (FitsEditLength(*data_, text))
+        putInOneCell(cell.x(), cell.y(), text);
 }
 
 void TExtStringGrid::DropFiles(const QPoint&, const QStringList& files) {

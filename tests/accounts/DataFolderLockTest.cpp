@@ -5,13 +5,12 @@
 #include "AppPaths.h"
 #include "DataFolderClaim.h"
 #include "ScriptedPrompter.h"
+#include "Wait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -78,19 +77,20 @@ TEST_F(DataFolder, TheRunningProgramHoldsItsFolder) {
         _exit(127);
     }
 
-    // Waits for the lock file to name the program (without trying to take it).
-    QElapsedTimer waited;
-    waited.start();
+    // Waits for the lock file to name the program (without trying to take it), or for the
+    // program to end.
     qint64 holder = 0;
     bool exited = false;
-    while (holder != qor && !exited && waited.elapsed() < 60000) {
-        QString host, application;
-        QLockFile probe(lockPath());
-        if (!probe.getLockInfo(&holder, &host, &application))
-            holder = 0;
-        exited = waitpid(qor, nullptr, WNOHANG) == qor;
-        QThread::msleep(50);
-    }
+    QorTest::PollUntil(
+        [&] {
+            QString host, application;
+            QLockFile probe(lockPath());
+            if (!probe.getLockInfo(&holder, &host, &application))
+                holder = 0;
+            exited = waitpid(qor, nullptr, WNOHANG) == qor;
+            return holder == qor || exited;
+        },
+        60000);
     ASSERT_FALSE(exited) << "the program ended at start";
     ASSERT_EQ(holder, qint64(qor)) << "the program took no lock within a minute";
 

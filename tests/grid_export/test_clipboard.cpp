@@ -127,6 +127,7 @@ TEST_F(Clipboard, PasteThatCannotGoWholeChangesNothing) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
+        bool rtf = false; // the clipboard holds RTF, which goes whole into one cell
     };
     const std::vector<Case> cases = {
         {"read-only cell",
@@ -134,6 +135,7 @@ TEST_F(Clipboard, PasteThatCannotGoWholeChangesNothing) {
              d.OnCanEditCell = [](int row, int col, bool& can) { can = !(row == 3 && col == 3); };
          }},
         {"longer than MaxEditLength", [&] { d.MaxEditLength = 3; }},
+        {"RTF longer than MaxEditLength", [&] { d.MaxEditLength = 3; }, true},
         {"grid not editable", [&] { a.SetOptions(a.Options() & ~TExtStringGrid::goEditing); }},
         {"fixed cell", [&] { a.SetSelection(QRect(QPoint(1, 0), QPoint(1, 0))); }},
     };
@@ -141,10 +143,18 @@ TEST_F(Clipboard, PasteThatCannotGoWholeChangesNothing) {
         SCOPED_TRACE(c.name);
         d.OnCanEditCell = nullptr;
         d.MaxEditLength = 0;
+        d.Navigation.AllowRTFClipboard = c.rtf;
         a.SetOptions(a.Options() | TExtStringGrid::goEditing);
         a.SetSelection(QRect(QPoint(2, 2), QPoint(2, 2)));
         c.arrange();
-        setClipboardText(QStringLiteral("ab\tcd\r\nef\tlonger"));
+        if (c.rtf) {
+            auto* mime = new QMimeData;
+            mime->setText(QStringLiteral("bold text"));
+            mime->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi bold {\\b text}}");
+            QGuiApplication::clipboard()->setMimeData(mime);
+        } else {
+            setClipboardText(QStringLiteral("ab\tcd\r\nef\tlonger"));
+        }
         EXPECT_FALSE(a.PasteSelectionFromClipboard());
         EXPECT_EQ(d.Cells(2, 2), QStringLiteral("before"));
         EXPECT_EQ(d.Cells(3, 3), QString());

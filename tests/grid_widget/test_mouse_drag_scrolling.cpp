@@ -8,6 +8,7 @@
 #include "GridMoveFeedback.h"
 #include "GuiTestMain.h"
 #include "MoveDragWindow.h"
+#include "Wait.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -146,8 +147,11 @@ void TestMouseDragScrolling::scrollingStopsWhenTheMouseComesBack() {
     QTRY_VERIFY(grid.LeftCol() > 1);
     QTest::mouseMove(vp, QPoint(vp->width() / 2, press.y()));
     QVERIFY(!grid.Editing().MoveFeedback().Scrolling());
+    // No scroller of the grid runs on, and nothing already on its way moves the grid further.
+    for (const TGridEdgeScroller* scroller : grid.findChildren<TGridEdgeScroller*>())
+        QVERIFY(!scroller->Scrolling());
     const int left = grid.LeftCol();
-    QTest::qWait(200);
+    QVERIFY(QorTest::RunUntilIdle());
     QCOMPARE(grid.LeftCol(), left);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() / 2, press.y()));
 }

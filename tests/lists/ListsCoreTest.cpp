@@ -177,6 +177,26 @@ TEST(RuleWords, EachFieldOffersItsConditions) {
     EXPECT_TRUE(RuleConditionTakesContent(3, 0));
 }
 
+// Only flag 1 is English; any other value, as an unreadable Idioma.txt leaves it, is Portuguese,
+// down to the subject suggestions that only the Portuguese list carries.
+TEST(RuleWords, AnyFlagButOneIsPortuguese) {
+    const QString hoax = QStringLiteral("MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}");
+    for (const int flag : {0, 2, -1}) {
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(RuleFieldWords(flag).first(), u"Assunto");
+        EXPECT_EQ(RuleConditionWords(FilterRule::FieldSender, flag).last(),
+                  u"Mais da metade numérico");
+        const QStringList subjects = RuleContentSuggestions(FilterRule::FieldSubject, flag);
+        EXPECT_TRUE(subjects.contains(u"Papa vírus: abra o arquivo anexo agora {& vírus Papa }"));
+        EXPECT_TRUE(subjects.contains(hoax));
+    }
+    const QStringList english = RuleContentSuggestions(FilterRule::FieldSubject, 1);
+    EXPECT_TRUE(english.contains(u"Papa virus: open the attached file now {& virus Papa }"));
+    EXPECT_FALSE(english.contains(hoax));
+    EXPECT_EQ(RuleContentSuggestions(FilterRule::FieldAttachment, 1),
+              QStringList{QStringLiteral("Happy99.exe")});
+}
+
 class SavedParts : public ::testing::Test {
 protected:
     void SetUp() override {

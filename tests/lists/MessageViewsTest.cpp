@@ -17,10 +17,15 @@
 #include "Ucorpo.h"
 #include "Wait.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -206,6 +211,54 @@ TEST_F(MessageViews, TheHeaderViewerShowsTheHeaderAndTheReasons) {
     });
     window.N5->trigger();
     EXPECT_EQ(answers.dialogsOpened(), QStringList({"TFCabec"}));
+}
+
+// While a deletion holds the POP3 session (here a server on the loopback interface that never
+// greets), the body viewer waits: the speed button says so and opens nothing, and the inbox
+// menu offers no body.
+TEST_F(MessageViews, TheBodyWaitsWhileTheSessionIsBusy) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TFmain window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QByteArray plain = "From: Ana <ana@home.example>\r\nTo: me@acct.example\r\n"
+                             "Subject: Oi\r\n\r\nCorpo\r\n";
+    const int kept = classify(window, plain);
+    const int deleted = classify(window, plain);
+    TExtGridData& adv = window.State().Adv;
+    // The server, account and key of the rows, as a check leaves them.
+    for (const int row : {kept, deleted}) {
+        adv.SetCells(MessageRow::UserName, row, QStringLiteral("me"));
+        adv.SetCells(MessageRow::Password, row, QStringLiteral("secret"));
+        adv.SetCells(MessageRow::Pop3Server, row,
+                     QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+        adv.SetCells(MessageRow::Uidl, row, QStringLiteral("uid-%1").arg(row));
+    }
+    QWidget* viewport = window.Adv->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, window.Adv->CellRect(0, deleted).center());
+    ASSERT_EQ(adv.Cells(MessageRow::Tick, deleted), u"T");
+    answers.queueAnswer(Prompter::Answer::Yes); // the deletion's confirmation
+    window.Bexclui->trigger();
+    ASSERT_TRUE(
+        QorTest::WaitUntil([&] { return window.Running() && silent.hasPendingConnections(); }));
+
+    const QPoint cell = window.Adv->CellRect(2, kept).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+    ASSERT_EQ(window.State().CurrentMessageRow, kept);
+    ASSERT_TRUE(window.SBCorpo->isVisible());
+    QTest::mouseClick(window.SBCorpo, Qt::LeftButton);
+    EXPECT_EQ(answers.texts().last().toStdString(),
+              "Aguarde o fim da leitura ou da exclusão das mensagens.");
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell, viewport->mapToGlobal(cell));
+    QApplication::sendEvent(viewport, &menu);
+    EXPECT_TRUE(window.PopupMenu1->isVisible());
+    EXPECT_FALSE(window.Vercorpodamensagem1->isEnabled());
+    window.PopupMenu1->hide();
+    EXPECT_FALSE(answers.dialogsOpened().contains(u"TFcorpo"));
+
+    window.Bcancel->trigger();
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
 }
 
 TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {

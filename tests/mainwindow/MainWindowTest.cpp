@@ -11,12 +11,17 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -393,6 +398,47 @@ private Q_SLOTS:
         QVERIFY(window.Bcancel->isEnabled());
         window.SetRunning(false);
         QVERIFY(window.Bexclui->isEnabled());
+    }
+
+    // A left click, a right click or a double click on an inbox row makes it the message the
+    // viewers and list actions work on, but only when the row holds a message: the title row
+    // and the empty row after the last message leave the current one as it was.
+    void onlyMessageRowsBecomeTheCurrentMessage() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MainState& state = window.State();
+        addMessages(state, 2);
+        state.Adv.SetRowCount(4); // row 3: the empty row a check keeps at the end
+        QWidget* viewport = window.Adv->viewport();
+        const auto at = [&](int row) { return window.Adv->CellRect(2, row).center(); };
+        const std::vector<std::pair<const char*, std::function<void(int)>>> gestures = {
+            {"left click",
+             [&](int row) { QTest::mouseClick(viewport, Qt::LeftButton, {}, at(row)); }},
+            {"right click",
+             [&](int row) {
+                 QContextMenuEvent menu(QContextMenuEvent::Mouse, at(row),
+                                        viewport->mapToGlobal(at(row)));
+                 QApplication::sendEvent(viewport, &menu);
+             }},
+            {"double click",
+             [&](int row) { QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(row)); }},
+        };
+        for (const auto& [name, gesture] : gestures) {
+            for (const int row : {0, 3}) {
+                state.CurrentMessageRow = 1;
+                gesture(row);
+                window.PopupMenu1->hide();
+                QVERIFY2(state.CurrentMessageRow == 1,
+                         qPrintable(QStringLiteral("%1 on row %2").arg(name).arg(row)));
+            }
+            gesture(2);
+            window.PopupMenu1->hide();
+            QVERIFY2(state.CurrentMessageRow == 2, name);
+        }
     }
 
     void getMessagesWithoutAnAccountOpensTheAccountsPage() {

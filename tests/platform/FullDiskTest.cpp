@@ -1,7 +1,8 @@
 // Saving a data file on a full disk. Needs a tmpfs of its own, mounted in a private mount
 // namespace of this process (the tests run as root); where mounting is refused the test is
-// reported as skipped, with the reason.
+// reported as skipped with the reason, or fails with it when QOR_REQUIRE_PEERS=1.
 #include "AtomicFile.h"
+#include "Peers.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 
 namespace {
@@ -21,22 +23,30 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A tiny tmpfs of its own, in a private mount namespace of this process: the mount is seen by
-// no other process and goes when the test process ends.
+std::string refusal(const char* what) {
+    return std::string(what) + " (" + std::strerror(errno) + ")";
+}
+
+// Mounts a tiny tmpfs on `where` in a private mount namespace of this process: the mount is seen
+// by no other process and goes when the test process ends. Says what was refused, or nothing.
+std::string mountPrivateTmpfs(const QString& where) {
+    if (unshare(CLONE_NEWNS) != 0)
+        return refusal("no private mount namespace: unshare");
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return refusal("cannot make the mounts private");
+    const QByteArray target = QFile::encodeName(where);
+    if (mount("qor-test", target.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+        return refusal("cannot mount a tmpfs");
+    return {};
+}
+
 class FullDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        if (unshare(CLONE_NEWNS) != 0)
-            GTEST_SKIP() << "no private mount namespace (unshare: " << std::strerror(errno)
-                         << "); the full-disk case is not tested here";
-        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "cannot make the mounts private (" << std::strerror(errno)
-                         << "); the full-disk case is not tested here";
-        const QByteArray where = QFile::encodeName(m_dir.path());
-        if (mount("qor-test", where.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno)
-                         << "); the full-disk case is not tested here";
+        const std::string refused = mountPrivateTmpfs(m_dir.path());
+        if (!refused.empty())
+            QOR_SKIP_UNLESS_REQUIRED(refused + "; the full-disk case is not tested here");
         m_mounted = true;
     }
     void TearDown() override {

@@ -3,16 +3,23 @@
 // at once, the refusals, and the texts in both languages.
 #include "StatisticsFixture.h"
 
+#include "ExportTestSupport.h"
 #include "LogTableModel.h"
+#include "Peers.h"
 #include "UConfLog.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
+
+#include <vector>
 
 namespace {
 
@@ -41,6 +48,46 @@ void openMaintenance(TFmain& window, ScriptedPrompter& answers,
         if (after)
             after(statistics);
     });
+}
+
+// The rows of the exported page as Python's html.parser reads them: the text of each cell (a
+// cell text that became markup would lose its tags here).
+QList<QStringList> htmlCellTexts(const QString& path) {
+    const QJsonDocument doc = ExportTest::ScriptJson(QStringLiteral("html_cells.py"), {path});
+    QList<QStringList> rows;
+    for (const QJsonValue& row : doc[QStringLiteral("rows")].toArray()) {
+        QStringList texts;
+        for (const QJsonValue& cell : row.toArray())
+            texts << cell.toObject()[QStringLiteral("text")].toString();
+        rows.append(texts);
+    }
+    if (rows.isEmpty())
+        rows.append({doc[QStringLiteral("error")].toString()});
+    return rows;
+}
+
+// The cells of the exported workbook as openpyxl reads them, row by row from A1 (numbers as
+// their decimal text).
+QList<QStringList> workbookCellTexts(const QString& path) {
+    const QJsonDocument doc = ExportTest::ScriptJson(QStringLiteral("xlsx_cells.py"), {path});
+    QList<QStringList> rows;
+    static const QRegularExpression ref(QStringLiteral("^([A-Z])([0-9]+)$"));
+    for (const QJsonValue& value : doc[QStringLiteral("cells")].toArray()) {
+        const QJsonObject cell = value.toObject();
+        const QRegularExpressionMatch m = ref.match(cell[QStringLiteral("ref")].toString());
+        if (!m.hasMatch())
+            return {{QStringLiteral("unexpected cell ") + cell[QStringLiteral("ref")].toString()}};
+        const int row = m.captured(2).toInt() - 1;
+        const int col = m.captured(1).at(0).unicode() - u'A';
+        while (rows.size() <= row)
+            rows.append(QStringList());
+        while (rows[row].size() <= col)
+            rows[row].append(QString());
+        rows[row][col] = cell[QStringLiteral("value")].toVariant().toString();
+    }
+    if (rows.isEmpty())
+        rows.append({doc[QStringLiteral("error")].toString()});
+    return rows;
 }
 
 QStringList senders(const FilterLog& log) {
@@ -163,11 +210,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder.path(kLogFile)));
     }
 
-    // The log leaves as an HTML page and as a workbook, each told by name; senders that carry
-    // markup stay text.
+    // The log leaves as an HTML page and as a workbook, each told by name, and each read back
+    // by libraries of its own format: every record with its fields as cell texts, senders
+    // that carry markup still text.
     void convertsTheLogToHtmlAndAWorkbook() {
-        QStringList lines = scatteredDays();
-        lines << logLine(1, "0", "<b>x</b>@evil.example");
+        struct Record {
+            int daysAgo;
+            const char* kind;
+            QString sender;
+            QString domain;
+        };
+        const std::vector<Record> records = {{2, "0", "a@x.com", "x.com"},
+                                             {1, "2", "b@x.com", "x.com"},
+                                             {0, "1", "d@x.com", "x.com"},
+                                             {1, "0", "<b>x</b>@evil.example", "evil.example"}};
+        QStringList lines;
+        for (const Record& r : records)
+            lines << logLine(r.daysAgo, r.kind, r.sender);
         StatisticsSetup setup(lines);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
@@ -181,11 +240,26 @@ private Q_SLOTS:
             m.BConv->click();
             QVERIFY(answers.texts().last().contains(QStringLiteral("ZereZozivo.xlsx")));
         });
-        const QByteArray html = folder.read("Conf/ZereZozivo.htm");
-        QVERIFY(html.contains("d@x.com"));
-        QVERIFY(html.contains("&lt;b&gt;x&lt;/b&gt;@evil.example"));
-        QVERIFY(!html.contains("<b>x</b>"));
-        QVERIFY(folder.read("Conf/ZereZozivo.xlsx").startsWith("PK"));
+        QVERIFY(!folder.read("Conf/ZereZozivo.htm").contains("<b>x</b>"));
+
+        if (!ExportTest::PythonHas({QStringLiteral("html.parser"), QStringLiteral("openpyxl")})) {
+            if (QorTest::PeersRequired())
+                QFAIL("python3 with openpyxl (python3-openpyxl) is missing, and "
+                      "QOR_REQUIRE_PEERS=1 requires it");
+            QSKIP("python3 with openpyxl (python3-openpyxl) is not installed");
+        }
+        // The page: the table's title row, then a row per record, time to the minute.
+        QList<QStringList> page{
+            {"Data", "Hora", "Tipo", "Email", "Conta", "Kbytes", QString::fromUtf8("Domínio")}};
+        // The workbook: a row per record, no title row, time to the second.
+        QList<QStringList> workbook;
+        for (const Record& r : records) {
+            const QString date = kToday.addDays(-r.daysAgo).toString("dd/MM/yyyy");
+            page.append({date, "12:00", r.kind, r.sender, "Casa", "1", r.domain});
+            workbook.append({date, "12:00:00", r.kind, r.sender, "Casa", "1", r.domain});
+        }
+        QCOMPARE(htmlCellTexts(folder.path("Conf/ZereZozivo.htm")), page);
+        QCOMPARE(workbookCellTexts(folder.path("Conf/ZereZozivo.xlsx")), workbook);
     }
 
     // A file that cannot be replaced keeps the log as it was, in memory too, and says so.
