@@ -14,6 +14,10 @@ constexpr qint64 kDeliverySliceNs = 8'000'000;
 // hundred); the thread gets room for that whatever the process's default.
 constexpr uint kStackBytes = 16u << 20;
 
+// Messages read side by side. Reading and examining a message costs about as much as the
+// window's classifying it, plus the POP3 thread's receiving it: three keep up with both.
+constexpr int kReadingThreads = 3;
+
 QObject* startWorker(QThread& thread, const QString& name, uint stackBytes) {
     thread.setObjectName(name);
     if (stackBytes)
@@ -29,17 +33,19 @@ QObject* startWorker(QThread& thread, const QString& name, uint stackBytes) {
 
 MessageParseQueue::MessageParseQueue(Reader reader, QObject* parent)
     : QObject(parent), m_reader(reader ? std::move(reader) : Reader(&MailMessage::parse)) {
-    m_reading = startWorker(m_readThread, QStringLiteral("MessageParseQueue"), kStackBytes);
-    m_examining = startWorker(m_examineThread, QStringLiteral("MessageExamine"), 0);
+    for (int i = 0; i < kReadingThreads; ++i) {
+        m_threads.push_back(std::make_unique<QThread>());
+        m_readers.push_back(startWorker(
+            *m_threads.back(), QStringLiteral("MessageReading%1").arg(i + 1), kStackBytes));
+    }
 }
 
 MessageParseQueue::~MessageParseQueue() {
     discardPending();
-    // The reading thread hands its work to the examining one: it stops first.
-    m_readThread.quit();
-    m_readThread.wait();
-    m_examineThread.quit();
-    m_examineThread.wait();
+    for (const auto& thread : m_threads)
+        thread->quit();
+    for (const auto& thread : m_threads)
+        thread->wait();
 }
 
 void MessageParseQueue::parse(QByteArray raw, std::function<void(const MailMessage&)> done) {
@@ -49,57 +55,59 @@ void MessageParseQueue::parse(QByteArray raw, std::function<void(const MailMessa
           });
 }
 
+quint64 MessageParseQueue::takeTicket() {
+    const std::lock_guard lock(m_mutex);
+    return m_nextTicket++;
+}
+
 void MessageParseQueue::parse(
     QByteArray raw, Examiner examine,
     std::function<void(const MailMessage&, const MessageReadAhead&)> done) {
     const quint64 generation = m_generation.load();
-    // Every result passes through both threads, so the order holds even for the messages
-    // nothing examines; each thread drops what a discard made stale.
+    const quint64 ticket = takeTicket();
+    // Each request fills its place in the order, even when a discard made it stale.
     QMetaObject::invokeMethod(
-        m_reading,
-        [this, generation, raw = std::move(raw), examine = std::move(examine),
+        m_readers[size_t(ticket % m_readers.size())],
+        [this, ticket, generation, raw = std::move(raw), examine = std::move(examine),
          done = std::move(done)]() mutable {
-            if (generation != m_generation.load())
+            if (generation != m_generation.load()) {
+                finish(ticket, {});
                 return;
+            }
             auto message = std::make_shared<const MailMessage>(m_reader(raw));
             raw = QByteArray();
-            QMetaObject::invokeMethod(
-                m_examining,
-                [this, generation, message, examine = std::move(examine), done = std::move(done)] {
-                    if (generation != m_generation.load())
-                        return;
-                    auto ahead = std::make_shared<const MessageReadAhead>(
-                        examine ? examine(*message) : MessageReadAhead());
-                    deliver([this, generation, message, ahead, done] {
-                        if (generation == m_generation.load())
-                            done(*message, *ahead);
-                    });
-                },
-                Qt::QueuedConnection);
+            auto ahead = std::make_shared<const MessageReadAhead>(examine ? examine(*message)
+                                                                          : MessageReadAhead());
+            finish(ticket, [this, generation, message, ahead, done] {
+                if (generation == m_generation.load())
+                    done(*message, *ahead);
+            });
         },
         Qt::QueuedConnection);
 }
 
 void MessageParseQueue::after(std::function<void()> done) {
-    // Through both threads, so that it comes after every result asked for before.
-    QMetaObject::invokeMethod(
-        m_reading,
-        [this, done = std::move(done)]() mutable {
-            QMetaObject::invokeMethod(
-                m_examining, [this, done = std::move(done)] { deliver(done); },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    finish(takeTicket(), std::move(done));
 }
 
-void MessageParseQueue::deliver(std::function<void()> result) {
-    {
-        const std::lock_guard lock(m_waitingMutex);
-        m_waiting.push_back(std::move(result));
-        if (m_deliveryPosted)
-            return;
-        m_deliveryPosted = true;
+void MessageParseQueue::finish(quint64 ticket, std::function<void()> result) {
+    const std::lock_guard lock(m_mutex);
+    if (ticket != m_dueTicket) {
+        m_early.emplace(ticket, std::move(result));
+        return;
     }
+    const auto queue = [this](std::function<void()>&& ready) {
+        if (ready)
+            m_waiting.push_back(std::move(ready));
+        ++m_dueTicket;
+    };
+    queue(std::move(result));
+    for (auto next = m_early.begin(); next != m_early.end() && next->first == m_dueTicket;
+         next = m_early.erase(next))
+        queue(std::move(next->second));
+    if (m_deliveryPosted || m_waiting.empty())
+        return;
+    m_deliveryPosted = true;
     QMetaObject::invokeMethod(this, &MessageParseQueue::deliverWaiting, Qt::QueuedConnection);
 }
 
@@ -112,7 +120,7 @@ void MessageParseQueue::deliverWaiting() {
     for (;;) {
         std::function<void()> result;
         {
-            const std::lock_guard lock(m_waitingMutex);
+            const std::lock_guard lock(m_mutex);
             if (m_waiting.empty()) {
                 m_deliveryPosted = false;
                 return;

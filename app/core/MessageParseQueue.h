@@ -1,8 +1,9 @@
-// Reads received messages on a thread of its own, so that a hostile message (a million parts,
+// Reads received messages on threads of its own, so that a hostile message (a million parts,
 // a deep nesting) costs the window no time: the window hands over the bytes and gets each
 // result back on its own thread, in the order it asked, through its event loop. What the window
 // wants to know of a read message beyond it (its texts as the window keeps them, the user rules
-// its header and body meet) is found on a second thread while the first reads the next message.
+// its header and body meet) is found on the same thread right after. A few threads read messages
+// side by side; a result that is ready before those asked for earlier waits for them.
 #pragma once
 
 #include "MessageAdapter.h"
@@ -13,13 +14,16 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 class MessageParseQueue : public QObject {
     Q_OBJECT
 public:
     using Reader = std::function<MailMessage(QByteArrayView raw)>;
-    // Looks further at a message that was read; runs on the queue's second thread.
+    // Looks further at a message that was read; runs on the thread that read it.
     using Examiner = std::function<MessageReadAhead(const MailMessage& message)>;
 
     // `reader` reads one message (MailMessage::parse when empty); it runs on the queue's thread.
@@ -40,17 +44,21 @@ public:
     void discardPending();
 
 private:
-    // Queues a result for this object's thread (called on the examining thread). Results that
-    // wait are delivered together, so a busy window is woken once for many, not once each.
-    void deliver(std::function<void()> result);
+    // Hands over the result of request `ticket` (empty when there is nothing to deliver); called
+    // on any thread. Results are queued for this object's thread in the order of their tickets,
+    // and those that wait are delivered together, so a busy window is woken once for many.
+    void finish(quint64 ticket, std::function<void()> result);
+    quint64 takeTicket();
     void deliverWaiting();
 
     Reader m_reader;
-    QThread m_readThread, m_examineThread;
-    QObject* m_reading = nullptr;   // lives on m_readThread
-    QObject* m_examining = nullptr; // lives on m_examineThread
+    std::vector<std::unique_ptr<QThread>> m_threads;
+    std::vector<QObject*> m_readers; // one per thread, living there
     std::atomic<quint64> m_generation{0};
-    std::mutex m_waitingMutex;
-    std::deque<std::function<void()>> m_waiting; // in the order asked
-    bool m_deliveryPosted = false;               // a deliverWaiting() call is on its way
+    std::mutex m_mutex;                               // guards everything below
+    quint64 m_nextTicket = 0;                         // given to the next request
+    quint64 m_dueTicket = 0;                          // the request whose result goes out next
+    std::map<quint64, std::function<void()>> m_early; // results ready before their turn
+    std::deque<std::function<void()>> m_waiting;      // in the order asked
+    bool m_deliveryPosted = false;                    // a deliverWaiting() call is on its way
 };

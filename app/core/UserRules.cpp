@@ -3,6 +3,7 @@
 #include "MailText.h"
 #include "MainState.h"
 
+#include <algorithm>
 #include <utility>
 
 AsciiSet AsciiSet::of(QStringView text) {
@@ -19,12 +20,9 @@ AsciiSet AsciiSet::of(QStringView text) {
     }
     // A long text (a header, a body) marks one flag per ASCII character, folded into the two
     // words at the end: no variable shifts and no chain through a single word per character.
-    bool seen[128] = {};
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 128)
-            seen[u] = true;
-    }
+    bool seen[129] = {}; // the last one for every other character
+    for (const QChar c : text)
+        seen[std::min<char16_t>(c.unicode(), 128)] = true;
     for (int u = 0; u < 64; ++u) {
         set.low |= quint64(seen[u]) << u;
         set.high |= quint64(seen[u + 64]) << u;
@@ -35,10 +33,13 @@ AsciiSet AsciiSet::of(QStringView text) {
 namespace {
 
 constexpr qsizetype kPairFilterMinLength = 256;
-constexpr size_t kPairFilterWords = (size_t(1) << 16) / 64;
+constexpr size_t kPairKeys = size_t(1) << 14;
 
+// ASCII pairs exactly; a character past ASCII counts as DEL, so the text and the contents map
+// it alike and a pair can only be taken for present, never for missing.
 quint32 pairKey(QChar a, QChar b) {
-    return (quint32(a.unicode()) * 40503u + quint32(b.unicode())) & 0xFFFFu;
+    return quint32(std::min<char16_t>(a.unicode(), 127)) << 7 |
+           quint32(std::min<char16_t>(b.unicode(), 127));
 }
 
 // The user rules' four tests on a value whose upper-cased form is given (so a long header or
@@ -64,21 +65,18 @@ bool textMatches(int condition, const QString& value, const QString& upperValue,
 PairFilter::PairFilter(QStringView upper) {
     if (upper.size() < kPairFilterMinLength)
         return;
-    m_bits.assign(kPairFilterWords, 0);
-    for (qsizetype i = 0; i + 1 < upper.size(); ++i) {
-        const quint32 k = pairKey(upper[i], upper[i + 1]);
-        m_bits[k >> 6] |= quint64(1) << (k & 63);
-    }
+    // One plain store per character: no read-modify-write chain through shared words.
+    m_seen.assign(kPairKeys, 0);
+    for (qsizetype i = 0; i + 1 < upper.size(); ++i)
+        m_seen[pairKey(upper[i], upper[i + 1])] = 1;
 }
 
 bool PairFilter::mayContain(QStringView upperNeedle) const {
-    if (m_bits.empty())
+    if (m_seen.empty())
         return true;
-    for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i) {
-        const quint32 k = pairKey(upperNeedle[i], upperNeedle[i + 1]);
-        if (!(m_bits[k >> 6] & (quint64(1) << (k & 63))))
+    for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i)
+        if (!m_seen[pairKey(upperNeedle[i], upperNeedle[i + 1])])
             return false;
-    }
     return true;
 }
 

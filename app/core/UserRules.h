@@ -36,7 +36,7 @@ struct UserRule {
 };
 using UserRuleSet = std::vector<UserRule>;
 
-// The character pairs of a long upper-cased text as a bitmap: a content holding a pair the text
+// The character pairs of a long upper-cased text as a table: a content holding a pair the text
 // lacks cannot occur in it, so most of the many rules on a header or body skip their search.
 class PairFilter {
 public:
@@ -44,7 +44,7 @@ public:
     bool mayContain(QStringView upperNeedle) const;
 
 private:
-    std::vector<quint64> m_bits;
+    std::vector<quint8> m_seen; // by pair key; empty for a short text (no filtering)
 };
 
 // A text the rules are tested on, with what lets most rules pass it by without a search: its

@@ -416,6 +416,21 @@ TEST(UserRuleText, CharacterSetsOfShortAndLongTexts) {
     }
 }
 
+TEST(UserRuleText, PairFiltersNeverRuleOutAPieceOfTheirText) {
+    // A long text of ASCII, Latin-1 and wider characters side by side: every piece of it passes
+    // the filter; a pair that is not in it is ruled out, however the characters past ASCII fall.
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text.append(QChar(u"AB\u00C9\u20ACZ9 \u00FF;"[i % 8])).append(QChar(u'A' + i % 7));
+    const PairFilter pairs(text);
+    for (qsizetype at = 0; at + 6 <= text.size(); at += 5)
+        for (qsizetype length : {2, 3, 6})
+            EXPECT_TRUE(pairs.mayContain(QStringView(text).sliced(at, length))) << at;
+    for (const char16_t* absent : {u"QQ", u"AQ", u"\u20ACQ", u"Q\u00C9", u"XY"})
+        EXPECT_FALSE(pairs.mayContain(absent)) << QString::fromUtf16(absent).toStdString();
+    EXPECT_TRUE(PairFilter(u"short").mayContain(u"QQ")); // short texts are searched, not filtered
+}
+
 TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith) {
     AddRule(3, 0, QStringLiteral("no such words"));
     AddRule(5, 0, QStringLiteral("nor these"));
