@@ -1,10 +1,15 @@
 // Classifies every message file of a folder as a check would and prints one JSON object per
-// message, then a closing line with the count and the throughput.
+// message, then a closing line with the count and the throughput. As in a check, the messages
+// are read on the reading threads, classified on this one and their attachments written on the
+// writer's thread; --one-thread does all of it here, one message after the other.
 //
-//   classify_tool [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] MESSAGE_DIR
+//   classify_tool [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] [--one-thread]
+//                 MESSAGE_DIR
+#include "AttachmentWriter.h"
 #include "Classifier.h"
 #include "ConfFolder.h"
 #include "MainState.h"
+#include "MessageParseQueue.h"
 #include "Reasons.h"
 
 #include <QCoreApplication>
@@ -92,7 +97,8 @@ QStringList MessageFiles(const QString& dir) {
 }
 
 int Usage() {
-    std::fputs("usage: classify [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] DIR\n",
+    std::fputs("usage: classify [--conf CONF_DIR] [--account ADDRESS] [--attachs DIR] "
+               "[--one-thread] DIR\n",
                stderr);
     return 2;
 }
@@ -102,10 +108,14 @@ int Usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString confDir, account = QStringLiteral("me@localhost"), attachsDir, messageDir;
+    bool oneThread = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if ((a == u"--conf" || a == u"--account" || a == u"--attachs") && i + 1 < args.size()) {
+        if (a == u"--one-thread") {
+            oneThread = true;
+        } else if ((a == u"--conf" || a == u"--account" || a == u"--attachs") &&
+                   i + 1 < args.size()) {
             (a == u"--conf" ? confDir : a == u"--account" ? account : attachsDir) = args.at(++i);
         } else if (a.startsWith(u'-') || !messageDir.isEmpty()) {
             return Usage();
@@ -143,17 +153,8 @@ int main(int argc, char** argv) {
     timer.start();
     qint64 bytes = 0;
     const QString prefix = messageDir.endsWith(u'/') ? messageDir : messageDir + u'/';
-    QByteArray raw;
-    for (const QString& path : files) {
-        if (!ReadWholeFile(path, raw))
-            continue;
-        bytes += raw.size();
-        const bool whole = raw.size() <= kWholeMessageLimit;
-        const int reasonStart = state.AdvMotivos.RowCount() - 1;
-        const int row =
-            AddMessageToInbox(state, classifier, whole ? QByteArrayView(raw) : HeaderPartOf(raw),
-                              raw.size(), state.Adv.RowCount() - 1, inboxAccount, whole);
-
+    // What a check shows of a message, one line each.
+    const auto report = [&](const QString& path, int row, int reasonStart) {
         out.clear();
         out += "{\"file\": ";
         AppendJsonString(out, path.startsWith(prefix)
@@ -180,6 +181,52 @@ int main(int argc, char** argv) {
         }
         out += "]}\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
+    };
+    if (oneThread) {
+        QByteArray raw;
+        for (const QString& path : files) {
+            if (!ReadWholeFile(path, raw))
+                continue;
+            bytes += raw.size();
+            const bool whole = raw.size() <= kWholeMessageLimit;
+            const int reasonStart = state.AdvMotivos.RowCount() - 1;
+            const int row = AddMessageToInbox(
+                state, classifier, whole ? QByteArrayView(raw) : HeaderPartOf(raw), raw.size(),
+                state.Adv.RowCount() - 1, inboxAccount, whole);
+            report(path, row, reasonStart);
+        }
+    } else {
+        MessageParseQueue reading;
+        AttachmentWriter writer(attachsDir);
+        classifier.WriteElsewhere = [&](int index, std::vector<AttachmentWriter::File> written) {
+            writer.write(index, std::move(written), [&](int i, const QStringList& names) {
+                classifier.NoteAttachmentsNotSaved(i, names);
+            });
+        };
+        const std::shared_ptr<const UserRuleSet> rules = classifier.RuleSnapshot();
+        for (const QString& path : files) {
+            QByteArray raw; // each message's own: the reading threads hold it
+            if (!ReadWholeFile(path, raw))
+                continue;
+            bytes += raw.size();
+            const qint64 size = raw.size();
+            const bool whole = size <= kWholeMessageLimit;
+            reading.parse(
+                whole ? raw : HeaderPartOf(raw).toByteArray(),
+                [rules, whole](const MailMessage& message) {
+                    return ReadAhead(message, whole, rules);
+                },
+                [&, path, size, whole](const MailMessage& message, const MessageReadAhead& ahead) {
+                    const int reasonStart = state.AdvMotivos.RowCount() - 1;
+                    const int row =
+                        AddMessageToInbox(state, classifier, message, size,
+                                          state.Adv.RowCount() - 1, inboxAccount, whole, &ahead);
+                    report(path, row, reasonStart);
+                });
+        }
+        reading.after([&] { writer.after([&] { app.quit(); }); });
+        app.exec();
+        classifier.WriteElsewhere = nullptr;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     std::printf("{\"count\": %lld, \"marked\": %d, \"bytes\": %lld, \"seconds\": %.3f, "
