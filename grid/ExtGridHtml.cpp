@@ -7,6 +7,10 @@
 #include "RtfReader.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -85,19 +89,20 @@ QString SafeLinkTarget(const QString& text) {
 
 namespace {
 
-// The export's bytes, handed to the file in large pieces as they grow.
+// The export's bytes, handed to the file in large pieces as they grow. Appends copy into the
+// buffer directly: a table of millions of small pieces spends its time here.
 class HtmlSink {
 public:
-    explicit HtmlSink(AtomicFileWriter* file) : file_(file) { out_.reserve(kFlushAt + 4096); }
-    void raw(std::string_view bytes) { out_.append(bytes); }
-    void raw(QByteArrayView bytes) { out_.append(bytes.data(), size_t(bytes.size())); }
+    explicit HtmlSink(AtomicFileWriter* file) : file_(file), out_(size_t(kFlushAt) + 4096, '\0') {}
+    void raw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+    void raw(QByteArrayView bytes) { put(bytes.data(), size_t(bytes.size())); }
     void text(const QString& text) {
         if (!text.isEmpty())
             raw(QByteArrayView(text.toUtf8()));
     }
     void endLine() {
-        out_.append("\r\n", 2);
-        if (file_ && out_.size() >= size_t(kFlushAt))
+        put("\r\n", 2);
+        if (file_ && used_ >= size_t(kFlushAt))
             flush();
     }
     // One character of cell text, escaped and in UTF-8; a CR is a line break.
@@ -105,60 +110,95 @@ public:
         if (c < 0x80) {
             switch (c) {
             case u'&':
-                out_.append("&amp;", 5);
+                put("&amp;", 5);
                 return;
             case u'<':
-                out_.append("&lt;", 4);
+                put("&lt;", 4);
                 return;
             case u'>':
-                out_.append("&gt;", 4);
+                put("&gt;", 4);
                 return;
             case u'"':
-                out_.append("&quot;", 6);
+                put("&quot;", 6);
                 return;
             case u'\r':
-                out_.append("<br>", 4);
+                put("<br>", 4);
                 return;
-            default:
-                out_.push_back(char(c));
+            default: {
+                const char one = char(c);
+                put(&one, 1);
                 return;
+            }
             }
         }
         if (c < 0x800) {
-            out_.push_back(char(0xC0 | (c >> 6)));
-            out_.push_back(char(0x80 | (c & 0x3F)));
+            const char two[] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            put(two, 2);
             return;
         }
-        out_.push_back(char(0xE0 | (c >> 12)));
-        out_.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out_.push_back(char(0x80 | (c & 0x3F)));
+        const char three[] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)),
+                              char(0x80 | (c & 0x3F))};
+        put(three, 3);
     }
     // Windows-1252 bytes of a stored cell: runs that need no escaping are copied whole.
     void escapedCp1252(QByteArrayView bytes) {
         qsizetype run = 0;
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b < 0x80 && b != '&' && b != '<' && b != '>' && b != '"' && b != '\r')
+            if (!kEscapedByte[b])
                 continue;
-            out_.append(bytes.data() + run, size_t(i - run));
+            put(bytes.data() + run, size_t(i - run));
             escaped(Cp1252::toUnicode(b));
             run = i + 1;
         }
-        out_.append(bytes.data() + run, size_t(bytes.size() - run));
+        put(bytes.data() + run, size_t(bytes.size() - run));
     }
     bool flush() {
-        const bool ok = !file_ || file_->write(QByteArrayView(out_.data(), qsizetype(out_.size())));
+        const bool ok = !file_ || file_->write(QByteArrayView(out_.data(), qsizetype(used_)));
         if (file_)
-            out_.clear();
+            used_ = 0;
         return ok;
     }
-    QByteArray bytes() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
+    QByteArray bytes() const { return QByteArray(out_.data(), qsizetype(used_)); }
 
 private:
     static constexpr qsizetype kFlushAt = qsizetype(1) << 20;
+    // The bytes that escapedCp1252 cannot copy as they are: markup, CR and all past ASCII.
+    static constexpr auto kEscapedByte = [] {
+        std::array<bool, 256> escaped{};
+        for (int b = 0x80; b < 0x100; ++b)
+            escaped[size_t(b)] = true;
+        for (const char c : {'&', '<', '>', '"', '\r'})
+            escaped[size_t(static_cast<unsigned char>(c))] = true;
+        return escaped;
+    }();
+
+    void put(const char* bytes, size_t count) {
+        if (count == 0)
+            return; // an empty view may have no data at all
+        if (used_ + count > out_.size())
+            out_.resize(std::max(out_.size() * 2, used_ + count));
+        std::memcpy(out_.data() + used_, bytes, count);
+        used_ += count;
+    }
+
     AtomicFileWriter* file_;
-    std::string out_;
+    std::string out_; // its first used_ bytes are the export's
+    size_t used_ = 0;
 };
+
+// Whether the bytes hold "</", "<B" or "<I", the tags that make a cell markup; one pass.
+bool HoldsMarkup(QByteArrayView bytes) {
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)))) != nullptr) {
+        if (++at == end)
+            return false;
+        if (*at == '/' || *at == 'B' || *at == 'I')
+            return true;
+    }
+    return false;
+}
 
 // Whether stored Windows-1252 bytes are a plain cell (no formula, RTF or markup, no address to
 // link) that can be written straight from them.
@@ -167,12 +207,12 @@ bool IsStoredPlainCell(const TExtGridData& grid, QByteArrayView bytes) {
         return true;
     if (bytes[0] == '=' || (bytes[0] == '{' && bytes[1] == '\\'))
         return false;
-    if (grid.EnableHTML && (bytes.contains("</") || bytes.contains("<B") || bytes.contains("<I")))
+    if (grid.EnableHTML && HoldsMarkup(bytes))
         return false;
     return !(grid.URLShow && (bytes.contains("://") || bytes.contains("mailto:")));
 }
 
-const char* AlignmentText(TExtGridData& grid, int realCol, int row) {
+std::string_view AlignmentText(TExtGridData& grid, int realCol, int row) {
     TAlignment alignment = taLeftJustify;
     if (grid.AutoNumAlign &&
         ExtUtil::ClassifyNumberText(grid.Cells(realCol, row)) != ExtUtil::nkText)
@@ -254,7 +294,7 @@ void WriteHtml(TExtGridData& grid, HtmlSink& out) {
         out.endLine();
         for (int realCol : realCols) {
             out.raw(tdOpen);
-            out.raw(std::string_view(AlignmentText(grid, realCol, 0)));
+            out.raw(AlignmentText(grid, realCol, 0));
             out.raw(fixedBackground);
             out.raw(std::string_view("><B>"));
             WriteCellText(grid, realCol, 0, grid.IsPassword(realCol, 0), out);
@@ -278,7 +318,7 @@ void WriteHtml(TExtGridData& grid, HtmlSink& out) {
             out.raw(tdOpen);
             // The alignment only for a cell with text.
             if (!password && !grid.CellIsEmpty(realCol, row))
-                out.raw(std::string_view(AlignmentText(grid, realCol, row)));
+                out.raw(AlignmentText(grid, realCol, row));
             TColor fontColor = clNone;
             bool bold = false, italic = false, underline = false;
             if (fixed) {

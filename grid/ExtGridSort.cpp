@@ -52,7 +52,11 @@ struct TExtGridData::SortKeys {
         uint32_t reached = 0;           // compares that needed it before it was built
         TSortStyle style = ssAutomatic; // the column's style; ssAutomatic: autoStyle decides
         std::vector<uint8_t> autoStyle; // by row - first
+        // Text rows: ranks when the column sorts first (they travel with the rows), else the
+        // texts themselves, compared when rows tie before it: ranking a whole column costs a
+        // sort of its texts, more than the few compares that ties need.
         std::vector<uint32_t> rank;
+        std::vector<CellKey> text;
         std::vector<double> number, date;
     };
     std::vector<Format> formats; // by real column, asked on first use
@@ -80,7 +84,7 @@ struct TExtGridData::SortKeys {
         return f;
     }
 
-    void Build(const TExtGridData& grid, int col) {
+    void Build(const TExtGridData& grid, int col, bool ranked) {
         const Format& f = formats[size_t(col)];
         Column& c = columns[size_t(col)];
         c.style = f.style;
@@ -110,7 +114,7 @@ struct TExtGridData::SortKeys {
                 needDate = needDate || IsDate(s);
             }
         }
-        if (needText)
+        if (needText && ranked)
             c.rank = ExtGridSortKeys::RankInByteOrder(keys);
         if (needNumber) {
             c.number.resize(n);
@@ -126,6 +130,8 @@ struct TExtGridData::SortKeys {
             for (size_t i = 0; i < n; ++i)
                 c.date[i] = ExtGridSortKeys::DateValue(keys[i], order);
         }
+        if (needText && !ranked)
+            c.text = std::move(keys);
         c.state = Column::Built;
     }
 
@@ -133,8 +139,11 @@ struct TExtGridData::SortKeys {
     int Compare(const Column& c, int a, int b) const {
         const size_t ia = size_t(a - first), ib = size_t(b - first);
         const int style = c.style == ssAutomatic ? int(c.autoStyle[ia]) : int(c.style);
-        if (IsText(style))
+        if (IsText(style)) {
+            if (c.rank.empty())
+                return ExtGridSortKeys::CompareBytes(c.text[ia], c.text[ib], false);
             return c.rank[ia] < c.rank[ib] ? -1 : c.rank[ia] > c.rank[ib] ? 1 : 0;
+        }
         if (IsNumber(style))
             return CompareDoubles(c.number[ia], c.number[ib]);
         return CompareDoubles(c.date[ia], c.date[ib]);
@@ -158,7 +167,7 @@ int TExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
             if (!SortKeys::Cacheable(f.style))
                 c.state = SortKeys::Column::Unsuitable;
             else if (++c.reached > uint32_t(keys->last - keys->first + 1) / 4 + 16)
-                keys->Build(*this, realCol);
+                keys->Build(*this, realCol, false);
         }
         if (sorted && c.state == SortKeys::Column::Built)
             return keys->Compare(c, a, b);
@@ -322,7 +331,7 @@ void TExtGridData::SortRows(bool indexed) {
         const SortKeys::Format& f =
             keys.FormatOf(*this, primaryCol, SortAutoFormat ? ssAutomatic : ssAlphabetic);
         if (SortKeys::Cacheable(f.style)) {
-            keys.Build(*this, primaryCol);
+            keys.Build(*this, primaryCol, true);
             primary = &keys.columns[size_t(primaryCol)];
         }
     }
