@@ -1,11 +1,12 @@
 // The list exchange and the virus-filter update against a real FTP server on loopback, driven
 // through the windows' buttons: the user's list uploaded, the general list downloaded and used
 // at once, a download broken in the middle, cancelled or too large leaving the old list, nothing
-// sent after a cancelled save dialog, the virus update merged once and not twice, and nothing
-// of a broken one merged.
+// sent after a cancelled save dialog, no clear text with a server that offers TLS, the virus
+// update merged once and not twice, and nothing of a broken one merged.
 #include "FtpPeer.h"
 #include "FtpTransfer.h"
 #include "MainWindowFixture.h"
+#include "TestCertificates.h"
 #include "UFTP.h"
 #include "UFTPVirus.h"
 
@@ -221,6 +222,36 @@ private Q_SLOTS:
         QVERIFY(LoadFilters(reread));
         QCOMPARE(ruleContents(reread.AdvFiltros), ruleContents(rules));
         QCOMPARE(reread.AdvFiltros.CellAsInteger(FilterRule::FieldIndex, 2), 0);
+    }
+
+    // A server that offers TLS is spoken to over TLS only: its certificate, from an authority
+    // the system does not know, is refused, and the list is neither logged in for nor fetched
+    // in clear text (the server would allow both).
+    void aServerOfferingTlsIsNeverUsedInClearText() {
+        QTemporaryDir certificates;
+        TestCertificateAuthority authority(certificates.path());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const TestCertificateFiles files =
+            authority.issue(QStringLiteral("ftp"), {}, {QString::fromLatin1(FtpPeer::kAddress)},
+                            now.addDays(-1), now.addDays(1));
+        QVERIFY(authority.ok() && !files.certificate.isEmpty());
+        ProgramFolder folder;
+        FtpPeer peer(0, files.certificate, files.key);
+        REQUIRE_PEER(peer);
+        folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
+        folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
+        peer.write("web/anti-spam/listanegrageral/lista.txt", "new@list.example\r\n");
+        MainState state;
+        int replaced = 0;
+        TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
+        window.show();
+        QTest::mouseClick(window.Button3, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
+        QVERIFY2(window.Label1->text().startsWith(QString::fromUtf8("Problema na coxeção ")) &&
+                     window.Label1->text().contains(u"certificate", Qt::CaseInsensitive),
+                 qPrintable(window.Label1->text()));
+        QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
+        QCOMPARE(replaced, 0);
     }
 
     // The server goes away in the middle of the update, whose every line would be a rule:
