@@ -1,15 +1,18 @@
 // The list exchange and the virus-filter update against a real FTP server on loopback, driven
 // through the windows' buttons: the user's list uploaded, the general list downloaded and used
-// at once, a download broken in the middle or too large leaving the old list, nothing sent
-// after a cancelled save dialog, and the virus update merged once and not twice.
+// at once, a download broken in the middle, cancelled or too large leaving the old list, nothing
+// sent after a cancelled save dialog, no clear text with a server that offers TLS, the virus
+// update merged once and not twice, and nothing of a broken one merged.
 #include "FtpPeer.h"
 #include "FtpTransfer.h"
 #include "MainWindowFixture.h"
+#include "TestCertificates.h"
 #include "UFTP.h"
 #include "UFTPVirus.h"
 
 #include "ExtGridData.h"
 #include "FilterRules.h"
+#include "VirusFilterUpdate.h"
 #include "Wait.h"
 
 #include <QFileDialog>
@@ -116,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!main.State().FtpDownloadMode);
     }
 
-    void aBrokenOrOversizedDownloadLeavesTheOldList() {
+    void aBrokenCancelledOrOversizedDownloadLeavesTheOldList() {
         ProgramFolder folder;
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
@@ -137,6 +140,24 @@ private Q_SLOTS:
             peer.stop();
             QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
             QVERIFY(window.Label1->text() != kDownloaded);
+        }
+        QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
+        {
+            // Cancelled with the window's button while the list is on its way: the transfer
+            // ends as cancelled long before the whole list (a minute at this pace) could come.
+            FtpPeer peer(64 * 1024);
+            REQUIRE_PEER(peer);
+            peer.write("web/anti-spam/listanegrageral/lista.txt", QByteArray(4 << 20, 'x'));
+            TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
+            window.show();
+            QTest::mouseClick(window.Button3, Qt::LeftButton);
+            QVERIFY(
+                QorTest::WaitUntil([&] { return window.Edit2->text().toLongLong() > 0; }, 15000));
+            QTest::mouseClick(window.Button1, Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+            QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
+            QCOMPARE(window.Label1->text(), QString::fromUtf8("Clique no botão receber"));
         }
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
         {
@@ -201,6 +222,68 @@ private Q_SLOTS:
         QVERIFY(LoadFilters(reread));
         QCOMPARE(ruleContents(reread.AdvFiltros), ruleContents(rules));
         QCOMPARE(reread.AdvFiltros.CellAsInteger(FilterRule::FieldIndex, 2), 0);
+    }
+
+    // A server that offers TLS is spoken to over TLS only: its certificate, from an authority
+    // the system does not know, is refused, and the list is neither logged in for nor fetched
+    // in clear text (the server would allow both).
+    void aServerOfferingTlsIsNeverUsedInClearText() {
+        QTemporaryDir certificates;
+        TestCertificateAuthority authority(certificates.path());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const TestCertificateFiles files =
+            authority.issue(QStringLiteral("ftp"), {}, {QString::fromLatin1(FtpPeer::kAddress)},
+                            now.addDays(-1), now.addDays(1));
+        QVERIFY(authority.ok() && !files.certificate.isEmpty());
+        ProgramFolder folder;
+        FtpPeer peer(0, files.certificate, files.key);
+        REQUIRE_PEER(peer);
+        folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
+        folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
+        peer.write("web/anti-spam/listanegrageral/lista.txt", "new@list.example\r\n");
+        MainState state;
+        int replaced = 0;
+        TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
+        window.show();
+        QTest::mouseClick(window.Button3, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
+        QVERIFY2(window.Label1->text().startsWith(QString::fromUtf8("Problema na coxeção ")) &&
+                     window.Label1->text().contains(u"certificate", Qt::CaseInsensitive),
+                 qPrintable(window.Label1->text()));
+        QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
+        QCOMPARE(replaced, 0);
+    }
+
+    // The server goes away in the middle of the update, whose every line would be a rule:
+    // none is merged, and the window stays open to try again.
+    void aBrokenVirusUpdateMergesNothing() {
+        ProgramFolder folder;
+        FtpPeer peer(64 * 1024);
+        REQUIRE_PEER(peer);
+        folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
+        QByteArray update;
+        for (int i = 0; update.size() < (1 << 20); ++i)
+            update += "X;virus" + QByteArray::number(i) + ".exe\r\n";
+        peer.write("quindarelo/web/anti-spam/listaassunto/listavirus.txt", update);
+        MainState state;
+        const QStringList rulesBefore = ruleContents(state.AdvFiltros);
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        int changed = 0;
+        TFFTPVirus window(state, folder.path(QString()) + u'/', [&changed] { ++changed; });
+        window.show();
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return window.PB->value() > 0; }, 15000));
+        peer.stop();
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
+        QVERIFY2(window.StatusText().startsWith(QStringLiteral("Download failure: ")),
+                 qPrintable(window.StatusText()));
+        QVERIFY(window.isVisible());
+        QVERIFY(window.Button1->isEnabled());
+        QCOMPARE(ruleContents(state.AdvFiltros), rulesBefore);
+        QCOMPARE(changed, 0);
+        QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/QorFiltro.ini"))));
+        QVERIFY(!QFile::exists(AppPaths::dataPath(kVirusUpdateFile)));
     }
 
     void virusUpdateWithoutServerChangesNoRule() {

@@ -18,8 +18,10 @@ public:
     static constexpr char kUser[] = "quindarelo";
     static constexpr char kPassword[] = "talvex4082";
 
-    // bytesPerSecond > 0 throttles the data connections.
-    explicit FtpPeer(int bytesPerSecond = 0) {
+    // bytesPerSecond > 0 throttles the data connections; a certificate and its key (PEM files)
+    // make the server offer TLS.
+    explicit FtpPeer(int bytesPerSecond = 0, const QString& certificate = {},
+                     const QString& key = {}) {
         for (const char* folder : {"web/anti-spam/listasenviadas", "web/anti-spam/listanegrageral",
                                    "quindarelo/web/anti-spam/listaassunto"})
             QDir().mkpath(path(QString::fromLatin1(folder)));
@@ -29,8 +31,9 @@ public:
                          kUser,
                          kPassword,
                          m_home.path()};
-        if (bytesPerSecond > 0)
-            args << QString::number(bytesPerSecond);
+        args << QString::number(bytesPerSecond);
+        if (!certificate.isEmpty())
+            args << certificate << key;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The interpreter that Debian's python3-pyftpdlib is installed for.
         m_process.start(QStringLiteral("/usr/bin/python3"), args);

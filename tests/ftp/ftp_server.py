@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """A real FTP server for the list-exchange tests (pyftpdlib).
 
-    ftp_server.py ADDRESS PORT USER PASSWORD HOME [BYTES-PER-SECOND]
+    ftp_server.py ADDRESS PORT USER PASSWORD HOME [BYTES-PER-SECOND [CERTIFICATE KEY]]
 
-Serves HOME as the user's root on ADDRESS:PORT; with BYTES-PER-SECOND the data connections are
-throttled, so that a test can break a transfer in the middle. Prints "ready" once it listens.
+Serves HOME as the user's root on ADDRESS:PORT; with BYTES-PER-SECOND above 0 the data
+connections are throttled, so that a test can break a transfer in the middle. With a
+CERTIFICATE and its KEY (PEM) the server offers TLS (AUTH TLS) without requiring it. Prints
+"ready" once it listens.
 """
 import sys
 
@@ -15,14 +17,20 @@ from pyftpdlib.servers import FTPServer
 
 def main():
     address, port, user, password, home = sys.argv[1:6]
+    rate = int(sys.argv[6]) if len(sys.argv) > 6 else 0
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, home, perm="elradfmw")
     handler = FTPHandler
+    if len(sys.argv) > 8:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        handler = TLS_FTPHandler
+        handler.certfile = sys.argv[7]
+        handler.keyfile = sys.argv[8]
     handler.authorizer = authorizer
-    if len(sys.argv) > 6:
+    if rate > 0:
         throttled = ThrottledDTPHandler
-        throttled.read_limit = int(sys.argv[6])
-        throttled.write_limit = int(sys.argv[6])
+        throttled.read_limit = rate
+        throttled.write_limit = rate
         handler.dtp_handler = throttled
     server = FTPServer((address, int(port)), handler)
     print("ready", flush=True)

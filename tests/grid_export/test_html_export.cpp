@@ -4,7 +4,9 @@
 #include "ExtGridHtml.h"
 #include "GridColor.h"
 #include "Peers.h"
+#include "ReadOnlyFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,6 +54,8 @@ TEST_F(HtmlExport, HostileTextsStayTextAndOnlySafeLinksAreKept) {
         {"http://example.org/?a=1&b=\"2\"", "example.org/?a=1&b=\"2\"",
          "http://example.org/?a=1&b=\"2\""},
         {"mailto:someone@example.org", "someone@example.org", "mailto:someone@example.org"},
+        {"ftp://files.example.org/list.txt", "files.example.org/list.txt",
+         "ftp://files.example.org/list.txt"},
         {"javascript://%0aalert(1)", "javascript://%0aalert(1)", ""},
         {"Ação ✓ 日本", "Ação ✓ 日本", ""},
     };
@@ -167,15 +171,22 @@ TEST_F(HtmlExport, UnwritableFileIsReportedAndOldFileKept) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    const QString bad = dir.filePath(QStringLiteral("no/such/folder/out.htm"));
-    try {
-        ExtGridHtml::SaveToHTML(grid, bad);
-        FAIL() << "no error";
-    } catch (const EExtGridError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file ") + bad);
+    grid.SetCells(0, 1, "new");
+    {
+        // The file itself is there to be replaced; only its folder refuses.
+        QorTest::ReadOnlyFolder readOnly(dir.path());
+        if (!readOnly.error().isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
+        try {
+            ExtGridHtml::SaveToHTML(grid, path);
+            ADD_FAILURE() << "no error";
+        } catch (const EExtGridError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file ") + path);
+        }
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.htm"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Printing to PDF through QPrinter, read back with poppler's pdfinfo and pdftotext: page
-// counts and sizes, repeated fixed rows and columns, header and footer texts, page choice.
+// counts and sizes, repeated fixed rows and columns, header and footer texts and where they
+// stand on the page, page choice.
 #include "Clock.h"
 #include "ExtStringGrid.h"
 #include "GridPrinter.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +51,37 @@ Pdf ReadPdf(const QString& path) {
                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
                  QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")}));
     return pdf;
+}
+
+struct Word {
+    QString text;
+    double top = 0; // points from the top of the page
+    double bottom = 0;
+};
+
+struct WordPage {
+    double height = 0; // points
+    QList<Word> words;
+};
+
+// Every word of every page with its box, as pdftotext -bbox gives them.
+QList<WordPage> ReadWords(const QString& path) {
+    static const QRegularExpression page(
+        QStringLiteral("<page width=\"[\\d.]+\" height=\"([\\d.]+)\""));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<WordPage> pages;
+    const QString html =
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    for (const QString& line : html.split(u'\n')) {
+        if (const auto m = page.match(line); m.hasMatch())
+            pages.append(WordPage{m.captured(1).toDouble(), {}});
+        else if (const auto w = word.match(line); w.hasMatch() && !pages.isEmpty())
+            pages.last().words.append(
+                Word{w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble()});
+    }
+    return pages;
 }
 
 class Printing : public ::testing::Test {
@@ -112,6 +145,42 @@ TEST_F(Printing, PagesRepeatFixedRowsAndCarryHeaderAndFooter) {
     }
     EXPECT_EQ(rowsSeen, 120); // every row once, none lost at a page break
     EXPECT_TRUE(pdf.text.last().contains(QStringLiteral("sender120@example.org")));
+
+    // Where they stand: the fixed row in one place near the top of every page, above all its
+    // rows; the page number in one place at the foot of every page (the short last one too),
+    // below them.
+    const QList<WordPage> pages = ReadWords(path);
+    ASSERT_EQ(pages.size(), pdf.pages);
+    double fixedTop = -1;
+    double footerTop = -1;
+    for (int page = 0; page < pages.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        const Word* fixed = nullptr;
+        const Word* footer = nullptr;
+        double firstRowTop = pages[page].height;
+        double lastRowBottom = 0;
+        for (const Word& w : pages[page].words) {
+            if (w.text.contains(QStringLiteral("@example.org"))) {
+                firstRowTop = std::min(firstRowTop, w.top);
+                lastRowBottom = std::max(lastRowBottom, w.bottom);
+            } else if (w.text == QStringLiteral("Sender")) {
+                fixed = &w;
+            } else if (w.text == QStringLiteral("Page")) {
+                footer = &w;
+            }
+        }
+        ASSERT_TRUE(fixed && footer);
+        EXPECT_LT(fixed->top, firstRowTop);
+        EXPECT_LT(fixed->top, pages[page].height / 4);
+        EXPECT_GT(footer->top, lastRowBottom);
+        EXPECT_GT(footer->top, pages[page].height * 3 / 4);
+        if (page == 0) {
+            fixedTop = fixed->top;
+            footerTop = footer->top;
+        }
+        EXPECT_NEAR(fixed->top, fixedTop, 0.5);
+        EXPECT_NEAR(footer->top, footerTop, 0.5);
+    }
 }
 
 TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {

@@ -5,6 +5,7 @@
 #include "ExtGridXlsx.h"
 #include "GridColor.h"
 #include "Peers.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -104,6 +105,43 @@ TEST(XlsxExport, OpenpyxlReadsValuesTypesWidthsAndLooks) {
               QStringLiteral("FFFF0000"));
     EXPECT_NEAR(doc[QStringLiteral("widths")].toObject()[QStringLiteral("A")].toDouble(), 20.0,
                 1.0);
+}
+
+// A write that fails, before the workbook is begun or half way through it, says why and leaves
+// the old workbook as it was and nothing beside it.
+TEST(XlsxExport, FailedWriteKeepsTheOldWorkbook) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.xlsx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old workbook");
+    old.close();
+    TExtGridData grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(3);
+    grid.SetRowTexts(1, {"new", "42"});
+    const auto failure = [&](const QString& sheetName) {
+        try {
+            ExtGridXlsx::SaveToXLS(grid, path, sheetName);
+        } catch (const EExtGridError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    {
+        QorTest::ReadOnlyFolder readOnly(dir.path());
+        if (!readOnly.error().isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
+        EXPECT_EQ(failure({}), QStringLiteral("Cannot create file ") + path);
+    }
+    EXPECT_EQ(failure(QStringLiteral("bad[name]")),
+              QStringLiteral("Invalid worksheet name bad[name]"));
+    // A text too long for a cell in the last row: the rows before it are written by then.
+    grid.SetCells(1, 2, QString(32768, u'x'));
+    EXPECT_EQ(failure({}), QStringLiteral("Cell text too long for a worksheet: column 1, row 2"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old workbook"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.xlsx"});
 }
 
 TEST(XlsxImport, WorkbooksOfOtherWritersAreRead) {

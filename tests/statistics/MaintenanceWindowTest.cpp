@@ -6,6 +6,7 @@
 #include "ExportTestSupport.h"
 #include "LogTableModel.h"
 #include "Peers.h"
+#include "ReadOnlyFolder.h"
 #include "UConfLog.h"
 
 #include <QDateEdit>
@@ -262,14 +263,18 @@ private Q_SLOTS:
         QCOMPARE(workbookCellTexts(folder.path("Conf/ZereZozivo.xlsx")), workbook);
     }
 
-    // A file that cannot be replaced keeps the log as it was, in memory too, and says so.
-    void aFailedSaveKeepsTheLog() {
+    // A file that cannot be replaced keeps the log as it was, in memory too, and says so; a
+    // conversion that cannot write its file keeps the old copy and names the file.
+    void aFailedSaveKeepsTheLogAndTheOldCopies() {
         StatisticsSetup setup(scatteredDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
         // A folder where the file should be: it cannot be replaced.
         QDir().mkpath(folder.path(kLogFile) + "/inside");
+        folder.write("Conf/ZereZozivo.htm", "old page");
+        folder.write("Conf/ZereZozivo.xlsx", "old workbook");
+        QString readOnlyError;
         openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             m.RPer->click();
             answers.queueAnswer(Prompter::Answer::Yes);
@@ -280,8 +285,30 @@ private Q_SLOTS:
             answers.queueAnswer(Prompter::Answer::Yes);
             m.Button1->click();
             QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
+
+            QorTest::ReadOnlyFolder readOnly(folder.path("Conf"));
+            readOnlyError = readOnly.error();
+            if (!readOnlyError.isEmpty())
+                return;
+            const std::pair<QRadioButton*, const char16_t*> conversions[] = {
+                {m.RHtml, kLogHtmlFile}, {m.RExcel, kLogWorkbookFile}};
+            for (const auto& [format, file] : conversions) {
+                format->click();
+                m.BConv->click();
+                QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
+                QCOMPARE(answers.shown().back().text,
+                         QStringLiteral("Cannot create file ") +
+                             AppPaths::dataPath(QString::fromUtf16(file)));
+            }
         });
+        if (!readOnlyError.isEmpty()) {
+            if (QorTest::PeersRequired())
+                QFAIL(qPrintable(readOnlyError));
+            QSKIP(qPrintable(readOnlyError));
+        }
         QCOMPARE(window.State().Log.size(), 5);
+        QCOMPARE(folder.read("Conf/ZereZozivo.htm"), QByteArray("old page"));
+        QCOMPARE(folder.read("Conf/ZereZozivo.xlsx"), QByteArray("old workbook"));
     }
 
     void englishTexts() {
