@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 constexpr TColor kTickedInboxColour = clYellow;   // red 255, green 255, blue 0
@@ -96,6 +98,21 @@ QImage drawImage(int index) {
     return image;
 }
 
+// A row without a message (the one a deletion leaves for the next) sorts before every message;
+// it goes back below them, where the deletion and the speed buttons expect it.
+void KeepEmptyRowsLast(TExtGridData& grid) {
+    grid.BeginUpdate();
+    int target = grid.RowCount() - 1;
+    for (int row = target; row >= grid.FixedRows(); --row) {
+        if (!grid.CellIsEmpty(MessageRow::SizeKb, row))
+            continue;
+        for (int r = row; r < target; ++r)
+            grid.SwapRows(r, r + 1);
+        --target;
+    }
+    grid.EndUpdate();
+}
+
 } // namespace
 
 // Keeps the speed buttons in step with the message grids.
@@ -141,20 +158,43 @@ void TFmain::WireGridEvents() {
         else if (col == MessageRow::SizeKb)
             a = taRightJustify;
     };
-    // The tick and picture columns are not sorted; nothing is sorted while a run works on the
-    // rows by their numbers.
-    const auto canSort = [this](int col, bool& doSort) {
+    // A title click sorts by that column; the tick and picture columns are not sorted, and
+    // nothing is sorted while a run works on the rows by their numbers.
+    // The message the viewers and list actions work on stays the same message through a sort.
+    auto currentIndex = std::make_shared<int>(-1);
+    const auto canSort = [this, currentIndex](int col, bool& doSort) {
         if (col <= MessageRow::VirusImage || m_running)
             doSort = false;
+        const int row = CurrentMessage();
+        *currentIndex = row > 0 ? m_state.Adv.CellAsInteger(MessageRow::MessageIndex, row) : -1;
+    };
+    // Dates are written day first whatever the system's locale says.
+    const auto formats = [](int col, TSortStyle& style, QString&, QString&) {
+        if (col == MessageRow::Date)
+            style = ssShortDateEU;
     };
     const auto onlyTicks = [](int realCol) {
         return [realCol](int, int col, bool& canEdit) { canEdit = col == realCol; };
     };
     for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
         grid->OnGetAlignment = alignment;
+        grid->SortShow = true;
+        // Nothing is sorted until the user asks: the sort column starts on a hidden one, so
+        // no title carries the sort mark.
+        grid->SetSortColumn(MessageRow::MessageId);
         grid->OnCanSort = canSort;
+        grid->OnGetFormat = formats;
+        grid->OnClickSort = [grid](int) { KeepEmptyRowsLast(*grid); };
         grid->OnCanEditCell = onlyTicks(MessageRow::Tick);
     }
+    m_state.Adv.OnClickSort = [this, currentIndex](int) {
+        TExtGridData& adv = m_state.Adv;
+        KeepEmptyRowsLast(adv);
+        for (int row = 1; row < adv.RowCount() && *currentIndex > 0; ++row)
+            if (IsMessageRow(row) &&
+                adv.CellAsInteger(MessageRow::MessageIndex, row) == *currentIndex)
+                m_state.CurrentMessageRow = row;
+    };
     m_state.AdvContas.OnCanEditCell = onlyTicks(AccountRow::Selected);
     m_state.AdvContas.OnCanSort = [this](int, bool& doSort) {
         if (m_running)

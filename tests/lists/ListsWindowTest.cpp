@@ -8,8 +8,10 @@
 #include "Classifier.h"
 #include "ExtGridFile.h"
 #include "ExtStringGrid.h"
+#include "Reasons.h"
 #include "UAssFiltro.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,21 +30,20 @@ QByteArray message(const QByteArray& from, const QByteArray& subject) {
            "\r\nDate: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\nHello.\r\n";
 }
 
-// Reads one message into the inbox as a check does; returns its row.
-int classify(TFmain& window, const QByteArray& raw) {
-    MainState& state = window.State();
-    InboxAccount account;
-    account.name = QStringLiteral("Casa");
-    account.userName = QStringLiteral("me");
-    account.pop3Server = QStringLiteral("127.0.0.1");
-    account.address = QStringLiteral("me@acct.example");
-    account.webMail = QStringLiteral("N");
-    return AddMessageToInbox(state, window.Rules(), raw, raw.size(), state.Adv.RowCount() - 1,
-                             account, true);
-}
-
 bool ticked(TFmain& window, int row) {
     return window.State().Adv.Cells(MessageRow::Tick, row) == u"T";
+}
+
+// The reasons the classifier gave the message of an inbox row: kind and arguments.
+QList<QPair<ReasonKind, QStringList>> reasonsOf(TFmain& window, int row) {
+    const MainState& state = window.State();
+    const int index = state.Adv.CellAsInteger(MessageRow::MessageIndex, row);
+    QList<QPair<ReasonKind, QStringList>> found;
+    for (int r = 1; r < state.AdvMotivos.RowCount(); ++r)
+        if (!state.AdvMotivos.CellIsEmpty(ReasonRow::Text, r) &&
+            state.AdvMotivos.CellAsInteger(ReasonRow::MessageIndex, r) == index)
+            found.append({ReasonKindAt(state.AdvMotivos, r), ReasonArgsAt(state.AdvMotivos, r)});
+    return found;
 }
 
 void clickItem(QListWidget* list, int row) {
@@ -114,8 +115,10 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         window.RBNacional->click();
-        const int spam = classify(window, message("Offers <offers@bulk.example>", "Grande oferta"));
-        const int news = classify(window, message("Friend <friend@home.example>", "Notícias"));
+        const int spam =
+            classifyIntoInbox(window, message("Offers <offers@bulk.example>", "Grande oferta"));
+        const int news =
+            classifyIntoInbox(window, message("Friend <friend@home.example>", "Notícias"));
         QVERIFY(!ticked(window, spam));
         QVERIFY(!ticked(window, news));
         // The title row and rows without a message change nothing.
@@ -147,12 +150,14 @@ private Q_SLOTS:
 
         // The next check follows what was taught.
         window.State().ResetForCheck();
-        const int fromList = classify(window, message("other@x.example", "Oi"));
+        const int fromList = classifyIntoInbox(window, message("other@x.example", "Oi"));
         QCOMPARE(fromList, 1);
         Q_UNUSED(fromList);
-        const int listed = classify(window, message("OFFERS@bulk.example", "Oi"));
-        const int bySubject = classify(window, message("x@y.example", "Re: grande OFERTA hoje"));
-        const int friendly = classify(window, message("friend@home.example", "grande oferta"));
+        const int listed = classifyIntoInbox(window, message("OFFERS@bulk.example", "Oi"));
+        const int bySubject =
+            classifyIntoInbox(window, message("x@y.example", "Re: grande OFERTA hoje"));
+        const int friendly =
+            classifyIntoInbox(window, message("friend@home.example", "grande oferta"));
         QVERIFY(!ticked(window, 1));
         QVERIFY(ticked(window, listed));
         QVERIFY(ticked(window, bySubject));
@@ -259,6 +264,76 @@ private Q_SLOTS:
         QVERIFY(!folder.read("Conf/QorFiltro.ini").contains("ganhedinheiro"));
     }
 
+    // The general list from its page and a rule from the wizard tick the next message they
+    // meet, with their own reason; the page's switch takes the general list out of the check.
+    void whatIsTaughtOnThePagesTicksTheNextMessage() {
+        const auto teachGeneralList = [](TFmain& window) {
+            window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageBlackList, 0));
+            window.RBNacional->click();
+            QTest::keyClicks(window.ENegra, "Bulk@Spam.example");
+            window.BLNAdicionar->click();
+        };
+        const struct {
+            const char* name;
+            std::function<void(TFmain&, ScriptedPrompter&)> teach;
+            QByteArray from, subject;
+            ReasonKind kind;
+            int argument; // which argument of the reason holds `expected`
+            QString expected;
+        } cases[] = {
+            {"general list", [&](TFmain& w, ScriptedPrompter&) { teachGeneralList(w); },
+             "Bulk <bulk@spam.example>", "Oi", ReasonKind::NationalList, 0, "bulk@spam.example"},
+            {"general list switched off",
+             [&](TFmain& w, ScriptedPrompter&) {
+                 teachGeneralList(w);
+                 w.CBNacional->click();
+             },
+             "bulk@spam.example",
+             "Oi",
+             ReasonKind::None,
+             0,
+             {}},
+            {"rule from the wizard",
+             [](TFmain& w, ScriptedPrompter& answers) {
+                 w.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
+                 answers.queueDialog([](QDialog& dialog) {
+                     auto& wizard = dynamic_cast<TFAssFiltro&>(dialog);
+                     wizard.AssBAvancar->click();
+                     clickItem(wizard.CBOque, 0); // subject
+                     wizard.AssBAvancar->click();
+                     clickItem(wizard.CBCondicao, 0); // contains, any case
+                     wizard.AssBAvancar->click();
+                     QTest::keyClicks(wizard.CBConteudo->lineEdit(), "loteria");
+                     wizard.AssBConcluir->click();
+                 });
+                 w.BFiltros->click();
+             },
+             "x@y.example", "Ganhe na LOTERIA hoje", ReasonKind::UserRule, 2, "loteria"},
+        };
+        for (const auto& c : cases) {
+            ProgramFolder folder;
+            ScriptedPrompter answers;
+            ScopedPrompter use(answers);
+            TFmain window;
+            window.show();
+            c.teach(window, answers);
+            QVERIFY2(answers.texts().isEmpty(), c.name);
+            const int row = classifyIntoInbox(window, message(c.from, c.subject));
+            const auto reasons = reasonsOf(window, row);
+            QVERIFY2(ticked(window, row) == (c.kind != ReasonKind::None), c.name);
+            const auto taught = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) {
+                return r.first == ReasonKind::NationalList || r.first == ReasonKind::UserRule;
+            });
+            if (c.kind == ReasonKind::None) {
+                QVERIFY2(taught == reasons.end(), c.name);
+                continue;
+            }
+            QVERIFY2(taught != reasons.end(), c.name);
+            QVERIFY2(taught->first == c.kind, c.name);
+            QCOMPARE(taught->second.value(c.argument), c.expected);
+        }
+    }
+
     void aRuleSwitchedOffStaysOffAfterARestart() {
         ProgramFolder folder;
         ScriptedPrompter answers;
@@ -266,7 +341,8 @@ private Q_SLOTS:
         {
             TFmain window;
             window.show();
-            window.State().CurrentMessageRow = classify(window, message("a@b.example", "Loteria"));
+            window.State().CurrentMessageRow =
+                classifyIntoInbox(window, message("a@b.example", "Loteria"));
             window.Adicionaroassuntoaofiltro1->trigger();
             window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
             const int row = window.State().AdvFiltros.RowCount() - 1;
@@ -277,7 +353,7 @@ private Q_SLOTS:
         TFmain again;
         const TExtGridData& rules = again.State().AdvFiltros;
         QCOMPARE(rules.Cells(FilterRule::Active, rules.RowCount() - 1), QStringLiteral("F"));
-        const int row = classify(again, message("a@b.example", "Loteria"));
+        const int row = classifyIntoInbox(again, message("a@b.example", "Loteria"));
         QVERIFY(!ticked(again, row));
     }
 };

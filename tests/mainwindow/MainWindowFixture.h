@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AppPaths.h"
+#include "Classifier.h"
 #include "GuiTestMain.h"
 #include "MainState.h"
 #include "ScriptedPrompter.h"
@@ -82,4 +83,17 @@ inline void addMessages(MainState& state, int count) {
     state.Adv.SetRowCount(count + 1);
     for (int row = 1; row <= count; ++row)
         fillMessage(state.Adv, row, QStringLiteral("sender%1@mail.example").arg(row), row % 2);
+}
+
+// Reads one message into the inbox through the classifier, as a check does; returns its row.
+inline int classifyIntoInbox(TFmain& window, const QByteArray& raw, qint64 sizeBytes = -1) {
+    MainState& state = window.State();
+    InboxAccount account;
+    account.name = QStringLiteral("Casa");
+    account.userName = QStringLiteral("me");
+    account.pop3Server = QStringLiteral("127.0.0.1");
+    account.address = QStringLiteral("me@acct.example");
+    account.webMail = QStringLiteral("N");
+    return AddMessageToInbox(state, window.Rules(), raw, sizeBytes < 0 ? raw.size() : sizeBytes,
+                             state.Adv.RowCount() - 1, account, true);
 }

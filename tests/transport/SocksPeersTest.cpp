@@ -1,7 +1,8 @@
 // SOCKS 4 and 5 through real SOCKS servers on loopback: Dante's danted (4 and 5 without
 // authentication) and microsocks (5 with and without a user code and password). The target
-// behind them is an in-process server that greets and echoes. Neither server speaks 4A, which
-// SocketLayersTest checks byte by byte against a scripted proxy.
+// behind them is an in-process server that greets and echoes. Neither server speaks 4A: danted
+// reads a 4A request as a SOCKS 4 one for the address 0.0.0.x and refuses it, microsocks knows
+// only SOCKS 5. SocketLayersTest checks 4A byte by byte against a scripted proxy.
 #include "AsyncSocket.h"
 #include "NetPeers.h"
 #include "Wait.h"
