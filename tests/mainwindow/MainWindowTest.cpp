@@ -128,7 +128,7 @@ private Q_SLOTS:
         window.show();
         const QByteArray portugueseInbox = window.ActivityImage(TFmain::PicInbox);
         const QByteArray portugueseAccounts = window.ActivityImage(TFmain::PicAccounts);
-        window.English1Click();
+        window.English1->trigger();
         QCOMPARE(window.ActivityImage(TFmain::PicConnecting),
                  folder.read("imagens/connecting.gif"));
         QCOMPARE(window.ActivityImage(TFmain::PicInbox), folder.read("imagens/Finbox.gif"));
@@ -153,9 +153,9 @@ private Q_SLOTS:
             }
         };
         check("at start");
-        window.English1Click();
+        window.English1->trigger();
         check("in English");
-        window.Portugus1Click();
+        window.Portugus1->trigger();
         check("back in Portuguese");
         QCOMPARE(window.State().AdvApagadas.Cells(MessageRow::Tick, 0), QStringLiteral("Enviar"));
         QCOMPARE(window.State().AdvApagadas.Cells(MessageRow::MessageIndex, 0),
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("Arquivo de estatística vazio")});
         QCOMPARE(window.CurrentPage(), TFmain::PageFilters);
         QCOMPARE(window.Outlook1->currentRow(), int(TFmain::PageFilters));
-        window.English1Click();
+        window.English1->trigger();
         window.Outlook1ItemClick(QStringLiteral("Chart"));
         QCOMPARE(answers.texts().last(), QStringLiteral("Chart file empty"));
     }
@@ -270,9 +270,9 @@ private Q_SLOTS:
         window.show();
         TExtGridData& data = grid == 0 ? window.State().AdvFiltros : window.State().AdvContas;
         data.SetCells(col, 1, portuguese);
-        window.English1Click();
+        window.English1->trigger();
         QCOMPARE(data.Cells(col, 1), english);
-        window.Portugus1Click();
+        window.Portugus1->trigger();
         QCOMPARE(data.Cells(col, 1), portuguese);
         QCOMPARE(folder.read("Conf/Idioma.txt"), QByteArray("0\r\n"));
     }
@@ -311,10 +311,10 @@ private Q_SLOTS:
         AddReason(state, 1, ReasonKind(kind), args);
         const QString portugueseText = state.AdvMotivos.Cells(ReasonRow::Text, 1);
         const QString portugueseFilter = state.AdvMotivos.Cells(ReasonRow::Filter, 1);
-        window.English1Click();
+        window.English1->trigger();
         QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Text, 1), englishText);
         QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Filter, 1), englishFilter);
-        window.Portugus1Click();
+        window.Portugus1->trigger();
         QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Text, 1), portugueseText);
         QCOMPARE(state.AdvMotivos.Cells(ReasonRow::Filter, 1), portugueseFilter);
         for (const QString& arg : args)
@@ -328,7 +328,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         window.Outlook1ItemClick(QStringLiteral("Filtros"));
-        window.English1Click();
+        window.English1->trigger();
         QCOMPARE(window.CurrentPage(), TFmain::PageInbox); // a switch shows the inbox
         QCOMPARE(window.ToolButton1->text(), QStringLiteral("English"));
         QCOMPARE(window.ToolButton2->text(), QStringLiteral("Portuguese"));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, 0), QStringLiteral("Enable"));
         QCOMPARE(window.State().Adv.Cells(MessageRow::XMailer, 0),
                  QStringLiteral("Sender message program(X-Mailer)"));
-        window.Portugus1Click();
+        window.Portugus1->trigger();
         QCOMPARE(window.ToolButton1->text(), QString::fromUtf8("Inglês"));
         QCOMPARE(window.Bcancel->text(), QStringLiteral("&Cancelar"));
         QCOMPARE(window.Dequemodomnio1->text(), QString::fromUtf8("Quem é o dono deste &domínio?"));
@@ -358,20 +358,20 @@ private Q_SLOTS:
         QVERIFY(!window.Bexclui->isEnabled());
 
         // An inbox at rest: nothing to mark.
-        window.Marcartodasasmensagens1Click();
+        window.Marcartodasasmensagens1->trigger();
         QCOMPARE(state.MarkedCount, 0);
         QVERIFY(state.Adv.Cells(MessageRow::Tick, 1) != QStringLiteral("T"));
         QVERIFY(!window.Bexclui->isEnabled());
 
         addMessages(state, 4);
         state.Adv.SetCells(MessageRow::DeletedNote, 4, QString::fromUtf16(StoredWord::Deleted));
-        window.Marcartodasasmensagens1Click();
+        window.Marcartodasasmensagens1->trigger();
         QCOMPARE(state.MarkedCount, 3);
         QVERIFY(window.Bexclui->isEnabled());
         QCOMPARE(state.Adv.Cells(MessageRow::Tick, 4), QStringLiteral("F")); // deleted row
-        window.Marcartodasasmensagens1Click();
+        window.Marcartodasasmensagens1->trigger();
         QCOMPARE(state.MarkedCount, 3);
-        window.desmarcartodasasmensagens1Click();
+        window.desmarcartodasasmensagens1->trigger();
         QCOMPARE(state.MarkedCount, 0);
         QVERIFY(!window.Bexclui->isEnabled());
         for (int row = 1; row <= 4; ++row)
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(!window.Bexclui->isEnabled());
 
         // While a run works, deletion waits even with marked messages.
-        window.Marcartodasasmensagens1Click();
+        window.Marcartodasasmensagens1->trigger();
         window.SetRunning(true);
         QVERIFY(!window.Bexclui->isEnabled());
         QVERIFY(!window.Bpegar->isEnabled());
@@ -479,7 +479,7 @@ private Q_SLOTS:
         {
             TFmain window;
             window.show();
-            window.English1Click();
+            window.English1->trigger();
             MainState& state = window.State();
             TExtGridData& accounts = state.AdvContas;
             accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
@@ -550,19 +550,19 @@ private Q_SLOTS:
 
         // No selected account: nothing is asked.
         window.State().CurrentAccountRow = 0;
-        window.Excluircontaselecionada1Click();
+        window.Excluircontaselecionada1->trigger();
         QVERIFY(answers.shown().empty());
 
         // Asked with the account's name; No keeps it.
         window.AdvContasClickCell(1, 1);
         answers.queueAnswer(Prompter::Answer::No);
-        window.Excluircontaselecionada1Click();
+        window.Excluircontaselecionada1->trigger();
         QCOMPARE(answers.texts().last(), QStringLiteral("Deseja excluir a conta Casa"));
         QCOMPARE(accounts.RowCount(), 3);
 
         // Yes removes the row and saves the accounts at once.
         answers.queueAnswer(Prompter::Answer::Yes);
-        window.Excluircontaselecionada1Click();
+        window.Excluircontaselecionada1->trigger();
         QCOMPARE(accounts.RowCount(), 2);
         QCOMPARE(accounts.Cells(AccountRow::Name, 1), QStringLiteral("Trabalho"));
         const QByteArray saved = folder.read("Conf/QorContas.ini");
@@ -571,7 +571,7 @@ private Q_SLOTS:
 
         // The last account leaves one empty data row behind, as at a first start.
         answers.queueAnswer(Prompter::Answer::Yes);
-        window.Excluircontaselecionada1Click();
+        window.Excluircontaselecionada1->trigger();
         QCOMPARE(accounts.RowCount(), 2);
         QVERIFY(accounts.Cells(AccountRow::Name, 1).isEmpty());
         QVERIFY(!folder.read("Conf/QorContas.ini").contains("Trabalho"));

@@ -26,7 +26,7 @@ private Q_SLOTS:
         state.Adv.SetCellImage(MessageRow::VirusImage, 3, ImageVirus, 0, 0);
         state.Adv.SetCellImage(MessageRow::FilterImage, 4, ImageSize, 0, 0);
         state.Adv.SetCells(MessageRow::Subject, 5, QStringLiteral("<b>not bold</b> &amp; plain"));
-        window.Marcartodasasmensagens1Click();
+        window.Marcartodasasmensagens1->trigger();
         state.Adv.SetCells(MessageRow::Tick, 1, QStringLiteral("F"));
         window.AdvCheckBoxClick(MessageRow::Tick, 1, false);
         window.SetStatusText(0, QStringLiteral("Fim da leitura"));
