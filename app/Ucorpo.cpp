@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "ExtStringGrid.h"
 #include "GradientCaption.h"
+#include "GridEditing.h"
 #include "Language.h"
 #include "MainState.h"
 #include "MessageView.h"
@@ -11,10 +12,8 @@
 #include "UCabec.h"
 #include "UQor50.h"
 
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -27,6 +26,9 @@ namespace {
 
 // A saved part larger than this is not shown in the viewer (it can still be opened).
 constexpr qint64 kMaxShownPartBytes = 8 * 1024 * 1024;
+// The cell of AdvCorpo that lists the saved parts.
+constexpr int kAttachmentCol = 1;
+constexpr int kAttachmentRow = 4;
 
 } // namespace
 
@@ -86,9 +88,27 @@ TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
     fields.SetColWidths(1, 494);
     AdvCorpo->setFixedHeight(5 * fields.DefaultRowHeight() + 8);
     layout->addWidget(AdvCorpo);
-    CBAnexos = new QComboBox(AdvCorpo->viewport());
-    CBAnexos->setObjectName(QStringLiteral("CBAnexos"));
-    AdvCorpo->viewport()->installEventFilter(this);
+    // Only the attachment row edits, with the combo-list editor, which opens when the grid takes
+    // the focus on that cell and with a click on it; the fields from the message stay as they
+    // came.
+    AdvCorpo->SetOptions(AdvCorpo->Options() | TExtStringGrid::goEditing);
+    fields.Navigation.AlwaysEdit = true;
+    fields.MouseActions.DirectEdit = true;
+    fields.OnGetEditorType = [](int col, int row, TEditorType& editor) {
+        if (col == kAttachmentCol && row == kAttachmentRow)
+            editor = etComboList;
+    };
+    fields.OnCanEditCell = [this](int row, int col, bool& canEdit) {
+        canEdit = col == kAttachmentCol && row == kAttachmentRow &&
+                  !AdvCorpo->Data().ComboItems().isEmpty();
+    };
+    // The editor reports only a choice the user makes: the item the program shows first opens
+    // nothing.
+    AdvCorpo->Editing().OnComboChange = [this](int, int row, int itemIndex,
+                                               const QString& selection) {
+        if (row == kAttachmentRow && itemIndex >= 0)
+            AdvCorpoComboChange(selection);
+    };
 
     Rcorpo = new QPlainTextEdit(this);
     Rcorpo->setObjectName(QStringLiteral("Rcorpo"));
@@ -105,22 +125,7 @@ TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
     layout->addWidget(split, 1);
     resize(700, 600);
 
-    // A choice the program makes (the first item) opens nothing: only the user's does.
-    connect(CBAnexos, &QComboBox::activated, this,
-            [this](int i) { AdvCorpoComboChange(CBAnexos->itemText(i)); });
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::LinkClicked);
-}
-
-bool TFcorpo::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == AdvCorpo->viewport() && event->type() == QEvent::Resize)
-        PlaceCombo();
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFcorpo::PlaceCombo() {
-    const QRect cell = AdvCorpo->CellRect(1, 4);
-    CBAnexos->setGeometry(cell.isEmpty() ? QRect() : cell);
-    CBAnexos->setVisible(!cell.isEmpty());
 }
 
 void TFcorpo::showEvent(QShowEvent* event) {
@@ -129,7 +134,6 @@ void TFcorpo::showEvent(QShowEvent* event) {
         FormShow();
     }
     QDialog::showEvent(event);
-    PlaceCombo();
 }
 
 void TFcorpo::FormShow() {
@@ -156,7 +160,9 @@ void TFcorpo::FormShow() {
         m_index = -1;
 
     const QStringList parts = SavedParts(m_state, m_index);
-    CBAnexos->addItems(parts);
+    fields.ClearComboItems();
+    for (const QString& part : parts)
+        fields.AddComboItem(part);
     const int shown[4] = {MessageRow::Sender, MessageRow::Date, MessageRow::Recipients,
                           MessageRow::Subject};
     for (int r = 0; r < 4; ++r)
@@ -165,9 +171,9 @@ void TFcorpo::FormShow() {
                              ? m_state.BodyTexts.at(m_index)
                              : QString();
     Rcorpo->setPlainText(body);
-    AdvCorpo->SelectCell(1, 4);
+    AdvCorpo->SelectCell(kAttachmentCol, kAttachmentRow);
     if (!parts.isEmpty())
-        CBAnexos->setCurrentIndex(0);
+        fields.SetComboDefaultIndex(0);
 
     FillReasonRows(m_state, m_index, AdvCorpoM->Data());
     AdvCorpoM->SelectCell(2, 1);

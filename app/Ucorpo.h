@@ -10,7 +10,6 @@
 #include <functional>
 
 class MainState;
-class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QUrl;
@@ -44,25 +43,25 @@ public:
     static UrlOpener& OpenUrl();
 
     QLabel* RxGradientCaption1 = nullptr;
+    // Sender, date, recipients, subject and, in its last row, the saved parts in the grid's
+    // combo-list editor.
     TExtStringGrid* AdvCorpo = nullptr;
-    QComboBox* CBAnexos = nullptr; // the attachment row of AdvCorpo
     QPlainTextEdit* Rcorpo = nullptr;
     TExtStringGrid* AdvCorpoM = nullptr;
     TMessageBrowser* WebBrowser1 = nullptr;
 
-    // `AdvCorpoComboChange`: opens the saved part chosen, when that is safe and the user agrees.
+    // `AdvCorpoComboChange`: the user chose a saved part in the attachment row; it opens when
+    // that is safe and the user agrees.
     void AdvCorpoComboChange(const QString& relativePath);
     // A link clicked in the message.
     void LinkClicked(const QUrl& url);
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
     void ShowFirstPart(const QString& relativePath);
-    void PlaceCombo();
 
     MainState& m_state;
     int m_index = 0;

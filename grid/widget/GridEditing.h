@@ -106,6 +106,8 @@ public:
 
     // --- events --------------------------------------------------------------------------
     std::function<void(int col, int row, QString& value, bool& valid)> OnCellValidate;
+    // A choice the user makes in the combo editor: an item (activated) or, in the edit style,
+    // typed text with itemIndex -1. The item the editor opens on is no choice.
     std::function<void(int col, int row, int itemIndex, const QString& selection)> OnComboChange;
     std::function<void(int col, int row, int value, bool up)> OnSpinClick;
     std::function<void(int col, int row, double value, bool up)> OnFloatSpinClick;

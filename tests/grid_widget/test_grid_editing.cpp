@@ -243,6 +243,7 @@ void TestGridEditing::comboListOpensOnTheDefaultItem() {
         changes.append({col, row, index, text});
     };
     QTest::keyClick(grid.get(), Qt::Key_F2);
+    QVERIFY(changes.isEmpty()); // the item it opens on is no choice of the user's
     QComboBox& combo = grid->Editing().ComboEditor();
     combo.showPopup();
     QTRY_VERIFY(combo.view()->isVisible());

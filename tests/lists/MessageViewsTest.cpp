@@ -8,6 +8,8 @@
 #include "Classifier.h"
 #include "DovecotServer.h"
 #include "ExtStringGrid.h"
+#include "GridEditing.h"
+#include "GridEditors.h"
 #include "MailCheck.h"
 #include "Peers.h"
 #include "ScriptedPrompter.h"
@@ -28,6 +30,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +72,23 @@ void viewBody(TFmain& window, ScriptedPrompter& answers, int row,
     answers.queueDialog([&look](QDialog& dialog) { look(dynamic_cast<TFcorpo&>(dialog)); });
     window.Vercorpodamensagem1->trigger();
     ASSERT_TRUE(QorTest::WaitUntil([&] { return answers.dialogsOpened().size() > before; }));
+}
+
+// Clicks the attachment row, which opens the grid's list editor over it, drops the list with
+// F4 and chooses `item` with the arrow keys and Enter, as a user does.
+void chooseAttachment(TFcorpo& viewer, int item) {
+    TExtStringGrid& grid = *viewer.AdvCorpo;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 4).center());
+    QComboBox& combo = grid.Editing().ComboEditor();
+    ASSERT_EQ(grid.Editing().ActiveEditor(), &combo);
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return combo.hasFocus(); }));
+    QTest::keyClick(&combo, Qt::Key_F4);
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return combo.view()->isVisible(); }));
+    const int steps = item - combo.currentIndex();
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(combo.view(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(combo.view(), Qt::Key_Return);
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !combo.view()->isVisible(); }));
 }
 
 class MessageViews : public ::testing::Test {
@@ -137,28 +157,39 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     const int row = classify(window, multipart("<html><body>Veja</body></html>",
                                                {"fatura.zip", "Happy99.exe", "setup.sh",
                                                 "Carta.Doc", "atalho.desktop"}));
+    using Answer = Prompter::Answer;
     const struct {
         QString name;
+        Answer answer;
         bool opens;
-    } cases[] = {{QStringLiteral("fatura.zip"), true},
-                 {QStringLiteral("Happy99.exe"), false},
-                 {QStringLiteral("setup.sh"), false},
-                 {QStringLiteral("Carta.Doc"), false},
-                 {QStringLiteral("atalho.desktop"), false}};
+    } cases[] = {{QStringLiteral("fatura.zip"), Answer::No, false},
+                 {QStringLiteral("fatura.zip"), Answer::Yes, true},
+                 {QStringLiteral("Happy99.exe"), Answer::Yes, false},
+                 {QStringLiteral("setup.sh"), Answer::Yes, false},
+                 {QStringLiteral("Carta.Doc"), Answer::Yes, false},
+                 {QStringLiteral("atalho.desktop"), Answer::Yes, false}};
     viewBody(window, answers, row, [&](TFcorpo& viewer) {
-        // The first item is shown chosen, and opened by nobody.
-        ASSERT_GE(viewer.CBAnexos->count(), 5);
+        // The list editor shows over the attachment row with the first item chosen by the
+        // program, which opens nothing; so does every reopening below.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+        TGridEditing& editing = viewer.AdvCorpo->Editing();
+        ASSERT_TRUE(QorTest::WaitUntil([&] { return editing.EditActive(); }));
+        EXPECT_EQ(editing.EditorType(), etComboList);
+        EXPECT_EQ(editing.ComboEditor().currentIndex(), 0);
+        ASSERT_GE(editing.ComboEditor().count(), 5);
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_TRUE(answers.shown().empty());
         for (const auto& c : cases) {
-            const int item = viewer.CBAnexos->findText(c.name, Qt::MatchEndsWith);
+            const int item = editing.ComboEditor().findText(c.name, Qt::MatchEndsWith);
             ASSERT_GE(item, 0) << c.name.toStdString();
             const qsizetype before = opened.size();
-            answers.queueAnswer(Prompter::Answer::Yes);
-            viewer.CBAnexos->setCurrentIndex(item);
-            Q_EMIT viewer.CBAnexos->activated(item);
+            answers.queueAnswer(c.answer);
+            chooseAttachment(viewer, item);
             EXPECT_EQ(opened.size() > before, c.opens) << c.name.toStdString();
-            // A refused attachment asks nothing: its answer is not left for the next one.
+            // Only the safe attachment asks for confirmation; a refused one asks nothing, and
+            // its answer is not left for the next one.
+            EXPECT_EQ(answers.unusedAnswers() == 0, c.name == u"fatura.zip")
+                << c.name.toStdString();
             while (answers.unusedAnswers() > 0)
                 answers.question({}, {});
         }
@@ -181,10 +212,12 @@ TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {
         QDir(folder.path(QStringLiteral("Attachs")))
             .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
     viewBody(window, answers, row, [&](TFcorpo& viewer) {
-        EXPECT_GT(viewer.CBAnexos->count(), 1);
-        for (int item = 0; item < viewer.CBAnexos->count(); ++item) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+        const int items = int(viewer.AdvCorpo->Data().ComboItems().size());
+        EXPECT_GT(items, 1);
+        for (int item = 0; item < items; ++item) {
             answers.queueAnswer(Prompter::Answer::Yes);
-            Q_EMIT viewer.CBAnexos->activated(item);
+            chooseAttachment(viewer, item);
             while (answers.unusedAnswers() > 0)
                 answers.question({}, {});
         }
