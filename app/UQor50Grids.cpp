@@ -9,6 +9,7 @@
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
 #include "ImageList.h"
+#include "RowViews.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -104,7 +105,7 @@ void KeepEmptyRowsLast(TExtGridData& grid) {
     grid.BeginUpdate();
     int target = grid.RowCount() - 1;
     for (int row = target; row >= grid.FixedRows(); --row) {
-        if (!grid.CellIsEmpty(MessageRow::SizeKb, row))
+        if (MessageRowView(grid, row).holdsMessage())
             continue;
         for (int r = row; r < target; ++r)
             grid.SwapRows(r, r + 1);

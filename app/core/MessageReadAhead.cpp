@@ -25,8 +25,3 @@ MessageReadAhead ReadAhead(const MailMessage& message, bool wholeRead,
     ahead.body = CompactText(body);
     return ahead;
 }
-
-MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
-                                 const MailMessage& message, bool wholeRead) {
-    return ReadAhead(message, wholeRead, std::move(rules)).ruleHits;
-}

@@ -25,8 +25,3 @@ struct MessageReadAhead {
 // Callable on any thread. `wholeRead` is false when only the header was fetched.
 MessageReadAhead ReadAhead(const MailMessage& message, bool wholeRead,
                            std::shared_ptr<const UserRuleSet> rules);
-
-// The user rules of `rules` that the header and the body of a message meet, as the classifier
-// would find them on its inbox row; callable on any thread.
-MessageRuleHits FindUserRuleHits(std::shared_ptr<const UserRuleSet> rules,
-                                 const MailMessage& message, bool wholeRead);
