@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <string_view>
 
 using ExtGridSortKeys::CellKey;
 using ExtGridSortKeys::DateOrder;
@@ -85,11 +87,58 @@ struct TExtGridData::SortKeys {
     }
 
     void Build(const TExtGridData& grid, int col, bool ranked) {
-        const Format& f = formats[size_t(col)];
-        Column& c = columns[size_t(col)];
-        c.style = f.style;
+        const int cols[] = {col};
+        BuildColumns(grid, cols, ranked);
+    }
+
+    // Reads the keys of several columns in one pass over the rows, so that each row's buffers
+    // are fetched from memory once for all of them (they lie scattered on the heap, and the
+    // waits cost more than reading the keys). The first column is ranked when `rankFirst`.
+    void BuildColumns(const TExtGridData& grid, std::span<const int> cols, bool rankFirst) {
         const size_t n = size_t(last - first + 1);
-        std::vector<CellKey> keys(n);
+        struct Pending {
+            int col;
+            Column* c;
+            const Format* f;
+            bool automatic;
+            DateOrder order;
+            std::vector<CellKey> keys;
+            std::vector<uint8_t> hasNumber, hasDate; // values read in the pass, by row
+            bool needText = false, needNumber = false, needDate = false;
+        };
+        std::vector<Pending> work;
+        work.reserve(cols.size());
+        for (const int col : cols) {
+            const Format& f = formats[size_t(col)];
+            Column& c = columns[size_t(col)];
+            c.style = f.style;
+            Pending& p =
+                work.emplace_back(Pending{col,
+                                          &c,
+                                          &f,
+                                          f.style == ssAutomatic,
+                                          f.style == ssShortDateEU   ? DateOrder::DayMonthYear
+                                          : f.style == ssShortDateUS ? DateOrder::MonthDayYear
+                                                                     : localeOrder,
+                                          {},
+                                          {},
+                                          {}});
+            p.keys.resize(n);
+            p.needText = IsText(f.style);
+            p.needNumber = IsNumber(f.style);
+            p.needDate = IsDate(f.style);
+            if (p.automatic) {
+                c.autoStyle.resize(n);
+                c.number.resize(n);
+                c.date.resize(n);
+                p.hasNumber.resize(n);
+                p.hasDate.resize(n);
+            } else if (p.needNumber) {
+                c.number.resize(n);
+            } else if (p.needDate) {
+                c.date.resize(n);
+            }
+        }
         // Each row's buffers lie somewhere else on the heap: ask for those of a row a little
         // ahead while this one is read, so that the waits overlap.
         constexpr size_t kAhead = 12;
@@ -99,40 +148,82 @@ struct TExtGridData::SortKeys {
                 __builtin_prefetch(ahead.ends.data());
                 __builtin_prefetch(ahead.bytes.data());
             }
-            keys[i] = KeyOfRow(grid.rows_[size_t(first) + i].cells, col);
-        }
-        bool needText = IsText(f.style), needNumber = IsNumber(f.style), needDate = IsDate(f.style);
-        if (f.style == ssAutomatic) {
-            c.autoStyle.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                if (i + kAhead < n)
-                    __builtin_prefetch(keys[i + kAhead].data);
-                const uint8_t s = ExtGridSortKeys::AutomaticStyle(keys[i]);
-                c.autoStyle[i] = s;
-                needText = needText || IsText(s);
-                needNumber = needNumber || IsNumber(s);
-                needDate = needDate || IsDate(s);
+            const ExtGridRow::CellBuffer& cells = grid.rows_[size_t(first) + i].cells;
+            for (Pending& p : work) {
+                const CellKey k = KeyOfRow(cells, p.col);
+                p.keys[i] = k;
+                Column& c = *p.c;
+                // The value a row's own style compares by is read while its text is at hand;
+                // other rows' values are read afterwards only when the column needs them.
+                if (p.automatic) {
+                    const uint8_t s = ExtGridSortKeys::AutomaticStyle(k);
+                    c.autoStyle[i] = s;
+                    if (IsNumber(s)) {
+                        c.number[i] =
+                            ExtGridSortKeys::NumberValue(k, p.f->prefix, p.f->suffix, false);
+                        p.hasNumber[i] = 1;
+                        p.needNumber = true;
+                    } else if (IsDate(s)) {
+                        c.date[i] = ExtGridSortKeys::DateValue(k, p.order);
+                        p.hasDate[i] = 1;
+                        p.needDate = true;
+                    } else {
+                        p.needText = true;
+                    }
+                } else if (p.needNumber) {
+                    c.number[i] = ExtGridSortKeys::NumberValue(k, p.f->prefix, p.f->suffix,
+                                                               p.f->style == ssFinancial);
+                } else if (p.needDate) {
+                    c.date[i] = ExtGridSortKeys::DateValue(k, p.order);
+                }
             }
         }
-        if (needText && ranked)
-            c.rank = ExtGridSortKeys::RankInByteOrder(keys);
-        if (needNumber) {
-            c.number.resize(n);
-            const bool financial = f.style == ssFinancial;
-            for (size_t i = 0; i < n; ++i)
-                c.number[i] = ExtGridSortKeys::NumberValue(keys[i], f.prefix, f.suffix, financial);
+        for (size_t w = 0; w < work.size(); ++w) {
+            Pending& p = work[w];
+            Column& c = *p.c;
+            if (p.automatic) {
+                // A row compares by the first row's style, so a column holding several styles
+                // needs every row's value of each.
+                if (!p.needNumber)
+                    std::vector<double>().swap(c.number);
+                if (!p.needDate)
+                    std::vector<double>().swap(c.date);
+                for (size_t i = 0; i < n && p.needNumber; ++i)
+                    if (!p.hasNumber[i])
+                        c.number[i] = ExtGridSortKeys::NumberValue(p.keys[i], p.f->prefix,
+                                                                   p.f->suffix, false);
+                for (size_t i = 0; i < n && p.needDate; ++i)
+                    if (!p.hasDate[i])
+                        c.date[i] = ExtGridSortKeys::DateValue(p.keys[i], p.order);
+            }
+            const bool ranked = rankFirst && w == 0;
+            if (p.needText && ranked)
+                c.rank = ExtGridSortKeys::RankInByteOrder(p.keys);
+            if (p.needText && !ranked)
+                c.text = std::move(p.keys);
+            c.state = Column::Built;
         }
-        if (needDate) {
-            const DateOrder order = f.style == ssShortDateEU   ? DateOrder::DayMonthYear
-                                    : f.style == ssShortDateUS ? DateOrder::MonthDayYear
-                                                               : localeOrder;
-            c.date.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                c.date[i] = ExtGridSortKeys::DateValue(keys[i], order);
+    }
+
+    // Whether many rows tie on a column: a sample of rows spread evenly over the grid holds the
+    // same text more than once. (With 2,000 values among 100,000 rows, 256 rows hold about 16
+    // pairs; with 50,000 values, about one in two samples holds one pair.)
+    bool TiesLikely(const TExtGridData& grid, int col) const {
+        constexpr size_t kSample = 256;
+        const size_t n = size_t(last - first + 1);
+        if (n <= 4 * kSample)
+            return true; // reading ahead costs next to nothing here
+        std::vector<std::string_view> texts;
+        texts.reserve(kSample);
+        for (size_t i = 0; i < kSample; ++i) {
+            const CellKey k = KeyOfRow(grid.rows_[size_t(first) + i * n / kSample].cells, col);
+            texts.emplace_back(k.data, size_t(k.units) * (k.wide ? 2 : 1));
         }
-        if (needText && !ranked)
-            c.text = std::move(keys);
-        c.state = Column::Built;
+        std::sort(texts.begin(), texts.end());
+        int pairs = 0;
+        for (size_t i = 1; i < texts.size(); ++i)
+            pairs += texts[i] == texts[i - 1] ? 1 : 0;
+        return pairs >= 2;
     }
 
     // The compare of two sorted rows by a built column, as the general compare answers it.
@@ -331,7 +422,26 @@ void TExtGridData::SortRows(bool indexed) {
         const SortKeys::Format& f =
             keys.FormatOf(*this, primaryCol, SortAutoFormat ? ssAutomatic : ssAlphabetic);
         if (SortKeys::Cacheable(f.style)) {
-            keys.Build(*this, primaryCol, true);
+            // Ties go on to the next columns (or sort entries); the first few of them are read
+            // in the same pass, while each row's buffers are at hand.
+            constexpr int kTieColumnsReadAhead = 3;
+            std::vector<int> cols{primaryCol};
+            const bool tiesLikely = SortFull && keys.TiesLikely(*this, primaryCol);
+            for (int k = 1; tiesLikely && int(cols.size()) <= kTieColumnsReadAhead; ++k) {
+                const int col = indexed ? (k < SortIndexes.Count()
+                                               ? TSortIndexList::ColumnOf(SortIndexes.Items(k))
+                                               : -1)
+                                        : sortColumn_ + k;
+                if (col < 0 || col >= RealColCount())
+                    break;
+                if (std::find(cols.begin(), cols.end(), col) != cols.end())
+                    continue;
+                if (SortKeys::Cacheable(
+                        keys.FormatOf(*this, col, SortAutoFormat ? ssAutomatic : ssAlphabetic)
+                            .style))
+                    cols.push_back(col);
+            }
+            keys.BuildColumns(*this, cols, true);
             primary = &keys.columns[size_t(primaryCol)];
         }
     }
@@ -367,19 +477,30 @@ void TExtGridData::SortRows(bool indexed) {
         const bool onlyDates = primary->rank.empty() && primary->number.empty();
         const bool firstDescending = indexed && TSortIndexList::IsDescending(SortIndexes.Items(0));
         // Ties: the next columns, or the next sort index entries.
+        // A built column answers here without the general compare's look-ups.
+        auto compareColumn = [&](int col, int a, int b) {
+            if (col >= 0 && size_t(col) < keys.columns.size()) {
+                const SortKeys::Column& c = keys.columns[size_t(col)];
+                if (c.state == SortKeys::Column::Built) {
+                    ++CompareCount;
+                    return keys.Compare(c, a, b);
+                }
+            }
+            return CompareForSort(col, a, b, &keys);
+        };
         auto compareTies = [&](int a, int b) {
             int r = 0;
             if (indexed) {
                 for (int k = 1; r == 0 && k < SortIndexes.Count(); ++k) {
                     const int32_t entry = SortIndexes.Items(k);
-                    r = CompareForSort(TSortIndexList::ColumnOf(entry), a, b, &keys);
+                    r = compareColumn(TSortIndexList::ColumnOf(entry), a, b);
                     if (TSortIndexList::IsDescending(entry))
                         r = -r;
                 }
                 return r;
             }
             for (int c = sortColumn_ + 1; r == 0 && c < RealColCount(); ++c)
-                r = CompareForSort(c, a, b, &keys);
+                r = compareColumn(c, a, b);
             return r;
         };
         // Sorts items whose first compare is primaryCompare, then reads the order back.
@@ -442,17 +563,29 @@ void TExtGridData::SortRows(bool indexed) {
         for (int r = first; r <= last; ++r)
             firstColumn.push_back(Cells(0, r));
 
-    std::vector<RowData> sorted;
-    sorted.reserve(order.size());
+    // The rows move into their places along the cycles of the permutation, in place: a second
+    // array of rows would cost its pages on every sort.
     int newCurrent = row_;
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k + 8 < order.size())
-            __builtin_prefetch(&rows_[size_t(order[k + 8])]);
-        sorted.push_back(std::move(rows_[size_t(order[k])]));
-        if (order[k] == row_)
-            newCurrent = first + int(k);
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        RowData held = std::move(rows_[size_t(first) + start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at] - first);
+            if (order[at] == row_)
+                newCurrent = first + int(at);
+            if (from == start) {
+                rows_[size_t(first) + at] = std::move(held);
+                break;
+            }
+            __builtin_prefetch(&rows_[size_t(order[from])]);
+            rows_[size_t(first) + at] = std::move(rows_[size_t(first) + from]);
+            at = from;
+        }
     }
-    std::move(sorted.begin(), sorted.end(), rows_.begin() + first);
     row_ = newCurrent; // the current row stays on its content
     if (keepFirst)
         for (int r = first; r <= last; ++r)

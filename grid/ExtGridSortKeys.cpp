@@ -273,7 +273,35 @@ bool ParseDouble(const std::string& s, double& value) {
 
 } // namespace
 
+namespace {
+
+// The value of a short run of ASCII digits with an optional leading "-", the commonest number
+// cell, read without the general path's copy; false for anything else. Fifteen digits or fewer
+// are exact in a double, as the general path reads them.
+bool PlainIntegerValue(const CellKey& k, double& value) {
+    if (k.wide || k.units == 0 || k.units > 15)
+        return false;
+    const bool negative = k.data[0] == '-';
+    uint32_t i = negative ? 1 : 0;
+    if (i == k.units)
+        return false;
+    int64_t v = 0;
+    for (; i < k.units; ++i) {
+        const unsigned u = static_cast<unsigned char>(k.data[i]);
+        if (!IsDigit(u))
+            return false;
+        v = v * 10 + int64_t(u - '0');
+    }
+    value = negative ? -double(v) : double(v);
+    return true;
+}
+
+} // namespace
+
 double NumberValue(const CellKey& k, const QString& prefix, const QString& suffix, bool financial) {
+    double plain = 0;
+    if (prefix.isEmpty() && suffix.isEmpty() && PlainIntegerValue(k, plain))
+        return plain;
     const ExtUtil::NumberSeparators seps = ExtUtil::LocaleSeparators();
     std::string ascii;
     auto addChar = [&](unsigned u) {

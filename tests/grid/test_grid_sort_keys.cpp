@@ -198,6 +198,32 @@ TEST(GridSortKeys, SortsExactlyAsComparingCellByCell) {
     }
 }
 
+// A grid too large to read its tie columns ahead unless the sort column repeats: a nearly
+// unique first column leaves the tie columns to be read when compares first reach them.
+TEST(GridSortKeys, ALargeGridSortsExactlyAsComparingCellByCell) {
+    std::mt19937 rng(77);
+    for (const bool nearlyUnique : {true, false}) {
+        SCOPED_TRACE(nearlyUnique ? "nearly unique sort column" : "repeating sort column");
+        TExtGridData sorted, reference;
+        RandomGrid(sorted, rng, 3000);
+        for (int r = 1; r < sorted.RowCount(); ++r)
+            sorted.SetCells(1, r, QString::number(nearlyUnique ? rng() % 1000000 : rng() % 40));
+        reference.SetColCount(6);
+        reference.SetRowCount(sorted.RowCount());
+        reference.SetFixedCols(0);
+        for (int r = 0; r < sorted.RowCount(); ++r)
+            reference.SetRowTexts(r, sorted.RowTexts(r));
+        for (TExtGridData* g : {&sorted, &reference})
+            g->SetSortColumn(1);
+        int64_t referenceCompares = 0;
+        const std::vector<QStringList> expected =
+            ReferenceSort(reference, false, referenceCompares);
+        sorted.QSort();
+        ASSERT_EQ(SortedRows(sorted), expected);
+        EXPECT_EQ(sorted.CompareCount, referenceCompares);
+    }
+}
+
 CellKey NarrowKey(const QByteArray& bytes) {
     CellKey k;
     k.data = bytes.constData();
@@ -247,6 +273,38 @@ TEST(GridSortKeys, RanksAgreeWithByteOrder) {
                 const int ranks = rank[a] < rank[b] ? -1 : rank[a] > rank[b] ? 1 : 0;
                 ASSERT_EQ(ranks, bytes) << "round " << round << ", keys " << a << " and " << b;
             }
+    }
+}
+
+// Numbers as the numeric style reads them, short plain integers (read on their own path)
+// beside the texts around them.
+TEST(GridSortKeys, NumberValuesOfPlainIntegersAndTheirNeighbours) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"10", 10},
+        {"007", 7},
+        {"-3", -3},
+        {"-0", 0},
+        {"-", 0},
+        {"--1", 0},
+        {"1-", 0},
+        {"", 0},
+        {"abc", 0},
+        {"1.5", 1.5},
+        {"999999999999999", 999999999999999.0},
+        {"1234567890123456", 1234567890123456.0},
+        {" 12", 12},
+        {"+4", 4},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.text);
+        EXPECT_EQ(ExtGridSortKeys::NumberValue(NarrowKey(bytes), {}, {}, false), c.value)
+            << '"' << c.text << '"';
+        const QString wide = QString::fromLatin1(c.text);
+        EXPECT_EQ(ExtGridSortKeys::NumberValue(WideKey(wide), {}, {}, false), c.value)
+            << "wide \"" << c.text << '"';
     }
 }
 
