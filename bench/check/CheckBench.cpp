@@ -9,7 +9,7 @@
 // Run it inside a private network namespace (bench/check/run does), so that no other server
 // on the same address can answer.
 //
-//   check_bench --work DIR --data DIR --python-script FILE [--sizes 10000,50000] [--repeats 3]
+//   check_bench --work DIR --data DIR --python-script FILE [--sizes 10000,50000] [--repeats 5]
 //               [--hold SECONDS]   (keeps the filled server up for profiling by hand)
 //   check_bench qor --host H --user U --password P --data DIR --black-list N   (one Qor check)
 #include "BenchMailbox.h"
@@ -302,13 +302,18 @@ int orchestrate(const QCommandLineParser& args) {
         print(QStringLiteral("check: server on %1:%2 for %3 s").arg(kAddress, port).arg(hold));
         QThread::sleep(hold);
     }
+    // The server's own pace bounds both Qor and mpop (Dovecot's POP3 process is busy for about
+    // nine tenths of Qor's check), so one slow round weighs on the figures: Qor and mpop get
+    // more rounds than the slow peers, whose figures are far from their targets.
+    constexpr int kSlowPeerRounds = 3;
     for (int round = 0; round < repeats; ++round) {
         for (Mailbox& box : mailboxes) {
+            const bool slowPeers = round < kSlowPeerRounds;
+            auto python = [&] { return !slowPeers || runPeer(box, true); };
+            auto fetchmail = [&] { return !slowPeers || runFetchmail(box); };
             // Alternate who goes first, so neither always meets the warmer caches.
-            const bool ok =
-                round % 2 == 0
-                    ? runPeer(box, true) && runMpop(box) && runFetchmail(box) && runQor(box)
-                    : runQor(box) && runFetchmail(box) && runMpop(box) && runPeer(box, true);
+            const bool ok = round % 2 == 0 ? python() && runMpop(box) && fetchmail() && runQor(box)
+                                           : runQor(box) && fetchmail() && runMpop(box) && python();
             if (!ok)
                 return 1;
         }
@@ -380,6 +385,8 @@ int orchestrate(const QCommandLineParser& args) {
                          .arg(ok ? QStringLiteral("ok") : QStringLiteral("MISSED")));
         print(head + QStringLiteral("Python poplib time %1")
                          .arg(best(large.peerSeconds) / best(small.peerSeconds), 0, 'f', 2));
+        print(head + QStringLiteral("mpop time %1")
+                         .arg(best(large.mpopSeconds) / best(small.mpopSeconds), 0, 'f', 2));
         print(head + QStringLiteral("Qor peak memory %1")
                          .arg(double(large.qorPeakKb) / double(small.qorPeakKb), 0, 'f', 2));
     }
@@ -425,8 +432,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("hold"),
          QStringLiteral("Keep the filled server up this many seconds before measuring."),
          QStringLiteral("s"), QStringLiteral("0")},
-        {QStringLiteral("repeats"), QStringLiteral("Runs of each side."), QStringLiteral("n"),
-         QStringLiteral("3")},
+        {QStringLiteral("repeats"),
+         QStringLiteral("Runs of Qor and mpop (Python and fetchmail run at most three)."),
+         QStringLiteral("n"), QStringLiteral("5")},
     });
     args.process(app);
     return orchestrate(args);

@@ -34,20 +34,26 @@ namespace {
 constexpr qint64 kWholeMessageLimit = 50000;
 
 void AppendJsonString(std::string& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (const char c : text.toStdString()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    // Runs that need no escape go out whole.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto u = static_cast<unsigned char>(utf8[i]);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(utf8.constData() + run, size_t(i - run));
+        run = i + 1;
+        if (u == '"' || u == '\\') {
             out += '\\';
-            out += c;
-        } else if (u < 0x20) {
+            out += char(u);
+        } else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", u);
             out += buf;
-        } else {
-            out += c;
         }
     }
+    out.append(utf8.constData() + run, size_t(utf8.size() - run));
     out += '"';
 }
 
