@@ -394,16 +394,37 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
         return *v;
     };
 
+    // The hits of the subject and sender fields hold while the row shows the texts they were
+    // found on.
+    const bool subjectHolds =
+        hitsHold && adv.Cells(MessageRow::Subject, row) == ruleHits->subjectText;
+    const bool senderHolds = hitsHold && !ruleHits->senderText.isEmpty() &&
+                             adv.Cells(MessageRow::Sender, row) == ruleHits->senderText;
+    const auto hitsFound = [&](int field) -> const std::vector<int>* {
+        if (!hitsHold)
+            return nullptr;
+        switch (field) {
+        case FilterRule::FieldHeader:
+            return &ruleHits->header;
+        case FilterRule::FieldBody:
+            return &ruleHits->body;
+        case FilterRule::FieldSubject:
+            return subjectHolds ? &ruleHits->subject : nullptr;
+        case FilterRule::FieldSender:
+            return senderHolds ? &ruleHits->sender : nullptr;
+        case FilterRule::FieldSenderDomain:
+            return senderHolds ? &ruleHits->senderDomain : nullptr;
+        }
+        return nullptr;
+    };
+
     for (size_t i = 0; i < active.size(); ++i) {
         const UserRule& rule = active[i];
         if (rule.field < 0 || rule.field > 5 || rule.condition < 0 || rule.condition > 3)
             continue;
         bool hit = false;
-        if (hitsHold &&
-            (rule.field == FilterRule::FieldHeader || rule.field == FilterRule::FieldBody)) {
-            const std::vector<int>& found =
-                rule.field == FilterRule::FieldHeader ? ruleHits->header : ruleHits->body;
-            hit = std::binary_search(found.begin(), found.end(), int(i));
+        if (const std::vector<int>* found = hitsFound(rule.field)) {
+            hit = std::binary_search(found->begin(), found->end(), int(i));
         } else {
             for (RuleText& text : valueOf(rule.field))
                 if ((hit = text.matches(rule)))

@@ -20,6 +20,15 @@ MessageReadAhead ReadAhead(const MailMessage& message, bool wholeRead,
         ahead.ruleHits.header =
             MatchingUserRules(*ahead.ruleHits.rules, FilterRule::FieldHeader, header);
         ahead.ruleHits.body = MatchingUserRules(*ahead.ruleHits.rules, FilterRule::FieldBody, body);
+        MessageRuleHits& hits = ahead.ruleHits;
+        hits.subjectText = message.subject();
+        hits.subject = MatchingUserRules(*hits.rules, FilterRule::FieldSubject, hits.subjectText);
+        hits.senderText = ExtractAddress(message.senderAddress());
+        if (!hits.senderText.isEmpty()) {
+            hits.sender = MatchingUserRules(*hits.rules, FilterRule::FieldSender, hits.senderText);
+            hits.senderDomain = MatchingUserRules(*hits.rules, FilterRule::FieldSenderDomain,
+                                                  ExtractDomain(hits.senderText));
+        }
     }
     ahead.header = CompactText(header);
     ahead.body = CompactText(body);

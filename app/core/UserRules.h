@@ -73,4 +73,8 @@ std::vector<int> MatchingUserRules(const UserRuleSet& rules, int field, const QS
 struct MessageRuleHits {
     std::shared_ptr<const UserRuleSet> rules;
     std::vector<int> header, body;
+    // The rules of the subject and sender fields, with the texts they were tried on: the window
+    // uses them only when its row shows those very texts (the sender can come from elsewhere).
+    QString subjectText, senderText;
+    std::vector<int> subject, sender, senderDomain;
 };

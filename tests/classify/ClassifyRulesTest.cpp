@@ -439,7 +439,10 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
     const MailMessage message = MailMessage::parse(raw);
     // Claimed hits are taken as found while the rule set they name is the one held...
     MessageReadAhead claimed = ReadAhead(message, true, nullptr);
-    claimed.ruleHits = {classifier->RuleSnapshot(), {0}, {1}};
+    claimed.ruleHits = {};
+    claimed.ruleHits.rules = classifier->RuleSnapshot();
+    claimed.ruleHits.header = {0};
+    claimed.ruleHits.body = {1};
     int row =
         AddMessageToInbox(state, *classifier, message, raw.size(), 1, account, true, &claimed);
     EXPECT_EQ(ReasonsOf(state, row).size(), 2u);

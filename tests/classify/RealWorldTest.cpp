@@ -71,19 +71,16 @@ TEST_F(ClassifyFixture, ShippedMessagesAreClassifiedAlikeWhenReadAhead) {
     if (files.isEmpty())
         QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
                                  "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
-    // Contents that some of these messages hold in their header, body or text parts, in every
-    // test and letter case, plus ones none holds.
-    const QString contents[] = {QStringLiteral("content-type"),
-                                QStringLiteral("MIME"),
-                                QStringLiteral("Received: "),
-                                QStringLiteral("<html"),
-                                QStringLiteral("=?"),
-                                QStringLiteral("e"),
-                                QStringLiteral("\n"),
-                                QStringLiteral("zzq-none"),
-                                QStringLiteral("Ä"),
-                                QStringLiteral("--")};
-    for (int field : {FilterRule::FieldHeader, FilterRule::FieldBody})
+    // Contents that some of these messages hold in their subject, sender, header, body or text
+    // parts, in every test and letter case, plus ones none holds.
+    const QString contents[] = {
+        QStringLiteral("content-type"), QStringLiteral("MIME"),     QStringLiteral("Received: "),
+        QStringLiteral("<html"),        QStringLiteral("=?"),       QStringLiteral("e"),
+        QStringLiteral("\n"),           QStringLiteral("zzq-none"), QStringLiteral("Ä"),
+        QStringLiteral("--"),           QStringLiteral(".com"),     QStringLiteral("python.org")};
+    for (int field :
+         {FilterRule::FieldSubject, FilterRule::FieldSender, FilterRule::FieldSenderDomain,
+          FilterRule::FieldHeader, FilterRule::FieldBody})
         for (int condition = 0; condition <= 3; ++condition)
             for (const QString& content : contents)
                 AddRule(field, condition, content);
