@@ -418,19 +418,31 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
         return nullptr;
     };
 
+    // The rules met, in rule order: those found ahead, and the others tried here.
+    const std::vector<int>* found[6];
+    std::vector<int> met;
+    for (int field = 0; field < 6; ++field) {
+        found[field] = hitsFound(field);
+        if (found[field])
+            for (const int i : *found[field])
+                if (i >= 0 && size_t(i) < active.size() && active[size_t(i)].field == field)
+                    met.push_back(i);
+    }
     for (size_t i = 0; i < active.size(); ++i) {
         const UserRule& rule = active[i];
-        if (rule.field < 0 || rule.field > 5 || rule.condition < 0 || rule.condition > 3)
+        if (rule.field < 0 || rule.field > 5 || found[rule.field] || rule.condition < 0 ||
+            rule.condition > 3)
             continue;
-        bool hit = false;
-        if (const std::vector<int>* found = hitsFound(rule.field)) {
-            hit = std::binary_search(found->begin(), found->end(), int(i));
-        } else {
-            for (RuleText& text : valueOf(rule.field))
-                if ((hit = text.matches(rule)))
-                    break;
-        }
-        if (!hit)
+        for (RuleText& text : valueOf(rule.field))
+            if (text.matches(rule)) {
+                met.push_back(int(i));
+                break;
+            }
+    }
+    std::sort(met.begin(), met.end());
+    for (const int i : met) {
+        const UserRule& rule = active[size_t(i)];
+        if (rule.condition < 0 || rule.condition > 3)
             continue;
         MarkMessage(row);
         AddReason(m_state, row, ReasonKind::UserRule,
