@@ -80,8 +80,7 @@ bool PairFilter::mayContain(QStringView upperNeedle) const {
     return true;
 }
 
-RuleText::RuleText(QString text)
-    : m_text(std::move(text)), m_chars(AsciiSet::of(m_text)), m_upperChars(m_chars.upperCased()) {}
+RuleText::RuleText(QString text) : m_text(std::move(text)) {}
 
 const QString& RuleText::upper() {
     if (!m_upper)
@@ -92,16 +91,36 @@ const QString& RuleText::upper() {
 bool RuleText::matches(const UserRule& rule) {
     if (rule.condition < FilterRule::ContainsAnyCase || rule.condition > FilterRule::EndsWith)
         return false;
-    const bool exact = rule.condition == FilterRule::ContainsExactCase;
-    if (!(exact ? m_chars : m_upperChars).covers(rule.contentChars))
-        return false;
-    if (rule.condition <= FilterRule::ContainsExactCase) {
-        if (!m_pairs)
-            m_pairs.emplace(upper());
-        if (!m_pairs->mayContain(rule.upperContent))
+    const bool contains = rule.condition <= FilterRule::ContainsExactCase;
+    // The text's characters and pair table let most rules pass it by without a search (a
+    // search costs more than the table, even for a few rules on a long body): made for the
+    // first rule that would search.
+    if (contains && !m_pairs) {
+        m_chars = AsciiSet::of(m_text);
+        m_upperChars = m_chars.upperCased();
+        m_pairs.emplace(upper());
+    }
+    if (m_pairs) {
+        const bool exact = rule.condition == FilterRule::ContainsExactCase;
+        if (!(exact ? m_chars : m_upperChars).covers(rule.contentChars))
+            return false;
+        if (contains && !m_pairs->mayContain(rule.upperContent))
             return false;
     }
-    return textMatches(rule.condition, m_text, upper(), rule.content, rule.upperContent);
+    if (contains)
+        return textMatches(rule.condition, m_text,
+                           rule.condition == FilterRule::ContainsAnyCase ? upper() : m_text,
+                           rule.content, rule.upperContent);
+    // Starts and ends are compared upper-cased (upper-casing keeps every character's place),
+    // without upper-casing the whole text for them.
+    const qsizetype n = rule.upperContent.size();
+    if (rule.content.isEmpty() || n > m_text.size())
+        return false;
+    if (m_upper)
+        return textMatches(rule.condition, m_text, *m_upper, rule.content, rule.upperContent);
+    const QStringView text(m_text);
+    return UpperAscii(rule.condition == FilterRule::StartsWith ? text.first(n) : text.last(n)) ==
+           rule.upperContent;
 }
 
 std::vector<int> MatchingUserRules(const UserRuleSet& rules, int field, const QString& text) {

@@ -48,7 +48,7 @@ private:
 };
 
 // A text the rules are tested on, with what lets most rules pass it by without a search: its
-// characters, and its upper-cased form and pairs once a rule needs them.
+// characters, and its upper-cased form and pairs once rules need them.
 class RuleText {
 public:
     explicit RuleText(QString text);
@@ -61,7 +61,7 @@ private:
     QString m_text;
     AsciiSet m_chars, m_upperChars;
     std::optional<QString> m_upper;
-    std::optional<PairFilter> m_pairs;
+    std::optional<PairFilter> m_pairs; // with the characters, made for the first search
 };
 
 // The positions in `rules` of the rules on `field` that hold for `text`, in ascending order.

@@ -416,6 +416,56 @@ TEST(UserRuleText, CharacterSetsOfShortAndLongTexts) {
     }
 }
 
+// A text builds its character set and pair table for the first rule that searches it, and
+// answers starts and ends without upper-casing itself until then: each answer must stay what a
+// plain reading of the rule gives, before and after, on one text for all rules or one each.
+TEST(UserRuleText, ManyRulesOnOneTextAnswerAsEachRuleAlone) {
+    QString longText;
+    for (int i = 0; i < 60; ++i)
+        longText += QStringLiteral("Clique AQUI já, cartão %1; ").arg(i);
+    const QString texts[] = {QStringLiteral("Lunch on Friday"), longText, QString(),
+                             QStringLiteral("ÀÉ ção\u20AC x")};
+    const QString contents[] = {QStringLiteral("clique aqui"),
+                                QStringLiteral("CARTÃO 59; "),
+                                QStringLiteral("lunch"),
+                                QStringLiteral("Friday"),
+                                QStringLiteral("ção"),
+                                QStringLiteral("zz"),
+                                QStringLiteral("Clique"),
+                                QStringLiteral("x"),
+                                QString(),
+                                longText};
+    for (const QString& text : texts) {
+        RuleText shared(text);
+        const QString upperText = UpperAscii(text);
+        for (int condition = FilterRule::ContainsAnyCase; condition <= FilterRule::EndsWith;
+             ++condition)
+            for (const QString& content : contents) {
+                UserRule rule;
+                rule.condition = condition;
+                rule.content = content;
+                rule.upperContent = UpperAscii(content);
+                rule.contentChars = AsciiSet::of(
+                    condition == FilterRule::ContainsExactCase ? content : rule.upperContent);
+                bool expected = false;
+                if (!content.isEmpty()) {
+                    if (condition == FilterRule::ContainsAnyCase)
+                        expected = upperText.contains(rule.upperContent);
+                    else if (condition == FilterRule::ContainsExactCase)
+                        expected = text.contains(content);
+                    else if (condition == FilterRule::StartsWith)
+                        expected = upperText.startsWith(rule.upperContent);
+                    else
+                        expected = upperText.endsWith(rule.upperContent);
+                }
+                EXPECT_EQ(shared.matches(rule), expected)
+                    << "condition " << condition << ", \"" << content.left(20).toStdString()
+                    << "\" in \"" << text.left(20).toStdString() << '"';
+                EXPECT_EQ(RuleText(text).matches(rule), expected);
+            }
+    }
+}
+
 TEST(UserRuleText, PairFiltersNeverRuleOutAPieceOfTheirText) {
     // A long text of ASCII, Latin-1 and wider characters side by side: every piece of it passes
     // the filter; a pair that is not in it is ruled out, however the characters past ASCII fall.
