@@ -385,17 +385,22 @@ int main(int argc, char** argv) {
     // Opening and closing an editor on the first and on the last row of the sorted grid.
     d.SetSortColumn(5);
     d.QSort();
-    auto openClose = [&](int row) {
-        return BestSeconds([&] {
+    // A few milliseconds each, so taken in turns (a busy moment weighs on both alike); moving
+    // to the row is left out, only the opens are timed.
+    double first = 1e30, last = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        for (const int row : {1, kRows}) {
             grid.SelectCell(5, row);
+            QElapsedTimer timer;
+            timer.start();
             for (int i = 0; i < kOpens; ++i) {
                 grid.Editing().ShowEditor();
                 grid.Editing().CloseEditor(false);
             }
-        });
-    };
-    const double first = openClose(1);
-    const double last = openClose(kRows);
+            double& best = row == 1 ? first : last;
+            best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+        }
+    }
     {
         const double ratio = last / first;
         const bool ok = ratio <= 1.1;
