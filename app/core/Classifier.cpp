@@ -394,40 +394,28 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
         return *v;
     };
 
-    // The hits of the subject and sender fields hold while the row shows the texts they were
-    // found on.
-    const bool subjectHolds =
-        hitsHold && adv.Cells(MessageRow::Subject, row) == ruleHits->subjectText;
-    const bool senderHolds = hitsHold && !ruleHits->senderText.isEmpty() &&
-                             adv.Cells(MessageRow::Sender, row) == ruleHits->senderText;
-    const auto hitsFound = [&](int field) -> const std::vector<int>* {
-        if (!hitsHold)
-            return nullptr;
-        switch (field) {
-        case FilterRule::FieldHeader:
-            return &ruleHits->header;
-        case FilterRule::FieldBody:
-            return &ruleHits->body;
-        case FilterRule::FieldSubject:
-            return subjectHolds ? &ruleHits->subject : nullptr;
-        case FilterRule::FieldSender:
-            return senderHolds ? &ruleHits->sender : nullptr;
-        case FilterRule::FieldSenderDomain:
-            return senderHolds ? &ruleHits->senderDomain : nullptr;
+    // The hits found ahead, by field; those of the subject and sender hold while the row
+    // shows the texts they were found on.
+    const std::vector<int>* found[6] = {};
+    if (hitsHold) {
+        found[FilterRule::FieldHeader] = &ruleHits->header;
+        found[FilterRule::FieldBody] = &ruleHits->body;
+        if (adv.Cells(MessageRow::Subject, row) == ruleHits->subjectText)
+            found[FilterRule::FieldSubject] = &ruleHits->subject;
+        if (!ruleHits->senderText.isEmpty() &&
+            adv.Cells(MessageRow::Sender, row) == ruleHits->senderText) {
+            found[FilterRule::FieldSender] = &ruleHits->sender;
+            found[FilterRule::FieldSenderDomain] = &ruleHits->senderDomain;
         }
-        return nullptr;
-    };
+    }
 
     // The rules met, in rule order: those found ahead, and the others tried here.
-    const std::vector<int>* found[6];
     std::vector<int> met;
-    for (int field = 0; field < 6; ++field) {
-        found[field] = hitsFound(field);
+    for (int field = 0; field < 6; ++field)
         if (found[field])
             for (const int i : *found[field])
                 if (i >= 0 && size_t(i) < active.size() && active[size_t(i)].field == field)
                     met.push_back(i);
-    }
     for (size_t i = 0; i < active.size(); ++i) {
         const UserRule& rule = active[i];
         if (rule.field < 0 || rule.field > 5 || found[rule.field] || rule.condition < 0 ||
