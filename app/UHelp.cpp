@@ -4,7 +4,7 @@
 #include "AppPaths.h"
 #include "Prompter.h"
 
-#include <QDesktopServices>
+#include "DesktopOpener.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,17 +17,6 @@ namespace {
 
 // A help page is a few kilobytes; a larger file is not one of ours.
 constexpr qint64 kMaxPageBytes = 1024 * 1024;
-
-TFHelp::UrlOpener& urlOpener() {
-    static TFHelp::UrlOpener opener;
-    return opener;
-}
-
-bool openExternally(const QUrl& url) {
-    if (const TFHelp::UrlOpener& opener = urlOpener())
-        return opener(url);
-    return QDesktopServices::openUrl(url);
-}
 
 } // namespace
 
@@ -125,15 +114,11 @@ void TFHelp::showTopic(const QString& topic, int languageFlag, QWidget* parent) 
     prompter().exec(window);
 }
 
-void TFHelp::setUrlOpener(UrlOpener opener) {
-    urlOpener() = std::move(opener);
-}
-
 void TFHelp::linkClicked(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http" || scheme == u"https") {
         if (url.isValid() && !url.host().isEmpty())
-            openExternally(url);
+            DesktopOpener::open(url, LanguageOf(m_languageFlag));
         return;
     }
     if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {

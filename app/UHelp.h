@@ -35,9 +35,6 @@ public:
 class TFHelp : public QDialog {
     Q_OBJECT
 public:
-    // Opens a web address outside the program; QDesktopServices by default.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-
     // Texts in the language given: 0 Portuguese, else English; the pages too.
     explicit TFHelp(int languageFlag, QWidget* parent = nullptr);
 
@@ -53,9 +50,6 @@ public:
     bool openTopic(const QString& topic);
     // Creates the window on a topic, shows it modally through the prompter and frees it.
     static void showTopic(const QString& topic, int languageFlag, QWidget* parent = nullptr);
-
-    // Tests replace the opener of web addresses; an empty one restores the default.
-    static void setUrlOpener(UrlOpener opener);
 
     THelpBrowser* Browser = nullptr;
     QPushButton* BIndex = nullptr;

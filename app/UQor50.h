@@ -9,6 +9,7 @@
 // the window meanwhile, cancel first and close when the run has ended.
 #pragma once
 
+#include "Language.h"
 #include "MainState.h"
 
 #include <QByteArray>
@@ -175,7 +176,7 @@ public:
     // Links in the grids: only web pages (http, https) and e-mail addresses (mailto) ever
     // open, in the user's programs; anything else (files, programs, other schemes) is ignored.
     static bool IsOpenableLink(const QString& link);
-    static bool OpenLink(const QString& link);
+    static bool OpenLink(const QString& link, Language language);
     // Removes Qor's own temporary files (kOwnTempFileMask) from the temporary folder; the
     // files of other programs stay. Returns how many were removed.
     static int RemoveOwnTempFiles();

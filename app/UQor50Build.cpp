@@ -2,6 +2,7 @@
 // Texts are set by language (UQor50Language.cpp), so the controls are made without them here.
 #include "UQor50.h"
 
+#include "AppPaths.h"
 #include "BlackListModel.h"
 #include "ColumnWidthStore.h"
 #include "ExtStringGrid.h"
@@ -294,7 +295,11 @@ void TFmain::BuildPages() {
     m_state.AdvAnexos.EnableHTML = false;
     m_state.AdvB.EnableHTML = false;
 
-    // The user's column widths are kept between runs, each grid in its own section.
+    // The user's column widths are kept between runs with the data folder, each grid in its own
+    // section, so that another data folder of the same user keeps its own.
+    ColumnWidthStore::SetRegistryFile(AppPaths::confDir() + QStringLiteral("Colunas.ini"));
+    ColumnWidthStore::AdoptConfigFolderWidths(
+        {QStringLiteral("Contas"), QStringLiteral("QorFiltro")});
     for (TExtGridData* data : {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvContas}) {
         data->ColumnSize.Save = true;
         data->ColumnSize.Key = QStringLiteral("Contas");

@@ -11,9 +11,9 @@
 #include "ImageList.h"
 #include "RowViews.h"
 
+#include "DesktopOpener.h"
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -225,7 +225,9 @@ void TFmain::WireGridEvents() {
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
         grid->viewport()->installEventFilter(this);
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
-        grid->OnOpenLink = [](const QString& link) { OpenLink(link); };
+        grid->OnOpenLink = [this](const QString& link) {
+            OpenLink(link, LanguageOf(m_state.LanguageFlag));
+        };
 
     m_gridWatch = std::make_unique<GridWatch>(this);
     m_state.Adv.AddListener(m_gridWatch.get());
@@ -273,8 +275,8 @@ bool TFmain::IsOpenableLink(const QString& link) {
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-bool TFmain::OpenLink(const QString& link) {
-    return IsOpenableLink(link) && QDesktopServices::openUrl(QUrl(link.trimmed()));
+bool TFmain::OpenLink(const QString& link, Language language) {
+    return IsOpenableLink(link) && DesktopOpener::open(QUrl(link.trimmed()), language);
 }
 
 int TFmain::GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {

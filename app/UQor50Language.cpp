@@ -8,6 +8,7 @@
 #include "AtomicFile.h"
 #include "ExtStringGrid.h"
 #include "Prompter.h"
+#include "QtTranslations.h"
 #include "Reasons.h"
 
 #include <QAction>
@@ -182,8 +183,9 @@ bool TFmain::SaveLanguage() {
 void TFmain::ApplyLanguage() {
     // The choice is kept at once; a file that cannot be written changes nothing else.
     SaveLanguage();
-    // The buttons of every message box follow.
+    // The buttons of every message box follow, and so do Qt's own dialogs.
     setPrompterLanguage(m_state.LanguageFlag);
+    useQtTranslations(LanguageOf(m_state.LanguageFlag));
     SetWindowTexts();
     LoadActivityImages(m_state.LanguageFlag);
     SetPage(PageInbox);

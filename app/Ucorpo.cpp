@@ -12,7 +12,7 @@
 #include "UCabec.h"
 #include "UQor50.h"
 
-#include <QDesktopServices>
+#include "DesktopOpener.h"
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -63,11 +63,6 @@ QVariant TMessageBrowser::loadResource(int type, const QUrl& name) {
 }
 
 // --- viewer --------------------------------------------------------------------------------------
-
-TFcorpo::UrlOpener& TFcorpo::OpenUrl() {
-    static UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
 
 TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
     : QDialog(parent), m_state(state) {
@@ -264,7 +259,7 @@ void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
         return;
     // Never handed over as a program.
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    OpenUrl()(QUrl::fromLocalFile(file));
+    DesktopOpener::open(QUrl::fromLocalFile(file), LanguageOf(l));
 }
 
 void TFcorpo::LinkClicked(const QUrl& url) {
@@ -275,5 +270,5 @@ void TFcorpo::LinkClicked(const QUrl& url) {
     if (prompter().question(QStringLiteral("Qor"),
                             pick(l, u"Abrir este endereço?\n", u"Open this address?\n") +
                                 address) == Prompter::Answer::Yes)
-        OpenUrl()(QUrl(address.trimmed()));
+        DesktopOpener::open(QUrl(address.trimmed()), LanguageOf(l));
 }

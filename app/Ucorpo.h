@@ -38,10 +38,6 @@ class TFcorpo : public QDialog {
 public:
     TFcorpo(MainState& state, TImageList* images, QWidget* parent = nullptr);
 
-    // Opens a link or a file in the user's programs; tests put their own here.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-    static UrlOpener& OpenUrl();
-
     QLabel* RxGradientCaption1 = nullptr;
     // Sender, date, recipients, subject and, in its last row, the saved parts in the grid's
     // combo-list editor.

@@ -6,8 +6,8 @@
 #include "MainState.h"
 #include "Prompter.h"
 
+#include "DesktopOpener.h"
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -189,7 +189,7 @@ void TFdominio::SpeedButton2Click() {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(owner);
-    QDesktopServices::openUrl(url);
+    DesktopOpener::open(url, LanguageOf(m_state.LanguageFlag));
 }
 
 void TFdominio::Arquivo1Click() {

@@ -2,19 +2,30 @@
 #include "DataFolderClaim.h"
 #include "Prompter.h"
 #include "QorApplication.h"
+#include "QtTranslations.h"
 #include "UQor50.h"
+
+#include <QIcon>
 
 #include <exception>
 
 int main(int argc, char** argv) {
     QorApplication app(argc, argv);
     QorApplication::setIdentity();
+    // The theme's icon when Qor is installed, else the one built in.
+    QIcon builtIn;
+    for (const char* size : {"16", "32", "64", "256"})
+        builtIn.addFile(QStringLiteral(":/qor/icons/%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(QIcon::fromTheme(QorApplication::desktopId(), builtIn));
 
     QString error;
     if (!AppPaths::prepareAppDir(&error)) {
         prompter().error(QorApplication::programName(), error);
         return 1;
     }
+
+    // Qt's dialogs speak the user's language from the first message on.
+    useQtTranslations(ReadStoredLanguage());
 
     // Held until the window has saved everything at its close; a second copy on this data
     // folder would undo this one's log, accounts and options when it ended.

@@ -3,6 +3,7 @@
 #include "ExtGridData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -23,25 +24,83 @@ QString ConfigFolder() {
     return QDir(base).filePath(QStringLiteral("Qor"));
 }
 
+QString& RegistryFileSetting() {
+    static QString path;
+    return path;
+}
+
+bool InRegistryFile(const TExtGridData& grid) {
+    return grid.ColumnSize.Location == clRegistry && !RegistryFileSetting().isEmpty();
+}
+
 QString ValueName(int realCol) {
     return QStringLiteral("col") + QString::number(realCol);
 }
 
 } // namespace
 
+void SetRegistryFile(const QString& path) {
+    RegistryFileSetting() = path;
+}
+
+QString RegistryFile() {
+    return RegistryFileSetting();
+}
+
 QString FilePath(const TExtGridData& grid) {
     if (!Enabled(grid))
         return {};
+    if (InRegistryFile(grid))
+        return RegistryFileSetting();
     const QString& key = grid.ColumnSize.Key;
     if (grid.ColumnSize.Location == clInifile && QFileInfo(key).isAbsolute())
         return key;
     const QString name = grid.ColumnSize.Location == clInifile ? key : key + QStringLiteral(".ini");
-    return QDir(ConfigFolder()).filePath(name);
+    const QString folder = RegistryFileSetting().isEmpty()
+                               ? ConfigFolder()
+                               : QFileInfo(RegistryFileSetting()).absolutePath();
+    return QDir(folder).filePath(name);
 }
 
 QString SectionName(const TExtGridData& grid, const QString& gridName) {
-    const QString& section = grid.ColumnSize.Section;
-    return gridName.isEmpty() ? section : section + u'.' + gridName;
+    QString section = grid.ColumnSize.Section;
+    if (!gridName.isEmpty())
+        section += u'.' + gridName;
+    return InRegistryFile(grid) ? grid.ColumnSize.Key + u'.' + section : section;
+}
+
+int AdoptConfigFolderWidths(const QStringList& keys) {
+    const QString target = RegistryFileSetting();
+    if (target.isEmpty() || QFileInfo::exists(target))
+        return 0;
+    int moved = 0;
+    QStringList adopted;
+    {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QSettings into(target, QSettings::IniFormat);
+        for (const QString& key : keys) {
+            const QString old = QDir(ConfigFolder()).filePath(key + QStringLiteral(".ini"));
+            if (!QFileInfo::exists(old))
+                continue;
+            QSettings from(old, QSettings::IniFormat);
+            for (const QString& group : from.childGroups()) {
+                from.beginGroup(group);
+                into.beginGroup(key + u'.' + group);
+                for (const QString& value : from.childKeys())
+                    into.setValue(value, from.value(value));
+                into.endGroup();
+                from.endGroup();
+                ++moved;
+            }
+            adopted << old;
+        }
+        into.sync();
+        if (into.status() != QSettings::NoError)
+            return 0; // the old files stay for the next run
+    }
+    for (const QString& old : adopted)
+        QFile::remove(old);
+    return moved;
 }
 
 void Save(const TExtGridData& grid, const QString& gridName) {

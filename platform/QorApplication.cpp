@@ -30,4 +30,6 @@ void QorApplication::reportError(const QString& text) {
 
 void QorApplication::setIdentity() {
     QApplication::setApplicationName(QStringLiteral("qor"));
+    // Lets the desktop match the windows with the desktop entry (and its icon).
+    QGuiApplication::setDesktopFileName(desktopId());
 }

@@ -23,4 +23,6 @@ public:
     static void setIdentity();
     // The program's name as users read it: the title of its message boxes.
     static QString programName() { return QStringLiteral("Qor"); }
+    // The name of its desktop entry and icon.
+    static QString desktopId() { return QStringLiteral("org.qormail.qor"); }
 };

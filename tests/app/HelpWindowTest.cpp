@@ -1,6 +1,7 @@
 // The help window: every page the program opens exists in both languages and links only to
 // pages that exist; only local pages of the Help folder are shown, web links go out on click.
 #include "AppPaths.h"
+#include "DesktopOpener.h"
 #include "GuiTestMain.h"
 #include "UHelp.h"
 
@@ -35,12 +36,12 @@ void writeText(const QString& path, const QByteArray& bytes) {
 struct RecordingOpener {
     std::vector<QUrl> opened;
     RecordingOpener() {
-        TFHelp::setUrlOpener([this](const QUrl& url) {
+        DesktopOpener::setOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
         });
     }
-    ~RecordingOpener() { TFHelp::setUrlOpener({}); }
+    ~RecordingOpener() { DesktopOpener::setOpener({}); }
 };
 
 } // namespace

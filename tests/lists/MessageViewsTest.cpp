@@ -6,6 +6,7 @@
 
 #include "Accounts.h"
 #include "Classifier.h"
+#include "DesktopOpener.h"
 #include "DovecotServer.h"
 #include "ExtStringGrid.h"
 #include "GridEditing.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -95,14 +97,12 @@ class MessageViews : public ::testing::Test {
 protected:
     void SetUp() override {
         opened.clear();
-        TFcorpo::OpenUrl() = [this](const QUrl& url) {
+        DesktopOpener::setOpener([this](const QUrl& url) {
             opened.append(url);
             return true;
-        };
+        });
     }
-    void TearDown() override {
-        TFcorpo::OpenUrl() = [](const QUrl&) { return false; };
-    }
+    void TearDown() override { DesktopOpener::setOpener({}); }
     ProgramFolder folder;
     ScriptedPrompter answers;
     ScopedPrompter use{answers};
@@ -200,6 +200,51 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     EXPECT_EQ(file.dir().dirName(), window.State().Adv.Cells(MessageRow::MessageIndex, row));
     EXPECT_FALSE(file.permissions() &
                  (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+}
+
+// A desktop where no program opens the attachment's kind: the launcher gives up, and the user
+// is told so with the file's folder, in the language in use.
+TEST_F(MessageViews, AnAttachmentNoProgramOpensIsReportedWithItsFolder) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile launcher(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\necho \"$1\" >>\"$(dirname \"$0\")/asked\"\nexit 3\n");
+    launcher.close();
+    launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    DesktopOpener::setOpener({});
+
+    TFmain window;
+    window.show();
+    const int row = classify(window, multipart("<html><body>Veja</body></html>", {"fatura.zip"}));
+    const QString folderOfMessage =
+        QDir(folder.path(QStringLiteral("Attachs")))
+            .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
+    for (const int language : {0, 1}) {
+        window.State().LanguageFlag = language;
+        const size_t before = answers.shown().size();
+        viewBody(window, answers, row, [&](TFcorpo& viewer) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+            const int item =
+                viewer.AdvCorpo->Editing().ComboEditor().findText("fatura.zip", Qt::MatchEndsWith);
+            ASSERT_GE(item, 0);
+            answers.queueAnswer(Prompter::Answer::Yes);
+            chooseAttachment(viewer, item);
+            ASSERT_TRUE(QorTest::WaitUntil([&] { return answers.shown().size() > before + 1; }));
+        });
+        const ScriptedPrompter::Shown& told = answers.shown().back();
+        EXPECT_EQ(told.kind, ScriptedPrompter::Kind::Warning);
+        EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(folderOfMessage)))
+            << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(language == 0 ? u"Nenhum programa" : u"No program"))
+            << told.text.toStdString();
+    }
+    qputenv("PATH", path);
+    QFile asked(bin.filePath(QStringLiteral("asked")));
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(asked.readAll().count("fatura.zip"), 2);
 }
 
 TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {

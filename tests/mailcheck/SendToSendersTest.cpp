@@ -1,6 +1,6 @@
 // The send window on the main road, in a private network namespace: messages are deleted from a
 // private Dovecot, and their senders are sent each message kind through dnsmasq's MX answers to
-// Postfix's smtp-sink (one accepting, one refusing RCPT, one that never greets). Each row's
+// the tests' SMTP sink (one accepting, one refusing RCPT, one that never greets). Each row's
 // result, picture and tick, the counters, and what the accepting sink received are checked;
 // closing while a run waits on the silent exchanger leaves nothing behind.
 #include "DovecotServer.h"
@@ -61,9 +61,10 @@ protected:
         if (!g_refusedNamespace.isEmpty())
             QOR_SKIP_UNLESS_REQUIRED(g_refusedNamespace.toStdString());
         const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
-        const QString sink = NetPeers::FindTool(QStringLiteral("smtp-sink"));
-        if (dnsmasq.isEmpty() || sink.isEmpty() || !DovecotServer::isInstalled())
-            QOR_SKIP_UNLESS_REQUIRED("dnsmasq, smtp-sink or dovecot is not on PATH");
+        if (dnsmasq.isEmpty() || !DovecotServer::isInstalled())
+            QOR_SKIP_UNLESS_REQUIRED("dnsmasq or dovecot is not on PATH");
+        if (!NetPeers::SmtpSinkMissing().isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(NetPeers::SmtpSinkMissing().toStdString());
         QFile conf(dir.filePath(QStringLiteral("dnsmasq.conf")));
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
         conf.write(kDnsmasqConf);
@@ -77,10 +78,15 @@ protected:
         start(dnsmasq,
               {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
                "--pid-file=" + dir.filePath("dnsmasq.pid"), "--user=root"});
-        start(sink, {"-u", "root", "-d", dir.filePath(QStringLiteral("mail/%M.")), "127.0.0.10:25",
-                     "10"});
-        start(sink, {"-u", "root", "-f", "RCPT", "127.0.0.11:25", "10"});
-        start(sink, {"-u", "root", "-W", "CONNECT:60", "127.0.0.13:25", "10"});
+        const auto sink = [this](const char* address, const QStringList& behaviour) {
+            peers.push_back(NetPeers::StartSmtpSink(
+                QString::fromLatin1(address), 25, behaviour,
+                dir.filePath(QStringLiteral("peer%1.log").arg(peers.size()))));
+            ASSERT_TRUE(peers.back());
+        };
+        sink("127.0.0.10", {"--dump", dir.filePath(QStringLiteral("mail"))});
+        sink("127.0.0.11", {"--refuse", "RCPT"});
+        sink("127.0.0.13", {"--silent"});
         ASSERT_TRUE(NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53));
         for (const char* address : {"127.0.0.10", "127.0.0.11", "127.0.0.13"})
             ASSERT_TRUE(NetPeers::WaitTcp(QString::fromLatin1(address), 25));
@@ -192,7 +198,7 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
             EXPECT_EQ(image, result == QLatin1String("Enviada") ? ImageSize : ImageRead)
                 << address.toStdString();
         }
-        // smtp-sink refuses RCPT with a 500 of its own.
+        // The sink refuses RCPT with a 500.
         EXPECT_EQ(results.join(u'|').toStdString(),
                   "Enviada|Enviada|Enviada|Falha: Erro do servidor SMTP  500|"
                   "Falha: Email inválido");

@@ -12,8 +12,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -162,6 +167,32 @@ private Q_SLOTS:
                  QStringLiteral("Line"));
         QCOMPARE(window.State().Adv.Cells(MessageRow::MessageIndex, 0), QStringLiteral("Linha"));
         QCOMPARE(window.State().AdvContas.Cells(AccountRow::WebMail, 0), QStringLiteral("WebMail"));
+    }
+
+    void qtDialogsFollowTheLanguage() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        const auto cancelText = [] {
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text();
+        };
+        QCOMPARE(cancelText(), QStringLiteral("Cancelar"));
+        window.English1->trigger();
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+        window.Portugus1->trigger();
+        QCOMPARE(cancelText(), QStringLiteral("Cancelar"));
+        // Qt's own file dialog too (Qt's widgets, as offscreen and on desktops without a portal).
+        const auto lookIn = [&window] {
+            QFileDialog dialog(&window);
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            return dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+        };
+        QCOMPARE(lookIn(), QStringLiteral("Procurar em:"));
+        window.English1->trigger();
+        QCOMPARE(lookIn(), QStringLiteral("Look in:"));
     }
 
     void theSideBarSelectsPagesByCaptionInEitherLanguage_data() {
@@ -529,6 +560,54 @@ private Q_SLOTS:
         QCOMPARE(window.State().AdvFiltros.ColWidths(3), 77);
         // Each grid keeps its own widths.
         QVERIFY(window.State().AdvApagadas.ColWidths(MessageRow::Subject) != 321);
+        QVERIFY(QFileInfo::exists(folder.path("Conf/Colunas.ini")));
+    }
+
+    void columnWidthsStayWithTheirDataFolder() {
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        int designed = 0;
+        {
+            ProgramFolder first;
+            TFmain window;
+            window.show();
+            designed = window.State().AdvFiltros.ColWidths(3);
+            window.State().AdvFiltros.SetColWidths(3, 64);
+            window.State().Adv.SetColWidths(MessageRow::Subject, 321);
+        }
+        ProgramFolder second;
+        {
+            TFmain window;
+            window.show();
+            QCOMPARE(window.State().AdvFiltros.ColWidths(3), designed);
+            QVERIFY(window.State().Adv.ColWidths(MessageRow::Subject) != 321);
+        }
+        // Nor are they written into the other folder's rule file or width store.
+        QVERIFY(!second.read("Conf/Colunas.ini").contains("col5=321"));
+    }
+
+    void widthsOfEarlierRunsMoveIntoTheFirstDataFolderOnce() {
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        const QString old = config.path() + "/Qor/Contas.ini";
+        {
+            QSettings earlier(old, QSettings::IniFormat);
+            earlier.setValue(QStringLiteral("ColContas.Adv/col5"), 333);
+        }
+        {
+            ProgramFolder first;
+            TFmain window;
+            window.show();
+            QCOMPARE(window.State().Adv.ColWidths(MessageRow::Subject), 333);
+            QVERIFY(!QFileInfo::exists(old));
+        }
+        ProgramFolder second;
+        TFmain window;
+        window.show();
+        QVERIFY(window.State().Adv.ColWidths(MessageRow::Subject) != 333);
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     void deletingAnAccountAsksAndSavesTheRest() {

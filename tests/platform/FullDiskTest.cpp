@@ -3,6 +3,7 @@
 // reported as skipped with the reason, or fails with it when QOR_REQUIRE_PEERS=1.
 #include "AtomicFile.h"
 #include "Peers.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 
@@ -30,10 +30,9 @@ std::string refusal(const char* what) {
 // Mounts a tiny tmpfs on `where` in a private mount namespace of this process: the mount is seen
 // by no other process and goes when the test process ends. Says what was refused, or nothing.
 std::string mountPrivateTmpfs(const QString& where) {
-    if (unshare(CLONE_NEWNS) != 0)
-        return refusal("no private mount namespace: unshare");
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return refusal("cannot make the mounts private");
+    const QString privateMounts = QorTest::EnterPrivateMounts();
+    if (!privateMounts.isEmpty())
+        return privateMounts.toStdString();
     const QByteArray target = QFile::encodeName(where);
     if (mount("qor-test", target.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
         return refusal("cannot mount a tmpfs");

@@ -1,5 +1,5 @@
 // What a test does when something it needs from outside is missing: a peer program (Dovecot,
-// dnsmasq, smtp-sink), a private network or mount namespace, sample data from the system.
+// dnsmasq, the SMTP sink), a private network or mount namespace, sample data from the system.
 #pragma once
 
 #include <QStandardPaths>

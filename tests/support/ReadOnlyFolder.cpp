@@ -17,20 +17,6 @@ QString SystemError(const char* what) {
                                         QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Moves the calling thread into a mount namespace of its own, once, whose mounts propagate
-// nowhere. Empty on success, else the reason.
-QString EnterPrivateMounts() {
-    thread_local bool entered = false;
-    if (entered)
-        return {};
-    if (::unshare(CLONE_NEWNS) != 0)
-        return SystemError("this machine refuses a private mount namespace (unshare)");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return SystemError("cannot make the mounts private");
-    entered = true;
-    return {};
-}
-
 // Whether a file can be made in the folder right now.
 bool Writable(const QString& folder) {
     const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.qor-write-probe"));
@@ -46,6 +32,23 @@ const QFileDevice::Permissions kOwnerAll =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 } // namespace
+
+QString EnterPrivateMounts() {
+    thread_local bool entered = false;
+    if (entered)
+        return {};
+    if (::unshare(CLONE_NEWNS) != 0)
+        return SystemError("this machine refuses a private mount namespace (unshare)");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (errno == EINVAL)
+            return SystemError("cannot make the mounts private: \"/\" is not a mount point here "
+                               "(a chroot or container; a bind mount of the root onto itself "
+                               "mends that)");
+        return SystemError("cannot make the mounts private");
+    }
+    entered = true;
+    return {};
+}
 
 ReadOnlyFolder::ReadOnlyFolder(QString path) : m_path(std::move(path)) {
     if (::geteuid() != 0) {

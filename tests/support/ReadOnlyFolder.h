@@ -7,6 +7,11 @@
 
 namespace QorTest {
 
+// Moves the calling thread, once, into a mount namespace of its own whose mounts propagate
+// nowhere. Empty on success, else the reason (inside a chroot, where "/" is not a mount point,
+// the reason says so).
+QString EnterPrivateMounts();
+
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(QString path);

@@ -1,4 +1,4 @@
-// Real peer programs (dnsmasq, smtp-sink) for the integration tests, and the private network
+// Real peer programs (dnsmasq, the SMTP sink) for the integration tests, and the private network
 // namespace they run in. Every peer dies with the test process, even when the test crashes.
 #pragma once
 
@@ -52,6 +52,15 @@ inline Process Start(const QString& program, const QStringList& args, const QStr
         return nullptr;
     return p;
 }
+
+// The tests' mail exchanger: tests/support/smtp_sink.py, an SMTP server on Debian's python3 with
+// aiosmtpd. `behaviour` is its options after the address: {"--dump", folder} accepts every
+// message and writes each to a file of the folder, {"--refuse", "RCPT"} refuses every recipient
+// with a 500, {"--refuse-greeting"} greets with a 500, {"--silent"} never says a word.
+// SmtpSinkMissing() names the package when the sink cannot run here, else it is empty.
+QString SmtpSinkMissing();
+Process StartSmtpSink(const QString& address, quint16 port, const QStringList& behaviour,
+                      const QString& logFile = {});
 
 // Waits until something listens on a TCP port.
 inline bool WaitTcp(const QString& address, quint16 port, int ms = 5000) {

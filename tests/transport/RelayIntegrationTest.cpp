@@ -1,5 +1,5 @@
 // The relay against real peers in a private network namespace: dnsmasq answers the MX
-// questions on 127.0.0.1:53 and Postfix's smtp-sink plays mail exchangers on port 25 of other
+// questions on 127.0.0.1:53 and the tests' SMTP sink plays mail exchangers on port 25 of other
 // loopback addresses, one per behaviour.
 #include "DnsQuery.h"
 #include "NetPeers.h"
@@ -49,11 +49,10 @@ protected:
         if (!g_refusedNamespace.isEmpty())
             return;
         const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
-        const QString sink = NetPeers::FindTool(QStringLiteral("smtp-sink"));
         if (dnsmasq.isEmpty())
             s_missing << QStringLiteral("dnsmasq (package dnsmasq-base)");
-        if (sink.isEmpty())
-            s_missing << QStringLiteral("smtp-sink (package postfix)");
+        if (!NetPeers::SmtpSinkMissing().isEmpty())
+            s_missing << NetPeers::SmtpSinkMissing();
         if (!s_missing.isEmpty())
             return;
         s_dir = new QTemporaryDir;
@@ -70,11 +69,16 @@ protected:
         start(dnsmasq,
               {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
                "--pid-file=" + s_dir->filePath("dnsmasq.pid"), "--user=root"});
-        const QString dump = s_dir->filePath(QStringLiteral("mail/%M."));
-        start(sink, {"-u", "root", "-d", dump, "127.0.0.10:25", "50"});
-        start(sink, {"-u", "root", "-f", "RCPT", "127.0.0.11:25", "10"});
-        start(sink, {"-u", "root", "-f", "CONNECT", "127.0.0.12:25", "10"});
-        start(sink, {"-u", "root", "-W", "CONNECT:60", "127.0.0.13:25", "10"});
+        const auto sink = [](const char* address, const QStringList& behaviour) {
+            const QString log = s_dir->filePath(QStringLiteral("peer%1.log").arg(Peers().size()));
+            Peers().push_back(
+                NetPeers::StartSmtpSink(QString::fromLatin1(address), 25, behaviour, log));
+            s_logs << log;
+        };
+        sink("127.0.0.10", {"--dump", s_dir->filePath(QStringLiteral("mail"))});
+        sink("127.0.0.11", {"--refuse", "RCPT"});
+        sink("127.0.0.12", {"--refuse-greeting"});
+        sink("127.0.0.13", {"--silent"});
         const bool started = std::all_of(Peers().begin(), Peers().end(),
                                          [](const NetPeers::Process& p) { return bool(p); });
         const bool ready = started && NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) &&
@@ -85,7 +89,7 @@ protected:
         if (!ready)
             s_notStarted = QStringLiteral("the peers did not come up; their logs:\n") + PeerLogs();
     }
-    // What dnsmasq and smtp-sink wrote, one block per peer.
+    // What dnsmasq and the sinks wrote, one block per peer.
     static QString PeerLogs() {
         QString text;
         for (const QString& path : std::as_const(s_logs)) {
@@ -169,7 +173,7 @@ TEST_F(RelayIntegration, EachBehaviourGivesItsCode) {
          QStringLiteral("i@good.example.")},
         4);
     EXPECT_EQ(results, (std::map<int, int>{{0, 0},
-                                           {1, 500},   // smtp-sink's refusal of RCPT
+                                           {1, 500},   // the sink's refusal of RCPT
                                            {2, 10004}, // greeting refused, connection closed
                                            {3, 0},     // no MX: the domain is its own exchange
                                            {4, -1},    // first answer is not an MX record

@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""A mail exchanger for the tests, on one address and port, in one of four behaviours:
+
+  smtp_sink.py ADDRESS:PORT --dump DIR     accepts every message and writes each to a file of DIR
+  smtp_sink.py ADDRESS:PORT --refuse RCPT  refuses every recipient with "500 5.3.0"
+  smtp_sink.py ADDRESS:PORT --refuse-greeting
+                                           greets with "500 5.3.0", answers HELO and QUIT only
+  smtp_sink.py ADDRESS:PORT --silent       takes connections and never says a word
+
+The first two are aiosmtpd's SMTP server (RFC 5321, pipelining, dot-stuffing); the last two are
+not SMTP at all, so they are plain sockets. A message file holds "X-Rcpt-Args:" lines naming the
+recipients, then the message as received. The program prints "ready" once it listens.
+"""
+
+import argparse
+import asyncio
+import itertools
+import os
+import sys
+
+REFUSAL = "500 5.3.0 Error: command failed"
+
+
+def parse_endpoint(text):
+    host, _, port = text.rpartition(":")
+    return host, int(port)
+
+
+class Handler:
+    def __init__(self, dump, refuse):
+        self.dump = dump
+        self.refuse = refuse
+        self.numbers = itertools.count(1)
+
+    async def handle_MAIL(self, server, session, envelope, address, options):
+        if "MAIL" in self.refuse:
+            return REFUSAL
+        envelope.mail_from = address
+        return "250 2.1.0 Ok"
+
+    async def handle_RCPT(self, server, session, envelope, address, options):
+        if "RCPT" in self.refuse:
+            return REFUSAL
+        envelope.rcpt_tos.append(address)
+        return "250 2.1.5 Ok"
+
+    async def handle_DATA(self, server, session, envelope):
+        if "DATA" in self.refuse:
+            return REFUSAL
+        if self.dump:
+            name = os.path.join(self.dump, "%d.%d" % (os.getpid(), next(self.numbers)))
+            with open(name + ".tmp", "wb") as out:
+                for rcpt in envelope.rcpt_tos:
+                    out.write(b"X-Rcpt-Args: <" + rcpt.encode() + b">\n")
+                out.write(envelope.original_content.replace(b"\r\n", b"\n"))
+            os.rename(name + ".tmp", name)
+        return "250 2.0.0 Ok"
+
+
+async def refuse_greeting(reader, writer):
+    writer.write((REFUSAL + "\r\n").encode())
+    while line := await reader.readline():
+        verb = line.split(b" ", 1)[0].strip().upper()
+        if verb == b"QUIT":
+            writer.write(b"221 Bye\r\n")
+            break
+        writer.write(b"250 sink\r\n" if verb in (b"HELO", b"EHLO") else (REFUSAL + "\r\n").encode())
+        await writer.drain()
+    await writer.drain()
+    writer.close()
+
+
+async def stay_silent(reader, writer):
+    await reader.read()  # until the client goes
+    writer.close()
+
+
+async def serve_plain(host, port, talk):
+    server = await asyncio.start_server(talk, host, port, reuse_address=True)
+    print("ready", flush=True)
+    async with server:
+        await server.serve_forever()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("endpoint")
+    parser.add_argument("--dump")
+    parser.add_argument("--refuse", action="append", default=[], choices=["MAIL", "RCPT", "DATA"])
+    parser.add_argument("--refuse-greeting", action="store_true")
+    parser.add_argument("--silent", action="store_true")
+    args = parser.parse_args()
+    host, port = parse_endpoint(args.endpoint)
+
+    if args.refuse_greeting or args.silent:
+        talk = refuse_greeting if args.refuse_greeting else stay_silent
+        asyncio.run(serve_plain(host, port, talk))
+        return
+
+    from aiosmtpd.smtp import SMTP
+
+    async def serve_smtp():
+        loop = asyncio.get_running_loop()
+        handler = Handler(args.dump, set(args.refuse))
+        server = await loop.create_server(
+            lambda: SMTP(handler, hostname="sink.test", ident="sink", decode_data=False),
+            host, port, reuse_address=True)
+        print("ready", flush=True)
+        async with server:
+            await server.serve_forever()
+
+    asyncio.run(serve_smtp())
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)
