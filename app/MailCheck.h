@@ -152,6 +152,8 @@ private:
     void nextDeletionGroup();
     void deletionRequestEnded(Pop3Outcome outcome);
     void endDeletion();
+    // Panels 1 and 2: the messages of the inbox not deleted, and their kilobytes.
+    void showMessagesLeft();
     // The confirmed part of `DeleteMessageOnServer`: the row is marked deleted and copied to
     // AdvApagadas.
     void markRowDeleted(int row);
