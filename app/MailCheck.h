@@ -79,6 +79,11 @@ public:
 
     // Sends the status texts again in the language of LanguageFlag (it has just changed).
     void retranslateStatus();
+    // A text of the window's own for a panel (what the user just taught Qor), kept like the
+    // run's texts so that it follows the language until the next run writes the panel.
+    void showStatus(int panel, std::function<QString(int lang)> text) {
+        setStatus(panel, std::move(text));
+    }
     // The last run ended without doing all it was asked: an account could not be checked, a
     // run was stopped by an error, a body could not be read.
     bool lastRunFailed() const { return m_runFailed; }
