@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -137,11 +138,17 @@ private Q_SLOTS:
         }
     }
 
-    // Every title of the message, rule and account grids shows whole ("# message", "Enable").
+    // Every title of the message, rule and account grids shows whole ("# message", "Enable"),
+    // also on a desktop whose font is larger than the one the widths were chosen for.
     void theColumnTitlesFitInBothLanguages() {
         ProgramFolder folder;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPixelSize(16);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
         TFmain window;
         window.show();
         MainState& state = window.State();
