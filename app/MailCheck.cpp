@@ -226,7 +226,7 @@ void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3Message
     m_state.KbRead += info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
     const qint64 kb = m_state.KbRead;
-    setStatus(2, [kb](int) { return T::kilobytesRead(kb); });
+    setStatus(2, [kb](int l) { return T::kilobytesRead(l, kb); });
     setStatus(1, [read](int l) { return T::messagesRead(l, read); });
     Q_EMIT progressValueChanged(read);
 }
@@ -483,6 +483,7 @@ void MailCheck::endDeletion() {
     m_groups.clear();
     m_state.MarkedCount = tickedRows(m_state.Adv);
     Q_EMIT markedCountChanged(m_state.MarkedCount);
+    showMessagesLeft();
     Outcome outcome = m_state.CancelRequested ? Outcome::Cancelled : Outcome::Completed;
     const int count = m_state.DeletedCount;
     const double kb = m_state.KbDeleted;
@@ -498,6 +499,23 @@ void MailCheck::endDeletion() {
     setJob(Job::None);
     endRun(outcome == Outcome::Failed);
     Q_EMIT deletionFinished(outcome);
+}
+
+void MailCheck::showMessagesLeft() {
+    // The counters of the check said what was read; after a deletion they say what the servers
+    // still hold of it.
+    const TExtGridData& adv = m_state.Adv;
+    int left = 0;
+    qint64 kb = 0;
+    for (int row = 1; row < adv.RowCount(); ++row) {
+        const MessageRowView message(adv, row);
+        if (message.holdsMessage() && !message.isDeleted()) {
+            ++left;
+            kb += qint64(message.sizeKb());
+        }
+    }
+    setStatus(1, [left](int l) { return T::messagesRead(l, left); });
+    setStatus(2, [kb](int l) { return T::kilobytesRead(l, kb); });
 }
 
 void MailCheck::markRowDeleted(int row) {

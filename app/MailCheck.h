@@ -79,6 +79,11 @@ public:
 
     // Sends the status texts again in the language of LanguageFlag (it has just changed).
     void retranslateStatus();
+    // A text of the window's own for a panel (what the user just taught Qor), kept like the
+    // run's texts so that it follows the language until the next run writes the panel.
+    void showStatus(int panel, std::function<QString(int lang)> text) {
+        setStatus(panel, std::move(text));
+    }
     // The last run ended without doing all it was asked: an account could not be checked, a
     // run was stopped by an error, a body could not be read.
     bool lastRunFailed() const { return m_runFailed; }
@@ -152,6 +157,8 @@ private:
     void nextDeletionGroup();
     void deletionRequestEnded(Pop3Outcome outcome);
     void endDeletion();
+    // Panels 1 and 2: the messages of the inbox not deleted, and their kilobytes.
+    void showMessagesLeft();
     // The confirmed part of `DeleteMessageOnServer`: the row is marked deleted and copied to
     // AdvApagadas.
     void markRowDeleted(int row);

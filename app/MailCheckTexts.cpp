@@ -1,7 +1,6 @@
 #include "MailCheckTexts.h"
 #include "Language.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,16 +16,16 @@ QString connecting(int lang, const QString& where) {
 }
 
 QString messagesWaiting(int lang, int count, const QString& address) {
-    return pick(lang, "Você tem ", "You have ") + QString::number(count) +
+    return pick(lang, "Você tem ", "You have ") + FormatCount(lang, count) +
            pick(lang, " mensagens no email: ", " messages in email: ") + address;
 }
 
 QString messagesRead(int lang, int count) {
-    return pick(lang, "Mens: ", "Mess: ") + QString::number(count);
+    return pick(lang, "Mens: ", "Mess: ") + FormatCount(lang, count);
 }
 
-QString kilobytesRead(qint64 kb) {
-    return QString::number(kb) + QStringLiteral(" Kb");
+QString kilobytesRead(int lang, qint64 kb) {
+    return FormatCount(lang, kb) + QStringLiteral(" Kb");
 }
 
 QString filtering(int lang) {
@@ -76,13 +75,8 @@ QString confirmDeletion(int lang) {
 }
 
 QString deletionSummary(int lang, int count, double kb) {
-    // Grouped thousands even where the locale leaves them out by default (the C locale).
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    const QString k = locale.toString(kb, 'f', 2);
     return pick(lang, "Excluídas %1 mensagens com %2 Kb", "Message %1 deleted with %2 Kb")
-        .arg(count)
-        .arg(k);
+        .arg(FormatCount(lang, count), FormatDecimal(lang, kb, 2));
 }
 
 QString deleteRefused(int lang) {
@@ -99,7 +93,7 @@ QString nothingDeleted(int lang, const QString& account) {
 QString messagesGone(int lang, const QString& account, int count) {
     return pick(lang, "Mensagens que já não estão no servidor da conta ",
                 "Messages no longer on the server of account ") +
-           account + QStringLiteral(": ") + QString::number(count);
+           account + QStringLiteral(": ") + FormatCount(lang, count);
 }
 
 QString readingBody(int lang) {
@@ -190,7 +184,7 @@ QString messagesUnlisted(int lang, const QString& account, const QList<int>& num
         shown << QStringLiteral("…");
     return pick(lang, "O servidor da conta ", "The server of account ") + account +
            pick(lang, " deu um tamanho ilegível para ", " gave an unreadable size for ") +
-           QString::number(numbers.size()) +
+           FormatCount(lang, numbers.size()) +
            pick(lang, " mensagem(ns), que não foram lidas: nº ",
                 " message(s), which were not read: no. ") +
            shown.join(QStringLiteral(", "));
@@ -252,7 +246,7 @@ QString passwordNotGiven(int lang, const QString& account) {
 }
 
 QString messagesReadOf(int lang, int read, int waiting) {
-    return QString::number(read) + pick(lang, " de ", " of ") + QString::number(waiting) +
+    return FormatCount(lang, read) + pick(lang, " de ", " of ") + FormatCount(lang, waiting) +
            pick(lang, " mensagens lidas.", " messages read.");
 }
 

@@ -18,7 +18,7 @@ QString title();
 QString connecting(int lang, const QString& where);
 QString messagesWaiting(int lang, int count, const QString& address);
 QString messagesRead(int lang, int count);
-QString kilobytesRead(qint64 kb);
+QString kilobytesRead(int lang, qint64 kb);
 QString filtering(int lang);
 QString finished(int lang);
 QString noMessages(int lang);
@@ -29,7 +29,7 @@ QString badCredentials(int lang, const QString& account);
 
 QString busy(int lang);
 QString confirmDeletion(int lang);
-// "###,##0.00" in the system's number format.
+// Counts and kilobytes in the language's number format ("1.227,00" in Portuguese).
 QString deletionSummary(int lang, int count, double kb);
 QString deleteRefused(int lang);
 QString nothingDeleted(int lang, const QString& account);

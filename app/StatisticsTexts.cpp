@@ -14,6 +14,21 @@ QStringList pieLabels(int l) {
                 QStringList{u"Deleted"_qs, u"Filtered"_qs, u"OK(no marks)"_qs});
 }
 
+QString pieSliceLabel(int l, const QString& label, qint64 count, qint64 total) {
+    const double share = total > 0 ? 100.0 * double(count) / double(total) : 0.0;
+    return label + QStringLiteral(": ") + FormatCount(l, count) + QStringLiteral(" (") +
+           FormatDecimal(l, share, 1) + QStringLiteral("%)");
+}
+
+QString printDocumentName(const QString& what) {
+    QString name = QStringLiteral("Qor - ") + what;
+    // Also no character that a file name cannot hold.
+    for (QChar& c : name)
+        if (c == u'.' || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u' ';
+    return name.simplified();
+}
+
 QStringList monthNames(int l) {
     return pick(l,
                 QStringList{u"Jan"_qs, u"Fev"_qs, u"Mar"_qs, u"Abr"_qs, u"Mai"_qs, u"Jun"_qs,

@@ -7,8 +7,11 @@
 #include "MainState.h"
 #include "MessageView.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name) {
     auto* grid = new TExtStringGrid(parent);
@@ -33,6 +36,26 @@ void SetReasonTitles(TExtStringGrid* grid, int l) {
     TExtGridData& data = grid->Data();
     data.SetCells(1, 0, pick(l, u"Item", u"Item"));
     data.SetCells(2, 0, pick(l, u"Motivo da filtragem", u"Filters warning"));
+}
+
+void FitReasonColumns(TExtStringGrid* grid) {
+    // Room around a text inside its cell: the cell's margins and the grid line.
+    constexpr int kPadding = 10;
+    // A reason quotes at most a subject: past this the column scrolls, and no more is measured.
+    constexpr int kWidest = 2400;
+    constexpr qsizetype kMeasured = 400;
+    TExtGridData& data = grid->Data();
+    const QFontMetrics fixed(data.FixedFont);
+    const QFontMetrics normal(grid->font());
+    for (int col = 1; col < data.ColCount(); ++col) {
+        int widest = data.ColWidths(col);
+        for (int row = 0; row < data.RowCount(); ++row) {
+            const QFontMetrics& metrics = row < data.FixedRows() ? fixed : normal;
+            const QString text = data.Cells(data.DataColumnIndex(col), row).left(kMeasured);
+            widest = std::max(widest, metrics.horizontalAdvance(text) + kPadding);
+        }
+        data.SetColWidths(col, std::min(widest, std::max(kWidest, data.ColWidths(col))));
+    }
 }
 
 TFCabec::TFCabec(MainState& state, TImageList* images, QWidget* parent)
@@ -69,5 +92,6 @@ void TFCabec::showEvent(QShowEvent* event) {
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
     SetReasonTitles(AdvCabec, l);
+    FitReasonColumns(AdvCabec);
     QDialog::showEvent(event);
 }

@@ -30,3 +30,6 @@ private:
 TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name);
 // Its column titles in a language.
 void SetReasonTitles(TExtStringGrid* grid, int languageFlag);
+// Widens the family and reason columns to their longest text (titles included), so that no
+// list name or reason is cut; a reason that quotes a very long subject stops at a bound.
+void FitReasonColumns(TExtStringGrid* grid);

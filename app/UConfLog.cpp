@@ -84,6 +84,9 @@ TFConfLog::TFConfLog(TFEstati& statistics, TFmain& main, QWidget* parent)
 
 void TFConfLog::BuildWindow() {
     auto* layout = new QVBoxLayout(this);
+    // The window is as large as what it shows: the range group appears and goes without
+    // leaving its room empty.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     GroupBox1 = named(new QGroupBox(this), "GroupBox1");
     auto* main = new QVBoxLayout(GroupBox1);
     layout->addWidget(GroupBox1);

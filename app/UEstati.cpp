@@ -8,6 +8,7 @@
 #include "LogGrids.h"
 #include "LogTableModel.h"
 #include "StatisticsTexts.h"
+#include "TeachingTexts.h"
 #include "UApres.h"
 #include "UConfLog.h"
 #include "UHelp.h"
@@ -254,6 +255,10 @@ void TFEstati::BuildWindow() {
         status->addWidget(StatusBar1[i], i + 1 == StatusBar1.size() ? 1 : 0);
     }
     layout->addLayout(status);
+    // Below the counters: what the user just taught from a sender table.
+    StatusNote = named(new QLabel(this), "StatusNote");
+    StatusNote->setTextFormat(Qt::PlainText); // it quotes an address from a message
+    layout->addWidget(StatusNote);
 
     // The sender tables' menus: the black-list, favourite and domain items.
     AdicionanaminhaListaNegra1 =
@@ -404,6 +409,11 @@ void TFEstati::ApplyStatisticsTexts() {
     Chartmes->chart()->setTitle(
         pick(l, u"Quantidades de mensagens no mês", u"Total Messages of the month"));
     Charttorta->chart()->setTitle(pick(l, u"Total Geral", u"General Total"));
+    // The counts on the axes are written as the language writes numbers.
+    for (QChartView* view : {Chart1, Chartmes, Charttorta}) {
+        view->chart()->setLocalizeNumbers(true);
+        view->chart()->setLocale(NumberLocale(l));
+    }
     LDTDe->setText(pick(l, u"Data inicial", u"Start date"));
     LDTAte->setText(pick(l, u"Data final", u"End date"));
     BImp01->setText(pick(l, u"Imprimir", u"&Print"));
@@ -450,13 +460,13 @@ void TFEstati::ApplyStatisticsTexts() {
 void TFEstati::SetStatusTexts() {
     const int l = m_language;
     StatusBar1[0]->setText(pick(l, u"Mensagens Processadas: ", u"Total messages: ") +
-                           QString::number(m_stats.total()));
+                           FormatCount(l, m_stats.total()));
     StatusBar1[1]->setText(pick(l, u"Excluídas: ", u"Deleted: ") +
-                           QString::number(m_stats.deletedTotal));
+                           FormatCount(l, m_stats.deletedTotal));
     StatusBar1[2]->setText(pick(l, u"Marcadas: ", u"Filtered: ") +
-                           QString::number(m_stats.markedTotal));
+                           FormatCount(l, m_stats.markedTotal));
     StatusBar1[3]->setText(pick(l, u"Aceitas: ", u"Ok(no marks): ") +
-                           QString::number(m_stats.acceptedTotal));
+                           FormatCount(l, m_stats.acceptedTotal));
 }
 
 // --- figures -----------------------------------------------------------------------------------
@@ -506,15 +516,20 @@ void TFEstati::BuildMonthChart() {
     std::vector<KindCounts> counts(m_stats.months.begin() + 1, m_stats.months.end());
     fillBars(Chartmes, {Series4, Series5, Series6}, StatisticsTexts::monthNames(m_language),
              counts);
-    ShowMonthPage(0);
+    // The chart opens on the months that end with the latest record's.
+    const QDate latest = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::today();
+    ShowMonthPage(std::max(0, latest.month() - kMonthPageSize));
 }
 
 void TFEstati::BuildPieChart() {
     Series7->clear();
     const QStringList labels = StatisticsTexts::pieLabels(m_language);
     const qint64 values[] = {m_stats.deletedTotal, m_stats.markedTotal, m_stats.acceptedTotal};
+    const qint64 total = m_stats.total();
     for (int i = 0; i < 3; ++i) {
-        QPieSlice* slice = Series7->append(labels[i], qreal(values[i]));
+        QPieSlice* slice =
+            Series7->append(StatisticsTexts::pieSliceLabel(m_language, labels[i], values[i], total),
+                            qreal(values[i]));
         slice->setLabelVisible(values[i] > 0);
     }
 }
@@ -563,12 +578,11 @@ void TFEstati::ShowPeriodPage(int page) {
     SpeedButton2->setEnabled(m_periodPage + 1 < pages);
 }
 
-void TFEstati::ShowMonthPage(int page) {
-    const int pages = (12 + kMonthPageSize - 1) / kMonthPageSize;
-    m_monthPage = std::clamp(page, 0, pages - 1);
-    showGroups(Chartmes, m_monthPage * kMonthPageSize, kMonthPageSize);
-    SBChartmes->setEnabled(m_monthPage > 0);
-    SBmesavan->setEnabled(m_monthPage + 1 < pages);
+void TFEstati::ShowMonthPage(int firstMonth) {
+    m_firstMonth = std::clamp(firstMonth, 0, 11);
+    showGroups(Chartmes, m_firstMonth, kMonthPageSize);
+    SBChartmes->setEnabled(m_firstMonth > 0);
+    SBmesavan->setEnabled(m_firstMonth + kMonthPageSize < 12);
 }
 
 QStringList TFEstati::VisiblePeriodLabels() const {
@@ -588,11 +602,11 @@ void TFEstati::SpeedButton2Click() {
 }
 
 void TFEstati::SBChartmesClick() {
-    ShowMonthPage(m_monthPage - 1);
+    ShowMonthPage(std::max(0, m_firstMonth - kMonthPageSize));
 }
 
 void TFEstati::SBmesavanClick() {
-    ShowMonthPage(m_monthPage + 1);
+    ShowMonthPage(m_firstMonth + kMonthPageSize);
 }
 
 // --- printing ----------------------------------------------------------------------------------
@@ -630,7 +644,7 @@ bool TFEstati::PrintChart(QChartView* chart, QPrinter& printer, QString* error) 
 void TFEstati::PrintChartWithDialog(QChartView* chart) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(windowTitle());
+    printer.setDocName(StatisticsTexts::printDocumentName(chart->chart()->title()));
     QPrintDialog dialog(&printer, this);
     if (prompter().exec(dialog) != QDialog::Accepted)
         return;
@@ -663,6 +677,8 @@ void TFEstati::PrintItemClick(int item) {
     if (!StatisticsHooks::CanPrintGrids())
         return;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(
+        StatisticsTexts::printDocumentName(PageControl1->tabText(item).remove(u'&')));
     QPrintDialog dialog(&printer, this);
     if (prompter().exec(dialog) != QDialog::Accepted)
         return;
@@ -737,6 +753,7 @@ void TFEstati::AddToMyList(const QString& address) {
     // The black-list page shows the user's list from now on, as it does after every addition.
     m_main.RBMinha->setChecked(true);
     const ListEdit edit = AddBlackListEntry(m_main.State(), BlackListKind::Mine, address);
+    ShowNote([=](int l) { return TeachingTexts::myList(l, address, edit.changed); });
     if (!edit.changed)
         return;
     m_main.ShowBlackList();
@@ -748,11 +765,18 @@ void TFEstati::AddToFavourites(const QString& address) {
     if (address.isEmpty())
         return;
     const ListEdit edit = AddFavourite(m_main.State(), StoredWord::FavouriteSenderPrefix, address);
+    ShowNote([=](int l) { return TeachingTexts::favourites(l, address, edit.changed); });
     if (!edit.changed)
         return;
     m_main.LBFavoritos->addItem(m_main.State().Favourites.at(edit.index));
     if (!edit.saved.ok)
         prompter().error(windowTitle(), edit.saved.message);
+}
+
+void TFEstati::ShowNote(const std::function<QString(int)>& note) {
+    StatusNote->setText(note(m_language));
+    // The main window keeps saying it once this window is closed.
+    m_main.ShowStatusNote(note);
 }
 
 void TFEstati::AdicionanaminhaListaNegra1Click() {

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QChart;
@@ -55,9 +56,9 @@ public:
     void BuildAcceptedSendersGrid();
     void BuildDeletedSendersGrid();
 
-    // The pages of the two bar charts (first group shown, group count).
+    // The page of the period chart shown; the first month the month chart shows (0 January).
     int PeriodPage() const { return m_periodPage; }
-    int MonthPage() const { return m_monthPage; }
+    int FirstMonthShown() const { return m_firstMonth; }
     // The categories the period and month charts show now.
     QStringList VisiblePeriodLabels() const;
     QStringList VisibleMonthLabels() const;
@@ -127,6 +128,8 @@ public:
     QAction* Aquempertenceodomnio1 = nullptr;
 
     std::array<QLabel*, 4> StatusBar1{};
+    // What the last black-list or favourite action of the sender tables did.
+    QLabel* StatusNote = nullptr;
 
 public Q_SLOTS:
     void SpeedButton1Click(); // previous page of the period chart
@@ -160,20 +163,22 @@ private:
     void BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
                           const QStringList& titles);
     void ShowPeriodPage(int page);
-    void ShowMonthPage(int page);
+    // The month chart from a month on (0 January), as many as a page holds.
+    void ShowMonthPage(int firstMonth);
     void PrintChartWithDialog(QChartView* chart);
     // The address of a sender table row, without its "mailto:"; empty for no row.
     QString SenderAt(TExtStringGrid* grid, int row) const;
     void AddToMyList(const QString& address);
     void AddToFavourites(const QString& address);
     void SetStatusTexts();
+    void ShowNote(const std::function<QString(int languageFlag)>& note);
 
     TFmain& m_main;
     int m_language = 0;
     LogStatistics m_stats;
     QStringList m_periodLabels;
     int m_periodPage = 0;
-    int m_monthPage = 0;
+    int m_firstMonth = 0; // of the month chart, 0 January
 };
 
 // The pieces this version lacks, each one call: printing a grid, and the domain-owner window.

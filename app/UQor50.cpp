@@ -329,6 +329,10 @@ void TFmain::SetStatusText(int panel, const QString& text) {
         StatusPanels[size_t(panel)]->setText(text);
 }
 
+void TFmain::ShowStatusNote(std::function<QString(int languageFlag)> note) {
+    m_check->showStatus(0, std::move(note));
+}
+
 QString TFmain::StatusText(int panel) const {
     if (panel >= 0 && panel < int(StatusPanels.size()))
         return StatusPanels[size_t(panel)]->text();

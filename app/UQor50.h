@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -118,6 +119,9 @@ public:
     // --- status bar: panel 0 the action, 1 the messages read, 2 the kilobytes read ----------
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
+    // Panel 0 says what the user just taught Qor, in the language of the moment, until the
+    // next check or deletion writes it.
+    void ShowStatusNote(std::function<QString(int languageFlag)> note);
 
     // --- pages --------------------------------------------------------------------------------
     // `Outlook1ItemClick`: a side-bar caption in either language selects its page; the chart
@@ -391,6 +395,10 @@ private:
     int CurrentMessage() const;
     // The list buttons that act on an edit's text are enabled while it holds some.
     void UpdateListButtons();
+    // "Adicionar" of the black-list page and "Incluir" of the favourite sender: whether the
+    // entry was added (false also when the edit is empty).
+    bool AddTypedBlackListEntry();
+    bool AddTypedFavouriteSender();
     // Opens the body viewer on an inbox row whose body is at hand (UQor50Views.cpp).
     void ShowBody(int row);
 

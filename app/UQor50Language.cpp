@@ -142,13 +142,13 @@ void setTitle(TExtGridData& grid, int col, const QString& title) {
         grid.SetCells(col, 0, title);
 }
 
-// The tick and picture columns are narrow: each is widened, when needed, to show its whole
-// title ("Status" in English).
-void fitNarrowTitles(TExtGridData& grid) {
+// Each shown column is widened, when needed, to show its whole title in the language of the
+// moment ("Status", "# message", "Enable" in English); a wider column keeps its width.
+void fitTitles(TExtGridData& grid) {
     const QFontMetrics metrics(grid.FixedFont);
-    for (int col = MessageRow::Tick; col <= MessageRow::VirusImage && col < grid.ColCount();
-         ++col) {
-        const int needed = metrics.horizontalAdvance(grid.Cells(col, 0)) + kTitlePadding;
+    for (int col = 0; col < grid.ColCount(); ++col) {
+        const int needed =
+            metrics.horizontalAdvance(grid.Cells(grid.DataColumnIndex(col), 0)) + kTitlePadding;
         if (grid.ColWidths(col) < needed)
             grid.SetColWidths(col, needed);
     }
@@ -274,14 +274,15 @@ void TFmain::SetColumnTitles() {
     }
     setTitle(m_state.AdvApagadas, MessageRow::Tick, pick(l, kDeletedTickTitle));
     setTitle(m_state.AdvApagadas, MessageRow::MessageIndex, pick(l, kDeletedLineTitle));
-    fitNarrowTitles(m_state.Adv);
-    fitNarrowTitles(m_state.AdvApagadas);
 
     for (int c = 0; c < int(kFilterTitles.size()); ++c)
         setTitle(m_state.AdvFiltros, FilterRule::FieldWord + c, pick(l, kFilterTitles[size_t(c)]));
     for (int c = 0; c < int(kAccountTitles.size()); ++c)
         setTitle(m_state.AdvContas, c, pick(l, kAccountTitles[size_t(c)]));
     setTitle(m_state.AdvContas, AccountRow::WebMail, pick(l, kAccountWebMailTitle));
+    for (TExtGridData* grid :
+         {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvFiltros, &m_state.AdvContas})
+        fitTitles(*grid);
 }
 
 void TFmain::SetPageTexts() {

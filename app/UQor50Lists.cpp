@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "RowViews.h"
 #include "RuleEditing.h"
+#include "TeachingTexts.h"
 #include "UAssFiltro.h"
 
 #include <QLineEdit>
@@ -50,15 +51,20 @@ void TFmain::ShowBlackList() {
 }
 
 void TFmain::BLNAdicionarClick() {
+    AddTypedBlackListEntry();
+}
+
+bool TFmain::AddTypedBlackListEntry() {
     const BlackListKind kind = RBMinha->isChecked() ? BlackListKind::Mine : BlackListKind::National;
     const ListEdit edit = AddBlackListEntry(m_state, kind, ENegra->text());
     if (!edit.changed)
-        return; // empty, or already listed: the edit keeps its text
+        return false; // empty, or already listed: the edit keeps its text
     ENegra->clear();
     const int at = int(edit.index);
     LBNegraModel->entryAdded(at);
     LBNegra->scrollTo(LBNegraModel->index(at));
     ReportSave(edit.saved);
+    return true;
 }
 
 void TFmain::BLNExcluirClick() {
@@ -82,8 +88,11 @@ void TFmain::Adicionarnaminhalistanegra1Click() {
     if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
         return;
     RBMinha->setChecked(true); // shows the user's list
-    ENegra->setText(m_state.Adv.Cells(MessageRow::Sender, row));
-    BLNAdicionarClick();
+    const QString sender = m_state.Adv.Cells(MessageRow::Sender, row);
+    ENegra->setText(sender);
+    const bool added = AddTypedBlackListEntry();
+    if (!CleanListEntry(sender).isEmpty())
+        ShowStatusNote([=](int l) { return TeachingTexts::myList(l, sender, added); });
 }
 
 // --- favourites ----------------------------------------------------------------------------------
@@ -103,17 +112,22 @@ void removeShown(QListWidget* list, const ListEdit& edit) {
 } // namespace
 
 void TFmain::BincFavClick() {
+    AddTypedFavouriteSender();
+}
+
+bool TFmain::AddTypedFavouriteSender() {
     if (EFavEmail->text().isEmpty()) {
         prompter().information(QStringLiteral("Qor"),
                                pick(m_state.LanguageFlag,
                                     u"Falta informar o endereço de email favorito",
                                     u"Favorite Email missing"));
-        return;
+        return false;
     }
     const ListEdit edit =
         AddFavourite(m_state, StoredWord::FavouriteSenderPrefix, EFavEmail->text());
     appendShown(LBFavoritos, m_state.Favourites, edit);
     ReportSave(edit.saved);
+    return edit.changed;
 }
 
 void TFmain::BIncAssuntoClick() {
@@ -159,8 +173,11 @@ void TFmain::Adicionaraosmeusfavoritos1Click() {
     const int row = CurrentMessage();
     if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
         return;
-    EFavEmail->setText(ExtractAddress(m_state.Adv.Cells(MessageRow::Sender, row)));
-    BincFavClick();
+    const QString address = ExtractAddress(m_state.Adv.Cells(MessageRow::Sender, row));
+    EFavEmail->setText(address);
+    const bool added = AddTypedFavouriteSender();
+    if (!CleanListEntry(address).isEmpty())
+        ShowStatusNote([=](int l) { return TeachingTexts::favourites(l, address, added); });
 }
 
 // --- rules ---------------------------------------------------------------------------------------
@@ -170,10 +187,14 @@ void TFmain::Adicionaroassuntoaofiltro1Click() {
     if (row == 0)
         return;
     const QString subject = m_state.Adv.Cells(MessageRow::Subject, row);
-    if (AddSubjectRule(m_state, subject))
+    const bool added = AddSubjectRule(m_state, subject);
+    if (added)
         AdvFiltros->SelectCell(qMax(1, AdvFiltros->Col()), m_state.AdvFiltros.RowCount() - 1);
     // Saved even when the subject was already a rule.
     ReportSave(SaveFilters(m_state));
+    // A subject that holds nothing to match on makes no rule, and says nothing.
+    if (!CleanListEntry(subject).isEmpty())
+        ShowStatusNote([=](int l) { return TeachingTexts::subjectRule(l, subject, added); });
 }
 
 void TFmain::AdvFiltrosClickCell(int row, int col) {

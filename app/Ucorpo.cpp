@@ -171,6 +171,7 @@ void TFcorpo::FormShow() {
         fields.SetComboDefaultIndex(0);
 
     FillReasonRows(m_state, m_index, AdvCorpoM->Data());
+    FitReasonColumns(AdvCorpoM);
     AdvCorpoM->SelectCell(2, 1);
 
     WebBrowser1->SetMessageFolder(AppPaths::attachsDir(), m_index);

@@ -31,3 +31,20 @@ QString pick(Language language, const char* portuguese, const char* english) {
 QString pick(Language language, const char16_t* portuguese, const char16_t* english) {
     return QString::fromUtf16(language == Language::English ? english : portuguese);
 }
+
+QLocale NumberLocale(int languageFlag) {
+    QLocale locale = LanguageOf(languageFlag) == Language::English
+                         ? QLocale(QLocale::English, QLocale::UnitedStates)
+                         : QLocale(QLocale::Portuguese, QLocale::Brazil);
+    // Thousands are grouped in both.
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
+QString FormatCount(int languageFlag, qint64 count) {
+    return NumberLocale(languageFlag).toString(count);
+}
+
+QString FormatDecimal(int languageFlag, double value, int decimals) {
+    return NumberLocale(languageFlag).toString(value, 'f', decimals);
+}

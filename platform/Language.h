@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QLocale>
 #include <QString>
 
 enum class Language { Portuguese, English };
@@ -44,3 +45,9 @@ inline QString pick(int languageFlag, const char* portuguese, const char* englis
 inline QString pick(int languageFlag, const char16_t* portuguese, const char16_t* english) {
     return pick(LanguageOf(languageFlag), portuguese, english);
 }
+
+// Counts and sizes written into a text take the language's number format: "1.227,00" in
+// Portuguese, "1,227.00" in English, whatever the system's locale says.
+QLocale NumberLocale(int languageFlag);
+QString FormatCount(int languageFlag, qint64 count);
+QString FormatDecimal(int languageFlag, double value, int decimals);

@@ -20,7 +20,7 @@ TExtStringGrid::TExtStringGrid(QWidget* parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    anchor_ = QPoint(data_->Col(), data_->Row());
+    anchor_ = anchorFor_ = QPoint(data_->Col(), data_->Row());
     for (int direction = 0; direction < 4; ++direction)
         arrows_[direction] = new TArrowWindow(this, direction);
     tickTimer_ = new QTimer(this);
@@ -58,7 +58,7 @@ void TExtStringGrid::AttachData(TExtGridData* data) {
     data_ = next;
     data_->AddListener(this);
     data_->SetEditing(options_ & goEditing);
-    anchor_ = QPoint(data_->Col(), data_->Row());
+    anchor_ = anchorFor_ = QPoint(data_->Col(), data_->Row());
     clampScrollPosition();
     updateScrollBars();
     viewport()->update();
@@ -385,10 +385,14 @@ bool TExtStringGrid::SelectCell(int col, int row, bool extendSelection) {
         return false;
     if (editing_ && !editing_->CellChanging(col, row))
         return false;
+    const QPoint from(Col(), Row());
+    if (anchorFor_ != from)
+        anchor_ = from; // the current cell moved without the grid: a selection starts there
     data_->SetCol(col);
     data_->SetRow(row);
     if (!extendSelection || !(options_ & goRangeSelect))
         anchor_ = QPoint(col, row);
+    anchorFor_ = QPoint(Col(), Row());
     MakeCellVisible(col, row);
     placeEditor();
     viewport()->update();
@@ -397,8 +401,9 @@ bool TExtStringGrid::SelectCell(int col, int row, bool extendSelection) {
 
 QRect TExtStringGrid::Selection() const {
     const QPoint current(data_->Col(), data_->Row());
-    QRect r(QPoint(std::min(anchor_.x(), current.x()), std::min(anchor_.y(), current.y())),
-            QPoint(std::max(anchor_.x(), current.x()), std::max(anchor_.y(), current.y())));
+    const QPoint anchor = anchorFor_ == current ? anchor_ : current;
+    QRect r(QPoint(std::min(anchor.x(), current.x()), std::min(anchor.y(), current.y())),
+            QPoint(std::max(anchor.x(), current.x()), std::max(anchor.y(), current.y())));
     if (options_ & goRowSelect) {
         r.setLeft(data_->FixedCols());
         r.setRight(data_->ColCount() - 1);
@@ -411,6 +416,7 @@ void TExtStringGrid::SetSelection(const QRect& selection) {
     anchor_ = r.topLeft();
     data_->SetCol(r.right());
     data_->SetRow(r.bottom());
+    anchorFor_ = QPoint(Col(), Row());
     viewport()->update();
 }
 
@@ -521,7 +527,7 @@ void TExtStringGrid::sizesChanged() {
 }
 
 void TExtStringGrid::currentCellChanged() {
-    anchor_ = QPoint(data_->Col(), data_->Row());
+    anchor_ = anchorFor_ = QPoint(data_->Col(), data_->Row());
     clampScrollPosition();
     updateScrollBars();
     viewport()->update();

@@ -374,6 +374,9 @@ private:
     bool blink_ = true;
     bool widthsLoaded_ = false;
     QPoint anchor_{1, 1}; // the other corner of the selection
+    // The current cell the anchor belongs to: when the data's current cell moves without the
+    // grid (a check appending rows), the selection is that cell alone, never a stale range.
+    QPoint anchorFor_{1, 1};
     std::vector<TTextRun>* recorder_ = nullptr;
     ShapedTextCache shapedTexts_; // the cell texts painted lately, shaped
     bool syncingScrollBars_ = false;

@@ -164,6 +164,71 @@ private Q_SLOTS:
         QVERIFY(!ticked(window, friendly));
     }
 
+    // The status bar says what a menu or speed button of the inbox added where, or that it was
+    // there already; the note follows a switch of the language.
+    void teachingFromTheInboxSaysWhatWentWhere_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("Portuguese")
+            << 0
+            << QStringList{QString::fromUtf8("Adicionado à minha Lista Negra: offers@bulk.example"),
+                           QString::fromUtf8("offers@bulk.example já está na minha Lista Negra."),
+                           "Adicionado aos Favoritos: offers@bulk.example",
+                           QString::fromUtf8("offers@bulk.example já está nos Favoritos."),
+                           "Assunto adicionado aos Filtros: Grande oferta",
+                           QString::fromUtf8("O assunto já está nos Filtros: Grande oferta")};
+        QTest::newRow("English") << 1
+                                 << QStringList{
+                                        "Added to my Black List: offers@bulk.example",
+                                        "offers@bulk.example is already on my Black List.",
+                                        "Added to Favorites: offers@bulk.example",
+                                        "offers@bulk.example is already among the Favorites.",
+                                        "Subject added to the Filters: Grande oferta",
+                                        "The subject is already in the Filters: Grande oferta"};
+    }
+
+    void teachingFromTheInboxSaysWhatWentWhere() {
+        QFETCH(int, language);
+        QFETCH(QStringList, notes);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+        const int row =
+            classifyIntoInbox(window, message("Offers <offers@bulk.example>", "Grande oferta"));
+        clickCell(window.Adv, 5, row);
+        QStringList shown;
+        for (int twice = 0; twice < 2; ++twice) {
+            window.SBlistanegra->click();
+            shown << window.StatusText(0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            window.Adicionaraosmeusfavoritos1->trigger();
+            shown << window.StatusText(0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            window.SBAssunto->click();
+            shown << window.StatusText(0);
+        }
+        // Each action twice: what it added, then that it was there already.
+        for (int i = 0; i < notes.size(); ++i)
+            QCOMPARE(shown.value(i), notes[i]);
+        QCOMPARE(window.State().MyList.size(), 1);
+        QCOMPARE(window.State().Favourites.size(), 1);
+        QCOMPARE(window.State().AdvFiltros.RowCount(), 3);
+        QVERIFY(answers.texts().isEmpty());
+
+        // The other language says the same.
+        (language == 1 ? window.ToolButton2 : window.ToolButton1)->trigger();
+        QCOMPARE(window.StatusText(0), language == 1
+                                           ? QString::fromUtf8("O assunto já está nos "
+                                                               "Filtros: Grande oferta")
+                                           : QStringLiteral("The subject is already in "
+                                                            "the Filters: Grande oferta"));
+    }
+
     void theWizardWritesOneRuleAtATime() {
         ProgramFolder folder;
         ScriptedPrompter answers;

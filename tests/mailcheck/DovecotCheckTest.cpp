@@ -150,7 +150,9 @@ TEST_F(DovecotCheck, CheckReviewAndDeleteExactlyTheTickedMessages) {
     ASSERT_EQ(h->runDeletion(), Outcome::Completed);
     EXPECT_EQ(remaining("user1"), (QSet<QByteArray>{"m2", "m4"}));
     EXPECT_EQ(remaining("user2"), QSet<QByteArray>{"w2"});
-    EXPECT_EQ(h->status(0), "Excluídas 3 mensagens com 49.00 Kb");
+    EXPECT_EQ(h->status(0), "Excluídas 3 mensagens com 49,00 Kb");
+    // The count follows what the servers still hold.
+    EXPECT_EQ(h->status(1), "Mens: 3");
     for (const char* gone : {"w1", "m1", "m3"}) {
         EXPECT_EQ(h->state.Adv.Cells(MessageRow::DeletedNote, row(gone)), "Excluída");
         int image = 0;
@@ -169,7 +171,8 @@ TEST_F(DovecotCheck, CheckReviewAndDeleteExactlyTheTickedMessages) {
     ASSERT_EQ(h->runDeletion(), Outcome::Completed);
     EXPECT_EQ(remaining("user1"), QSet<QByteArray>{"m2"});
     EXPECT_EQ(remaining("user2"), QSet<QByteArray>{"w2"});
-    EXPECT_EQ(h->status(0), "Excluídas 1 mensagens com 2.00 Kb");
+    EXPECT_EQ(h->status(0), "Excluídas 1 mensagens com 2,00 Kb");
+    EXPECT_EQ(h->status(1), "Mens: 2");
 }
 
 TEST_F(DovecotCheck, AMessageDeletedElsewhereIsReportedAndNoOtherTakesItsPlace) {

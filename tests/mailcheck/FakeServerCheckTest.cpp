@@ -70,7 +70,7 @@ TEST_F(FakeServerCheck, ARefusedDeletionIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(h->state.MarkedCount, 1);
     EXPECT_TRUE(h->check->deleteAvailable());
     EXPECT_EQ(deletedGridRows(), 2);
-    EXPECT_EQ(h->status(0), "Excluídas 2 mensagens com 0.00 Kb");
+    EXPECT_EQ(h->status(0), "Excluídas 2 mensagens com 0,00 Kb");
     EXPECT_TRUE(server.received.endsWith("QUIT"));
 }
 

@@ -167,7 +167,7 @@ TEST_F(StatusReport, ADeletionWhoseConnectionDroppedSaysNothingWasDeleted) {
     server.script("QUIT", {"", true}); // the connection closes without the +OK
     ASSERT_EQ(h->runDeletion(), Outcome::Failed);
     EXPECT_EQ(statusInBothLanguages(),
-              std::make_pair(QString::fromUtf8("Excluídas 0 mensagens com 0.00 Kb. A conexão caiu "
+              std::make_pair(QString::fromUtf8("Excluídas 0 mensagens com 0,00 Kb. A conexão caiu "
                                                "antes do fim: nenhuma mensagem da conta Casa foi "
                                                "excluída."),
                              QStringLiteral("Message 0 deleted with 0.00 Kb. The connection broke "
@@ -185,7 +185,7 @@ TEST_F(StatusReport, ADeletionWhoseConnectionDroppedSaysNothingWasDeleted) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !h->check->isBusy(); }, 10'000));
     EXPECT_EQ(
         statusInBothLanguages(),
-        std::make_pair(QString::fromUtf8("Exclusão cancelada. Excluídas 0 mensagens com 0.00 Kb"),
+        std::make_pair(QString::fromUtf8("Exclusão cancelada. Excluídas 0 mensagens com 0,00 Kb"),
                        QStringLiteral("Deletion cancelled. Message 0 deleted with 0.00 Kb")));
     EXPECT_EQ(runsFailed, (QList<bool>{false, true, false}));
 }

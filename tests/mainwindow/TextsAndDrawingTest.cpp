@@ -1,15 +1,19 @@
 // What the main window says and draws in each language: its title, the buttons of its message
-// boxes, the side bar's pictures and captions, and the titles of the narrow inbox columns.
+// boxes, the side bar's pictures and captions, the column titles of its grids and the reasons
+// its viewers list.
 #include "MainWindowFixture.h"
 
 #include "Accounts.h"
 #include "ExtStringGrid.h"
 #include "Led.h"
 #include "QorApplication.h"
+#include "UCabec.h"
+#include "Ucorpo.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -134,23 +138,79 @@ private Q_SLOTS:
         }
     }
 
-    void theNarrowColumnTitlesFitInBothLanguages() {
+    // Every title of the message, rule and account grids shows whole ("# message", "Enable"),
+    // also on a desktop whose font is larger than the one the widths were chosen for.
+    void theColumnTitlesFitInBothLanguages() {
         ProgramFolder folder;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPixelSize(16);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
         TFmain window;
         window.show();
+        MainState& state = window.State();
         for (int language : {1, 0}) {
             chooseLanguage(window, language);
-            for (TExtGridData* grid : {&window.State().Adv, &window.State().AdvApagadas}) {
+            for (TExtGridData* grid :
+                 {&state.Adv, &state.AdvApagadas, &state.AdvFiltros, &state.AdvContas}) {
                 const QFontMetrics metrics(grid->FixedFont);
-                for (int col = MessageRow::Tick; col <= MessageRow::VirusImage; ++col) {
-                    const QString title = grid->Cells(col, 0);
+                for (int col = 0; col < grid->ColCount(); ++col) {
+                    const QString title = grid->Cells(grid->DataColumnIndex(col), 0);
                     QVERIFY2(metrics.horizontalAdvance(title) + 4 <= grid->ColWidths(col),
                              qPrintable(title));
                 }
             }
         }
+    }
+
+    // The reasons of a message, in the header viewer and in the body viewer: the rule family
+    // ("Lista Negra", "Black List") and the reason quoting a long address show whole.
+    void theReasonsFitTheirColumnsInBothLanguages() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        MainState& state = window.State();
+        const QString sender =
+            QStringLiteral("promocoes.imperdiveis.da.semana@ofertas-exclusivas-para-voce.example");
+        state.MyList.append(sender);
+        state.NationalList.append(sender);
+        const int row = classifyIntoInbox(
+            window, "From: " + sender.toLatin1() +
+                        "\r\nTo: me@acct.example\r\nSubject: Oferta\r\n\r\nCompre.\r\n");
+        QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {},
+                          window.Adv->CellRect(MessageRow::Subject, row).center());
+        QCOMPARE(state.CurrentMessageRow, row);
+
+        const auto fits = [](TExtStringGrid* grid, const char* family) {
+            const TExtGridData& data = grid->Data();
+            QCOMPARE(data.Cells(1, 1), QString::fromUtf8(family));
+            QCOMPARE(data.RowCount(), 4); // two reasons and the empty row
+            for (int r = 0; r < data.RowCount(); ++r) {
+                const QFontMetrics metrics(r == 0 ? data.FixedFont : grid->font());
+                for (int col = 1; col <= 2; ++col) {
+                    const QString text = data.Cells(col, r);
+                    QVERIFY2(metrics.horizontalAdvance(text) + 4 <= data.ColWidths(col),
+                             qPrintable(text));
+                }
+            }
+        };
+        for (int language : {0, 1}) {
+            chooseLanguage(window, language);
+            const char* family = language == 1 ? "Black List" : "Lista Negra";
+            answers.queueDialog(
+                [&](QDialog& dialog) { fits(dynamic_cast<TFCabec&>(dialog).AdvCabec, family); });
+            window.N5->trigger();
+            answers.queueDialog(
+                [&](QDialog& dialog) { fits(dynamic_cast<TFcorpo&>(dialog).AdvCorpoM, family); });
+            QTest::mouseClick(window.SBCorpo, Qt::LeftButton);
+        }
+        QCOMPARE(answers.dialogsOpened(),
+                 (QStringList{"TFCabec", "TFcorpo", "TFCabec", "TFcorpo"}));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "Peers.h"
 #include "ReadOnlyFolder.h"
 #include "UConfLog.h"
+#include "Wait.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -309,6 +310,30 @@ private Q_SLOTS:
         QCOMPARE(window.State().Log.size(), 5);
         QCOMPARE(folder.read("Conf/ZereZozivo.htm"), QByteArray("old page"));
         QCOMPARE(folder.read("Conf/ZereZozivo.xlsx"), QByteArray("old workbook"));
+    }
+
+    // The range group comes and goes with the choice; the window follows it and keeps no
+    // empty room where the group was.
+    void theWindowFitsWhatItShows_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Portuguese") << false;
+        QTest::newRow("English") << true;
+    }
+
+    void theWindowFitsWhatItShows() {
+        QFETCH(bool, english);
+        StatisticsSetup setup(scatteredDays(), english);
+        openMaintenance(setup.window, setup.answers, [&](TFEstati&, TFConfLog& m) {
+            QVERIFY(QTest::qWaitForWindowExposed(&m));
+            const int before = m.height();
+            QTest::mouseClick(m.RPer, Qt::LeftButton);
+            QVERIFY(QorTest::WaitUntil([&] { return m.height() > before; }));
+            QTest::mouseClick(m.RTodos, Qt::LeftButton);
+            QVERIFY(m.RTodos->isChecked());
+            QVERIFY(QorTest::WaitUntil([&] { return m.height() == before; }));
+            for (QGroupBox* box : {m.GroupBox1, m.GroupBox2, m.GroupBox4})
+                QCOMPARE(box->height(), box->sizeHint().height());
+        });
     }
 
     void englishTexts() {

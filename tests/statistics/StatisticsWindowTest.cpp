@@ -115,8 +115,10 @@ private Q_SLOTS:
             s.SBmesavan->click();
             QCOMPARE(s.VisibleMonthLabels(), (QStringList{"Nov", "Dez"}));
 
+            // Each slice says its count and its share.
             QCOMPARE(s.Series7->count(), 3);
-            QCOMPARE(s.Series7->slices().at(0)->label(), QStringLiteral("Excluidas"));
+            QCOMPARE(s.Series7->slices().at(0)->label(), QStringLiteral("Excluidas: 1 (20,0%)"));
+            QCOMPARE(s.Series7->slices().at(2)->label(), QStringLiteral("Aceitas: 3 (60,0%)"));
             QCOMPARE(s.Series7->slices().at(0)->value(), 1.0);
             QCOMPARE(s.Series7->slices().at(1)->value(), 1.0);
             QCOMPARE(s.Series7->slices().at(2)->value(), 3.0);
@@ -158,6 +160,7 @@ private Q_SLOTS:
             QCOMPARE(gridRow(s.SGDom, 0).first(), QStringLiteral("Email Ok(no marks)."));
             QCOMPARE(gridRow(s.SGEmail, 0).first(), QStringLiteral("Deleted messages"));
             QCOMPARE(s.VisibleMonthLabels().at(1), QStringLiteral("Feb"));
+            QCOMPARE(s.Series7->slices().at(1)->label(), QStringLiteral("Filtered: 1 (20.0%)"));
             QCOMPARE(s.SpeedItem3->text(), QStringLiteral("Exit"));
         });
     }
@@ -205,11 +208,73 @@ private Q_SLOTS:
             QCOMPARE(gridRow(s.SGEmail, 1), (QStringList{"mailto:d0@x.com", "40", "80"}));
             QCOMPARE(s.SGDom->Data().RowCount(), 8);
             QCOMPARE(s.SGArqModel->rowCount(), 10364);
+            // Thousands grouped as the language writes them.
+            QCOMPARE(s.StatusBar1[0]->text(), QStringLiteral("Mensagens Processadas: 10.364"));
+            QCOMPARE(s.StatusBar1[1]->text(), QString::fromUtf8("Excluídas: 10.000"));
+            QCOMPARE(s.Series7->slices().at(0)->label(),
+                     QStringLiteral("Excluidas: 10.000 (96,5%)"));
         });
     }
 
+    // Records of September to December: the month chart opens on the five months that end
+    // with the latest record's, and pages from there in steps of five.
+    void theMonthChartOpensOnTheLatestMonths_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QStringList>("opening");
+        QTest::addColumn<QStringList>("earlier");
+        QTest::newRow("Portuguese") << false << QStringList{"Ago", "Set", "Out", "Nov", "Dez"}
+                                    << QStringList{"Mar", "Abr", "Mai", "Jun", "Jul"};
+        QTest::newRow("English") << true << QStringList{"Aug", "Sep", "Oct", "Nov", "Dec"}
+                                 << QStringList{"Mar", "Apr", "May", "Jun", "Jul"};
+    }
+
+    void theMonthChartOpensOnTheLatestMonths() {
+        QFETCH(bool, english);
+        QFETCH(QStringList, opening);
+        QFETCH(QStringList, earlier);
+        const QDate september(2023, 9, 12), december(2023, 12, 18);
+        StatisticsSetup setup({logLine(int(september.daysTo(kToday)), "0", "a@x.com"),
+                               logLine(int(december.daysTo(kToday)), "2", "b@x.com")},
+                              english);
+        openStatistics(setup.window, setup.answers, [&](TFEstati& s) {
+            s.PageControl1->setCurrentWidget(s.TabMes);
+            QCOMPARE(s.VisibleMonthLabels(), opening);
+            QVERIFY(!s.SBmesavan->isEnabled());
+            QTest::mouseClick(s.SBChartmes, Qt::LeftButton);
+            QCOMPARE(s.VisibleMonthLabels(), earlier);
+            QTest::mouseClick(s.SBChartmes, Qt::LeftButton);
+            QCOMPARE(s.VisibleMonthLabels().size(), 5);
+            QCOMPARE(s.VisibleMonthLabels().first(), QStringLiteral("Jan"));
+            QVERIFY(!s.SBChartmes->isEnabled());
+            QTest::mouseClick(s.SBmesavan, Qt::LeftButton);
+            QTest::mouseClick(s.SBmesavan, Qt::LeftButton);
+            QCOMPARE(s.VisibleMonthLabels().size(), 2);
+            QCOMPARE(s.VisibleMonthLabels().last(), opening.last());
+        });
+    }
+
+    // Each addition says in the status line what went where (or that it was there already),
+    // and the main window keeps saying it once the statistics are closed.
+    void sendersGoToTheBlackListAndTheFavourites_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("Portuguese")
+            << false
+            << QStringList{QString::fromUtf8("Adicionado à minha Lista Negra: ana@y.com"),
+                           QString::fromUtf8("ana@y.com já está na minha Lista Negra."),
+                           "Adicionado aos Favoritos: ana@y.com",
+                           QString::fromUtf8("Adicionado à minha Lista Negra: spam@x.com")};
+        QTest::newRow("English") << true
+                                 << QStringList{"Added to my Black List: ana@y.com",
+                                                "ana@y.com is already on my Black List.",
+                                                "Added to Favorites: ana@y.com",
+                                                "Added to my Black List: spam@x.com"};
+    }
+
     void sendersGoToTheBlackListAndTheFavourites() {
-        StatisticsSetup setup(fewDays());
+        QFETCH(bool, english);
+        QFETCH(QStringList, notes);
+        StatisticsSetup setup(fewDays(), english);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
@@ -221,21 +286,27 @@ private Q_SLOTS:
             QCOMPARE(s.SelectedAcceptedRow, 0);
             s.AdicionanaminhaListaNegra1->trigger();
             QVERIFY(window.State().MyList.isEmpty());
+            QCOMPARE(s.StatusNote->text(), QString());
 
             rightClick(s.SGDom, 2);
             QCOMPARE(s.SelectedAcceptedRow, 2);
             QCOMPARE(s.SGDom->Row(), 2);
             s.AdicionanaminhaListaNegra1->trigger();
+            QCOMPARE(s.StatusNote->text(), notes[0]);
             s.AdicionanaminhaListaNegra1->trigger(); // already listed: once
+            QCOMPARE(s.StatusNote->text(), notes[1]);
             s.AdicionanosFavoritos1->trigger();
+            QCOMPARE(s.StatusNote->text(), notes[2]);
             // Each table keeps its own row.
             s.PageControl1->setCurrentWidget(s.TabEmailsExc);
             rightClick(s.SGEmail, 1);
             QCOMPARE(s.SelectedAcceptedRow, 2);
             s.MenuItem2->trigger();
+            QCOMPARE(s.StatusNote->text(), notes[3]);
             // The domain owner's window looks up the sender chosen.
             QVERIFY(s.Aquempertenceodomnio1->isEnabled());
         });
+        QCOMPARE(window.StatusText(0), notes[3]);
         QCOMPARE(window.State().MyList.items(), (QStringList{"ana@y.com", "spam@x.com"}));
         QVERIFY(window.RBMinha->isChecked());
         QCOMPARE(listItems(window.LBNegra), (QStringList{"ana@y.com", "spam@x.com"}));
@@ -261,6 +332,9 @@ private Q_SLOTS:
             // The print dialog is answered with a PDF file; a cancelled one prints nothing.
             answers.queueDialog([&](QDialog& dialog) {
                 auto& print = static_cast<QPrintDialog&>(dialog);
+                // Named for what is printed, with no dot: the dialog proposes the name up to
+                // the first dot as the file to print to.
+                QCOMPARE(print.printer()->docName(), QStringLiteral("Qor - Total Geral"));
                 print.printer()->setOutputFormat(QPrinter::PdfFormat);
                 print.printer()->setOutputFileName(pdf);
                 print.done(QDialog::Accepted);
@@ -275,6 +349,7 @@ private Q_SLOTS:
             // The log table prints as the grids do.
             answers.queueDialog([&](QDialog& dialog) {
                 auto& print = static_cast<QPrintDialog&>(dialog);
+                QCOMPARE(print.printer()->docName(), QStringLiteral("Qor - Arquivo"));
                 print.printer()->setOutputFormat(QPrinter::PdfFormat);
                 print.printer()->setOutputFileName(table);
                 print.done(QDialog::Accepted);

@@ -1,0 +1,19 @@
+// What the status bar says after the user taught Qor from a message or from the statistics: a
+// sender put on the black list or among the favourites, a subject made a rule; or that it was
+// there already. The quoted text comes from a message, so it is shown on one short line.
+#pragma once
+
+#include <QString>
+
+namespace TeachingTexts {
+
+// `added` false: the entry was there already and nothing changed.
+QString myList(int languageFlag, const QString& address, bool added);
+QString favourites(int languageFlag, const QString& address, bool added);
+QString subjectRule(int languageFlag, const QString& subject, bool added);
+
+// A text from a message as a status line quotes it: line breaks and other control characters
+// become blanks, runs of blanks one, and a long text ends in "…".
+QString quoted(const QString& text);
+
+} // namespace TeachingTexts

@@ -1,0 +1,151 @@
+// A check and a deletion run from the main window's toolbar against a scripted POP3 server on
+// the loopback interface: what the status bar counts once messages are gone, in the number
+// format of the language, and how the inbox is painted after a new check.
+#include "MainWindowFixture.h"
+
+#include "Accounts.h"
+#include "ExtStringGrid.h"
+#include "FakePop3Server.h"
+#include "GridColor.h"
+#include "Wait.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+// A message to the account's own address from sender<index>@example.org, of exactly `bytes`
+// bytes (CR LF counted) when they are given.
+FakePop3Server::Message message(int index, qsizetype bytes = 0) {
+    const QByteArray n = QByteArray::number(index);
+    FakePop3Server::Message m{"uid-" + n, "From: sender" + n +
+                                              "@example.org\r\nTo: user@example.net\r\n"
+                                              "Subject: message " +
+                                              n + "\r\nMessage-ID: <uid-" + n +
+                                              "@fake>\r\n\r\nHello.\r\n"};
+    while (m.content.size() + 78 <= bytes)
+        m.content += QByteArray(76, 'x') + "\r\n";
+    if (m.content.size() + 2 <= bytes)
+        m.content += QByteArray(bytes - m.content.size() - 2, 'y') + "\r\n";
+    return m;
+}
+
+// The one account of the window, on the scripted server.
+void setUpAccount(TFmain& window, const FakePop3Server& server) {
+    TExtGridData& accounts = window.State().AdvContas;
+    AddAccountRow(accounts, 0);
+    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+    accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));
+    accounts.SetCells(AccountRow::Pop3Server, 1,
+                      server.host() + u':' + QString::number(server.port()));
+    accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user@example.net"));
+    accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
+    SetAccountPassword(accounts, 1, QStringLiteral("secret"), 0);
+}
+
+void chooseLanguage(TFmain& window, int language) {
+    (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+    QCOMPARE(window.LanguageFlag(), language);
+}
+
+bool runToEnd(TFmain& window, QAction* button) {
+    button->trigger();
+    return QorTest::WaitUntil([&] { return !window.Running(); }, 60'000);
+}
+
+void clickCell(TExtStringGrid* grid, int col, int row) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+}
+
+// The colour a cell is painted in, away from its text.
+QColor paintedColour(TExtStringGrid* grid, int col, int row) {
+    const QRect cell = grid->CellRect(col, row);
+    return grid->viewport()->grab().toImage().pixelColor(cell.bottomRight() - QPoint(3, 3));
+}
+
+} // namespace
+
+class CheckAndDeletionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // 1,227 KB of a large message (whose header alone is read) and 5 KB of two small ones.
+    void theStatusBarCountsWhatIsLeftInTheLanguagesFormat() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        FakePop3Server server;
+        QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
+        server.messages = {message(1, 1227 * 1024 + 100), message(2, 2 * 1024 + 10),
+                           message(3, 3 * 1024 + 10)};
+        TFmain window;
+        window.show();
+        setUpAccount(window, server);
+
+        QVERIFY(runToEnd(window, window.Bpegar));
+        QCOMPARE(window.State().Adv.Cells(MessageRow::SizeKb, 1), QStringLiteral("1227"));
+        QCOMPARE(window.StatusText(1), QStringLiteral("Mens: 3"));
+        QCOMPARE(window.StatusText(2), QStringLiteral("1.232 Kb"));
+
+        clickCell(window.Adv, MessageRow::Tick, 1);
+        QVERIFY(window.Bexclui->isEnabled());
+        answers.queueAnswer(Prompter::Answer::Yes);
+        QVERIFY(runToEnd(window, window.Bexclui));
+        QVERIFY(server.received.contains("DELE 1"));
+
+        const struct {
+            int language;
+            const char* summary;
+            const char* count;
+            const char* kilobytes;
+        } texts[] = {
+            {0, "Excluídas 1 mensagens com 1.227,00 Kb", "Mens: 2", "5 Kb"},
+            {1, "Message 1 deleted with 1,227.00 Kb", "Mess: 2", "5 Kb"},
+        };
+        for (const auto& t : texts) {
+            chooseLanguage(window, t.language);
+            QCOMPARE(window.StatusText(0), QString::fromUtf8(t.summary));
+            // The counter panels are shown at their own pace.
+            QTRY_COMPARE(window.StatusText(1), QString::fromUtf8(t.count));
+            QTRY_COMPARE(window.StatusText(2), QString::fromUtf8(t.kilobytes));
+        }
+        // The counts of the check follow the language too.
+        QVERIFY(runToEnd(window, window.Bpegar));
+        QTRY_COMPARE(window.StatusText(2), QStringLiteral("1,232 Kb"));
+    }
+
+    // A cell chosen before a check is not stretched into a column of selected cells that would
+    // hide the ticks' colour of the rows the next check lists under it.
+    void aNewCheckLeavesOnlyTheCurrentCellSelected() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        FakePop3Server server;
+        QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
+        for (int i = 1; i <= 4; ++i)
+            server.messages.append(message(i));
+        TFmain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        setUpAccount(window, server);
+        window.State().MyList.append(QStringLiteral("sender2@example.org")); // ticks message 2
+
+        const QColor yellow(255, 255, 0);
+        for (const int language : {0, 1}) {
+            chooseLanguage(window, language);
+            QVERIFY(runToEnd(window, window.Bpegar));
+            QCOMPARE(window.State().Adv.RowCount(), 5);
+            clickCell(window.Adv, MessageRow::Subject, 1);
+            QVERIFY(runToEnd(window, window.Bpegar));
+            const TExtStringGrid* adv = window.Adv;
+            QCOMPARE(adv->Row(), 4); // the last message read
+            for (int row = 1; row <= 3; ++row)
+                QVERIFY2(!adv->IsCellInSelection(MessageRow::Subject, row),
+                         qPrintable(QString::number(row)));
+            QCOMPARE(paintedColour(window.Adv, MessageRow::Subject, 2), yellow);
+            QCOMPARE(paintedColour(window.Adv, MessageRow::Subject, 3), ColorToQColor(clWindow));
+        }
+    }
+};
+
+QOR_GUI_TEST_MAIN(CheckAndDeletionTest)
+#include "CheckAndDeletionTest.moc"
