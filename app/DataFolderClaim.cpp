@@ -5,8 +5,16 @@
 
 std::unique_ptr<DataFolderLock> ClaimDataFolder() {
     std::unique_ptr<DataFolderLock> lock = LockDataFolder();
-    if (lock->state() != DataFolderLock::State::HeldElsewhere)
+    switch (lock->state()) {
+    case DataFolderLock::State::Held:
         return lock;
-    prompter().information(QStringLiteral("Qor"), AlreadyRunningText(ReadStoredLanguageFlag()));
+    case DataFolderLock::State::HeldElsewhere:
+        prompter().information(QStringLiteral("Qor"), AlreadyRunningText(ReadStoredLanguageFlag()));
+        break;
+    case DataFolderLock::State::Unavailable:
+        prompter().error(QStringLiteral("Qor"),
+                         LockUnavailableText(ReadStoredLanguageFlag(), *lock));
+        break;
+    }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 // Takes the lock of the data folder under AppDir for the life of the returned object. When
-// another running copy holds the folder, tells the user so through the prompter, in the
-// language they chose last, and returns nothing: this start must end.
+// another running copy holds the folder, or no lock can be taken at all, tells the user why
+// through the prompter, in the language they chose last, and returns nothing: this start must
+// end.
 std::unique_ptr<DataFolderLock> ClaimDataFolder();

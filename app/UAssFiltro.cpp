@@ -32,7 +32,8 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name) {
 
 } // namespace
 
-TFAssFiltro::TFAssFiltro(MainState& state, QWidget* parent) : QDialog(parent), m_state(state) {
+TFAssFiltro::TFAssFiltro(MainState& state, Opening opening, QWidget* parent)
+    : QDialog(parent), m_state(state), m_opening(opening) {
     setObjectName(QStringLiteral("TFAssFiltro"));
     BuildWindow();
 }
@@ -211,7 +212,7 @@ void TFAssFiltro::showEvent(QShowEvent* event) {
         row >= 1 && row < grid.RowCount() && !grid.Cells(FilterRule::FieldWord, row).isEmpty();
     RBAlterar->setEnabled(holdsRule);
     RBExcluir->setEnabled(holdsRule);
-    if (holdsRule) {
+    if (holdsRule && m_opening == Opening::SelectedRule) {
         RBAlterar->setChecked(true);
         RBAlterarClick();
     } else {

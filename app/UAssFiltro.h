@@ -23,9 +23,13 @@ class TFAssFiltro : public QDialog {
     Q_OBJECT
 public:
     enum WizardPage : int { PagePrincipal = 0, PageOque, PageCondicao, PageConteudo };
+    // Opened for a new rule ("Novo filtro": "Incluir" is chosen) or for the rule the user
+    // selected in the grid ("Alterar" is chosen when that row holds a rule).
+    enum class Opening { NewRule, SelectedRule };
 
     // Works on state.FilterRow of state.AdvFiltros.
-    TFAssFiltro(MainState& state, QWidget* parent = nullptr);
+    TFAssFiltro(MainState& state, Opening opening = Opening::SelectedRule,
+                QWidget* parent = nullptr);
 
     // Whether a finish saved the rule file, and how that went.
     bool Saved() const { return m_saved; }
@@ -94,6 +98,7 @@ private:
     RuleValues WizardValues() const;
 
     MainState& m_state;
+    Opening m_opening;
     int m_lang = 0;
     int m_field = -1;
     int m_condition = -1;

@@ -188,10 +188,11 @@ void TFFTP::NMFTP1Progress(qint64 done, qint64 total) {
             int(qBound(qint64(0), (done * 100 + total / 2) / total, qint64(100))));
 }
 
-void TFFTP::NMFTP1Finished(FtpTransfer::Outcome outcome, const QString& error) {
+void TFFTP::NMFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure) {
     const int l = m_state.LanguageFlag;
     ProgressBar1->setValue(0);
     Button3->show();
+    const QString cause = FtpFailureText(failure, l);
     switch (outcome) {
     case FtpTransfer::Outcome::Done:
         if (uploading()) {
@@ -204,16 +205,13 @@ void TFFTP::NMFTP1Finished(FtpTransfer::Outcome outcome, const QString& error) {
         }
         return;
     case FtpTransfer::Outcome::ConnectionFailed:
-        Label1->setText(pick(l, u"Problema na coxeção ", u"Connection error ") + error);
+        Label1->setText(pick(l, u"Problema na coxeção ", u"Connection error ") + cause);
         return;
     case FtpTransfer::Outcome::TooLarge:
-        Label1->setText(QStringLiteral("Download failure: ") +
-                        pick(l, u"arquivo maior que 10 MiB", u"file over 10 MiB"));
-        return;
     case FtpTransfer::Outcome::TransferFailed:
         Label1->setText((uploading() ? QStringLiteral("Upload failure: ")
                                      : QStringLiteral("Download failure: ")) +
-                        error);
+                        cause);
         return;
     case FtpTransfer::Outcome::Cancelled:
         FormShow();

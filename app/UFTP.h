@@ -53,7 +53,7 @@ private:
     bool uploading() const;
     void NMFTP1Connect();
     void NMFTP1Progress(qint64 done, qint64 total);
-    void NMFTP1Finished(FtpTransfer::Outcome outcome, const QString& error);
+    void NMFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure);
 
     MainState& m_state;
     QString m_appDir;

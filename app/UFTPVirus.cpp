@@ -111,7 +111,7 @@ void TFFTPVirus::SimpleFTP1Work(qint64 done, qint64 total) {
     }
 }
 
-void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const QString& error) {
+void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure) {
     const int l = m_state.LanguageFlag;
     PB->setRange(0, 100);
     PB->setValue(0);
@@ -120,15 +120,13 @@ void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const QString&
     if (outcome != FtpTransfer::Outcome::Done) {
         // The rules stay as they are: only a whole update is merged.
         Button1->setEnabled(true);
+        const QString cause = FtpFailureText(failure, l);
         if (outcome == FtpTransfer::Outcome::ConnectionFailed) {
             SetStatus(pick(l, u"Falha na conexão", u"Connection failed") + QStringLiteral(": ") +
-                      error);
+                      cause);
             prompter().warning(windowTitle(), pick(l, u"Falha na conexão", u"Connection failed"));
-        } else if (outcome == FtpTransfer::Outcome::TooLarge) {
-            SetStatus(QStringLiteral("Download failure: ") +
-                      pick(l, u"arquivo maior que 10 MiB", u"file over 10 MiB"));
         } else {
-            SetStatus(QStringLiteral("Download failure: ") + error);
+            SetStatus(QStringLiteral("Download failure: ") + cause);
         }
         return;
     }
@@ -140,9 +138,17 @@ void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const QString&
         Button1->setEnabled(true);
         return;
     }
-    const QStringList lines = Cp1252::decode(file.readAll()).split(u'\n');
-    const int added = MergeVirusFilterUpdate(m_state.AdvFiltros, lines, l);
-    if (added > 0) {
+    const VirusUpdateMerge merge =
+        MergeVirusFilterUpdate(m_state.AdvFiltros, Cp1252::decode(file.readAll()), l);
+    if (merge.result != VirusUpdateMerge::Result::Merged) {
+        // Nothing was merged; the window stays for another try or a cancel.
+        const QString refused = VirusUpdateRefusedText(merge, l);
+        SetStatus(refused);
+        prompter().warning(windowTitle(), refused);
+        Button1->setEnabled(true);
+        return;
+    }
+    if (merge.added > 0) {
         QString saveError;
         if (!SaveFilterRules(m_state.AdvFiltros, AppPaths::dataPath(kFilterRulesFile), &saveError))
             prompter().warning(windowTitle(), saveError);

@@ -43,7 +43,7 @@ protected:
 private:
     void buildWindow();
     void SimpleFTP1Work(qint64 done, qint64 total);
-    void SimpleFTP1Finished(FtpTransfer::Outcome outcome, const QString& error);
+    void SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure);
     void SetStatus(const QString& text);
 
     MainState& m_state;

@@ -380,6 +380,9 @@ private:
     // Every text of the window in the language of LanguageFlag (no file, no pictures).
     void SetWindowTexts();
 
+    // The filter wizard on FilterRow, for a new rule or for the one selected (UQor50Lists.cpp).
+    void OpenFilterWizard(bool forNewRule);
+
     // Availability (UQor50Availability.cpp).
     void MarkUnavailable();
     void SetUnavailableTips();

@@ -202,7 +202,7 @@ void TFmain::AdvFiltrosClickCell(int row, int col) {
     m_state.FilterRow = row;
     // The active box only toggles the rule; a click on its words opens it in the wizard.
     if (row > 0 && col != FilterRule::Number && col != FilterRule::Active)
-        BFiltrosClick();
+        OpenFilterWizard(false);
 }
 
 void TFmain::AdvFiltrosCheckBoxClick(int col, int, bool) {
@@ -212,9 +212,16 @@ void TFmain::AdvFiltrosCheckBoxClick(int col, int, bool) {
 }
 
 void TFmain::BFiltrosClick() {
+    // "Novo filtro" makes a rule: the wizard opens on "Incluir", never on the selected rule.
+    OpenFilterWizard(true);
+}
+
+void TFmain::OpenFilterWizard(bool forNewRule) {
     if (m_state.FilterRow == 0)
         m_state.FilterRow = 1;
-    TFAssFiltro wizard(m_state, this);
+    TFAssFiltro wizard(
+        m_state, forNewRule ? TFAssFiltro::Opening::NewRule : TFAssFiltro::Opening::SelectedRule,
+        this);
     prompter().exec(wizard);
     if (wizard.Saved())
         ReportSave(wizard.SaveResult());

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "Language.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -183,6 +185,17 @@ bool isWritableFolder(const QString& dir) {
     return probe.open();
 }
 
+QString whyNotWritable(const QString& dir) {
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".qor-write-test-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    // A full disk may still take a new name but no byte.
+    const QByteArray bytes(512, '\0');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return {};
+}
+
 bool seedShippedData(const QString& fromDir, const QString& toDir, QString* error) {
     const QDir from(fromDir);
     const QDir to(toDir);
@@ -216,7 +229,9 @@ bool prepareAppDir(const Sources& sources, QString* error) {
     }
     if (!QDir().mkpath(sources.userDataDir)) {
         if (error)
-            *error = QStringLiteral("cannot create the data folder %1").arg(sources.userDataDir);
+            *error = pick(ReadStoredLanguage(), "Não foi possível criar a pasta de dados %1.",
+                          "Could not create the data folder %1.")
+                         .arg(sources.userDataDir);
         return false;
     }
     setAppDir(sources.userDataDir);
@@ -239,16 +254,31 @@ bool prepareAppDir(QString* error) {
 
 bool makeConfDir(QString* error) {
     const QString conf = appDir() + QString::fromUtf16(kConf);
+    const Language language = ReadStoredLanguage();
+    const auto fail = [&](const char* portuguese, const char* english, const QString& reason) {
+        if (error)
+            *error =
+                pick(language, portuguese, english).arg(QDir::toNativeSeparators(conf), reason);
+        return false;
+    };
     if (!QDir().mkpath(conf)) {
-        if (error)
-            *error = QStringLiteral("cannot create the folder %1").arg(conf);
-        return false;
+        QString reason = whyNotWritable(appDir());
+        if (reason.isEmpty())
+            reason = pick(language, "há um arquivo com esse nome", "a file of that name is there");
+        return fail("Não foi possível criar a pasta %1 (%2). O Qor guarda nela os seus dados.",
+                    "Could not create the folder %1 (%2). Qor keeps its data there.", reason);
     }
-    if (!QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner)) {
-        if (error)
-            *error = QStringLiteral("cannot restrict the folder %1 to its owner").arg(conf);
-        return false;
+    // Every data file is written here: a folder that takes no file would lose them all.
+    const QString refused = whyNotWritable(conf);
+    if (!refused.isEmpty()) {
+        return fail("Não é possível gravar na pasta %1 (%2). O Qor guarda nela os seus dados.",
+                    "The folder %1 cannot be written (%2). Qor keeps its data there.", refused);
+    }
+    QFile folder(conf);
+    if (!folder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ExeOwner)) {
+        return fail("Não foi possível restringir a pasta %1 ao seu dono (%2).",
+                    "Could not restrict the folder %1 to its owner (%2).", folder.errorString());
     }
     return true;
 }

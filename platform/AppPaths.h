@@ -63,18 +63,22 @@ Sources defaultSources();
 
 // True when a file can be created in the folder (tried, not guessed from the mode bits).
 bool isWritableFolder(const QString& dir);
+// Why a small file cannot be written in the folder, in the system's words ("Read-only file
+// system", "No space left on device"); empty when one can (tried and removed again).
+QString whyNotWritable(const QString& dir);
 
 // Copies the shipped data (Conf/domain.txt, imagens, Help) from one AppDir-like folder to
 // another, creating folders as needed and skipping every file that already exists there.
 bool seedShippedData(const QString& fromDir, const QString& toDir, QString* error = nullptr);
 
 // Chooses AppDir from the sources, seeds it when it is the user's data folder, sets it and
-// makes the Conf folder. False with a reason when the folder cannot be made.
+// makes the Conf folder. False with a reason, in the language stored under AppDir, when the
+// folder cannot be made or written.
 bool prepareAppDir(const Sources& sources, QString* error = nullptr);
 bool prepareAppDir(QString* error = nullptr);
 
-// Creates AppDir + "Conf" when missing and restricts it to its owner (0700): it holds the
-// account passwords.
+// Creates AppDir + "Conf" when missing, checks that it can be written and restricts it to its
+// owner (0700): it holds the account passwords. The reason is in the stored language.
 bool makeConfDir(QString* error = nullptr);
 
 // Sets AppDir for the life of the object and restores the previous one afterwards (tests).

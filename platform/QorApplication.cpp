@@ -2,9 +2,15 @@
 
 #include "Prompter.h"
 
+#include <csignal>
 #include <exception>
 
-QorApplication::QorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QorApplication::QorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Past a file-size limit (ulimit -f) the system would end the process at the first write
+    // that crosses it; ignored, that write fails with EFBIG like any refused write, and the
+    // save keeps the old file and says why.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool QorApplication::notify(QObject* receiver, QEvent* event) {
     QString failure;

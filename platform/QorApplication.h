@@ -1,7 +1,8 @@
 // The application object. An error that escapes an event handler (any std::exception, among
 // them the grid's errors) ends that handler only: it is caught here, before it can unwind
 // through the event loop, and shown to the user as a message box with its text. The data stay
-// as far as the handler got.
+// as far as the handler got. A write past the process's file-size limit fails instead of ending
+// the program.
 #pragma once
 
 #include <QApplication>

@@ -3,18 +3,37 @@
 
 #include "AppPaths.h"
 
-DataFolderLock::DataFolderLock(const QString& path) : m_file(path) {
+#include <QDir>
+#include <QFileInfo>
+
+DataFolderLock::DataFolderLock(const QString& path) : m_path(path), m_file(path) {
     // 0: never stale by age, only when its holder is gone.
     m_file.setStaleLockTime(0);
     if (m_file.tryLock(0)) {
         m_state = State::Held;
         return;
     }
-    QString host, application;
-    if (m_file.getLockInfo(&m_holder, &host, &application) && m_holder > 0)
-        m_state = State::HeldElsewhere;
-    else
+    if (m_file.error() == QLockFile::LockFailedError) {
+        QString host, application;
+        if (m_file.getLockInfo(&m_holder, &host, &application) && m_holder > 0) {
+            m_state = State::HeldElsewhere;
+            return;
+        }
         m_holder = 0;
+        // A lock file without a holder's name: its writer died before it was written, or is
+        // writing it now. The removal refuses while a running process holds the file.
+        if (m_file.removeStaleLockFile() && m_file.tryLock(0)) {
+            m_state = State::Held;
+            return;
+        }
+        if (m_file.error() == QLockFile::LockFailedError) {
+            m_state = State::HeldElsewhere;
+            return;
+        }
+    }
+    m_state = State::Unavailable;
+    // QLockFile says only what kind of failure it met; trying a file of our own finds why.
+    m_reason = AppPaths::whyNotWritable(QFileInfo(path).absolutePath());
 }
 
 DataFolderLock::~DataFolderLock() {
@@ -28,4 +47,16 @@ std::unique_ptr<DataFolderLock> LockDataFolder() {
 
 QString AlreadyRunningText(int languageFlag) {
     return pick(languageFlag, "O Qor já está em execução", "Qor is already running");
+}
+
+QString LockUnavailableText(int languageFlag, const DataFolderLock& lock) {
+    const QString reason = lock.reason().isEmpty()
+                               ? pick(languageFlag, "motivo desconhecido", "reason unknown")
+                               : lock.reason();
+    return pick(languageFlag,
+                "Não foi possível criar o arquivo %1 (%2), que impede que duas cópias do Qor "
+                "usem os mesmos dados. O Qor não será iniciado.",
+                "Could not create the file %1 (%2), which keeps two copies of Qor off the same "
+                "data. Qor will not start.")
+        .arg(QDir::toNativeSeparators(lock.path()), reason);
 }

@@ -1,11 +1,14 @@
 // One Qor per data folder. Each running copy loads the log, the accounts and the options at
 // start and writes them back at exit, so a second copy on the same folder would silently undo
 // the first one's records. The first copy holds a lock file in Conf for its whole life; a
-// second start finds it held and is told so (AlreadyRunningText) instead of starting.
+// second start finds it held and is told so (AlreadyRunningText) instead of starting. A copy
+// that cannot take the lock at all (a full disk, a folder it may not write) does not start
+// either: it could not know whether another copy runs.
 //
 // The lock file names its holder's process; a lock left behind by a copy that died (a crash, a
-// kill) is recognised as such and taken over. However long the holder runs, its lock is never
-// taken for being old.
+// kill) is recognised as such and taken over, and so is a lock file that names no process (cut
+// short by a crash) once no running process holds it. However long the holder runs, its lock
+// is never taken for being old.
 #pragma once
 
 #include <QLockFile>
@@ -20,7 +23,7 @@ public:
     enum class State {
         Held,          // this process holds the folder
         HeldElsewhere, // another running copy holds it
-        Unavailable,   // no lock file can be made here (the copy runs without one)
+        Unavailable,   // no lock file can be made here (reason() says why)
     };
 
     // Tries to take the lock file at path, without waiting.
@@ -31,13 +34,18 @@ public:
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     State state() const { return m_state; }
-    // The holder's process id when another copy holds the folder, else 0.
+    // The holder's process id when another copy holds the folder and says so, else 0.
     qint64 holder() const { return m_holder; }
+    // Why the lock file cannot be made, in the system's words (Unavailable only).
+    QString reason() const { return m_reason; }
+    QString path() const { return m_path; }
 
 private:
+    QString m_path;
     QLockFile m_file;
     State m_state = State::Unavailable;
     qint64 m_holder = 0;
+    QString m_reason;
 };
 
 // Takes the lock of the data folder under AppDir.
@@ -45,3 +53,5 @@ std::unique_ptr<DataFolderLock> LockDataFolder();
 
 // What a second start tells the user (0 Portuguese, 1 English).
 QString AlreadyRunningText(int languageFlag);
+// What a start that cannot take the lock tells the user before it ends.
+QString LockUnavailableText(int languageFlag, const DataFolderLock& lock);

@@ -1,6 +1,7 @@
 #include "FtpTransfer.h"
 
 #include "OptionsFile.h"
+#include "Pop3ReplyPace.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,12 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+
 namespace {
 
-// Beyond this a server that sends nothing is given up.
+// Beyond this a server that does not answer is given up.
 constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kStallSeconds = 60;
 
 } // namespace
 
@@ -89,10 +91,19 @@ struct FtpJob {
     QString url;
     QString user, password;
     QString localPath;
+    // "SIZE <name>" for a download: the size the server announces for the file.
+    QByteArray sizeCommand;
+    FtpLimits limits;
     std::atomic<bool> cancel{false};
     bool announced = false;
     bool tooLarge = false;
+    bool tooSlow = false;
+    bool overdue = false;
     qint64 received = 0;
+    qint64 announcedSize = -1;
+    qint64 moved = 0;
+    Pop3ReplyPace pace{0, std::chrono::milliseconds(0)};
+    Pop3ReplyPace::Clock::time_point started;
     QSaveFile* target = nullptr;
     QFile* source = nullptr;
     QPointer<FtpTransfer> owner;
@@ -117,13 +128,77 @@ size_t readChunk(char* buffer, size_t size, size_t count, void* user) {
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
 }
 
+// A size as a server writes it: decimal digits, without a sign; -1 when it is none. A number
+// too long to be a size is taken as one past every bound.
+qint64 readSize(QByteArrayView digits) {
+    if (digits.isEmpty())
+        return -1;
+    qint64 value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+        if (value > FtpTransfer::kMaxDownloadBytes)
+            return FtpTransfer::kMaxDownloadBytes + 1;
+    }
+    return value;
+}
+
+// The size the server announces: the reply "213 <size>" to SIZE, else the "(<size> bytes)" of
+// the reply that opens the transfer.
+qint64 announcedSize(QByteArrayView line) {
+    line = line.trimmed();
+    if (line.startsWith("213 "))
+        return readSize(line.sliced(4).trimmed());
+    if (line.startsWith("150 ") || line.startsWith("125 ")) {
+        const qsizetype open = line.lastIndexOf('(');
+        const qsizetype close = line.indexOf(" bytes)", open);
+        if (open >= 0 && close > open)
+            return readSize(line.sliced(open + 1, close - open - 1));
+    }
+    return -1;
+}
+
+// Every reply of the server passes here (libcurl hands FTP replies to the header callback).
+size_t onReply(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<FtpJob*>(user);
+    const size_t bytes = size * count;
+    if (job->upload)
+        return bytes;
+    const QByteArrayView line(data, qsizetype(bytes));
+    const qint64 announced = announcedSize(line);
+    const bool fromSizeReply = line.startsWith("213 ");
+    if (announced >= 0 && (job->announcedSize < 0 || fromSizeReply))
+        job->announcedSize = announced;
+    if (job->announcedSize > FtpTransfer::kMaxDownloadBytes) {
+        job->tooLarge = true; // nothing of it is fetched
+        return 0;
+    }
+    return bytes;
+}
+
 int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
                curl_off_t upNow) {
     auto* job = static_cast<FtpJob*>(user);
     if (job->cancel)
         return 1;
-    const qint64 total = job->upload ? qint64(upTotal) : qint64(downTotal);
+    const auto now = Pop3ReplyPace::Clock::now();
     const qint64 done = job->upload ? qint64(upNow) : qint64(downNow);
+    if (done > job->moved) {
+        job->pace.received(now, done - job->moved);
+        job->moved = done;
+    }
+    if (now - job->started > job->limits.overall) {
+        job->overdue = true;
+        return 1;
+    }
+    if (now > job->pace.deadline()) {
+        job->tooSlow = true;
+        return 1;
+    }
+    qint64 total = job->upload ? qint64(upTotal) : qint64(downTotal);
+    if (!job->upload && job->announcedSize >= 0)
+        total = job->announcedSize;
     if (job->owner && (done > 0 || total > 0))
         QMetaObject::invokeMethod(job->owner, "progress", Qt::QueuedConnection, Q_ARG(qint64, done),
                                   Q_ARG(qint64, total));
@@ -159,40 +234,111 @@ bool isConnectionError(CURLcode code) {
     }
 }
 
+// The cause of a failed call by its own code (libcurl's error buffer keeps the first message of
+// a transfer, which may be an earlier step's that did no harm, so it is not used).
+FtpFailure causeOf(CURL* curl, CURLcode code) {
+    using Cause = FtpFailure::Cause;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return {Cause::HostNotFound};
+    case CURLE_COULDNT_CONNECT: {
+        long error = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &error);
+        switch (error) {
+        case ECONNREFUSED:
+            return {Cause::Refused};
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case EHOSTDOWN:
+            return {Cause::Unreachable};
+        case ETIMEDOUT:
+            return {Cause::TimedOut};
+        default:
+            return {Cause::Other, QString::fromUtf8(curl_easy_strerror(code))};
+        }
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return {Cause::TimedOut};
+    case CURLE_LOGIN_DENIED:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+        return {Cause::LoginRefused};
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED: // a folder the server would not change to
+        return {Cause::NotFound};
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+        return {Cause::ServerRefused};
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+        return {Cause::NotFtp};
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_CANT_GET_HOST:
+        return {Cause::DataConnection};
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+        return {Cause::Insecure};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return {Cause::Certificate};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return {Cause::Broken};
+    case CURLE_FILESIZE_EXCEEDED:
+        return {Cause::TooLarge};
+    default:
+        return {Cause::Other, QString::fromUtf8(curl_easy_strerror(code))};
+    }
+}
+
+// The last part of a remote path, when it can be named in a command.
+QByteArray remoteFileName(const QString& remotePath) {
+    const QString name = remotePath.section(u'/', -1);
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
+    }
+    return name.toUtf8();
+}
+
 // The transfer itself, on the worker thread.
-std::pair<FtpTransfer::Outcome, QString> transfer(FtpJob& job) {
+std::pair<FtpTransfer::Outcome, FtpFailure> transfer(FtpJob& job) {
     using Outcome = FtpTransfer::Outcome;
+    using Cause = FtpFailure::Cause;
     QSaveFile target(job.localPath);
     QFile source(job.localPath);
     if (job.upload) {
         if (!source.open(QIODevice::ReadOnly))
-            return {Outcome::TransferFailed, source.errorString()};
+            return {Outcome::TransferFailed, {Cause::LocalFile, source.errorString()}};
         job.source = &source;
     } else {
         QDir().mkpath(QFileInfo(job.localPath).absolutePath());
         if (!target.open(QIODevice::WriteOnly))
-            return {Outcome::TransferFailed, target.errorString()};
+            return {Outcome::TransferFailed, {Cause::LocalFile, target.errorString()}};
         job.target = &target;
     }
     CURL* curl = curl_easy_init();
     if (!curl)
-        return {Outcome::TransferFailed, QStringLiteral("libcurl")};
-    char message[CURL_ERROR_SIZE] = {};
+        return {Outcome::TransferFailed, {Cause::Other, QStringLiteral("libcurl")}};
     const QByteArray url = job.url.toUtf8();
     const QByteArray user = job.user.toUtf8();
     const QByteArray password = job.password.toUtf8();
+    curl_slist* preQuote = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, kConnectTimeoutSeconds * 1000);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &job);
@@ -206,22 +352,46 @@ std::pair<FtpTransfer::Outcome, QString> transfer(FtpJob& job) {
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeChunk);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onReply);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &job);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                          curl_off_t(FtpTransfer::kMaxDownloadBytes));
+        // libcurl would stop reading at the size the server announces and call a shorter file
+        // whole; it reads to the end instead, and the size is compared here. SIZE is asked
+        // (allowed to fail: "*") so that the server still announces it.
+        curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        if (!job.sizeCommand.isEmpty()) {
+            preQuote = curl_slist_append(nullptr, job.sizeCommand.constData());
+            curl_easy_setopt(curl, CURLOPT_PREQUOTE, preQuote);
+        }
     }
+    job.started = Pop3ReplyPace::Clock::now();
+    job.pace = Pop3ReplyPace(job.limits.minBytesPerSecond, job.limits.paceWindow);
+    job.pace.start(job.started);
     const CURLcode code = curl_easy_perform(curl);
+    const FtpFailure failure = causeOf(curl, code);
     curl_easy_cleanup(curl);
-    const QString error = QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
+    curl_slist_free_all(preQuote);
     if (job.cancel)
-        return {Outcome::Cancelled, QString()};
+        return {Outcome::Cancelled, {}};
     if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return {Outcome::TooLarge, error};
+        return {Outcome::TooLarge, {Cause::TooLarge}};
+    if (job.overdue)
+        return {Outcome::TransferFailed, {Cause::TimedOut}};
+    if (job.tooSlow)
+        return {Outcome::TransferFailed, {Cause::TooSlow}};
     if (code != CURLE_OK)
         return {isConnectionError(code) ? Outcome::ConnectionFailed : Outcome::TransferFailed,
-                error};
+                failure};
+    if (!job.upload && job.announcedSize >= 0 && job.announcedSize != job.received) {
+        FtpFailure mismatch(Cause::SizeMismatch);
+        mismatch.announced = job.announcedSize;
+        mismatch.received = job.received;
+        return {Outcome::TransferFailed, mismatch};
+    }
     if (!job.upload && !target.commit())
-        return {Outcome::TransferFailed, target.errorString()};
-    return {Outcome::Done, QString()};
+        return {Outcome::TransferFailed, {Cause::LocalFile, target.errorString()}};
+    return {Outcome::Done, {}};
 }
 
 } // namespace
@@ -252,6 +422,9 @@ void FtpTransfer::download(const FtpSettings& settings, const QString& remotePat
     job->user = settings.user;
     job->password = settings.password;
     job->localPath = localPath;
+    const QByteArray name = remoteFileName(remotePath);
+    if (!name.isEmpty())
+        job->sizeCommand = "*SIZE " + name;
     run(job);
 }
 
@@ -270,23 +443,24 @@ void FtpTransfer::run(std::shared_ptr<FtpJob> job) {
     if (m_thread)
         return; // one transfer at a time
     job->owner = this;
+    job->limits = m_limits;
     m_job = job;
     m_thread = QThread::create([this, job] {
         // Captured by name: structured bindings cannot be captured by every compiler we build
         // with.
-        const std::pair<Outcome, QString> result = transfer(*job);
+        const std::pair<Outcome, FtpFailure> result = transfer(*job);
         QMetaObject::invokeMethod(
             this, [this, result] { reportEnd(result.first, result.second); }, Qt::QueuedConnection);
     });
     m_thread->start();
 }
 
-void FtpTransfer::reportEnd(Outcome outcome, const QString& error) {
+void FtpTransfer::reportEnd(Outcome outcome, const FtpFailure& failure) {
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
         m_thread = nullptr;
     }
     m_job.reset();
-    Q_EMIT finished(outcome, error);
+    Q_EMIT finished(outcome, failure);
 }

@@ -2,13 +2,18 @@
 // responsive: it reports progress, can be cancelled, and ends with one finished() on the
 // thread that started it. Active mode ("PORT -"), TLS when the server offers it. A download
 // goes to a temporary file beside its target and replaces the target only when complete, so a
-// broken transfer leaves the old file intact; it is bounded, since the server may be hostile.
+// broken transfer leaves the old file intact. The server may be hostile: a download is bounded
+// in size, must arrive whole (when the server announces a size, exactly that many bytes), and
+// every transfer must keep a slowest pace and end within an overall time.
 #pragma once
+
+#include "FtpFailure.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class QThread;
@@ -31,6 +36,15 @@ struct FtpSettings {
     static FtpSettings read(const QString& iniPath);
 };
 
+// How slow and how long a transfer may be. The pace is the POP3 session's: at least
+// minBytesPerSecond on average over any paceWindow from the start (so a file smaller than one
+// window's worth must be whole within one window).
+struct FtpLimits {
+    qint64 minBytesPerSecond = 1024;
+    std::chrono::milliseconds paceWindow{60'000};
+    std::chrono::milliseconds overall{30 * 60'000};
+};
+
 class FtpTransfer : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +63,8 @@ public:
                 const QString& remoteName);
     void cancel();
     bool isRunning() const { return m_thread != nullptr; }
+    // For the transfers started after the call (tests shorten them).
+    void setLimits(const FtpLimits& limits) { m_limits = limits; }
 
     // The URL of a remote path: an absolute path starts with "%2F" so that the server takes it
     // from the root rather than from the login folder.
@@ -58,12 +74,14 @@ Q_SIGNALS:
     // The server accepted the log-in and the transfer begins.
     void connected();
     void progress(qint64 done, qint64 total);
-    void finished(FtpTransfer::Outcome outcome, const QString& error);
+    // failure.cause is None for Done and Cancelled.
+    void finished(FtpTransfer::Outcome outcome, const FtpFailure& failure);
 
 private:
     void run(std::shared_ptr<FtpJob> job);
-    void reportEnd(FtpTransfer::Outcome outcome, const QString& error);
+    void reportEnd(FtpTransfer::Outcome outcome, const FtpFailure& failure);
 
     QThread* m_thread = nullptr;
     std::shared_ptr<FtpJob> m_job;
+    FtpLimits m_limits;
 };

@@ -30,7 +30,8 @@ qint64 readKilobytes(QByteArrayView field) {
     qint64 value = 0;
     const char* end = field.data() + field.size();
     const auto r = std::from_chars(field.data(), end, value);
-    if (field.isEmpty() || r.ec != std::errc() || r.ptr != end || value < 0)
+    if (field.isEmpty() || r.ec != std::errc() || r.ptr != end || value < 0 ||
+        value > kMaxLogKilobytes)
         return 0;
     return value;
 }

@@ -18,6 +18,9 @@
 #include <vector>
 
 inline constexpr int kStatisticsDays = 365;
+// The largest size a record may give (about 2 TiB, the largest a grid cell counts): a sender's
+// kilobytes are summed over records, and what no message can weigh is a damaged field.
+inline constexpr qint64 kMaxLogKilobytes = 2147483647;
 
 struct KindCounts {
     quint32 deleted = 0;
@@ -46,7 +49,7 @@ struct StatisticsRecord {
 // Reads one log line as the statistics take it. A line is not a record (false) when its date
 // or its time cannot be read, the date lies outside the calendar, or it has fewer than the
 // seven fields the program writes. The time may use "." or "," as its decimal separator; a
-// size that is no non-negative integer counts as 0.
+// size that is no integer from 0 to kMaxLogKilobytes counts as 0.
 bool ReadStatisticsRecord(QByteArrayView line, StatisticsRecord* record);
 
 struct LogStatistics {

@@ -2,50 +2,145 @@
 
 #include "AtomicFile.h"
 #include "ExtGridFile.h"
+#include "Language.h"
+#include "ListEditing.h"
 #include "MainState.h"
 #include "Reasons.h"
 #include "StoredWords.h"
 
 #include <QSet>
 
-int MergeVirusFilterUpdate(TExtGridData& rules, const QStringList& lines, int languageFlag) {
-    if (rules.ColCount() < FilterRule::Count)
-        rules.SetColCount(FilterRule::Count);
+#include <vector>
+
+namespace {
+
+struct NewRule {
+    int field = 0;
+    QString value;
+};
+
+// Calls take(line) for every line of the text; CR LF, a lone CR and a lone LF each end one.
+// Stops early when take returns false.
+template <typename Take> void forEachLine(QStringView text, Take take) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (!take(text.sliced(start, i - start)))
+            return;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        take(text.sliced(start));
+}
+
+// The active box does not count: loading the rule file ticks the box of every row, an empty
+// one too.
+bool holdsNoRule(const TExtGridData& rules, int row) {
+    for (const int col : {FilterRule::FieldWord, FilterRule::ConditionWord, FilterRule::Content,
+                          FilterRule::FieldIndex, FilterRule::ConditionIndex}) {
+        if (!rules.CellIsEmpty(col, row))
+            return false;
+    }
+    return true;
+}
+
+void writeRule(TExtGridData& rules, int row, const NewRule& rule, int languageFlag) {
+    rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
+    if (!rules.HasCheckBox(FilterRule::Active, row))
+        rules.AddCheckBox(FilterRule::Active, row, false, true);
+    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(rule.field, languageFlag));
+    rules.SetCells(FilterRule::ConditionWord, row,
+                   FilterConditionWord(rule.field, FilterRule::Virus, languageFlag));
+    rules.SetCells(FilterRule::Content, row, rule.value);
+    rules.SetCellAsInteger(FilterRule::FieldIndex, row, rule.field);
+    rules.SetCellAsInteger(FilterRule::ConditionIndex, row, FilterRule::Virus);
+}
+
+} // namespace
+
+VirusUpdateMerge MergeVirusFilterUpdate(TExtGridData& rules, QStringView text, int languageFlag) {
+    using Result = VirusUpdateMerge::Result;
     QSet<QString> present;
-    for (int row = 1; row < rules.RowCount(); ++row)
+    std::vector<int> freeRows;
+    int ruleCount = 0;
+    for (int row = 1; row < rules.RowCount(); ++row) {
+        if (holdsNoRule(rules, row)) {
+            freeRows.push_back(row);
+            continue;
+        }
+        ++ruleCount;
         present.insert(rules.Cells(FilterRule::Content, row).toCaseFolded());
-    int added = 0;
-    for (const QString& raw : lines) {
-        QString line = raw;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    }
+
+    // Everything is read before the grid changes, so that a refused update leaves no trace.
+    std::vector<NewRule> added;
+    bool tooMany = false;
+    forEachLine(text, [&](QStringView line) {
         if (line.size() < 3)
-            continue; // a kind and a separator without a value
+            return true; // a kind and a separator without a value
         const QChar kind = line.at(0);
         if (kind != u'A' && kind != u'X')
-            continue;
-        const QString value = line.mid(2);
-        if (value.trimmed().isEmpty() || present.contains(value.toCaseFolded()))
-            continue;
-        present.insert(value.toCaseFolded());
-        const int field = kind == u'A' ? FilterRule::FieldSubject : FilterRule::FieldAttachment;
-        // The grid at rest holds one empty rule row: the first rule fills it.
-        int row = rules.RowCount() - 1;
-        if (row < 1 || !rules.Cells(1, 1).isEmpty()) {
-            rules.SetRowCount(rules.RowCount() + 1);
-            row = rules.RowCount() - 1;
+            return true;
+        QString value = CleanListEntry(line.sliced(2));
+        if (value.trimmed().isEmpty())
+            return true;
+        const QString key = value.toCaseFolded();
+        if (present.contains(key))
+            return true;
+        if (int(added.size()) == kMaxVirusUpdateRules) {
+            tooMany = true;
+            return false;
         }
-        rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
-        rules.AddCheckBox(FilterRule::Active, row, false, true);
-        rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(field, languageFlag));
-        rules.SetCells(FilterRule::ConditionWord, row,
-                       FilterConditionWord(field, FilterRule::Virus, languageFlag));
-        rules.SetCells(FilterRule::Content, row, value);
-        rules.SetCellAsInteger(FilterRule::FieldIndex, row, field);
-        rules.SetCellAsInteger(FilterRule::ConditionIndex, row, FilterRule::Virus);
-        ++added;
+        present.insert(key);
+        added.push_back({kind == u'A' ? FilterRule::FieldSubject : FilterRule::FieldAttachment,
+                         std::move(value)});
+        return true;
+    });
+    if (tooMany)
+        return {Result::TooManyNew, 0};
+    if (ruleCount + int(added.size()) > kMaxFilterRules)
+        return {Result::GridFull, 0};
+    if (added.empty())
+        return {Result::Merged, 0};
+
+    // The index columns are hidden, but count as columns of the rule.
+    if (rules.RealColCount() < FilterRule::Count)
+        rules.SetColCount(rules.ColCount() + FilterRule::Count - rules.RealColCount());
+    const int oldRowCount = rules.RowCount();
+    const int appended = std::max(0, int(added.size()) - int(freeRows.size()));
+    // One growth for the whole update: it is the only step that can refuse.
+    rules.SetRowCount(std::max(oldRowCount, 1) + appended);
+    for (int row = std::max(oldRowCount, 1); row < rules.RowCount(); ++row)
+        freeRows.push_back(row);
+    for (size_t i = 0; i < added.size(); ++i)
+        writeRule(rules, freeRows[i], added[i], languageFlag);
+    return {Result::Merged, int(added.size())};
+}
+
+QString VirusUpdateRefusedText(const VirusUpdateMerge& merge, int languageFlag) {
+    switch (merge.result) {
+    case VirusUpdateMerge::Result::Merged:
+        break;
+    case VirusUpdateMerge::Result::TooManyNew:
+        return pick(languageFlag,
+                    "A atualização do filtro foi recusada: ela incluiria mais de %1 filtros "
+                    "novos. Nenhum filtro foi alterado.",
+                    "The filter update was refused: it would add more than %1 new filters. No "
+                    "filter was changed.")
+            .arg(kMaxVirusUpdateRules);
+    case VirusUpdateMerge::Result::GridFull:
+        return pick(languageFlag,
+                    "A atualização do filtro foi recusada: a tabela de filtros passaria de %1 "
+                    "filtros. Nenhum filtro foi alterado.",
+                    "The filter update was refused: the filter table would hold more than %1 "
+                    "filters. No filter was changed.")
+            .arg(kMaxFilterRules);
     }
-    return added;
+    return {};
 }
 
 bool SaveFilterRules(TExtGridData& rules, const QString& path, QString* error) {

@@ -1,5 +1,6 @@
 // Arbitrary bytes as the downloaded virus-filter update: merging must add only rules with a
-// value, never two with the same content, and a second merge of the same file adds nothing.
+// value, never two with the same content, within its bounds, or change nothing at all; and a
+// second merge of the same file adds nothing.
 #include "Cp1252.h"
 #include "MainState.h"
 #include "VirusFilterUpdate.h"
@@ -12,10 +13,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QStringList lines = Cp1252::decode(bytes).split(u'\n');
+    const QString text = Cp1252::decode(bytes);
     MainState state;
     TExtGridData& rules = state.AdvFiltros;
-    const int added = MergeVirusFilterUpdate(rules, lines, 0);
+    const int rowsBefore = rules.RowCount();
+    const VirusUpdateMerge merge = MergeVirusFilterUpdate(rules, text, 0);
+    if (merge.result != VirusUpdateMerge::Result::Merged) {
+        if (merge.added != 0 || rules.RowCount() != rowsBefore ||
+            !rules.CellIsEmpty(FilterRule::Content, 1))
+            std::abort();
+        return 0;
+    }
     QSet<QString> contents;
     int filled = 0;
     for (int row = 1; row < rules.RowCount(); ++row) {
@@ -23,11 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (content.isEmpty())
             continue;
         ++filled;
-        if (content.trimmed().isEmpty() || contents.contains(content.toCaseFolded()))
+        if (content.trimmed().isEmpty() || contents.contains(content.toCaseFolded()) ||
+            content.contains(u'\r') || content.contains(u'\n'))
             std::abort();
         contents.insert(content.toCaseFolded());
     }
-    if (filled != added || MergeVirusFilterUpdate(rules, lines, 1) != 0)
+    if (filled != merge.added || filled > kMaxVirusUpdateRules ||
+        rules.RealColCount() != FilterRule::Count ||
+        MergeVirusFilterUpdate(rules, text, 1).added != 0)
         std::abort();
     return 0;
 }

@@ -1,9 +1,11 @@
-// One Qor per data folder: the lock a running copy holds, what a second start is told, and the
-// lock of a copy that died.
+// One Qor per data folder: the lock a running copy holds, what a second start is told, the
+// lock of a copy that died, and a start that cannot take the lock at all.
 #include "DataFolderLock.h"
 
 #include "AppPaths.h"
 #include "DataFolderClaim.h"
+#include "Peers.h"
+#include "ReadOnlyFolder.h"
 #include "ScriptedPrompter.h"
 #include "Wait.h"
 
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +33,11 @@ protected:
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Conf")));
     }
     QString lockPath() const { return m_dir.filePath(QStringLiteral("Conf/qor.lock")); }
+    void storeLanguage(const char* flag) {
+        QFile stored(m_dir.filePath(QStringLiteral("Conf/Idioma.txt")));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(flag);
+    }
 
     QTemporaryDir m_dir;
     AppPaths::ScopedAppDir m_scope{m_dir.path()};
@@ -60,6 +71,82 @@ TEST_F(DataFolder, TheLockOfACopyThatDiedIsTakenOver) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(lockPath()));
     EXPECT_EQ(LockDataFolder()->state(), DataFolderLock::State::Held);
+}
+
+// A lock file that names no process (its writer died while making it) keeps no one out once
+// no running process holds it.
+TEST_F(DataFolder, ALockFileWithoutAHolderIsTakenOver) {
+    for (const QByteArray& left : {QByteArray(), QByteArray("not a lock\n")}) {
+        QFile file(lockPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(left);
+        file.close();
+        const auto lock = LockDataFolder();
+        EXPECT_EQ(lock->state(), DataFolderLock::State::Held);
+    }
+}
+
+// Mounts a tiny tmpfs on `where`, in a private mount namespace of this thread, and fills it.
+// Empty when done, else what was refused.
+std::string fillPrivateTmpfs(const QString& where) {
+    const auto refused = [](const char* what) {
+        return std::string(what) + " (" + std::strerror(errno) + ")";
+    };
+    if (unshare(CLONE_NEWNS) != 0)
+        return refused("no private mount namespace: unshare");
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return refused("cannot make the mounts private");
+    if (mount("qor-test", QFile::encodeName(where).constData(), "tmpfs", 0, "size=16k,mode=0700") !=
+        0)
+        return refused("cannot mount a tmpfs");
+    QFile filler(where + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return "cannot make the filler file";
+    const QByteArray block(512, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    return {};
+}
+
+// A lock that cannot be taken, whatever the reason (a full disk, a folder that takes no file),
+// stops the start with that reason in the stored language: without it this copy cannot know
+// whether another one runs.
+TEST_F(DataFolder, ALockThatCannotBeTakenStopsTheStart) {
+    const QString conf = m_dir.filePath(QStringLiteral("Conf"));
+    // Read-only: the superuser's folder is a read-only mount, anyone else's loses its write bit.
+    storeLanguage("1\r\n");
+    {
+        QorTest::ReadOnlyFolder readOnly(conf);
+        if (!readOnly.error().isEmpty())
+            QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
+        ScriptedPrompter prompter;
+        const ScopedPrompter scope(prompter);
+        EXPECT_EQ(ClaimDataFolder(), nullptr);
+        const int refusal = geteuid() == 0 ? EROFS : EACCES;
+        EXPECT_EQ(
+            prompter.texts(),
+            QStringList{QStringLiteral("Could not create the file %1 (%2), which keeps two "
+                                       "copies of Qor off the same data. Qor will not start.")
+                            .arg(lockPath(), QString::fromLocal8Bit(std::strerror(refusal)))});
+    }
+    // Full: the disk takes the lock file's name but none of its bytes.
+    const std::string refused = fillPrivateTmpfs(conf);
+    if (!refused.empty())
+        QOR_SKIP_UNLESS_REQUIRED(refused + "; the full-disk case is not tested here");
+    const auto lock = LockDataFolder();
+    EXPECT_EQ(lock->state(), DataFolderLock::State::Unavailable);
+    EXPECT_EQ(lock->reason().toStdString(), std::strerror(ENOSPC));
+    EXPECT_FALSE(QFile::exists(lockPath()));
+    ScriptedPrompter prompter;
+    const ScopedPrompter scope(prompter);
+    // The mount hides the stored language: Portuguese.
+    EXPECT_EQ(ClaimDataFolder(), nullptr);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QString::fromUtf8("Não foi possível criar o arquivo %1 (%2), que impede "
+                                            "que duas cópias do Qor usem os mesmos dados. O Qor "
+                                            "não será iniciado.")
+                              .arg(lockPath(), QString::fromLocal8Bit(std::strerror(ENOSPC)))});
+    umount2(QFile::encodeName(conf).constData(), MNT_DETACH);
 }
 
 // The program itself: started on a folder, it holds the folder while it runs, so a second

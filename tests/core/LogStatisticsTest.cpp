@@ -86,6 +86,22 @@ TEST(LogStatistics, SkipsWhatIsNoRecordAndWhatLiesOutsideTheWindow) {
     EXPECT_EQ(r.msecs, 18 * 3600 * 1000);
 }
 
+// A damaged log may give any size: past what a message can weigh it counts as 0, so a sender's
+// sum stays bounded (two sizes of 8e18 once overflowed it).
+TEST(LogStatistics, SizesPastTheirBoundCountAsZero) {
+    const QString day = QString::number(LogDayNumber(kToday));
+    const FilterLog log = logOf({
+        day + QStringLiteral(";\"0.5\";0;a@b;c;8000000000000000000;b;;;;;;;;"),
+        day + QStringLiteral(";\"0.6\";0;a@b;c;8000000000000000000;b;;;;;;;;"),
+        day + QStringLiteral(";\"0.7\";0;a@b;c;%1;b;;;;;;;;").arg(kMaxLogKilobytes),
+        day + QStringLiteral(";\"0.8\";0;a@b;c;%1;b;;;;;;;;").arg(kMaxLogKilobytes + 1),
+    });
+    const LogStatistics s = ComputeLogStatistics(log, kToday);
+    ASSERT_EQ(s.deletedSenders.size(), 1u);
+    EXPECT_EQ(s.deletedSenders[0].messages, 4);
+    EXPECT_EQ(s.deletedSenders[0].kilobytes, kMaxLogKilobytes);
+}
+
 TEST(LogStatistics, AnEmptyWindowHasNoDatesAndDaysClampToTheWindow) {
     const LogStatistics s =
         ComputeLogStatistics(logOf({line(kToday.addDays(-400), "0", "a@b", 1)}), kToday);

@@ -1,8 +1,10 @@
 // The list exchange and the virus-filter update against a real FTP server on loopback, driven
 // through the windows' buttons: the user's list uploaded, the general list downloaded and used
-// at once, a download broken in the middle, cancelled or too large leaving the old list, nothing
-// sent after a cancelled save dialog, no clear text with a server that offers TLS, the virus
-// update merged once and not twice, and nothing of a broken one merged.
+// at once, a download broken in the middle, cancelled, too large, of another size than the
+// server announced, crawling or endless leaving the old list, each failure told by its own
+// cause in the user's language, nothing sent after a cancelled save dialog, no clear text with
+// a server that offers TLS, the virus update merged once and not twice, and nothing of a broken
+// or oversized one merged.
 #include "FtpPeer.h"
 #include "FtpTransfer.h"
 #include "MainWindowFixture.h"
@@ -15,6 +17,7 @@
 #include "VirusFilterUpdate.h"
 #include "Wait.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #define REQUIRE_PEER(peer)                                                                         \
     do {                                                                                           \
@@ -139,7 +143,8 @@ private Q_SLOTS:
                 QorTest::WaitUntil([&] { return window.Edit2->text().toLongLong() > 0; }, 15000));
             peer.stop();
             QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
-            QVERIFY(window.Label1->text() != kDownloaded);
+            QCOMPARE(window.Label1->text(),
+                     QString::fromUtf8("Download failure: a transferência foi interrompida"));
         }
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
         {
@@ -176,6 +181,134 @@ private Q_SLOTS:
         QCOMPARE(replaced, 0);
         // No partial copy is left beside the list.
         QCOMPARE(QDir(folder.path(QStringLiteral("Conf"))).entryList(QDir::Files), confFiles);
+    }
+
+    // A server that announces one size and sends another: the old list stays, and the user is
+    // told why.
+    void aFileOfAnotherSizeThanAnnouncedKeepsTheOldList() {
+        const QByteArray list = "new1@list.example\r\nnew2@list.example\r\n"; // 38 bytes
+        for (const qint64 announced : {qint64(5), qint64(100)}) {
+            ProgramFolder folder;
+            FtpPeer peer(0, {}, {}, announced);
+            REQUIRE_PEER(peer);
+            folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
+            folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
+            peer.write("web/anti-spam/listanegrageral/lista.txt", list);
+            MainState state;
+            int replaced = 0;
+            TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
+            window.show();
+            QTest::mouseClick(window.Button3, Qt::LeftButton);
+            QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+            QCOMPARE(window.Label1->text(),
+                     QString::fromUtf8("Download failure: o servidor anunciou %1 bytes e enviou "
+                                       "38; o arquivo anterior foi mantido")
+                         .arg(announced));
+            QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")),
+                     QByteArray("old@list.example\r\n"));
+            QCOMPARE(replaced, 0);
+        }
+    }
+
+    // Each failure is told by its own cause, in the user's language, never by what an earlier
+    // step of the transfer left in the library's error text.
+    void failuresAreToldByTheirCauseInTheUsersLanguage() {
+        FtpPeer peer;
+        REQUIRE_PEER(peer);
+        const QByteArray server = FtpPeer::settings();
+        const struct {
+            const char* name;
+            QByteArray settings;
+            int language;
+            QString status;
+        } cases[] = {
+            {"nothing listens", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n", 0,
+             QString::fromUtf8("Problema na coxeção conexão recusada")},
+            {"wrong password", server + "Senha=wrong\r\n", 0,
+             QString::fromUtf8("Problema na coxeção usuário ou senha recusados pelo servidor")},
+            {"no such file", server + "ArquivoListaGeral=none.txt\r\n", 0,
+             QString::fromUtf8("Download failure: arquivo ou pasta não encontrado no servidor")},
+            {"no such folder", server + "PastaListaGeral=web/none\r\n", 1,
+             QStringLiteral("Download failure: file or folder not found on the server")},
+            {"refused in English", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n", 1,
+             QStringLiteral("Connection error connection refused")},
+        };
+        peer.write("web/anti-spam/listanegrageral/lista.txt", "new@list.example\r\n");
+        for (const auto& c : cases) {
+            ProgramFolder folder;
+            folder.write(QStringLiteral("Conf/Sistema.ini"), c.settings);
+            MainState state;
+            state.LanguageFlag = c.language;
+            TFFTP window(state, folder.path(QString()) + u'/', {});
+            window.show();
+            QTest::mouseClick(window.Button3, Qt::LeftButton);
+            QVERIFY2(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000), c.name);
+            QVERIFY2(window.Label1->text() == c.status,
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name, window.Label1->text())));
+            QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/Lista.txt"))));
+        }
+    }
+
+    // A transfer that crawls below the slowest pace, or that would run past the overall time,
+    // is given up with its cause and leaves the old file (the limits shortened for the test).
+    void aCrawlingOrEndlessTransferIsGivenUp() {
+        const struct {
+            const char* name;
+            int bytesPerSecond;
+            FtpLimits limits;
+            FtpFailure::Cause cause;
+        } cases[] = {
+            {"crawling",
+             256,
+             {1024, std::chrono::milliseconds(1500), std::chrono::minutes(5)},
+             FtpFailure::Cause::TooSlow},
+            {"endless",
+             64 * 1024,
+             {1024, std::chrono::minutes(1), std::chrono::milliseconds(1500)},
+             FtpFailure::Cause::TimedOut},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir local;
+            const QString target = local.filePath(QStringLiteral("lista.txt"));
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
+            old.close();
+            FtpPeer peer(c.bytesPerSecond);
+            REQUIRE_PEER(peer);
+            peer.write("web/anti-spam/listanegrageral/lista.txt", QByteArray(4 << 20, 'x'));
+            FtpSettings settings = FtpSettings::read(QString());
+            settings.host = QString::fromLatin1(FtpPeer::kAddress);
+            settings.port = FtpPeer::kPort;
+            FtpTransfer transfer;
+            transfer.setLimits(c.limits);
+            bool ended = false;
+            FtpTransfer::Outcome outcome = FtpTransfer::Outcome::Done;
+            FtpFailure failure;
+            connect(&transfer, &FtpTransfer::finished, this,
+                    [&](FtpTransfer::Outcome o, const FtpFailure& f) {
+                        ended = true;
+                        outcome = o;
+                        failure = f;
+                    });
+            qint64 moved = 0;
+            connect(&transfer, &FtpTransfer::progress, this,
+                    [&](qint64 done, qint64) { moved = done; });
+            transfer.download(settings, QStringLiteral("web/anti-spam/listanegrageral/lista.txt"),
+                              target);
+            // Well before the file could have come whole at the server's pace.
+            QVERIFY2(QorTest::WaitUntil([&] { return ended; }, 30000), c.name);
+            QCOMPARE(outcome, FtpTransfer::Outcome::TransferFailed);
+            QVERIFY2(failure.cause == c.cause, c.name);
+            QVERIFY(moved > 0);
+            QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{"lista.txt"});
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+        }
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::TooSlow}, 0),
+                 QString::fromUtf8("o servidor enviou os dados devagar demais"));
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::TimedOut}, 1),
+                 QStringLiteral("the server did not answer in time"));
     }
 
     void virusUpdateIsMergedOnceAndNotTwice() {
@@ -247,9 +380,8 @@ private Q_SLOTS:
         window.show();
         QTest::mouseClick(window.Button3, Qt::LeftButton);
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
-        QVERIFY2(window.Label1->text().startsWith(QString::fromUtf8("Problema na coxeção ")) &&
-                     window.Label1->text().contains(u"certificate", Qt::CaseInsensitive),
-                 qPrintable(window.Label1->text()));
+        QCOMPARE(window.Label1->text(),
+                 QString::fromUtf8("Problema na coxeção o certificado do servidor foi recusado"));
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
         QCOMPARE(replaced, 0);
     }
@@ -276,14 +408,45 @@ private Q_SLOTS:
         QVERIFY(QorTest::WaitUntil([&] { return window.PB->value() > 0; }, 15000));
         peer.stop();
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
-        QVERIFY2(window.StatusText().startsWith(QStringLiteral("Download failure: ")),
-                 qPrintable(window.StatusText()));
+        QCOMPARE(window.StatusText(),
+                 QString::fromUtf8("Download failure: a transferência foi interrompida"));
         QVERIFY(window.isVisible());
         QVERIFY(window.Button1->isEnabled());
         QCOMPARE(ruleContents(state.AdvFiltros), rulesBefore);
         QCOMPARE(changed, 0);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/QorFiltro.ini"))));
         QVERIFY(!QFile::exists(AppPaths::dataPath(kVirusUpdateFile)));
+    }
+
+    // An update that would add more rules than one may bring is refused whole, with a message,
+    // and the window stays for a cancel.
+    void aVirusUpdatePastItsBoundIsRefusedWhole() {
+        ProgramFolder folder;
+        FtpPeer peer;
+        REQUIRE_PEER(peer);
+        folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
+        QByteArray update;
+        for (int i = 0; i <= kMaxVirusUpdateRules; ++i)
+            update += "A;Virus phrase " + QByteArray::number(i) + "\r\n";
+        peer.write("quindarelo/web/anti-spam/listaassunto/listavirus.txt", update);
+        MainState state;
+        state.LanguageFlag = 1;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        int changed = 0;
+        TFFTPVirus window(state, folder.path(QString()) + u'/', [&changed] { ++changed; });
+        window.show();
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+        const QString refused = QStringLiteral("The filter update was refused: it would add more "
+                                               "than 1000 new filters. No filter was changed.");
+        QCOMPARE(answers.texts(), QStringList{refused});
+        QCOMPARE(window.StatusText(), refused);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.Button1->isEnabled());
+        QCOMPARE(state.AdvFiltros.RowCount(), 2);
+        QCOMPARE(changed, 0);
+        QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/QorFiltro.ini"))));
     }
 
     void virusUpdateWithoutServerChangesNoRule() {
@@ -299,6 +462,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
         QCOMPARE(answers.texts(), QStringList{QString::fromUtf8("Falha na conexão")});
+        QCOMPARE(window.StatusText(), QString::fromUtf8("Falha na conexão: conexão recusada"));
         QVERIFY(window.Button1->isEnabled());
         QVERIFY(window.isVisible());
         QCOMPARE(state.AdvFiltros.RowCount(), 2);

@@ -19,9 +19,9 @@ public:
     static constexpr char kPassword[] = "talvex4082";
 
     // bytesPerSecond > 0 throttles the data connections; a certificate and its key (PEM files)
-    // make the server offer TLS.
+    // make the server offer TLS; announcedSize >= 0 is what it answers to every SIZE.
     explicit FtpPeer(int bytesPerSecond = 0, const QString& certificate = {},
-                     const QString& key = {}) {
+                     const QString& key = {}, qint64 announcedSize = -1) {
         for (const char* folder : {"web/anti-spam/listasenviadas", "web/anti-spam/listanegrageral",
                                    "quindarelo/web/anti-spam/listaassunto"})
             QDir().mkpath(path(QString::fromLatin1(folder)));
@@ -34,6 +34,8 @@ public:
         args << QString::number(bytesPerSecond);
         if (!certificate.isEmpty())
             args << certificate << key;
+        if (announcedSize >= 0)
+            args << QStringLiteral("--announce-size") << QString::number(announcedSize);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The interpreter that Debian's python3-pyftpdlib is installed for.
         m_process.start(QStringLiteral("/usr/bin/python3"), args);

@@ -2,11 +2,13 @@
 """A real FTP server for the list-exchange tests (pyftpdlib).
 
     ftp_server.py ADDRESS PORT USER PASSWORD HOME [BYTES-PER-SECOND [CERTIFICATE KEY]]
+                  [--announce-size N]
 
 Serves HOME as the user's root on ADDRESS:PORT; with BYTES-PER-SECOND above 0 the data
-connections are throttled, so that a test can break a transfer in the middle. With a
-CERTIFICATE and its KEY (PEM) the server offers TLS (AUTH TLS) without requiring it. Prints
-"ready" once it listens.
+connections are throttled, so that a test can break a transfer in the middle or watch it crawl.
+With a CERTIFICATE and its KEY (PEM) the server offers TLS (AUTH TLS) without requiring it. With
+--announce-size it answers every SIZE with N, whatever the file holds. Prints "ready" once it
+listens.
 """
 import sys
 
@@ -16,16 +18,27 @@ from pyftpdlib.servers import FTPServer
 
 
 def main():
-    address, port, user, password, home = sys.argv[1:6]
-    rate = int(sys.argv[6]) if len(sys.argv) > 6 else 0
+    args = sys.argv[1:]
+    announced = None
+    if "--announce-size" in args:
+        at = args.index("--announce-size")
+        announced = int(args[at + 1])
+        del args[at:at + 2]
+    address, port, user, password, home = args[0:5]
+    rate = int(args[5]) if len(args) > 5 else 0
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, home, perm="elradfmw")
     handler = FTPHandler
-    if len(sys.argv) > 8:
+    if len(args) > 7:
         from pyftpdlib.handlers import TLS_FTPHandler
         handler = TLS_FTPHandler
-        handler.certfile = sys.argv[7]
-        handler.keyfile = sys.argv[8]
+        handler.certfile = args[6]
+        handler.keyfile = args[7]
+    if announced is not None:
+        class Lying(handler):
+            def ftp_SIZE(self, path):
+                self.respond("213 %d" % announced)
+        handler = Lying
     handler.authorizer = authorizer
     if rate > 0:
         throttled = ThrottledDTPHandler

@@ -293,11 +293,13 @@ private Q_SLOTS:
         const QByteArray saved = folder.read("Conf/QorFiltro.ini");
         QVERIFY(saved.contains("ganhedinheiro"));
 
-        // A condition without content finishes without any.
+        // "Novo filtro" adds a rule, even with rule 1 there: the wizard opens on "Incluir"
+        // (changing rule 1 stays a choice). A condition without content finishes without any.
         answers.queueDialog([](QDialog& dialog) {
             auto& w = dynamic_cast<TFAssFiltro&>(dialog);
-            QVERIFY(w.RBAlterar->isChecked()); // a rule is selected
-            w.RBIncluir->click();
+            QVERIFY(w.RBIncluir->isChecked());
+            QVERIFY(w.RBAlterar->isEnabled());
+            QCOMPARE(w.LBOque->text(), QString());
             w.AssBAvancar->click();
             clickItem(w.CBOque, 2);
             w.AssBAvancar->click();
@@ -309,12 +311,15 @@ private Q_SLOTS:
         });
         window.BFiltros->click();
         QCOMPARE(rules.RowCount(), 3);
+        QCOMPARE(rules.RowTexts(1).mid(1),
+                 QStringList({"Assunto", "Igual a", "ganhedinheiro", "T", "0", "0"}));
         QCOMPARE(rules.RowTexts(2).mid(1, 3),
                  QStringList({QStringLiteral("Emitente-domínio"), "Todo numérico", ""}));
 
-        // A click on a rule's words opens it in the wizard; removing it asks no content.
+        // A click on a rule's words opens that rule in the wizard; removing it asks no content.
         answers.queueDialog([](QDialog& dialog) {
             auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            QVERIFY(w.RBAlterar->isChecked());
             QCOMPARE(w.LBOque->text(), QStringLiteral("Assunto"));
             w.RBExcluir->click();
             w.AssBAvancar->click();

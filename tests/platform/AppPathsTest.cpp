@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +216,36 @@ TEST_F(AppPathsPrepare, ExistingConfFolderIsRestrictedToItsOwner) {
     ASSERT_TRUE(AppPaths::prepareAppDir(m_sources));
     EXPECT_EQ(unixMode(AppPaths::confDir()), 0700);
     EXPECT_EQ(readFile(AppPaths::dataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
+}
+
+// The user's data folder made read-only: the start stops and says that the folder cannot be
+// written and why, in the language the user chose last.
+TEST_F(AppPathsPrepare, ReadOnlyDataFolderIsReportedInTheStoredLanguage) {
+    const QString conf = m_sources.userDataDir + QStringLiteral("/Conf");
+    writeFile(conf + QStringLiteral("/QorContas.ini"), "accounts");
+    for (const char* stored : {"0\r\n", "1\r\n"}) {
+        SCOPED_TRACE(stored);
+        writeFile(conf + QStringLiteral("/Idioma.txt"), stored);
+        QString error;
+        bool prepared = true;
+        {
+            QorTest::ReadOnlyFolder readOnly(m_sources.userDataDir);
+            if (!readOnly.error().isEmpty())
+                QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
+            prepared = AppPaths::prepareAppDir(m_sources, &error);
+        }
+        EXPECT_FALSE(prepared);
+        const QString expected =
+            stored[0] == '1'
+                ? QStringLiteral("The folder %1 cannot be written (%2). Qor keeps its data there.")
+                : QString::fromUtf8("Não é possível gravar na pasta %1 (%2). O Qor guarda nela os "
+                                    "seus dados.");
+        // The superuser's folder is a read-only mount; anyone else's loses its write bit.
+        const int refusal = geteuid() == 0 ? EROFS : EACCES;
+        EXPECT_EQ(error.toStdString(),
+                  expected.arg(conf, QString::fromLocal8Bit(std::strerror(refusal))).toStdString());
+        EXPECT_EQ(readFile(conf + QStringLiteral("/QorContas.ini")), QByteArray("accounts"));
+    }
 }
 
 TEST_F(AppPathsPrepare, UncreatableDataFolderIsReported) {
