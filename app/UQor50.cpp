@@ -427,6 +427,8 @@ void TFmain::UpdateSpeedButtons() {
     ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));
     PlaceAccountButtons(m_page == PageAccounts);
     SBDeleta->setVisible(m_page == PageDeleted && holdsMessages(m_state.AdvApagadas));
+    // The menu's send item acts on the same rows as SBDeleta.
+    Enviarmensagensaosselecionados1->setEnabled(holdsMessages(m_state.AdvApagadas));
 }
 
 // --- toolbar -------------------------------------------------------------------------------------

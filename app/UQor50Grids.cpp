@@ -374,7 +374,10 @@ void TFmain::desmarcartodasasmensagens1Click() {
 // --- handlers of windows built elsewhere --------------------------------------------------------
 
 void TFmain::Enviarmensagensaosselecionados1Click() {
-    // The send window for the ticked rows of AdvApagadas; it lives while it is shown.
+    // The send window for the ticked rows of AdvApagadas; it lives while it is shown. Without a
+    // deleted message there is nobody to write to.
+    if (!MessageRowView(m_state.AdvApagadas, 1).holdsMessage())
+        return;
     TFenviar window(m_state.AdvApagadas, m_state.LanguageFlag, Fconfig->dnsServer(), ImageList4(),
                     this);
     prompter().exec(window);
