@@ -426,9 +426,11 @@ void TFmain::UpdateSpeedButtons() {
     };
     ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));
     PlaceAccountButtons(m_page == PageAccounts);
-    SBDeleta->setVisible(m_page == PageDeleted && holdsMessages(m_state.AdvApagadas));
-    // The menu's send item acts on the same rows as SBDeleta.
-    Enviarmensagensaosselecionados1->setEnabled(holdsMessages(m_state.AdvApagadas));
+    // The send window needs a deleted message to write to its sender.
+    const bool deletedHoldsMessages = holdsMessages(m_state.AdvApagadas);
+    SBDeleta->setVisible(m_page == PageDeleted && deletedHoldsMessages);
+    SBDeleta->setEnabled(deletedHoldsMessages);
+    Enviarmensagensaosselecionados1->setEnabled(deletedHoldsMessages);
 }
 
 // --- toolbar -------------------------------------------------------------------------------------
