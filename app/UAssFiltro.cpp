@@ -150,6 +150,10 @@ void TFAssFiltro::BuildWindow() {
     connect(AssBVoltar, &QPushButton::clicked, this, &TFAssFiltro::AssBVoltarClick);
     connect(AssBConcluir, &QPushButton::clicked, this, &TFAssFiltro::AssBConcluirClick);
     connect(AssBCancelar, &QPushButton::clicked, this, &TFAssFiltro::AssBCancelarClick);
+    // The first page has nothing before it to go back to.
+    connect(PageManager1, &QStackedWidget::currentChanged, this,
+            [this](int page) { AssBVoltar->setEnabled(page != PagePrincipal); });
+    AssBVoltar->setEnabled(PageManager1->currentIndex() != PagePrincipal);
 }
 
 void TFAssFiltro::SetTexts() {

@@ -430,7 +430,11 @@ void TFmain::UpdateSpeedButtons() {
     };
     ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));
     PlaceAccountButtons(m_page == PageAccounts);
-    SBDeleta->setVisible(m_page == PageDeleted && holdsMessages(m_state.AdvApagadas));
+    // The send window needs a deleted message to write to its sender.
+    const bool deletedHoldsMessages = holdsMessages(m_state.AdvApagadas);
+    SBDeleta->setVisible(m_page == PageDeleted && deletedHoldsMessages);
+    SBDeleta->setEnabled(deletedHoldsMessages);
+    Enviarmensagensaosselecionados1->setEnabled(deletedHoldsMessages);
 }
 
 // --- toolbar -------------------------------------------------------------------------------------

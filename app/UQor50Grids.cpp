@@ -93,6 +93,12 @@ QImage drawImage(int index) {
         p.drawPoint(QPointF(8, 12.5));
         break;
     }
+    case ImageSent: // a closed envelope with a green tick: gone out and taken
+        envelope(QColor(255, 255, 230), false);
+        p.setPen(QPen(QColor(20, 140, 40), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({{6.5, 10.5}, {9.5, 13.5}, {15, 6.5}}));
+        break;
     default:
         break;
     }
@@ -133,7 +139,7 @@ private:
 
 void TFmain::BuildGridImages() {
     m_images = std::make_unique<TImageList>(16, 16);
-    for (int index = 0; index <= ImageSize; ++index)
+    for (int index = 0; index <= LastGridImage; ++index)
         m_images->add(drawImage(index));
 }
 
@@ -376,7 +382,10 @@ void TFmain::desmarcartodasasmensagens1Click() {
 // --- handlers of windows built elsewhere --------------------------------------------------------
 
 void TFmain::Enviarmensagensaosselecionados1Click() {
-    // The send window for the ticked rows of AdvApagadas; it lives while it is shown.
+    // The send window for the ticked rows of AdvApagadas; it lives while it is shown. Without a
+    // deleted message there is nobody to write to.
+    if (!MessageRowView(m_state.AdvApagadas, 1).holdsMessage())
+        return;
     TFenviar window(m_state.AdvApagadas, m_state.LanguageFlag, Fconfig->dnsServer(), ImageList4(),
                     this);
     prompter().exec(window);

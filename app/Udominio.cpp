@@ -42,6 +42,12 @@ QString cancelledMessage(int languageFlag) {
     return pick(languageFlag, u"Consulta cancelada", u"Lookup cancelled");
 }
 
+QString unfinishedMessage(int languageFlag) {
+    return pick(languageFlag,
+                u"Resposta possivelmente incompleta: o servidor não terminou de responder",
+                u"Answer possibly incomplete: the server did not finish its answer");
+}
+
 } // namespace
 
 TFdominio::TFdominio(MainState& state, const QString& appDir, QWidget* parent)
@@ -110,6 +116,10 @@ void TFdominio::buildWindow() {
     auto* busy = named(new QProgressBar(FAguardar), "PBAguardar");
     busy->setRange(0, 0);
     BCancelar = named(new QPushButton(FAguardar), "BCancelar");
+    // Enter belongs to the address field: it starts a lookup and must never give one up. A
+    // button that takes focus as default would catch the Enter that started the lookup.
+    BCancelar->setAutoDefault(false);
+    BCancelar->setDefault(false);
     wait->addWidget(LAguardar);
     wait->addWidget(busy);
     wait->addWidget(BCancelar, 0, Qt::AlignRight);
@@ -212,6 +222,8 @@ void TFdominio::LookUp() {
         return;
     }
     LAguardar->setText(pick(l, u"Consultando %1...", u"Asking %1...").arg(choice.server));
+    // The previous answer is not this domain's: it goes while the new one is awaited.
+    WebBrowser1->clear();
     FAguardar->show();
     m_query.start(choice.server, domain, m_port);
 }
@@ -219,12 +231,17 @@ void TFdominio::LookUp() {
 void TFdominio::QueryFinished(const WhoisQuery::Result& result) {
     FAguardar->hide();
     const int l = m_state.LanguageFlag;
+    const bool answered = result.outcome == WhoisQuery::Outcome::Answered ||
+                          result.outcome == WhoisQuery::Outcome::TimedOut;
     if (result.outcome == WhoisQuery::Outcome::Cancelled) {
         m_lookupMessage = cancelledMessage(l);
-    } else if (result.outcome != WhoisQuery::Outcome::Answered ||
-               result.answer.trimmed().isEmpty()) {
+    } else if (!answered || result.answer.trimmed().isEmpty()) {
         m_lookupMessage = WhoisUnavailableMessage(l);
     } else {
+        // A server that stopped short still said something worth reading; the first line
+        // says that more may have been coming.
+        if (result.unfinished)
+            m_lookupMessage = unfinishedMessage(l);
         QString answer = result.answer;
         answer.remove(u'\r');
         m_memo = answer.split(u'\n');

@@ -131,7 +131,11 @@ enum GridImage : int {
     ImageOpenedWithAttachments = 19, // MessageRow::ReadState
     ImageAttachments = 20,           // MessageRow::ReadState
     ImageVirus = 21,                 // MessageRow::VirusImage, ReasonRow::Image
-    ImageSize = 22                   // size warning; in AdvApagadas: the sender was reached
+    ImageSize = 22,                  // size warning
+    // The sender was reached by the send window (its list and AdvApagadas). A picture of its
+    // own: a delivered row must not look like the size warning, which reads as trouble.
+    ImageSent = 23,
+    LastGridImage = ImageSent
 };
 
 // What stands in the texts of an unread or header-only message.

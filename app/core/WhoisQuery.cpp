@@ -5,8 +5,12 @@
 
 WhoisQuery::WhoisQuery(QObject* parent) : QObject(parent) {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this,
-            [this] { finish(Outcome::TimedOut, QStringLiteral("time-out")); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // Bytes still waiting in the socket are part of what came.
+        readAvailable();
+        if (m_socket)
+            finish(Outcome::TimedOut, QStringLiteral("time-out"));
+    });
 }
 
 WhoisQuery::~WhoisQuery() {
@@ -26,6 +30,13 @@ void WhoisQuery::start(const QString& host, const QString& domain, quint16 port)
     }
     m_answer.clear();
     m_truncated = false;
+    if (!isQuestionText(domain)) {
+        // CR or LF would end the question early and let a second line through.
+        Result refused;
+        refused.error = QStringLiteral("the domain holds a character a question cannot carry");
+        Q_EMIT finished(refused);
+        return;
+    }
     m_question = domain.toLatin1() + "\r\n";
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_question); });
@@ -84,6 +95,9 @@ void WhoisQuery::finish(Outcome outcome, const QString& error) {
     result.outcome = outcome;
     result.answer = decodeAnswer(m_answer);
     result.truncated = m_truncated;
+    result.unfinished =
+        !m_answer.isEmpty() && (outcome == Outcome::TimedOut ||
+                                (outcome == Outcome::Answered && !error.isEmpty() && !m_truncated));
     result.error = error;
     m_answer.clear();
     Q_EMIT finished(result);
@@ -97,4 +111,13 @@ QString WhoisQuery::decodeAnswer(const QByteArray& bytes) {
         text = QString::fromLatin1(bytes);
     text.remove(QChar(u'\0'));
     return text;
+}
+
+bool WhoisQuery::isQuestionText(const QString& domain) {
+    for (const QChar c : domain) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u > 0xff)
+            return false;
+    }
+    return true;
 }

@@ -334,6 +334,68 @@ private Q_SLOTS:
         QVERIFY(!folder.read("Conf/QorFiltro.ini").contains("ganhedinheiro"));
     }
 
+    // "Voltar" is off where there is nothing to go back to: on the first page, whichever way
+    // the wizard came there.
+    void backIsOffOnTheFirstPageOnly_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("portuguese") << false << "&Voltar";
+        QTest::newRow("english") << true << "&Back";
+    }
+    void backIsOffOnTheFirstPageOnly() {
+        QFETCH(bool, english);
+        QFETCH(QString, back);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        if (english)
+            window.English1->trigger();
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, english ? 1 : 0));
+        const auto onFirstPage = [&back](TFAssFiltro& w) {
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PagePrincipal));
+            QCOMPARE(w.AssBVoltar->text(), back);
+            QVERIFY(!w.AssBVoltar->isEnabled());
+        };
+        answers.queueDialog([&](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            onFirstPage(w);
+            QTest::mouseClick(w.AssBVoltar, Qt::LeftButton);
+            onFirstPage(w);
+            w.AssBAvancar->click();
+            QVERIFY(w.AssBVoltar->isEnabled());
+            clickItem(w.CBOque, 0);
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageCondicao));
+            QTest::mouseClick(w.AssBVoltar, Qt::LeftButton);
+            QTest::mouseClick(w.AssBVoltar, Qt::LeftButton);
+            onFirstPage(w);
+            clickItem(w.CBOque, 0);
+            w.AssBAvancar->click();
+            clickItem(w.CBCondicao, 4); // blank: no content asked
+            w.AssBAvancar->click();
+            w.AssBConcluir->click();
+        });
+        window.BFiltros->click();
+        QCOMPARE(window.State().AdvFiltros.CellAsInteger(FilterRule::ConditionIndex, 1), 4);
+
+        // A removal jumps from the first page to the last and straight back.
+        answers.queueDialog([&](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            onFirstPage(w);
+            w.RBExcluir->click();
+            w.AssBAvancar->click();
+            QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageConteudo));
+            QVERIFY(w.AssBVoltar->isEnabled());
+            QTest::mouseClick(w.AssBVoltar, Qt::LeftButton);
+            onFirstPage(w);
+            w.AssBCancelar->click();
+        });
+        clickCell(window.AdvFiltros, 1, 1);
+        QCOMPARE(answers.dialogsOpened().size(), 2);
+    }
+
     // The general list from its page and a rule from the wizard tick the next message they
     // meet, with their own reason; the page's switch takes the general list out of the check.
     void whatIsTaughtOnThePagesTicksTheNextMessage() {

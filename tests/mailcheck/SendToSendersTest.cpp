@@ -1,7 +1,8 @@
 // The send window on the main road, in a private network namespace: messages are deleted from a
 // private Dovecot, and their senders are sent each message kind through dnsmasq's MX answers to
 // the tests' SMTP sink (one accepting, one refusing RCPT, one that never greets). Each row's
-// result, picture and tick, the counters, and what the accepting sink received are checked;
+// result, picture and tick, the counters, and what the accepting sink received (one message for
+// an address that sent two of the deleted ones) are checked;
 // closing while a run waits on the silent exchanger leaves nothing behind.
 #include "DovecotServer.h"
 #include "MailCheckHarness.h"
@@ -50,7 +51,7 @@ host-record=mx.silent.example,127.0.0.13
 TImageList& Images() {
     static TImageList list(16, 16);
     if (list.count() == 0)
-        for (int i = 0; i <= ImageSize; ++i)
+        for (int i = 0; i <= LastGridImage; ++i)
             list.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
     return list;
 }
@@ -151,9 +152,10 @@ protected:
 TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
     ASSERT_NO_FATAL_FAILURE(
         DeleteMessagesFrom({"Ana <ana@good.example>", "bia@good.example", "Cid <cid@other.example>",
-                            "dan@reject.example", "Jo\xc3\xa3o <jo\xc3\xa3o@good.example>"}));
+                            "Bia <BIA@Good.example>", "dan@reject.example",
+                            "Jo\xc3\xa3o <jo\xc3\xa3o@good.example>"}));
     const QStringList senders = DeletedColumn(MessageRow::Sender);
-    ASSERT_EQ(senders.size(), 5) << senders.join(u',').toStdString();
+    ASSERT_EQ(senders.size(), 6) << senders.join(u',').toStdString();
 
     TFenviar window(h->state.AdvApagadas, 0, QStringLiteral("127.0.0.1"), &Images());
     window.show();
@@ -195,18 +197,23 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
             results << result;
             int image = -1;
             window.SendList().GetCellImage(TFenviar::ColImage, row, image);
-            EXPECT_EQ(image, result == QLatin1String("Enviada") ? ImageSize : ImageRead)
+            EXPECT_EQ(image, result == QLatin1String("Enviada") ? ImageSent : ImageRead)
                 << address.toStdString();
         }
         // The sink refuses RCPT with a 500.
         EXPECT_EQ(results.join(u'|').toStdString(),
-                  "Enviada|Enviada|Enviada|Falha: Erro do servidor SMTP  500|"
+                  "Enviada|Enviada|Enviada|Enviada|Falha: Erro do servidor SMTP  500|"
                   "Falha: Email inválido");
-        EXPECT_EQ(window.Sent(), 3);
+        EXPECT_EQ(window.Sent(), 4);
         EXPECT_EQ(window.Errors(), 2);
         EXPECT_EQ(window.Waiting(), 0);
-        EXPECT_EQ(window.StatusPanels[3]->text(), QStringLiteral("Enviada: 3"));
-        EXPECT_EQ(DeletedColumn(MessageRow::Tick), (QStringList{"F", "F", "F", "T", "T"}));
+        EXPECT_EQ(window.StatusPanels[3]->text(), QStringLiteral("Enviada: 4"));
+        EXPECT_EQ(DeletedColumn(MessageRow::Tick), (QStringList{"F", "F", "F", "F", "T", "T"}));
+        for (int row = 1; row <= 4; ++row) {
+            int image = -1;
+            h->state.AdvApagadas.GetCellImage(MessageRow::ReadState, row, image);
+            EXPECT_EQ(image, ImageSent) << row;
+        }
 
         const QByteArray mail = ReceivedMail();
         EXPECT_EQ(mail.count("\n=====\n"), 3);

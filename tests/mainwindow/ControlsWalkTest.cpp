@@ -224,10 +224,18 @@ private Q_SLOTS:
         window.show();
         prepare(window, folder);
         // Disabled for a reason of the moment, not for good.
-        const QStringList byState = {
-            "Bcancel",           "ToolButton1",          "English1",   "ToolButton2",
-            "Portugus1",         "BLNAdicionar",         "BLNExcluir", "BFavExcluiEmail",
-            "BFavExcluiAssunto", "Aquempertenceodomnio1"};
+        const QStringList byState = {"Bcancel",
+                                     "ToolButton1",
+                                     "English1",
+                                     "ToolButton2",
+                                     "Portugus1",
+                                     "BLNAdicionar",
+                                     "BLNExcluir",
+                                     "BFavExcluiEmail",
+                                     "BFavExcluiAssunto",
+                                     "Aquempertenceodomnio1",
+                                     "Enviarmensagensaosselecionados1",
+                                     "SBDeleta"};
         for (int language : {0, 1}) {
             (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
             const QString notice = language == 1 ? kNoticeEn : kNoticePt;

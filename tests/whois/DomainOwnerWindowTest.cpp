@@ -1,7 +1,9 @@
 // The domain-owner window driven through its controls against a scripted WHOIS server on
 // loopback: the answer shown as plain text and saved, the owner's address and the mail to it,
 // the messages of a lookup that asks no server, a failure that does not show the previous
-// owner, a cancel from the wait window, and the main window's menus that open it.
+// owner, Enter that starts a lookup and never gives it up, a page emptied while an answer is
+// awaited, an answer that never ends shown as possibly incomplete, a cancel from the wait
+// window, and the main window's menus that open it.
 #include "MainWindowFixture.h"
 #include "Udominio.h"
 #include "WhoisPeer.h"
@@ -9,6 +11,7 @@
 #include "Wait.h"
 
 #include "ExtStringGrid.h"
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 
@@ -129,6 +132,93 @@ private Q_SLOTS:
         QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "novo@loja.de"; }));
         QCOMPARE(window.PageText(), QStringLiteral("\nCountry : Alemanha\nowner: novo@loja.de\n"));
         QCOMPARE(peer.questions.size(), 3);
+    }
+
+    void enterLooksUpAndOnlyCancelGivesUp_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("cancelled");
+        QTest::newRow("portuguese") << 0 << "Consulta cancelada";
+        QTest::newRow("english") << 1 << "Lookup cancelled";
+    }
+    void enterLooksUpAndOnlyCancelGivesUp() {
+        QFETCH(int, language);
+        QFETCH(QString, cancelled);
+        ProgramFolder folder;
+        WhoisPeer peer;
+        QVERIFY(peer.listening());
+        peer.answer = "owner: dono@loja.br\r\n";
+        MainState state;
+        fillTable(state, peer);
+        state.LanguageFlag = language;
+        TFdominio window(state, folder.path(QString()) + u'/');
+        window.setWhoisPort(peer.port());
+        window.show();
+        QVERIFY(QorTest::RunUntilIdle());
+        QCOMPARE(peer.connections, 0); // no sender: nothing asked yet
+
+        // A pasted address that carries a second line: only its domain is asked, on one line.
+        QApplication::clipboard()->setText(QStringLiteral("ana@loja.br\r\nINJECTED-LINE"));
+        window.EEmail->setFocus();
+        QTest::keyClick(window.EEmail, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(window.EEmail, Qt::Key_Return);
+        QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "dono@loja.br"; }));
+        QCOMPARE(peer.questions, QByteArrayList{"loja.br\r\n"});
+
+        // Enter again, to a server that keeps silent: the old page goes while the answer is
+        // awaited, and Enter, in the field or the wait window, gives nothing up.
+        peer.silent = true;
+        QTest::keyClick(window.EEmail, Qt::Key_Return);
+        QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 2; }));
+        QCOMPARE(peer.questions.value(1), QByteArray("loja.br\r\n"));
+        QVERIFY(window.Querying());
+        QVERIFY(window.FAguardar->isVisible());
+        QVERIFY(window.WebBrowser1->toPlainText().isEmpty());
+        QVERIFY(window.Edit1->text().isEmpty());
+        QTest::keyClick(window.BCancelar, Qt::Key_Return);
+        QTest::keyClick(window.FAguardar, Qt::Key_Enter);
+        QTest::keyClick(window.EEmail, Qt::Key_Enter);
+        QVERIFY(QorTest::RunUntilIdle());
+        QVERIFY(window.Querying());
+        QCOMPARE(peer.connections, 3);
+        QTest::mouseClick(window.BCancelar, Qt::LeftButton);
+        QVERIFY(!window.Querying());
+        QCOMPARE(window.PageText().section(u'\n', 0, 0), cancelled);
+    }
+
+    void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("portuguese")
+            << 0
+            << QString::fromUtf8("Resposta possivelmente incompleta: o servidor não terminou de "
+                                 "responder\nPaís : Brasil\nowner: dono@loja.br\n");
+        QTest::newRow("english")
+            << 1
+            << QStringLiteral("Answer possibly incomplete: the server did not finish its answer\n"
+                              "Country : Brasil\nowner: dono@loja.br\n");
+    }
+    void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete() {
+        QFETCH(int, language);
+        QFETCH(QString, page);
+        ProgramFolder folder;
+        WhoisPeer peer;
+        QVERIFY(peer.listening());
+        peer.answer = "owner: dono@loja.br\r\n";
+        peer.keepOpen = true;
+        MainState state;
+        fillTable(state, peer);
+        state.LanguageFlag = language;
+        state.LookupSender = QStringLiteral("ana@loja.br");
+        TFdominio window(state, folder.path(QString()) + u'/');
+        window.setWhoisPort(peer.port());
+        window.setWhoisTimeoutMs(300);
+        window.show();
+        QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 1; }));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
+        QCOMPARE(window.PageText(), page);
+        QCOMPARE(window.WebBrowser1->toPlainText(), page);
+        QCOMPARE(savedPage(folder), page);
+        QCOMPARE(window.Edit1->text(), QStringLiteral("dono@loja.br"));
     }
 
     void theWaitWindowCancelsASilentServer() {

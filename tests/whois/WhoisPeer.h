@@ -1,5 +1,6 @@
 // A scripted WHOIS server on a loopback address: it reads the question line, then sends its
-// answer and closes, or stays silent. It keeps every question it was asked.
+// answer and closes, sends it and keeps the connection open, or stays silent. It keeps every
+// question it was asked and counts the connections made to it.
 #pragma once
 
 #include <QByteArrayList>
@@ -14,6 +15,7 @@ public:
         m_server.listen(address, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
                 socket->setParent(this);
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                     m_pending += socket->readAll();
@@ -24,7 +26,8 @@ public:
                     if (silent)
                         return;
                     socket->write(answer);
-                    socket->disconnectFromHost();
+                    if (!keepOpen)
+                        socket->disconnectFromHost();
                 });
             }
         });
@@ -36,7 +39,9 @@ public:
 
     QByteArray answer;
     bool silent = false;
+    bool keepOpen = false; // answers, then never closes
     QByteArrayList questions;
+    int connections = 0;
 
 private:
     QTcpServer m_server;

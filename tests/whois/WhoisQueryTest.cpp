@@ -1,6 +1,7 @@
 // The WHOIS question and the reading of its answer: the domain taken from an address, the
 // server chosen from the domain table, and the query against a scripted server on loopback
-// (a normal answer, a 2 MiB answer, a silent server, a cancel, a refused connection).
+// (a normal answer, a 2 MiB answer, a silent server, a server that answers and never closes, a
+// cancel, a refused connection, a question that would be two lines).
 #include "WhoisQuery.h"
 #include "DomainLookup.h"
 #include "WhoisPeer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -137,6 +139,59 @@ TEST(WhoisQuery, SilentServerTimesOutAndCancelEndsAtOnce) {
     EXPECT_EQ(cancelled->outcome, WhoisQuery::Outcome::Cancelled);
     EXPECT_FALSE(patient.isRunning());
     EXPECT_TRUE(QorTest::RunUntilIdle());
+}
+
+TEST(WhoisQuery, AServerThatNeverClosesGivesWhatCameMarkedUnfinished) {
+    WhoisPeer peer;
+    ASSERT_TRUE(peer.listening());
+    peer.answer = "domain: loja.de\r\nowner: dono@loja.de\r\n";
+    peer.keepOpen = true;
+    WhoisQuery query;
+    query.setTimeoutMs(300);
+    const auto result = ask(query, peer, "loja.de");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, WhoisQuery::Outcome::TimedOut);
+    EXPECT_EQ(result->answer, QString::fromLatin1(peer.answer));
+    EXPECT_TRUE(result->unfinished);
+    EXPECT_FALSE(result->truncated);
+
+    // An answer the server ended is whole; the cut at the bound is told apart.
+    peer.keepOpen = false;
+    const auto whole = ask(query, peer, "loja.de");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->outcome, WhoisQuery::Outcome::Answered);
+    EXPECT_FALSE(whole->unfinished);
+}
+
+TEST(WhoisQuery, AQuestionIsOneLineOrNothingIsSent) {
+    WhoisPeer peer;
+    ASSERT_TRUE(peer.listening());
+    peer.answer = "ok\r\n";
+    using namespace std::string_view_literals;
+    const std::u16string_view refused[] = {u"ex.com\r\nINJECTED-LINE"sv,
+                                           u"ex.com\nX"sv,
+                                           u"ex.com\rX"sv,
+                                           u"ex\0.com"sv,
+                                           u"ex\x7f.com"sv,
+                                           u"ex\x85.com"sv,
+                                           u"ex\x2028.com"sv,
+                                           u"\x043f\x0440.com"sv};
+    for (const std::u16string_view domain : refused) {
+        WhoisQuery query;
+        std::optional<WhoisQuery::Result> result;
+        QObject::connect(&query, &WhoisQuery::finished, &query,
+                         [&result](const WhoisQuery::Result& r) { result = r; });
+        query.start(peer.host(), QString::fromUtf16(domain.data(), domain.size()), peer.port());
+        ASSERT_TRUE(result) << "refused at once";
+        EXPECT_EQ(result->outcome, WhoisQuery::Outcome::Failed);
+        EXPECT_FALSE(result->error.isEmpty());
+        EXPECT_FALSE(query.isRunning());
+    }
+    EXPECT_TRUE(QorTest::RunUntilIdle());
+    EXPECT_EQ(peer.connections, 0);
+    EXPECT_TRUE(peer.questions.isEmpty());
+    EXPECT_FALSE(WhoisQuery::isQuestionText(QStringLiteral("ex.com\r\n")));
+    EXPECT_TRUE(WhoisQuery::isQuestionText(QStringLiteral("xn--caf-dma.fr")));
 }
 
 TEST(WhoisQuery, RefusedConnectionFails) {

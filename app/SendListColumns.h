@@ -1,0 +1,48 @@
+// The widths of the send window's list: each shown column as wide as its widest text (title
+// included), within half the list's width, and the last one taking the room the others leave, so
+// that addresses and results read whole and a maximised window is used. Once the user drags a
+// border the widths are the user's: nothing is fitted any more, and they are kept with the other
+// grids' widths for the next opening. Fitted widths are never kept: the next opening fits what
+// it shows.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+class TExtGridData;
+class TExtStringGrid;
+class QWidget;
+
+class SendListColumns : public QObject {
+public:
+    // Where the widths are kept; the section is followed by the grid's object name.
+    static const QString kStoreKey;
+    static const QString kStoreSection;
+
+    // Takes over the grid's OnEndColumnSize and its data's ColumnSize; set up before the grid
+    // is first shown, since the grid reads the kept widths then.
+    explicit SendListColumns(TExtStringGrid& grid);
+
+    // The widths are the user's: set by a drag now or kept from an earlier opening.
+    bool UserWidths() const { return m_userWidths; }
+    // The list was filled anew: every row is measured again, and the columns fitted.
+    void Remeasure();
+    // One row's texts or picture changed; a column grows when the row needs it.
+    void RowChanged(int row);
+    // Fits the columns to what was measured and to the list's present width.
+    void Fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool StoredWidthsExist() const;
+    int Measure(int displayCol, int row) const;
+
+    TExtStringGrid& m_grid;
+    TExtGridData& m_data;
+    QWidget* m_viewport;
+    std::vector<int> m_widest; // by displayed column
+    bool m_userWidths = false;
+};
