@@ -271,11 +271,17 @@ std::vector<DropCase> dropCases(const QString& dir) {
          Qt::CopyAction,
          {{1, 1, "x"}, {1, 2, "y"}, {1, 3, "z"}}},
         {"a quoted field keeps its line break",
-         none,
+         [](TExtStringGrid& g) { g.Data().QuoteMultilineClipboard = true; },
          [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "one\r\ntwo"}, {2, 1, "b"}}},
+        {"without quoting, quotation marks are text",
+         none,
+         [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "\"one"}, {1, 2, "two\""}, {2, 2, "b"}}},
         {"the grid grows like a paste",
          none,
          [](QMimeData& m) { offerText(m, "a\tb\tc\td"); },
@@ -292,8 +298,9 @@ std::vector<DropCase> dropCases(const QString& dir) {
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "1"}, {1, 2, "3"}, {1, 3, "5"}, {1, 4, "7"}}},
-        {"a read-only cell refuses the whole drop",
+        {"a read-only cell keeps its text, the others take theirs",
          [](TExtStringGrid& g) {
+             g.Data().SetCells(2, 2, QStringLiteral("kept"));
              g.Data().OnCanEditCell = [](int row, int col, bool& can) {
                  can = !(row == 2 && col == 2);
              };
@@ -301,7 +308,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
          [](QMimeData& m) { offerText(m, "p\tq"); },
          {1, 2},
          Qt::CopyAction,
-         {{1, 2, ""}, {2, 2, ""}}},
+         {{1, 2, "p"}, {2, 2, "kept"}}},
         {"a grid that cannot be edited takes nothing",
          [](TExtStringGrid& g) {
              g.SetOptions(g.Options() & ~uint32_t(TExtStringGrid::goEditing));
