@@ -250,7 +250,8 @@ public:
     void PrintPreview(QWidget* parent = nullptr);
     // The printer dialog (any printer, or a PDF file), then the print; false when cancelled.
     bool PrintWithDialog(QWidget* parent = nullptr);
-    // Page count on entry as toPage; setting fromPage or toPage chooses the pages printed.
+    // Page count on entry as toPage; setting fromPage or toPage chooses the pages printed. A
+    // page 0 at either end, or fromPage past toPage, prints nothing.
     std::function<void(int pages, int& fromPage, int& toPage)> OnPrintStart;
     // A page begins: its number and the page size in tenths of a millimetre.
     std::function<void(QPainter& painter, int page, int width, int height)> OnPrintPage;
