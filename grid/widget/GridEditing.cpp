@@ -33,6 +33,9 @@ bool isSpinType(TEditorType t) {
 QDateTime cellDateTime(TExtGridData& data, int realCol, int row, bool time) {
     const QString text = data.Cells(realCol, row).trimmed();
     if (time) {
+        // The time spin writes the locale's form; the picker and older cells "HH:mm:ss".
+        if (const QTime t = TExtSpinEdit::ReadTime(text); t.isValid())
+            return QDateTime(QDate::currentDate(), t);
         for (const char* format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
             const QTime t = QTime::fromString(text, QLatin1String(format));
             if (t.isValid())
