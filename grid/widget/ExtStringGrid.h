@@ -353,6 +353,8 @@ private:
                        const std::vector<Span>& rows);
     TAlignment cellAlignment(int realCol, int row);
     QFont cellFont(int realCol, int row);
+    QPoint topLeft() const; // (LeftCol, TopRow)
+    void scrolledFrom(const QPoint& before);
     bool isFixedZone(int col, int row) const;
     // PasteText's work: the paste, then PasteNotify when a field went in.
     GridClipboardText::PasteResult pasteAt(int col, int row, const QString& text);

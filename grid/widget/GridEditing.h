@@ -172,6 +172,7 @@ private:
     int textLength() const;
     bool textHasSelection() const;
     void loadEditor();
+    void takeCellColors(QWidget& editor, int realCol, int row);
     void placeCaretAt(const QPoint& viewportPoint);
     // With EnhRowColMove, two arrows point at the gap where the moved column (row) would land.
     void showMoveArrows(const QPoint& viewportPoint);
