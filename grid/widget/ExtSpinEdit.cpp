@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -24,13 +26,86 @@ QChar dateSeparator() {
     return u'/';
 }
 
+// The character between the hour and the minutes of the locale's short time format.
+QChar timeSeparator() {
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    const qsizetype hour = format.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    for (qsizetype i = hour < 0 ? 0 : hour; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (!c.isLetter() && !c.isSpace() && c != u'\'')
+            return c;
+    }
+    return u':';
+}
+
+// A time format with seconds: the format itself when it has them, else seconds written after
+// its minutes with the time separator. Quoted text is left alone.
+QString withSeconds(const QString& format) {
+    qsizetype minutesEnd = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u's')
+            return format;
+        else if (!quoted && c == u'm')
+            minutesEnd = i + 1;
+    }
+    if (minutesEnd < 0)
+        return format;
+    return format.left(minutesEnd) + timeSeparator() + QStringLiteral("ss") +
+           format.mid(minutesEnd);
+}
+
 } // namespace
 
 TExtTimerSpeedButton::TExtTimerSpeedButton(QWidget* parent) : QToolButton(parent) {
-    setAutoRepeat(true);
-    setAutoRepeatDelay(400);
-    setAutoRepeatInterval(100);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TExtTimerSpeedButton::startRepeat(int interval) {
+    repeatInterval_ = interval;
+    repeat_.start(interval, this);
+}
+
+void TExtTimerSpeedButton::mousePressEvent(QMouseEvent* event) {
+    QToolButton::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !isDown())
+        return;
+    // The first step comes with the press; holding the button repeats it.
+    const QPointer<TExtTimerSpeedButton> alive(this);
+    Q_EMIT clicked(isChecked());
+    if (alive && isDown())
+        startRepeat(kFirstRepeatMs);
+}
+
+void TExtTimerSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
+    repeat_.stop();
+    if (event->button() != Qt::LeftButton) {
+        QToolButton::mouseReleaseEvent(event);
+        return;
+    }
+    // The press has clicked already: the release only lifts the button.
+    setDown(false);
+    QToolButton::mouseReleaseEvent(event);
+    event->accept();
+}
+
+void TExtTimerSpeedButton::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != repeat_.timerId()) {
+        QToolButton::timerEvent(event);
+        return;
+    }
+    startRepeat(kRepeatMs);
+    // While the pointer is off the button it stays up and the ticks click nothing.
+    if (isDown())
+        Q_EMIT clicked(isChecked());
+}
+
+void TExtTimerSpeedButton::hideEvent(QHideEvent* event) {
+    repeat_.stop();
+    QToolButton::hideEvent(event);
 }
 
 void TExtTimerSpeedButton::SetTransparent(bool on) {
@@ -152,11 +227,27 @@ TEsgSpinEdit::TEsgSpinEdit(QWidget* parent) : TExtSpinEdit(parent) {
 }
 
 QString TExtSpinEdit::DateFormat() {
-    return QLocale::system().dateFormat(QLocale::ShortFormat);
+    return QLocale().dateFormat(QLocale::ShortFormat);
 }
 
 QString TExtSpinEdit::TimeFormat() {
-    return QStringLiteral("HH:mm:ss");
+    return withSeconds(QLocale().timeFormat(QLocale::ShortFormat));
+}
+
+QTime TExtSpinEdit::ReadTime(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QLocale locale;
+    const QString sep = timeSeparator();
+    const QString forms[] = {TimeFormat(), locale.timeFormat(QLocale::ShortFormat),
+                             QStringLiteral("H") + sep + QStringLiteral("m") + sep +
+                                 QStringLiteral("s"),
+                             QStringLiteral("H") + sep + QStringLiteral("m")};
+    for (const QString& form : forms)
+        if (const QTime time = locale.toTime(t, form); time.isValid())
+            return time;
+    return {};
 }
 
 int32_t TExtSpinEdit::bound(int64_t value) const {
@@ -233,7 +324,7 @@ void TExtSpinEdit::SetValue(int64_t value) {
 double TExtSpinEdit::FloatValue() const {
     bool ok = false;
     QString t = text().trimmed();
-    double value = QLocale::system().toDouble(t, &ok);
+    double value = QLocale().toDouble(t, &ok);
     if (!ok)
         value = t.replace(u',', u'.').toDouble(&ok);
     return ok && std::isfinite(value) ? value : double(MinValue);
@@ -257,7 +348,7 @@ QDateTime TExtSpinEdit::DateValue() const {
     const QString t = text().trimmed();
     if (t.isEmpty() || t == QLatin1String("0"))
         return QDateTime::currentDateTime();
-    const QDate date = QLocale::system().toDate(t, DateFormat());
+    const QDate date = QLocale().toDate(t, DateFormat());
     if (!date.isValid())
         return MinDateValue.isValid() ? MinDateValue : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     return QDateTime(date, QTime(0, 0));
@@ -265,18 +356,18 @@ QDateTime TExtSpinEdit::DateValue() const {
 
 void TExtSpinEdit::SetDateValue(const QDateTime& value) {
     const int caret = cursorPosition();
-    setText(QLocale::system().toString(boundDate(value).date(), DateFormat()));
+    setText(QLocale().toString(boundDate(value).date(), DateFormat()));
     setCursorPosition(std::min(caret, int(text().size())));
 }
 
 QDateTime TExtSpinEdit::TimeValue() const {
-    const QTime time = QTime::fromString(text().trimmed(), TimeFormat());
+    const QTime time = ReadTime(text());
     return QDateTime(QDate(1899, 12, 30), time.isValid() ? time : QTime(0, 0));
 }
 
 void TExtSpinEdit::SetTimeValue(const QDateTime& value) {
     const int caret = cursorPosition();
-    setText(value.time().toString(TimeFormat()));
+    setText(QLocale().toString(value.time(), TimeFormat()));
     setCursorPosition(std::min(caret, int(text().size())));
 }
 
@@ -358,7 +449,7 @@ void TExtSpinEdit::step(bool up) {
         break;
     }
     case sptTime: {
-        const int section = int(text().left(cursorPosition()).count(u':'));
+        const int section = int(text().left(cursorPosition()).count(timeSeparator()));
         const int seconds = section == 0 ? 3600 : section == 1 ? 60 : 1;
         SetTimeValue(TimeValue().addSecs(sign * seconds));
         break;
@@ -367,17 +458,20 @@ void TExtSpinEdit::step(bool up) {
 }
 
 bool TExtSpinEdit::IsValidChar(QChar key) const {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     const QString point = locale.decimalPoint();
     const QChar decimal = point.isEmpty() ? QChar(u'.') : point.at(0);
     const QChar dateSep = dateSeparator();
-    const QChar timeSep = u':';
+    const QChar timeSep = timeSeparator();
     const bool control = key.unicode() < 32 && key != u'\r';
     bool valid = key == u'+' || key == u'-' || key.isDigit() || key == decimal || key == dateSep ||
                  key == timeSep || control;
-    if (key == timeSep && spinType_ != sptTime && !control)
+    // A locale may write its times and dates with the same separator.
+    const bool timeKeyHere = key == timeSep && spinType_ == sptTime;
+    const bool dateKeyHere = key == dateSep && spinType_ == sptDate;
+    if (key == timeSep && !timeKeyHere && !dateKeyHere && key != decimal && !control)
         valid = false;
-    if (key == dateSep && spinType_ != sptDate && key != decimal && !control)
+    if (key == dateSep && !dateKeyHere && !timeKeyHere && key != decimal && !control)
         valid = false;
     if (spinType_ == sptFloat) {
         const QString t = text();
@@ -484,8 +578,12 @@ void TExtSpinEdit::boundOnExit() {
             SetDateValue(v);
         break;
     }
-    case sptTime:
+    case sptTime: {
+        const QDateTime v = TimeValue();
+        if (boundDate(v) != v)
+            SetTimeValue(boundDate(v));
         break;
+    }
     case sptHex:
         SetHexValue(HexValue());
         break;

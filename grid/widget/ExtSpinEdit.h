@@ -4,9 +4,11 @@
 //
 // Sound rules of this control: integer steps run in 64 bits and never leave the 32-bit range
 // nor the bounds; a text that is no number reads as MinValue without raising; the date step
-// follows the order of the day, month and year sections of the date format in use.
+// follows the order of the day, month and year sections of the date format in use. Numbers,
+// dates and times follow the default locale (the system's unless the program sets another).
 #pragma once
 
+#include <QBasicTimer>
 #include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
@@ -17,20 +19,35 @@
 enum TExtSpinType : uint8_t { sptNormal, sptFloat, sptDate, sptTime, sptHex };
 enum TSpinDirection : uint8_t { spVertical, spHorizontal };
 
-// A button that clicks once at the press, again after 400 ms and then every 100 ms while held.
+// A button that clicks (its clicked signal) once at the press, again after 400 ms and then
+// every 100 ms while it is held down with the pointer over it; the release clicks no more.
 // Transparent, it draws only its arrow or glyph over whatever lies behind it.
 class TExtTimerSpeedButton : public QToolButton {
     Q_OBJECT
 public:
+    static constexpr int kFirstRepeatMs = 400;
+    static constexpr int kRepeatMs = 100;
+
     explicit TExtTimerSpeedButton(QWidget* parent = nullptr);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool on);
+    // The running repeat timer: its interval (0 when it does not run) and its id, with which a
+    // QTimerEvent sent to the button stands for one tick.
+    int RepeatInterval() const { return repeat_.isActive() ? repeatInterval_ : 0; }
+    int RepeatTimerId() const { return repeat_.timerId(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void startRepeat(int interval);
     bool transparent_ = false;
+    QBasicTimer repeat_;
+    int repeatInterval_ = 0;
 };
 
 // The up and down buttons, above each other or side by side.
@@ -96,8 +113,13 @@ public:
 
     QDateTime DateValue() const;
     void SetDateValue(const QDateTime& value);
+    // Read with the locale's time format, with or without seconds (and, as typed digits carry
+    // no AM or PM, as a 24-hour time); a text that is no time gives 0:00. The value is the
+    // time on 30 December 1899, the day of a time without a date.
     QDateTime TimeValue() const;
+    // Written unbounded, with seconds.
     void SetTimeValue(const QDateTime& value);
+    // Bounds of DateValue, and of TimeValue when the control is left; equal means none.
     QDateTime MinDateValue;
     QDateTime MaxDateValue;
 
@@ -122,9 +144,12 @@ public:
     // Whether a typed character may enter the text here.
     virtual bool IsValidChar(QChar key) const;
 
-    // The formats the date and time kinds show and read.
+    // The formats the date and time kinds show and read: the locale's short date format, and
+    // its short time format with seconds after the minutes.
     static QString DateFormat();
     static QString TimeFormat();
+    // The time a text gives in the locale's forms (see TimeValue); invalid when none.
+    static QTime ReadTime(const QString& text);
 
 protected:
     // TEsgSpinEdit switches the hexadecimal kind off.

@@ -312,27 +312,33 @@ void TExtStringGrid::updateScrollBars() {
 void TExtStringGrid::scrollContentsBy(int, int) {
     if (syncingScrollBars_)
         return;
+    const QPoint before = topLeft();
     data_->SetTopRow(std::min(data_->FixedRows(), data_->RowCount() - 1) +
                      verticalScrollBar()->value());
     data_->SetLeftCol(std::min(data_->FixedCols(), data_->ColCount() - 1) +
                       horizontalScrollBar()->value());
     clampScrollPosition();
+    scrolledFrom(before);
     placeEditor();
     viewport()->update();
 }
 
 void TExtStringGrid::SetTopRow(int row) {
+    const QPoint before = topLeft();
     data_->SetTopRow(row);
     clampScrollPosition();
     updateScrollBars();
+    scrolledFrom(before);
     placeEditor();
     viewport()->update();
 }
 
 void TExtStringGrid::SetLeftCol(int col) {
+    const QPoint before = topLeft();
     data_->SetLeftCol(col);
     clampScrollPosition();
     updateScrollBars();
+    scrolledFrom(before);
     placeEditor();
     viewport()->update();
 }
@@ -340,6 +346,7 @@ void TExtStringGrid::SetLeftCol(int col) {
 void TExtStringGrid::ScrollInView(int col, int row) {
     if (col < 0 || col >= data_->ColCount() || row < 0 || row >= data_->RowCount())
         return;
+    const QPoint before = topLeft();
     const int visibleCols = VisibleColCount();
     if (col < data_->LeftCol() || col > data_->LeftCol() + visibleCols)
         data_->SetLeftCol(std::max(col - visibleCols / 2, data_->FixedCols()));
@@ -348,7 +355,22 @@ void TExtStringGrid::ScrollInView(int col, int row) {
         data_->SetTopRow(std::max(row - visibleRows / 2, data_->FixedRows()));
     clampScrollPosition();
     updateScrollBars();
+    scrolledFrom(before);
+    placeEditor();
     viewport()->update();
+}
+
+QPoint TExtStringGrid::topLeft() const {
+    return {data_->LeftCol(), data_->TopRow()};
+}
+
+// An editor does not travel with a scroll: it closes as leaving it does, its value written and
+// validated. A refused value keeps it open, and its cell comes back into sight under it.
+void TExtStringGrid::scrolledFrom(const QPoint& before) {
+    if (topLeft() == before || !editing_ || !editing_->EditActive() || editing_->Closing())
+        return;
+    if (!editing_->CloseEditor(true))
+        MakeCellVisible(Col(), Row());
 }
 
 void TExtStringGrid::MakeCellVisible(int col, int row) {

@@ -24,6 +24,9 @@ class QPrinter;
 class QTimer;
 class TGridEditing;
 class TGridEdgeScroller;
+namespace GridClipboardText {
+struct PasteResult;
+}
 
 class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
     Q_OBJECT
@@ -201,12 +204,18 @@ public:
     void LoadFromXLS(const QString& fileName, const QString& sheetName = {});
     // The clipboard: the selection as tab-separated text (and the top-left cell as "text/rtf"
     // when it holds RTF and Navigation.AllowRTFClipboard); paste at the selection's top-left
-    // cell, then Navigation.AllowSmartClipboard's fill. A paste that cannot go whole (a
-    // read-only cell, a text past MaxEditLength) changes nothing and returns false.
+    // cell, then Navigation.AllowSmartClipboard's fill. Each pasted field goes into its cell
+    // when that cell may take it; a read-only or fixed cell, or a text past MaxEditLength,
+    // keeps its text. The outcome says how many fields the clipboard held and how many went in.
+    struct PasteOutcome {
+        int fields = 0;  // fields (cells) the clipboard offered; an RTF text is one
+        int written = 0; // of them, those written into their cells
+    };
     void CopySelectionToClipboard();
     void CutSelectionToClipboard();
-    bool PasteSelectionFromClipboard();
-    // Pastes tab-separated text at a displayed cell; the number of fields taken (0: refused).
+    PasteOutcome PasteSelectionFromClipboard();
+    // Pastes tab-separated text at a displayed cell; the number of fields in the text, written
+    // or not (0: the grid does not edit, or the text does not fit it).
     int PasteText(int col, int row, const QString& text);
     // Called after every text paste: where the last copy came from, the cells the paste
     // covered, and whether the last clipboard operation was a copy (not a cut).
@@ -241,7 +250,8 @@ public:
     void PrintPreview(QWidget* parent = nullptr);
     // The printer dialog (any printer, or a PDF file), then the print; false when cancelled.
     bool PrintWithDialog(QWidget* parent = nullptr);
-    // Page count on entry as toPage; setting fromPage or toPage chooses the pages printed.
+    // Page count on entry as toPage; setting fromPage or toPage chooses the pages printed. A
+    // page 0 at either end, or fromPage past toPage, prints nothing.
     std::function<void(int pages, int& fromPage, int& toPage)> OnPrintStart;
     // A page begins: its number and the page size in tenths of a millimetre.
     std::function<void(QPainter& painter, int page, int width, int height)> OnPrintPage;
@@ -343,9 +353,13 @@ private:
                        const std::vector<Span>& rows);
     TAlignment cellAlignment(int realCol, int row);
     QFont cellFont(int realCol, int row);
+    QPoint topLeft() const; // (LeftCol, TopRow)
+    void scrolledFrom(const QPoint& before);
     bool isFixedZone(int col, int row) const;
+    // PasteText's work: the paste, then PasteNotify when a field went in.
+    GridClipboardText::PasteResult pasteAt(int col, int row, const QString& text);
     // The paste of a text at target's top-left cell, then the smart fill of target.
-    bool pasteTextInto(const QRect& target, const QString& text);
+    PasteOutcome pasteTextInto(const QRect& target, const QString& text);
     // Writes one editable, non-fixed cell whole (an RTF paste, an RTF drop).
     bool putInOneCell(int col, int row, const QString& text);
     // The cell under a drop once OnOleDrop allowed it; (-1, -1) otherwise.

@@ -106,23 +106,26 @@ void TExtStringGrid::CutSelectionToClipboard() {
 }
 
 int TExtStringGrid::PasteText(int col, int row, const QString& text) {
-    const GridClipboardText::PasteResult result =
-        GridClipboardText::PasteText(*data_, col, row, text);
-    if (result.refused)
-        return 0;
-    PasteNotify(copyOrigin_, result.pasted, lastWasCopy_);
-    return result.fields;
+    const GridClipboardText::PasteResult result = pasteAt(col, row, text);
+    return result.refused ? 0 : result.fields;
 }
 
 void TExtStringGrid::PasteNotify(QPoint, const QRect&, bool) {}
 
-bool TExtStringGrid::pasteTextInto(const QRect& target, const QString& text) {
-    const int fields = PasteText(target.left(), target.top(), text);
-    if (fields == 0)
-        return false;
-    if (data_->Navigation.AllowSmartClipboard)
-        GridClipboardText::SmartFill(*data_, target, fields);
-    return true;
+GridClipboardText::PasteResult TExtStringGrid::pasteAt(int col, int row, const QString& text) {
+    const GridClipboardText::PasteResult result =
+        GridClipboardText::PasteText(*data_, col, row, text);
+    if (result.written > 0)
+        PasteNotify(copyOrigin_, result.pasted, lastWasCopy_);
+    return result;
+}
+
+TExtStringGrid::PasteOutcome TExtStringGrid::pasteTextInto(const QRect& target,
+                                                           const QString& text) {
+    const GridClipboardText::PasteResult result = pasteAt(target.left(), target.top(), text);
+    if (result.written > 0 && data_->Navigation.AllowSmartClipboard)
+        GridClipboardText::SmartFill(*data_, target, result.fields);
+    return {result.fields, result.written};
 }
 
 bool TExtStringGrid::putInOneCell(int col, int row, const QString& text) {
@@ -134,19 +137,22 @@ bool TExtStringGrid::putInOneCell(int col, int row, const QString& text) {
     return true;
 }
 
-bool TExtStringGrid::PasteSelectionFromClipboard() {
+TExtStringGrid::PasteOutcome TExtStringGrid::PasteSelectionFromClipboard() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
-        return false;
+        return {};
     const QRect selection = Selection();
     if (data_->Navigation.AllowRTFClipboard) {
-        // The cell keeps the markup as it came, so the markup is what must fit; a paste that
-        // does not fit is refused whole, as a text paste is.
+        // The cell keeps the markup as it came, so the markup is what must fit.
         if (const QString rtf = RtfOfMimeData(*mime); !rtf.isNull())
-            return FitsEditLength(*data_, rtf) &&
-                   putInOneCell(selection.left(), selection.top(), rtf);
+            return {1, FitsEditLength(*data_, rtf) &&
+                               putInOneCell(selection.left(), selection.top(), rtf)
+                           ? 1
+                           : 0};
     }
-    return mime->hasText() && pasteTextInto(selection, mime->text());
+    if (!mime->hasText())
+        return {};
+    return pasteTextInto(selection, mime->text());
 }
 
 QPoint TExtStringGrid::dropCell(const QPoint& globalPoint, const QString& data) {
@@ -165,7 +171,10 @@ void TExtStringGrid::DropText(const QPoint& globalPoint, const QString& text) {
         return;
     // A drop on the top-left cell of a wider selection fills it as a paste there would.
     const QRect selection = Selection();
-    pasteTextInto(selection.topLeft() == cell ? selection : QRect(cell, cell), text);
+    const PasteOutcome outcome =
+        pasteTextInto(selection.topLeft() == cell ? selection : QRect(cell, cell), text);
+    if (outcome.written < outcome.fields)
+        QApplication::beep(); // cells that did not take their part of the text
 }
 
 void TExtStringGrid::DropRTF(const QPoint& globalPoint, const QString& rtf) {

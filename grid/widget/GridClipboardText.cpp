@@ -15,6 +15,12 @@ bool IsFixedZone(const TExtGridData& grid, int col, int row) {
     return col < grid.FixedCols() || row < grid.FixedRows();
 }
 
+// A cell that the paste would split at a TAB or a line break, or read as quoted.
+bool NeedsQuoting(const QString& text) {
+    return text.startsWith(u'"') || text.contains(ExtUtil::TAB) || text.contains(ExtUtil::CR) ||
+           text.contains(ExtUtil::LF);
+}
+
 QString CellClipText(TExtGridData& grid, int realCol, int row, CopyFor use) {
     if (grid.IsPassword(realCol, row))
         return {};
@@ -24,7 +30,7 @@ QString CellClipText(TExtGridData& grid, int realCol, int row, CopyFor use) {
         text = StripHTMLTags(text);
     else if (!html && text.contains(u"{\\"))
         text = RtfToPlainText(text);
-    if (grid.QuoteMultilineClipboard && ExtUtil::CountLines(text, grid.Multilinecells) > 1)
+    if (grid.QuoteMultilineClipboard && NeedsQuoting(text))
         ExtUtil::QuoteForCsv(text);
     return text;
 }
@@ -47,7 +53,7 @@ QString CellsToText(TExtGridData& grid, const QRect& cells, CopyFor use) {
     return out;
 }
 
-QList<QStringList> SplitPastedText(QStringView text) {
+QList<QStringList> SplitPastedText(QStringView text, bool unquote) {
     QList<QStringList> rows;
     QStringList fields;
     QString field;
@@ -62,7 +68,7 @@ QList<QStringList> SplitPastedText(QStringView text) {
     bool fieldStart = true;
     while (i < n) {
         const QChar c = text[i];
-        if (fieldStart && c == u'"') {
+        if (unquote && fieldStart && c == u'"') {
             // A quoted field: up to the closing mark that a TAB, a line end or the end follows.
             QString quoted;
             qsizetype j = i + 1;
@@ -118,10 +124,15 @@ QList<QStringList> SplitPastedText(QStringView text) {
 
 PasteResult PasteText(TExtGridData& grid, int col, int row, QStringView text) {
     PasteResult result;
+    const QList<QStringList> rows = SplitPastedText(text, grid.QuoteMultilineClipboard);
+    int widest = 0;
+    for (const QStringList& fields : rows) {
+        widest = std::max(widest, int(fields.size()));
+        result.fields += int(fields.size());
+    }
     auto refuse = [&](const QString& why) {
         result.refused = true;
         result.reason = why;
-        result.fields = 0;
         result.pasted = QRect();
         return result;
     };
@@ -129,42 +140,40 @@ PasteResult PasteText(TExtGridData& grid, int col, int row, QStringView text) {
         return refuse(QStringLiteral("the grid cannot be edited"));
     if (col < 0 || row < 0)
         return refuse(QStringLiteral("no cell to paste at"));
-    const QList<QStringList> rows = SplitPastedText(text);
-    int widest = 0;
-    for (const QStringList& fields : rows)
-        widest = std::max(widest, int(fields.size()));
     const int lastCol = col + widest - 1;
     const int lastRow = row + int(rows.size()) - 1;
     if (lastCol >= TExtGridData::MaxColCount || lastRow >= TExtGridData::MaxRowCount)
         return refuse(QStringLiteral("the text does not fit the grid"));
 
-    // Every check first: a paste is all or nothing.
+    grid.BeginUpdate();
+    const int oldCols = grid.ColCount();
+    const int oldRows = grid.RowCount();
+    if (lastCol >= oldCols)
+        grid.SetColCount(lastCol + 1);
+    if (lastRow >= oldRows)
+        grid.SetRowCount(lastRow + 1);
     for (int r = 0; r < rows.size(); ++r) {
+        const int gridRow = row + r;
         for (int f = 0; f < rows[r].size(); ++f) {
             const int c = col + f;
-            const int gridRow = row + r;
-            if (grid.MaxEditLength > 0 && rows[r][f].size() > grid.MaxEditLength)
-                return refuse(
-                    QStringLiteral("a text is longer than %1 characters").arg(grid.MaxEditLength));
-            if (c >= grid.ColCount() || gridRow >= grid.RowCount())
-                continue; // a new cell the grid grows for
-            if (IsFixedZone(grid, c, gridRow) || !grid.IsEditable(grid.DataColumnIndex(c), gridRow))
-                return refuse(QStringLiteral("a cell cannot be changed"));
+            const int realCol = grid.DataColumnIndex(c);
+            const QString& field = rows[r][f];
+            if (realCol < 0 || IsFixedZone(grid, c, gridRow) || grid.IsFixed(realCol, gridRow) ||
+                !grid.IsEditable(realCol, gridRow) ||
+                (grid.MaxEditLength > 0 && field.size() > grid.MaxEditLength))
+                continue;
+            grid.SetCells(realCol, gridRow, field);
+            ++result.written;
         }
     }
-
-    grid.BeginUpdate();
-    if (lastCol >= grid.ColCount())
-        grid.SetColCount(lastCol + 1);
-    if (lastRow >= grid.RowCount())
-        grid.SetRowCount(lastRow + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int f = 0; f < rows[r].size(); ++f) {
-            grid.SetCells(grid.DataColumnIndex(col + f), row + r, rows[r][f]);
-            ++result.fields;
-        }
+    if (result.written == 0) {
+        // Nothing went in: the grid keeps its size too.
+        grid.SetRowCount(oldRows);
+        grid.SetColCount(oldCols);
+    }
     grid.EndUpdate();
-    result.pasted = QRect(QPoint(col, row), QPoint(lastCol, lastRow));
+    if (result.written > 0)
+        result.pasted = QRect(QPoint(col, row), QPoint(lastCol, lastRow));
     return result;
 }
 

@@ -18,24 +18,33 @@ enum class CopyFor {
 };
 
 // The text of the cells of `cells` (left, top, right, bottom inclusive, displayed columns).
+// With QuoteMultilineClipboard a cell that the paste would otherwise split or unquote (one
+// holding a TAB or a line break, or starting with a quotation mark) is enclosed in quotation
+// marks, its own marks doubled and each CR LF written as LF, as spreadsheets write it; the
+// grid's own paste then gives back the same cells (a lone CR or LF comes back as CR LF).
+// Without it every cell goes as it is.
 QString CellsToText(TExtGridData& grid, const QRect& cells, CopyFor use);
 
-// Splits a pasted text into rows of fields. Lines end at CR LF, CR or LF; a field that starts
-// with a quotation mark and ends with its closing one loses one level of quoting (doubled
-// marks become single) and may hold TABs and line breaks, as spreadsheets write them. Line
-// breaks inside a field become CR LF. A text ending in a line break has one more, empty, row.
-QList<QStringList> SplitPastedText(QStringView text);
+// Splits a pasted text into rows of fields. Lines end at CR LF, CR or LF; a text ending in a
+// line break has one more, empty, row. Only with `unquote` (the grid's QuoteMultilineClipboard)
+// does a field that starts with a quotation mark and ends with its closing one lose one level
+// of quoting (doubled marks become single); it may then hold TABs and line breaks, which
+// become CR LF. Without it every quotation mark stays.
+QList<QStringList> SplitPastedText(QStringView text, bool unquote);
 
 struct PasteResult {
-    int fields = 0; // fields taken (0 when refused)
-    QRect pasted;   // displayed columns and rows that the paste covered (empty when none)
+    int fields = 0;  // fields in the text, written or not
+    int written = 0; // fields that went into their cells
+    QRect pasted;    // displayed columns and rows that the paste covered (empty when none)
     bool refused = false;
     QString reason; // why a paste was refused
 };
 
 // Writes the fields from (col, row) on (displayed column), growing the grid's columns and rows
-// as needed. The paste is refused as a whole, nothing changed, when the grid is not editable,
-// a field would land on a fixed or read-only cell, or a field is longer than MaxEditLength.
+// as needed. Each field goes into its cell when that cell may take it; a fixed or read-only
+// cell, or a field longer than MaxEditLength, keeps its text, and the paste goes on. A paste
+// that writes nothing leaves the counts as they were. Refused as a whole when the grid is not
+// editable or the text does not fit the grid's largest counts.
 PasteResult PasteText(TExtGridData& grid, int col, int row, QStringView text);
 
 // The series or copy that smart pasting puts into the selection after `pastedFields` fields

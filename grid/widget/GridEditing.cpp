@@ -3,6 +3,7 @@
 
 #include "ExtGridData.h"
 #include "ExtStringGrid.h"
+#include "GridColor.h"
 #include "GridDragDrop.h"
 #include "GridEditors.h"
 #include "GridMemoEdit.h"
@@ -33,6 +34,9 @@ bool isSpinType(TEditorType t) {
 QDateTime cellDateTime(TExtGridData& data, int realCol, int row, bool time) {
     const QString text = data.Cells(realCol, row).trimmed();
     if (time) {
+        // The time spin writes the locale's form; the picker and older cells "HH:mm:ss".
+        if (const QTime t = TExtSpinEdit::ReadTime(text); t.isValid())
+            return QDateTime(QDate::currentDate(), t);
         for (const char* format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
             const QTime t = QTime::fromString(text, QLatin1String(format));
             if (t.isValid())
@@ -183,7 +187,10 @@ bool TGridEditing::ShowEditor(const QString& typed) {
     const bool clicked = caretPending_;
     if (caretPending_) {
         caretPending_ = false;
-        if (auto* edit = qobject_cast<QLineEdit*>(active_))
+        QLineEdit* edit = qobject_cast<QLineEdit*>(active_);
+        if (!edit && active_ == combo_ && combo_->isEditable())
+            edit = combo_->lineEdit();
+        if (edit)
             edit->setCursorPosition(
                 edit->cursorPositionAt(edit->mapFrom(grid_.viewport(), caretPoint_)));
         else if (active_ == memo_)
@@ -229,10 +236,12 @@ void TGridEditing::loadEditor() {
         if (mask.isEmpty() && isMemoType(type_) && (d.WordWrap || d.Multilinecells)) {
             TGridMemoEdit& e = MemoEditor();
             e.Open(type_, cell, d.Multilinecells, d.WordWrap, alignment == taRightJustify);
+            takeCellColors(e, realCol, row);
             active_ = &e;
             return;
         }
         TExtInplaceEdit& e = TextEditor();
+        takeCellColors(e, realCol, row);
         e.SetType(type_);
         e.setAlignment(alignment == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);
@@ -309,6 +318,21 @@ void TGridEditing::loadEditor() {
         e.setText(cell);
         active_ = &e;
     }
+}
+
+// The text editors look like the cell they edit: the background and text colours the grid
+// paints it with (bands, OnGetCellColor), the grid's own where the cell has none.
+void TGridEditing::takeCellColors(QWidget& editor, int realCol, int row) {
+    TColor brush = grid_.Color();
+    TColor text = grid_.FontColor();
+    QFont font = grid_.font();
+    Data().GetCellColor(realCol, row, 0, brush, font, text);
+    QPalette palette = grid_.viewport()->palette();
+    if (const QColor base = ColorToQColor(brush); base.isValid())
+        palette.setColor(QPalette::Base, base);
+    if (const QColor color = ColorToQColor(text); color.isValid())
+        palette.setColor(QPalette::Text, color);
+    editor.setPalette(palette);
 }
 
 QString TGridEditing::editorValue() const {

@@ -119,6 +119,9 @@ public:
     std::function<void(bool& allow)> OnClipboardCopy;
     std::function<void(bool& allow)> OnClipboardCut;
     std::function<void(bool& allow)> OnClipboardPaste;
+    // A paste by the keys that left fields out (cells that do not take them, or a grid that
+    // does not edit): the grid beeps, then tells this handler how many of the fields went in.
+    std::function<void(int written, int fields)> OnPasteIncomplete;
     std::function<void(int row, int col)> OnDblClickCell;
     std::function<void(int row, int col)> OnRightClickCell;
     std::function<void(int row, bool& canInsert)> OnCanInsertRow;
@@ -169,6 +172,7 @@ private:
     int textLength() const;
     bool textHasSelection() const;
     void loadEditor();
+    void takeCellColors(QWidget& editor, int realCol, int row);
     void placeCaretAt(const QPoint& viewportPoint);
     // With EnhRowColMove, two arrows point at the gap where the moved column (row) would land.
     void showMoveArrows(const QPoint& viewportPoint);

@@ -353,8 +353,14 @@ bool TGridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
         return true;
     }
     if ((ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert)) {
-        if (ask(OnClipboardPaste))
-            grid_.PasteSelectionFromClipboard();
+        if (ask(OnClipboardPaste)) {
+            const TExtStringGrid::PasteOutcome outcome = grid_.PasteSelectionFromClipboard();
+            if (outcome.written < outcome.fields) {
+                QApplication::beep();
+                if (OnPasteIncomplete)
+                    OnPasteIncomplete(outcome.written, outcome.fields);
+            }
+        }
         return true;
     }
     if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) {

@@ -254,7 +254,10 @@ bool GridPrinter::choosePages(const QRect& cells, int& fromPage, int& toPage, in
     toPage = totalPages;
     if (events_.start)
         events_.start(totalPages, fromPage, toPage);
-    fromPage = std::max(fromPage, 1);
+    // A page 0 (or below) at either end, or an empty range, is a handler's way of cancelling:
+    // nothing is printed. A range past the last page ends with it.
+    if (fromPage < 1 || toPage < 1 || fromPage > toPage)
+        return false;
     toPage = std::min(toPage, totalPages);
     return fromPage <= toPage;
 }

@@ -48,8 +48,9 @@ public:
     // The pages a print of the cells (displayed columns and rows, inclusive) takes; 0 for an
     // empty block.
     int countPages(const QRect& cells);
-    // The pages to output: fires OnPrintStart with the page count and clamps its answer to
-    // the job. False when no page is left to print.
+    // The pages to output: fires OnPrintStart with the page count. False when nothing is to be
+    // printed: the handler set a page 0 (or below) or an empty range, or the range starts
+    // past the job; a range that ends past the job ends with it.
     bool choosePages(const QRect& cells, int& fromPage, int& toPage, int& totalPages);
     // Prints pages fromPage to toPage of the cells on the device through the painter (already
     // begun on it). Returns the number of pages output. Raises EExtGridError when the device

@@ -62,7 +62,7 @@ TEST_F(Clipboard, CopyPasteBetweenGridsGrowsAndNotifies) {
     EXPECT_EQ(clipboardText(), QStringLiteral("a\tb\r\nc\td"));
 
     b.SetSelection(QRect(QPoint(4, 4), QPoint(4, 4)));
-    ASSERT_TRUE(b.PasteSelectionFromClipboard());
+    ASSERT_GT(b.PasteSelectionFromClipboard().written, 0);
     EXPECT_EQ(b.Data().ColCount(), 6);
     EXPECT_EQ(b.Data().RowCount(), 6);
     EXPECT_EQ(b.Data().Cells(4, 4), QStringLiteral("a"));
@@ -73,7 +73,7 @@ TEST_F(Clipboard, CopyPasteBetweenGridsGrowsAndNotifies) {
     EXPECT_FALSE(b.notes[0].fromCopy);
 
     a.SetSelection(QRect(QPoint(3, 3), QPoint(3, 3)));
-    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    ASSERT_GT(a.PasteSelectionFromClipboard().written, 0);
     ASSERT_EQ(a.notes.size(), 1u);
     EXPECT_EQ(a.notes[0].origin, QPoint(1, 1));
     EXPECT_TRUE(a.notes[0].fromCopy);
@@ -82,19 +82,79 @@ TEST_F(Clipboard, CopyPasteBetweenGridsGrowsAndNotifies) {
 TEST_F(Clipboard, TextFromOutsideIsSplitAsSpreadsheetsWriteIt) {
     struct Case {
         QString text;
+        bool unquote; // QuoteMultilineClipboard
         QList<QStringList> rows;
     };
     const std::vector<Case> cases = {
-        {"a\tb\r\nc\td", {{"a", "b"}, {"c", "d"}}},
-        {"a\rb\nc", {{"a"}, {"b"}, {"c"}}},
-        {"x\r\n", {{"x"}, {""}}}, // a trailing line end: one more, empty, cell
-        {"\"two\nlines\"\t\"say \"\"hi\"\"\"", {{"two\r\nlines", "say \"hi\""}}},
-        {"\"open quote\tb", {{"\"open quote", "b"}}},
-        {"a\t\tc", {{"a", "", "c"}}},
+        {"a\tb\r\nc\td", false, {{"a", "b"}, {"c", "d"}}},
+        {"a\rb\nc", false, {{"a"}, {"b"}, {"c"}}},
+        {"x\r\n", false, {{"x"}, {""}}}, // a trailing line end: one more, empty, cell
+        {"a\t\tc", false, {{"a", "", "c"}}},
+        {"\"two\nlines\"\t\"say \"\"hi\"\"\"", true, {{"two\r\nlines", "say \"hi\""}}},
+        {"\"open quote\tb", true, {{"\"open quote", "b"}}},
+        {"\"tab\tinside\"\tnext", true, {{"tab\tinside", "next"}}},
+        // Without QuoteMultilineClipboard every mark is text.
+        {"\"quoted\"\tsay \"\"hi\"\"", false, {{"\"quoted\"", "say \"\"hi\"\""}}},
+        {"\"two\nlines\"", false, {{"\"two"}, {"lines\""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(GridClipboardText::SplitPastedText(c.text), c.rows);
+        EXPECT_EQ(GridClipboardText::SplitPastedText(c.text, c.unquote), c.rows);
+    }
+}
+
+// The grid's own copy and paste give back the cells they took, whatever marks, TABs or line
+// breaks the cells hold. Each text sits in a 2 by 2 block beside plain cells, so that a field
+// read past its end shows in its neighbours.
+TEST_F(Clipboard, CopyThenPasteGivesTheSameCells) {
+    struct Case {
+        QString text;
+        bool needsQuoting; // holds a TAB or a line break: only QuoteMultilineClipboard keeps it
+    };
+    const std::vector<Case> cases = {
+        {"\"quoted\"", false},
+        {"say \"\"hi\"\"", false},
+        {"\"", false},
+        {"\"\"", false},
+        {"a\"b", false},
+        {"\"open", false},
+        {"close\"", false},
+        {"\"a\"\"\"", false},
+        {"", false},
+        {"two\r\nlines", true},
+        {"\"quoted\r\nlines\"", true},
+        {"ends\r\n", true},
+        {"\r\n", true},
+        {"tab\there", true},
+        {"\"\t\"", true},
+        {"\"x\"\t\"y\"", true},
+    };
+    TExtGridData& from = a.Data();
+    TExtGridData& to = b.Data();
+    for (const bool quote : {false, true}) {
+        for (const Case& c : cases) {
+            if (c.needsQuoting && !quote)
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << "QuoteMultilineClipboard " << quote << ": " << c.text.toStdString());
+            from.QuoteMultilineClipboard = quote;
+            to.QuoteMultilineClipboard = quote;
+            from.Multilinecells = true;
+            const QStringList block = {c.text, "right", "below", c.text};
+            from.SetRowTexts(1, {"", block[0], block[1]});
+            from.SetRowTexts(2, {"", block[2], block[3]});
+            a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 2)));
+            a.CopySelectionToClipboard();
+            to.ClearNonFixedCells();
+            b.SetSelection(QRect(QPoint(2, 2), QPoint(2, 2)));
+            const TExtStringGrid::PasteOutcome outcome = b.PasteSelectionFromClipboard();
+            EXPECT_EQ(outcome.fields, 4);
+            EXPECT_EQ(outcome.written, 4);
+            EXPECT_EQ(QStringList({to.Cells(2, 2), to.Cells(3, 2), to.Cells(2, 3), to.Cells(3, 3)}),
+                      block);
+            EXPECT_EQ(to.Cells(2, 4), QString());
+            EXPECT_EQ(to.Cells(4, 2), QString());
+        }
     }
 }
 
@@ -109,7 +169,7 @@ TEST_F(Clipboard, HiddenAndPasswordCellsAreNeverReadNorWritten) {
 
     a.SetSelection(QRect(QPoint(1, 2), QPoint(1, 2)));
     setClipboardText(QStringLiteral("x\ty"));
-    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    ASSERT_GT(a.PasteSelectionFromClipboard().written, 0);
     EXPECT_EQ(d.Cells(1, 2), QStringLiteral("x"));
     EXPECT_EQ(d.Cells(2, 2), QString()); // the hidden cell
     EXPECT_EQ(d.Cells(3, 2), QStringLiteral("y"));
@@ -121,32 +181,52 @@ TEST_F(Clipboard, HiddenAndPasswordCellsAreNeverReadNorWritten) {
     EXPECT_EQ(d.Cells(3, 1), QString());
 }
 
-TEST_F(Clipboard, PasteThatCannotGoWholeChangesNothing) {
+// Each field goes into its cell when the cell takes it; the others keep their text and the
+// paste still counts them.
+TEST_F(Clipboard, PasteWritesEachCellThatTakesItsField) {
     TExtGridData& d = a.Data();
-    d.SetCells(2, 2, "before");
     struct Case {
         const char* name;
         std::function<void()> arrange;
+        QPoint at;         // where the paste lands
+        QStringList block; // the 2 by 2 cells from there, row by row
+        int written;
         bool rtf = false; // the clipboard holds RTF, which goes whole into one cell
     };
+    const auto readOnly33 = [&] {
+        d.OnCanEditCell = [](int row, int col, bool& can) { can = !(row == 3 && col == 3); };
+    };
     const std::vector<Case> cases = {
-        {"read-only cell",
-         [&] {
-             d.OnCanEditCell = [](int row, int col, bool& can) { can = !(row == 3 && col == 3); };
-         }},
-        {"longer than MaxEditLength", [&] { d.MaxEditLength = 3; }},
-        {"RTF longer than MaxEditLength", [&] { d.MaxEditLength = 3; }, true},
-        {"grid not editable", [&] { a.SetOptions(a.Options() & ~TExtStringGrid::goEditing); }},
-        {"fixed cell", [&] { a.SetSelection(QRect(QPoint(1, 0), QPoint(1, 0))); }},
+        {"one read-only cell", readOnly33, {2, 2}, {"ab", "cd", "ef", "before"}, 3},
+        {"a text longer than MaxEditLength",
+         [&] { d.MaxEditLength = 3; },
+         {2, 2},
+         {"ab", "cd", "ef", "before"},
+         3},
+        {"fixed row", [] {}, {2, 0}, {"", "", "ef", "longer"}, 2},
+        {"grid not editable",
+         [&] { a.SetOptions(a.Options() & ~TExtStringGrid::goEditing); },
+         {2, 2},
+         {"before", "", "", "before"},
+         0},
+        {"RTF longer than MaxEditLength",
+         [&] { d.MaxEditLength = 3; },
+         {2, 2},
+         {"before", "", "", "before"},
+         0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        d.ClearNonFixedCells();
+        d.SetCells(2, 2, "before");
+        d.SetCells(3, 3, "before");
         d.OnCanEditCell = nullptr;
         d.MaxEditLength = 0;
         d.Navigation.AllowRTFClipboard = c.rtf;
         a.SetOptions(a.Options() | TExtStringGrid::goEditing);
-        a.SetSelection(QRect(QPoint(2, 2), QPoint(2, 2)));
         c.arrange();
+        a.SetSelection(QRect(c.at, c.at));
         if (c.rtf) {
             auto* mime = new QMimeData;
             mime->setText(QStringLiteral("bold text"));
@@ -155,11 +235,29 @@ TEST_F(Clipboard, PasteThatCannotGoWholeChangesNothing) {
         } else {
             setClipboardText(QStringLiteral("ab\tcd\r\nef\tlonger"));
         }
-        EXPECT_FALSE(a.PasteSelectionFromClipboard());
-        EXPECT_EQ(d.Cells(2, 2), QStringLiteral("before"));
-        EXPECT_EQ(d.Cells(3, 3), QString());
-        EXPECT_EQ(d.Cells(1, 0), QString());
+        const TExtStringGrid::PasteOutcome outcome = a.PasteSelectionFromClipboard();
+        EXPECT_EQ(outcome.fields, c.rtf ? 1 : 4);
+        EXPECT_EQ(outcome.written, c.written);
+        const QPoint p = c.at;
+        EXPECT_EQ(QStringList({d.Cells(p.x(), p.y()), d.Cells(p.x() + 1, p.y()),
+                               d.Cells(p.x(), p.y() + 1), d.Cells(p.x() + 1, p.y() + 1)}),
+                  c.block);
     }
+
+    // The grid grows for a paste past its edge only when something goes in.
+    d.MaxEditLength = 0;
+    d.Navigation.AllowRTFClipboard = false;
+    setClipboardText(QStringLiteral("ab\tcd\r\nef\tgh"));
+    a.SetSelection(QRect(QPoint(4, 4), QPoint(4, 4)));
+    d.OnCanEditCell = [](int, int, bool& can) { can = false; };
+    EXPECT_EQ(a.PasteSelectionFromClipboard().written, 0);
+    EXPECT_EQ(QSize(d.ColCount(), d.RowCount()), QSize(5, 5));
+    EXPECT_EQ(a.PasteText(4, 4, QStringLiteral("ab\tcd")), 2); // fields counted, written or not
+    d.OnCanEditCell = [](int row, int col, bool& can) { can = !(row == 5 && col == 5); };
+    EXPECT_EQ(a.PasteSelectionFromClipboard().written, 3);
+    EXPECT_EQ(QSize(d.ColCount(), d.RowCount()), QSize(6, 6));
+    EXPECT_EQ(d.Cells(4, 5), QStringLiteral("ef"));
+    EXPECT_EQ(d.Cells(5, 5), QString());
 }
 
 TEST_F(Clipboard, SmartFillMakesSeriesAndCopies) {
@@ -189,13 +287,13 @@ TEST_F(Clipboard, SmartFillMakesSeriesAndCopies) {
         d.ClearNonFixedCells();
         setClipboardText(c.pasted);
         a.SetSelection(QRect(QPoint(1, 1), QPoint(1, 5)));
-        ASSERT_TRUE(a.PasteSelectionFromClipboard());
+        ASSERT_GT(a.PasteSelectionFromClipboard().written, 0);
         EXPECT_EQ(column(d, 1, 1, 5), c.expected);
     }
     d.ClearNonFixedCells();
     setClipboardText(QStringLiteral("same"));
     a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 3)));
-    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    ASSERT_GT(a.PasteSelectionFromClipboard().written, 0);
     for (int col = 1; col <= 2; ++col)
         EXPECT_EQ(column(d, col, 1, 3), QStringList({"same", "same", "same"}));
 }
@@ -213,7 +311,7 @@ TEST_F(Clipboard, RtfTravelsWholeOnlyForRtfCells) {
     EXPECT_EQ(mime->data(QStringLiteral("text/rtf")), rtf.toLatin1());
     EXPECT_EQ(mime->text(), QStringLiteral("bold text"));
     a.SetSelection(QRect(QPoint(3, 3), QPoint(3, 3)));
-    ASSERT_TRUE(a.PasteSelectionFromClipboard());
+    ASSERT_GT(a.PasteSelectionFromClipboard().written, 0);
     EXPECT_EQ(d.Cells(3, 3), rtf);
 
     a.SetSelection(QRect(QPoint(1, 2), QPoint(1, 2)));
@@ -279,8 +377,20 @@ TEST_F(Clipboard, KeysCopyCutAndPasteWhenAllowed) {
     QTest::keyClick(&a, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(d.Cells(1, 1), QString());
     EXPECT_EQ(d.Cells(2, 1), QString());
+    std::vector<std::pair<int, int>> incomplete;
+    a.Editing().OnPasteIncomplete = [&](int written, int fields) {
+        incomplete.emplace_back(written, fields);
+    };
     a.SetSelection(QRect(QPoint(1, 3), QPoint(1, 3)));
     QTest::keyClick(&a, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(d.Cells(1, 3), QStringLiteral("a"));
     EXPECT_EQ(d.Cells(2, 3), QStringLiteral("b"));
+    EXPECT_TRUE(incomplete.empty());
+    // A paste over a read-only cell writes the others and says that one field stayed out.
+    d.OnCanEditCell = [](int row, int col, bool& can) { can = !(row == 4 && col == 2); };
+    a.SetSelection(QRect(QPoint(1, 4), QPoint(1, 4)));
+    QTest::keyClick(&a, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.Cells(1, 4), QStringLiteral("a"));
+    EXPECT_EQ(d.Cells(2, 4), QString());
+    EXPECT_EQ(incomplete, (std::vector<std::pair<int, int>>{{1, 2}}));
 }

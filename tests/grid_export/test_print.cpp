@@ -204,13 +204,25 @@ TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {
     EXPECT_TRUE(pdf.text[0].contains(QStringLiteral("sender1@")));
     EXPECT_TRUE(pdf.text[2].contains(QStringLiteral("sender3@")));
 
-    // Pages outside the job are clamped to it; a choice of none prints nothing.
+    // A range past the job ends with it.
     grid.OnPrintStart = [](int, int& from, int& to) {
-        from = -5;
-        to = 0;
+        from = 8;
+        to = 20;
     };
-    QFile::remove(path);
-    EXPECT_EQ(grid.Print(printer), 0);
+    EXPECT_EQ(grid.Print(printer), 2);
+    // A page 0 at either end or an empty range is a cancel: nothing prints, not even the
+    // pages the rest of the range names.
+    const std::pair<int, int> cancels[] = {{0, 3}, {2, 0}, {0, 0}, {-5, 3}, {4, 3}, {10, 12}};
+    for (const auto& [from, to] : cancels) {
+        SCOPED_TRACE(testing::Message() << from << " to " << to);
+        grid.OnPrintStart = [from, to](int, int& fromPage, int& toPage) {
+            fromPage = from;
+            toPage = to;
+        };
+        QFile::remove(path);
+        EXPECT_EQ(grid.Print(printer), 0);
+        EXPECT_FALSE(QFile::exists(path));
+    }
     grid.OnPrintStart = nullptr;
     EXPECT_EQ(grid.PrintRect(printer, QRect(10, 200, 3, 3)), 0); // outside the grid
     EXPECT_FALSE(QFile::exists(path));

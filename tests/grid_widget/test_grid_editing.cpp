@@ -1,6 +1,7 @@
 // The grid's editors, keys and mouse through real events on an offscreen grid.
 #include "ExtGridData.h"
 #include "ExtStringGrid.h"
+#include "GridColor.h"
 #include "GridEditing.h"
 #include "GridEditors.h"
 #include "GuiTestMain.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -56,6 +58,11 @@ private Q_SLOTS:
     void doubleClickIsTheSecondClickOfAPair();
     void mouseOpensEditorsWhereTheOptionsSay();
     void zoomStaysWithinTenSteps();
+    void scrollingClosesTheEditorAsLeavingDoes_data();
+    void scrollingClosesTheEditorAsLeavingDoes();
+    void textEditorsTakeTheCellColours_data();
+    void textEditorsTakeTheCellColours();
+    void clickPlacesTheCaretInTheComboEditor();
     void writesAScreenshotOfOpenEditors();
 };
 
@@ -628,6 +635,140 @@ void TestGridEditing::zoomStaysWithinTenSteps() {
     QApplication::sendEvent(grid->viewport(), &wheel);
     QCOMPARE(grid->Editing().ZoomStep(), 9);
     QCOMPARE(d.ColWidths(1), width + 9);
+}
+
+void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes_data() {
+    QTest::addColumn<TEditorType>("type");
+    QTest::addColumn<bool>("wheel");  // the mouse wheel, else the scroll bar
+    QTest::addColumn<bool>("refuse"); // OnCellValidate refuses the value
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("text, wheel") << etText << true << false << "new"
+                                 << "new";
+    QTest::newRow("spin, wheel") << etSpinEdit << true << false << "42"
+                                 << "42";
+    QTest::newRow("combo, scroll bar") << etComboEdit << false << false << "typed"
+                                       << "typed";
+    QTest::newRow("edit button, scroll bar") << etEditButton << false << false << "btn"
+                                             << "btn";
+    QTest::newRow("refused value") << etSpinEdit << true << true << "42"
+                                   << "7";
+}
+
+// A scroll of the grid writes and validates the open editor and closes it, as leaving it does;
+// an editor whose value is refused stays open on its cell, brought back into sight.
+void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes() {
+    QFETCH(TEditorType, type);
+    QFETCH(bool, wheel);
+    QFETCH(bool, refuse);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    auto grid = makeGrid(5, 60);
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.OnGetEditorType = [type](int, int, TEditorType& t) { t = type; };
+    d.SetCells(2, 2, QStringLiteral("7"));
+    TGridEditing& e = grid->Editing();
+    e.OnCellValidate = [refuse](int, int, QString&, bool& valid) { valid = !refuse; };
+    QVERIFY(grid->SelectCell(2, 2));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QVERIFY(e.EditActive());
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), typed);
+    const int top = grid->TopRow();
+    if (wheel) {
+        const QPointF at(20, grid->viewport()->height() - 10);
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    } else {
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    }
+    QCOMPARE(d.Cells(2, 2), written);
+    QCOMPARE(e.EditActive(), refuse);
+    if (refuse) {
+        QVERIFY(e.ActiveEditor()->isVisible());
+        QCOMPARE(e.ActiveEditor()->geometry(), grid->CellRect(2, 2));
+    } else {
+        QVERIFY(grid->TopRow() > top);
+        QCOMPARE(focused(), grid.get());
+    }
+}
+
+void TestGridEditing::textEditorsTakeTheCellColours_data() {
+    QTest::addColumn<bool>("multiLine"); // the multi-line editor, else the one-line editor
+    QTest::newRow("one line") << false;
+    QTest::newRow("multi-line") << true;
+}
+
+// The text editor shows the cell in the colours the grid paints it with: those of
+// OnGetCellColor for one cell, the grid's own for the next.
+void TestGridEditing::textEditorsTakeTheCellColours() {
+    QFETCH(bool, multiLine);
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.Multilinecells = multiLine;
+    const QColor yellow(255, 255, 0);
+    const QColor red(255, 0, 0);
+    d.OnGetCellColor = [](int row, int col, TGridDrawState, TColor& brush, QFont&, TColor& text) {
+        if (row == 1 && col == 1) {
+            brush = RGBColor(255, 255, 0);
+            text = RGBColor(255, 0, 0);
+        }
+    };
+    d.SetCells(1, 1, QStringLiteral("i"));
+    TGridEditing& e = grid->Editing();
+    auto openAt = [&](int col, int row) -> QWidget* {
+        if (!grid->SelectCell(col, row))
+            return nullptr;
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+        return e.ActiveEditor();
+    };
+    QWidget* editor = openAt(1, 1);
+    QVERIFY(editor);
+    QCOMPARE(editor->palette().color(QPalette::Base), yellow);
+    QCOMPARE(editor->palette().color(QPalette::Text), red);
+    const QImage shot = editor->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(shot.width() - 4, shot.height() / 2)), yellow);
+    press(Qt::Key_Escape);
+    editor = openAt(2, 2);
+    QVERIFY(editor);
+    QCOMPARE(editor->palette().color(QPalette::Base), ColorToQColor(grid->Color()));
+    QCOMPARE(editor->palette().color(QPalette::Text), ColorToQColor(grid->FontColor()));
+    press(Qt::Key_Escape);
+}
+
+// A click that opens the combo editor puts its caret at the clicked character, with nothing
+// selected, as the line editors do.
+void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
+    auto grid = makeGrid();
+    QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    TExtGridData& d = grid->Data();
+    d.SetColWidths(2, 160);
+    d.OnGetEditorType = [](int, int, TEditorType& t) { t = etComboEdit; };
+    d.MouseActions.DirectEdit = true;
+    d.MouseActions.CaretPositioning = true;
+    d.SetCells(2, 2, QStringLiteral("abcdefghijkl"));
+    QVERIFY(grid->SelectCell(2, 2));
+    const QRect cell = grid->CellRect(2, 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 5, cell.center().y()));
+    TGridEditing& e = grid->Editing();
+    QVERIFY(e.EditActive());
+    QLineEdit* edit = e.ComboEditor().lineEdit();
+    QVERIFY(edit);
+    QVERIFY(edit->cursorPosition() <= 1);
+    QVERIFY(!edit->hasSelectedText());
+    press(Qt::Key_Escape);
+    // Without CaretPositioning the caret stays at the end of the text.
+    d.MouseActions.CaretPositioning = false;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 5, cell.center().y()));
+    QVERIFY(e.EditActive());
+    QCOMPARE(edit->cursorPosition(), 12);
+    press(Qt::Key_Escape);
 }
 
 void TestGridEditing::writesAScreenshotOfOpenEditors() {

@@ -26,6 +26,10 @@ private Q_SLOTS:
     void spinValuesReadAndBound();
     void spinStepsByKindAndCaret();
     void spinFiltersTypedAndCommittedText();
+    void spinTimeReadsTheLocaleForms_data();
+    void spinTimeReadsTheLocaleForms();
+    void spinTimeIsBoundedOnLeaving();
+    void spinButtonRepeatsWhileHeld();
     void editButtonsActOnThePress();
     void initTestCase();
     void dropsGoThePasteWay_data();
@@ -141,6 +145,137 @@ void TestSpinAndDrop::spinFiltersTypedAndCommittedText() {
     spin.SetEditorEnabled(false);
     QTest::keyClicks(&spin, QStringLiteral("4"));
     QCOMPARE(spin.Value(), 13);
+}
+
+void TestSpinAndDrop::spinTimeReadsTheLocaleForms_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTime>("read");
+    QTest::addColumn<QString>("afterHourStep");
+    QTest::newRow("without seconds") << "C"
+                                     << "10:30" << QTime(10, 30) << "11:30:00";
+    QTest::newRow("with seconds") << "C"
+                                  << "10:30:15" << QTime(10, 30, 15) << "11:30:15";
+    QTest::newRow("one-digit hour") << "C"
+                                    << "9:05" << QTime(9, 5) << "10:05:00";
+    QTest::newRow("no time") << "C"
+                             << "" << QTime(0, 0) << "01:00:00";
+    QTest::newRow("a locale without seconds") << "pt_BR"
+                                              << "10:30" << QTime(10, 30) << "11:30:00";
+    // Typed digits carry no AM or PM: they read as a 24-hour time, shown as the locale does.
+    QTest::newRow("a 12-hour locale") << "en_US"
+                                      << "22:30" << QTime(22, 30) << "11:30:00 PM";
+}
+
+// What the user types is the value stepped: an hour step keeps the minutes typed.
+void TestSpinAndDrop::spinTimeReadsTheLocaleForms() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QTime, read);
+    QFETCH(QString, afterHourStep);
+    QLocale::setDefault(QLocale(locale));
+    struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::system()); }
+    } restore;
+    TExtSpinEdit spin;
+    spin.SetSpinType(sptTime);
+    spin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&spin));
+    spin.setText(QString());
+    QTest::keyClicks(&spin, typed);
+    QCOMPARE(spin.text(), typed);
+    QCOMPARE(spin.TimeValue().time(), read);
+    spin.setCursorPosition(0);
+    QTest::keyClick(&spin, Qt::Key_Up);
+    QCOMPARE(spin.text(), afterHourStep);
+    QCOMPARE(spin.TimeValue().time(), read.addSecs(3600));
+
+    // A grid's time spin reopens on the time it wrote into its cell.
+    TExtStringGrid grid;
+    grid.Data().SetColCount(3);
+    grid.Data().SetRowCount(3);
+    grid.SetOptions(grid.Options() | TExtStringGrid::goEditing);
+    grid.Data().OnGetEditorType = [](int, int, TEditorType& t) { t = etTimeSpin; };
+    grid.resize(300, 120);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.Data().SetCells(1, 1, afterHourStep);
+    QVERIFY(grid.SelectCell(1, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QVERIFY(grid.Editing().EditActive());
+    QCOMPARE(grid.Editing().SpinEditor().text(), afterHourStep);
+}
+
+void TestSpinAndDrop::spinTimeIsBoundedOnLeaving() {
+    const QDate day(1899, 12, 30); // the day of a time without a date
+    TExtSpinEdit spin;
+    spin.SetSpinType(sptTime);
+    spin.MinDateValue = QDateTime(day, QTime(8, 0));
+    spin.MaxDateValue = QDateTime(day, QTime(17, 0));
+    spin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&spin));
+    struct Case {
+        QString text;
+        QTime read; // reading does not bound
+        QString left;
+    } cases[] = {{"18:30", QTime(18, 30), "17:00:00"},
+                 {"7:15", QTime(7, 15), "08:00:00"},
+                 {"12:00", QTime(12, 0), "12:00"},
+                 {"17:00:00", QTime(17, 0), "17:00:00"}};
+    for (const Case& c : cases) {
+        spin.setText(c.text);
+        QCOMPARE(spin.TimeValue().time(), c.read);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&spin, &out);
+        QCOMPARE(spin.text(), c.left);
+    }
+}
+
+// Held down, a spin button steps at the press, then at each tick of its repeat timer (400 ms,
+// then 100 ms), while the pointer is on it; the release steps no more. The timer's ticks are
+// sent as events.
+void TestSpinAndDrop::spinButtonRepeatsWhileHeld() {
+    TExtSpinEdit spin;
+    spin.resize(120, 26);
+    spin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&spin));
+    spin.SetValue(0);
+    TExtTimerSpeedButton* up = spin.Button()->UpButton();
+    const QPoint on = up->rect().center();
+    auto tick = [up] {
+        QVERIFY(up->RepeatTimerId() > 0);
+        QTimerEvent event(up->RepeatTimerId());
+        QApplication::sendEvent(up, &event);
+    };
+    auto moveTo = [up](const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), up->mapToGlobal(QPointF(pos)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(up, &move);
+    };
+    QTest::mousePress(up, Qt::LeftButton, {}, on);
+    QCOMPARE(spin.Value(), 1);
+    QCOMPARE(up->RepeatInterval(), TExtTimerSpeedButton::kFirstRepeatMs);
+    tick();
+    QCOMPARE(spin.Value(), 2);
+    QCOMPARE(up->RepeatInterval(), TExtTimerSpeedButton::kRepeatMs);
+    tick();
+    QCOMPARE(spin.Value(), 3);
+    moveTo(QPoint(-30, -30));
+    tick();
+    QCOMPARE(spin.Value(), 3); // off the button
+    moveTo(on);
+    tick();
+    QCOMPARE(spin.Value(), 4);
+    QTest::mouseRelease(up, Qt::LeftButton, {}, on);
+    QCOMPARE(spin.Value(), 4);
+    QCOMPARE(up->RepeatInterval(), 0);
+    // A click is one step, down as up.
+    QTest::mouseClick(up, Qt::LeftButton, {}, on);
+    QCOMPARE(spin.Value(), 5);
+    TExtTimerSpeedButton* down = spin.Button()->DownButton();
+    QTest::mouseClick(down, Qt::LeftButton, {}, down->rect().center());
+    QCOMPARE(spin.Value(), 4);
+    QCOMPARE(down->RepeatInterval(), 0);
 }
 
 void TestSpinAndDrop::editButtonsActOnThePress() {
@@ -271,11 +406,17 @@ std::vector<DropCase> dropCases(const QString& dir) {
          Qt::CopyAction,
          {{1, 1, "x"}, {1, 2, "y"}, {1, 3, "z"}}},
         {"a quoted field keeps its line break",
-         none,
+         [](TExtStringGrid& g) { g.Data().QuoteMultilineClipboard = true; },
          [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "one\r\ntwo"}, {2, 1, "b"}}},
+        {"without quoting, quotation marks are text",
+         none,
+         [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
+         {1, 1},
+         Qt::CopyAction,
+         {{1, 1, "\"one"}, {1, 2, "two\""}, {2, 2, "b"}}},
         {"the grid grows like a paste",
          none,
          [](QMimeData& m) { offerText(m, "a\tb\tc\td"); },
@@ -292,8 +433,9 @@ std::vector<DropCase> dropCases(const QString& dir) {
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "1"}, {1, 2, "3"}, {1, 3, "5"}, {1, 4, "7"}}},
-        {"a read-only cell refuses the whole drop",
+        {"a read-only cell keeps its text, the others take theirs",
          [](TExtStringGrid& g) {
+             g.Data().SetCells(2, 2, QStringLiteral("kept"));
              g.Data().OnCanEditCell = [](int row, int col, bool& can) {
                  can = !(row == 2 && col == 2);
              };
@@ -301,7 +443,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
          [](QMimeData& m) { offerText(m, "p\tq"); },
          {1, 2},
          Qt::CopyAction,
-         {{1, 2, ""}, {2, 2, ""}}},
+         {{1, 2, "p"}, {2, 2, "kept"}}},
         {"a grid that cannot be edited takes nothing",
          [](TExtStringGrid& g) {
              g.SetOptions(g.Options() & ~uint32_t(TExtStringGrid::goEditing));
