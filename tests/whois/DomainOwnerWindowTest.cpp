@@ -4,6 +4,7 @@
 // owner, Enter that starts a lookup and never gives it up, a page emptied while an answer is
 // awaited, an answer that never ends shown as possibly incomplete, a cancel from the wait
 // window, and the main window's menus that open it.
+#include "DesktopOpener.h"
 #include "MainWindowFixture.h"
 #include "Udominio.h"
 #include "WhoisPeer.h"
@@ -13,7 +14,6 @@
 #include "ExtStringGrid.h"
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 
 #include <QLineEdit>
 #include <QMenu>
@@ -26,14 +26,15 @@
 namespace {
 
 // Receives the URLs the window asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+struct UrlCatcher {
+    UrlCatcher() {
+        DesktopOpener::setOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    ~UrlCatcher() { DesktopOpener::setOpener({}); }
     QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
 };
 
 // A domain table whose "br" and "de" rows point at the scripted server; "zz" has no server.
