@@ -4,6 +4,7 @@
 
 #include "Cp1252.h"
 #include "EncodedWords.h"
+#include "LenientConversion.h"
 #include "MimeSplit.h"
 #include "MimeStructure.h"
 #include "PlainAddressList.h"
@@ -343,8 +344,8 @@ private:
     GMimeContentEncoding m_encoding;
 };
 
-// Bytes in a charset that a header names, as text: converted when the charset is known,
-// else read as UTF-8 or Windows-1252.
+// Bytes in a charset that a header names, as text: converted when the charset is known (a
+// sequence that makes no character becomes U+FFFD), else read as UTF-8 or Windows-1252.
 QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
     const QByteArray name = charset.toByteArray();
     if (isUnicodeOrAscii(name.constData()) ||
@@ -353,9 +354,9 @@ QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
     const iconv_t cd = g_mime_iconv_open("UTF-8", name.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return textFromUnknownCharset(bytes);
-    const GCharPtr converted(g_mime_iconv_strndup(cd, bytes.data(), size_t(bytes.size())));
+    QString text = ConvertReplacingBadSequences(cd, bytes);
     g_mime_iconv_close(cd);
-    return converted.get() ? QString::fromUtf8(converted.get()) : textFromUnknownCharset(bytes);
+    return text;
 }
 
 // Header text outside encoded words, read word by word as the MIME library reads it: each word

@@ -308,6 +308,22 @@ TEST(MessageAdapter, EncodedWordsAreJoinedBeforeTheyAreConverted) {
     }
 }
 
+TEST(MessageAdapter, ABadSequenceInAnEncodedWordSpoilsOnlyItself) {
+    const struct {
+        const char* raw;
+        QString text;
+    } cases[] = {
+        // A lead byte and a trail byte that make no character: the pair is one bad sequence.
+        {"=?big5?Q?=A4=A4=A4=E5=A4=80=B4=FA=B8=D5?=", QString::fromUtf8("中文\uFFFD測試")},
+        // A lead byte before a character of its own: only the lead byte is bad.
+        {"=?big5?Q?=A4=A4=A4=E5=A4=30=B4=FA=B8=D5?=", QString::fromUtf8("中文\uFFFD0測試")},
+        {"=?big5?Q?=A4=A4=A4=E5=A4?=", QString::fromUtf8("中文\uFFFD")},
+        {"=?windows-1253?Q?=C1=AA=C2?= ok", QString::fromUtf8("Α\uFFFDΒ ok")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeHeaderText(c.raw), c.text) << c.raw;
+}
+
 TEST(MessageAdapter, UnknownCharsetsFallBackToUtf8OrWindows1252) {
     EXPECT_EQ(textFromUnknownCharset("Ol\xc3\xa1"), QString::fromUtf8("Olá"));
     EXPECT_EQ(textFromUnknownCharset("Ol\xe1 \x80"), QString::fromUtf8("Olá €"));
