@@ -57,18 +57,24 @@ bool isTokenChar(char c) {
     return uchar(c) > ' ' && uchar(c) < 0x7f && !std::strchr("()<>@,;:\\\"/[]?=", c);
 }
 
-// "type/subtype" first, as the library reads a field it understands.
+bool isPlainNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '+' || c == '.';
+}
+
+// A plain "type/subtype" first, after blanks and tabs only: what the library surely reads as a
+// type of its own (a field it may not read gives a digest's part the type of a message).
 bool isPlainMediaType(QByteArrayView value) {
     qsizetype i = 0;
-    while (i < value.size() && isLinearBlank(value[i]))
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
         ++i;
     const qsizetype typeStart = i;
-    while (i < value.size() && isTokenChar(value[i]))
+    while (i < value.size() && isPlainNameChar(value[i]))
         ++i;
     if (i == typeStart || i >= value.size() || value[i] != '/')
         return false;
     const qsizetype subtypeStart = ++i;
-    while (i < value.size() && isTokenChar(value[i]))
+    while (i < value.size() && isPlainNameChar(value[i]))
         ++i;
     return i > subtypeStart;
 }

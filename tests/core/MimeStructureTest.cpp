@@ -100,6 +100,10 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
                               "--d\r\nContent-Type: text/plain\r\n\r\ny\r\n--d--\r\n";
     EXPECT_FALSE(LimitMimeStructure(digest, 100, 2).cut);
     EXPECT_TRUE(LimitMimeStructure(digest, 100, 1).cut);
+    // A type the library may not read is no plain type.
+    QByteArray odd = digest;
+    odd.replace("Content-Type: text/plain", "Content-Type: \vtext/plain");
+    EXPECT_TRUE(LimitMimeStructure(odd, 100, 2).cut);
 }
 
 } // namespace
