@@ -115,6 +115,10 @@ private:
     // False once a limit is passed (m_cutAt then says where).
     bool takeLine(QByteArrayView line, qsizetype pos, qsizetype next) {
         if (line.startsWith("--")) {
+            // The line ends a Content-Type being read, whose boundary it may already be (the
+            // library takes a header line that is no field as the start of the content).
+            if (m_inHeader && !endContentType())
+                return false;
             const Delimiter d = delimiterOf(line);
             if (d != Delimiter::None)
                 return takeDelimiter(d, pos);

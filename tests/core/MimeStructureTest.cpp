@@ -94,6 +94,15 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
     EXPECT_TRUE(two.cut);
     EXPECT_EQ(two.readable, entity.indexOf("Subject: inner"));
 
+    // Without blank lines, a boundary line right after its field counts as a part (the library
+    // may take a line that is no field as the start of the content), and the field after it
+    // opens the next container.
+    const QByteArray unbroken = "Content-Type: multipart/mixed; boundary=a\r\n--a\r\n"
+                                "Content-Type: multipart/mixed; boundary=b\r\n--b\r\n\r\nx\r\n";
+    EXPECT_FALSE(LimitMimeStructure(unbroken, 2, 2).cut);
+    EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2).cut);
+    EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1).cut);
+
     // A digest's part without a type of its own is a forwarded message; one of plain text is not.
     const QByteArray digest = "Content-Type: multipart/digest; boundary=d\r\n\r\n"
                               "--d\r\n\r\nSubject: one\r\n\r\nx\r\n"
