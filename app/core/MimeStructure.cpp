@@ -1,5 +1,7 @@
 #include "MimeStructure.h"
 
+#include "PlainMimeValue.h"
+
 #include <QByteArray>
 #include <QSet>
 
@@ -9,25 +11,17 @@ namespace {
 
 // A Content-Type longer than this is not read for its boundary: every "--" line counts then.
 constexpr qsizetype kMaxContentTypeBytes = 64 * 1024;
-// A field naming more boundaries than this hides which one the library takes.
-constexpr int kMaxBoundariesPerField = 8;
 
-qsizetype findIgnoringCase(QByteArrayView text, QByteArrayView lowerWord, qsizetype from = 0) {
+bool containsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
     const qsizetype n = lowerWord.size();
-    for (qsizetype i = from; i + n <= text.size(); ++i) {
-        if ((text[i] | 0x20) != lowerWord[0])
-            continue;
-        qsizetype k = 1;
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype k = 0;
         while (k < n && (text[i + k] | 0x20) == lowerWord[k])
             ++k;
         if (k == n)
-            return i;
+            return true;
     }
-    return -1;
-}
-
-bool containsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
-    return findIgnoringCase(text, lowerWord) >= 0;
+    return false;
 }
 
 bool isLinearBlank(char c) {
@@ -52,37 +46,10 @@ bool isEmptyLine(QByteArrayView line) {
     return withoutLineEnd(line).isEmpty();
 }
 
-// A token character of a media type (RFC 2045).
-bool isTokenChar(char c) {
-    return uchar(c) > ' ' && uchar(c) < 0x7f && !std::strchr("()<>@,;:\\\"/[]?=", c);
-}
-
-bool isPlainNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '+' || c == '.';
-}
-
-// A plain "type/subtype" first, after blanks and tabs only: what the library surely reads as a
-// type of its own (a field it may not read gives a digest's part the type of a message).
-bool isPlainMediaType(QByteArrayView value) {
-    qsizetype i = 0;
-    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
-        ++i;
-    const qsizetype typeStart = i;
-    while (i < value.size() && isPlainNameChar(value[i]))
-        ++i;
-    if (i == typeStart || i >= value.size() || value[i] != '/')
-        return false;
-    const qsizetype subtypeStart = ++i;
-    while (i < value.size() && isPlainNameChar(value[i]))
-        ++i;
-    return i > subtypeStart;
-}
-
 // The start of a Content-Type field: its name (any case), blanks, then the colon; -1 otherwise.
 qsizetype contentTypeValueStart(QByteArrayView line) {
     constexpr QByteArrayView name = "content-type";
-    if (line.size() <= name.size() || findIgnoringCase(line.first(name.size()), name) != 0)
+    if (line.size() <= name.size() || line.first(name.size()).compare(name, Qt::CaseInsensitive))
         return -1;
     qsizetype i = name.size();
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -213,16 +180,23 @@ private:
             return true;
         m_inContentType = false;
         const QByteArrayView value = m_contentType;
-        const bool multipart = containsIgnoringCase(value, "multipart");
-        const bool message = containsIgnoringCase(value, "message");
-        m_block.everyTypePlain = (m_block.typeFields == 0 || m_block.everyTypePlain) &&
-                                 !m_contentTypeTooLong && isPlainMediaType(value);
+        // A value of the plain shape is read as the library reads it; of any other, every word
+        // that may name a container is taken to.
+        PlainMimeValue plain;
+        const bool read = !m_contentTypeTooLong && ParsePlainMimeValue(value, true, plain);
+        const auto names = [&](QByteArrayView part, QByteArrayView lowerWord) {
+            return read ? part.compare(lowerWord, Qt::CaseInsensitive) == 0
+                        : containsIgnoringCase(value, lowerWord);
+        };
+        const bool multipart = names(plain.type, "multipart");
+        const bool message = names(plain.type, "message");
+        m_block.everyTypePlain = (m_block.typeFields == 0 || m_block.everyTypePlain) && read;
         ++m_block.typeFields;
         m_block.namesMessage = m_block.namesMessage || message;
         if (multipart) {
-            if (containsIgnoringCase(value, "digest"))
+            if (names(plain.subtype, "digest"))
                 m_anyDigest = true;
-            if (m_contentTypeTooLong || !addBoundaries(value))
+            if (!read || !addBoundary(plain.param("boundary")))
                 m_everyDashLine = true;
         }
         m_contentType.clear();
@@ -241,57 +215,12 @@ private:
         return true;
     }
 
-    // Adds what each "boundary" parameter of the field may hold, read the ways the library may
-    // read it; false when the field is not plain enough to tell (comments, escapes, encodings,
-    // continuations of RFC 2231, 8-bit bytes).
-    bool addBoundaries(QByteArrayView value) {
-        for (const char c : value)
-            if (uchar(c) >= 0x80 || c == '\\' || c == '(')
-                return false;
-        int found = 0;
-        for (qsizetype at = findIgnoringCase(value, "boundary"); at >= 0;
-             at = findIgnoringCase(value, "boundary", at + 1)) {
-            qsizetype i = at + 8;
-            while (i < value.size() && isLinearBlank(value[i]))
-                ++i;
-            if (i < value.size() && value[i] == '*')
-                return false;
-            if (i >= value.size() || value[i] != '=')
-                continue;
-            if (++found > kMaxBoundariesPerField)
-                return false;
-            ++i;
-            while (i < value.size() && isLinearBlank(value[i]))
-                ++i;
-            if (i < value.size() && value[i] == '"') {
-                const qsizetype close = value.indexOf('"', i + 1);
-                if (close < 0)
-                    return false;
-                if (!addBoundary(value.sliced(i + 1, close - i - 1)))
-                    return false;
-                continue;
-            }
-            const QByteArrayView rest = value.sliced(i);
-            qsizetype token = 0;
-            while (token < rest.size() && isTokenChar(rest[token]))
-                ++token;
-            qsizetype word = 0;
-            while (word < rest.size() && rest[word] != ';' && !isLinearBlank(rest[word]))
-                ++word;
-            qsizetype field = rest.indexOf(';');
-            if (field < 0)
-                field = rest.size();
-            if (!addBoundary(rest.first(token)) || !addBoundary(rest.first(word)) ||
-                !addBoundary(rest.first(field)))
-                return false;
-        }
-        return true;
-    }
-
+    // False when the library may read the boundary otherwise (as an encoded word).
     bool addBoundary(QByteArrayView boundary) {
         if (boundary.contains("=?"))
-            return false; // the library may decode it as an encoded word
-        m_boundaries.insert(withoutTrailingBlanks(boundary).toByteArray());
+            return false;
+        if (!boundary.isNull()) // without one, the library makes no parts
+            m_boundaries.insert(withoutTrailingBlanks(boundary).toByteArray());
         return true;
     }
 
@@ -299,7 +228,7 @@ private:
         qsizetype start = 0;
         bool parentIsDigest = false;
         int typeFields = 0;
-        bool everyTypePlain = false; // some Content-Type, each a plain "type/subtype"
+        bool everyTypePlain = false; // some Content-Type, each of the plain shape
         bool namesMessage = false;
         bool counted = false; // counted as a container
     };
