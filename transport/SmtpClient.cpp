@@ -2,6 +2,7 @@
 
 #include "DeferredCalls.h"
 #include "MessageEncoding.h"
+#include "MessageId.h"
 #include "WinsockErrors.h"
 
 #include <QFileInfo>
@@ -289,6 +290,10 @@ void TCustomSmtpClient::PrepareMessage() {
             for (const QString& piece : MessageEncoding::SplitLineBreaks(line))
                 text.push_back(piece);
     }
+    // The message ends where its text ends: a final line break (or the empty line a text split
+    // at its line breaks ends with) adds no empty line.
+    while (!text.empty() && text.back().isEmpty())
+        text.pop_back();
     m_textIsUnicode = std::any_of(text.begin(), text.end(),
                                   [](const QString& l) { return !MessageEncoding::IsAscii(l); });
     m_textLines.clear();
@@ -313,7 +318,8 @@ void TCustomSmtpClient::PrepareMessage() {
     if (m_textIsUnicode && !m_multipart)
         m_headerLines << QStringLiteral("Content-Transfer-Encoding: quoted-printable");
     m_headerLines << "Date: " + QString::fromLatin1(
-                                    MessageEncoding::DateHeaderValue(QDateTime::currentDateTime()));
+                                    MessageEncoding::DateHeaderValue(QDateTime::currentDateTime()))
+                  << "Message-ID: " + QString::fromLatin1(NewMessageId(HdrFrom, FromName, SignOn));
     if (OnHeaderReady)
         OnHeaderReady(this, m_headerLines);
     m_headerLines << QString();

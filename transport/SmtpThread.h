@@ -53,7 +53,9 @@ private:
     void SessionRequestDone(TSmtpRequest rq, int error);
     void SessionGetData(int lineNum, QString& line, bool& more);
     void RunStep(void (TCustomSmtpClient::*op)(), int failureCode);
-    void BeginQuitWait();
+    // After the recipient's report: QUIT while the dialogue is open, then the next recipient
+    // (from the event loop when later is set).
+    void EndDialogue(bool later);
     void FinishQuitWait();
     void Guarded(void (TSmtpThread::*step)());
     // Reports the current recipient once; false when the session ended meanwhile.
@@ -80,4 +82,5 @@ private:
     QElapsedTimer m_activity;
     quint64 m_sentSeen = 0; // the client's socket's sent count at the watchdog's last look
     QTimer m_quitWait;
+    quint64 m_dialogue = 0; // which dialogue's end a posted finish belongs to
 };

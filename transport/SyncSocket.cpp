@@ -1,29 +1,30 @@
 #include "SyncSocket.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 
 int TCustomSyncSocket::WaitForFlag(const bool& flag) {
     if (flag)
         return 0;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown())
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown() || !dispatcher)
         return WaitFailed;
+    // A loop run by exec() is one the program's quitting ends (as it ends every loop of the
+    // thread), also when it quits before the wait begins; a loop of processEvents() calls is not.
     QEventLoop loop;
-    bool ended = false;
-    // The deadline and the program's end wake the loop; every other event is handled as usual.
+    // A handler sets the flag: it is looked at each time the loop has handled what was waiting.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        if (flag)
+            loop.exit();
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { ended = true; });
-    const auto quitting =
-        QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, [&] { ended = true; });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { loop.exit(); });
     if (m_timeout > 0)
         deadline.start(m_timeout);
-    while (!flag && !ended && !QCoreApplication::closingDown())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(quitting);
+    loop.exec();
     return flag ? 0 : WaitFailed;
 }
 

@@ -5,12 +5,16 @@
 
 namespace {
 
+// An address list's comma and a group's colon and semicolon separate addresses; none of them
+// stands unquoted in one.
 bool endsAddressBackwards(QChar c) {
-    return c == u' ' || c == u'<' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n';
+    return c == u' ' || c == u'<' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n' ||
+           c == u',' || c == u';' || c == u':';
 }
 
 bool endsAddressForwards(QChar c) {
-    return c == u' ' || c == u'>' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n';
+    return c == u' ' || c == u'>' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n' ||
+           c == u',' || c == u';';
 }
 
 bool isLineBreak(QChar c) {

@@ -16,8 +16,8 @@ QString UpperAscii(QStringView text);
 QString ExtractDomain(QStringView text);
 
 // `ExtractAddress`: empty without "@"; else the bare address around the first "@": back to a
-// blank, "<", a double quote or the start, and on to a blank, ">", a double quote or the end
-// (a tab or a line end counts as a blank).
+// blank, "<", a double quote, a list's separator ("," ";" ":") or the start, and on to a blank,
+// ">", a double quote, "," or ";" or the end (a tab or a line end counts as a blank).
 QString ExtractAddress(QStringView text);
 
 // `LooksLikeSpammerAddress`: the part before the first "@" holds two or more decimal digits;

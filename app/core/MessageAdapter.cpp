@@ -4,6 +4,7 @@
 
 #include "Cp1252.h"
 #include "EncodedWords.h"
+#include "LenientConversion.h"
 #include "MimeSplit.h"
 #include "MimeStructure.h"
 #include "PlainAddressList.h"
@@ -343,8 +344,8 @@ private:
     GMimeContentEncoding m_encoding;
 };
 
-// Bytes in a charset that a header names, as text: converted when the charset is known,
-// else read as UTF-8 or Windows-1252.
+// Bytes in a charset that a header names, as text: converted when the charset is known (a
+// sequence that makes no character becomes U+FFFD), else read as UTF-8 or Windows-1252.
 QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
     const QByteArray name = charset.toByteArray();
     if (isUnicodeOrAscii(name.constData()) ||
@@ -353,9 +354,9 @@ QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
     const iconv_t cd = g_mime_iconv_open("UTF-8", name.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return textFromUnknownCharset(bytes);
-    const GCharPtr converted(g_mime_iconv_strndup(cd, bytes.data(), size_t(bytes.size())));
+    QString text = ConvertReplacingBadSequences(cd, bytes);
     g_mime_iconv_close(cd);
-    return converted.get() ? QString::fromUtf8(converted.get()) : textFromUnknownCharset(bytes);
+    return text;
 }
 
 // Header text outside encoded words, read word by word as the MIME library reads it: each word
@@ -650,22 +651,30 @@ GCharPtr unfoldedValue(const QByteArray& rawValue) {
     return GCharPtr(g_mime_utils_header_unfold(rawValue.constData()));
 }
 
-// What the message object would hold for a plain header: the address lists of every From and
-// every To field, the last Subject, the last Date. False when an address field cannot be read
-// as a whole.
+// What the message object would hold for a plain header: the address lists of the first From
+// and the first To field, the first Subject, the first Date. False when an address field cannot
+// be read as a whole.
 bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
                                   GMimeParserOptions* options, QString& sender, QString& to);
 bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date);
 
-// The sender and the recipients when every From and To field is a plain address list (read
-// without the library's address objects); false otherwise.
+// The first field of a name, as a reader shows it when the header repeats it; null if none.
+const PlainField* firstField(const std::vector<PlainField>& fields, QByteArrayView name) {
+    for (const PlainField& f : fields)
+        if (sameFieldName(f.name, name))
+            return &f;
+    return nullptr;
+}
+
+// The sender and the recipients when the first From and the first To field are plain address
+// lists (read without the library's address objects); false otherwise.
 bool readPlainAddressFields(const std::vector<PlainField>& fields, QString& sender, QString& to) {
     QVarLengthArray<QByteArrayView, 8> from, recipients;
-    for (const PlainField& f : fields) {
-        const bool isFrom = sameFieldName(f.name, "From");
-        if (!isFrom && !sameFieldName(f.name, "To"))
+    for (const PlainField* f : {firstField(fields, "From"), firstField(fields, "To")}) {
+        if (!f)
             continue;
-        if (!ReadPlainAddressList(f.field.sliced(f.name.size() + 1), isFrom ? from : recipients))
+        const bool isFrom = sameFieldName(f->name, "From");
+        if (!ReadPlainAddressList(f->field.sliced(f->name.size() + 1), isFrom ? from : recipients))
             return false;
     }
     sender = from.isEmpty() ? QString() : QString::fromLatin1(from.front());
@@ -686,45 +695,35 @@ bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions
     return readSubjectAndDate(fields, subject, date);
 }
 
-// The address lists of every From and every To field as the library reads them. False when one
-// cannot be read as a whole.
+// The address lists of the first From and the first To field as the library reads them. False
+// when one cannot be read as a whole.
 bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
                                   GMimeParserOptions* options, QString& sender, QString& to) {
     GObjectPtr<InternetAddressList> fromList(internet_address_list_new());
     GObjectPtr<InternetAddressList> toList(internet_address_list_new());
-    for (const PlainField& f : fields) {
-        InternetAddressList* into = sameFieldName(f.name, "From") ? fromList.get()
-                                    : sameFieldName(f.name, "To") ? toList.get()
-                                                                  : nullptr;
-        if (into) {
-            GObjectPtr<InternetAddressList> parsed(
-                internet_address_list_parse(options, f.rawValue().constData()));
-            // The message object keeps what it could read of a broken list; the public reading
-            // gives nothing then, so such a header is left to the message object.
-            if (!parsed.get())
-                return false;
-            internet_address_list_append(into, parsed.get());
-        }
+    for (const PlainField* f : {firstField(fields, "From"), firstField(fields, "To")}) {
+        if (!f)
+            continue;
+        GObjectPtr<InternetAddressList> parsed(
+            internet_address_list_parse(options, f->rawValue().constData()));
+        // The message object keeps what it could read of a broken list; the public reading
+        // gives nothing then, so such a header is left to the message object.
+        if (!parsed.get())
+            return false;
+        internet_address_list_append(sameFieldName(f->name, "From") ? fromList.get() : toList.get(),
+                                     parsed.get());
     }
     sender = firstMailbox(fromList.get());
     to = joinedMailboxes(toList.get());
     return true;
 }
 
-// The last Subject and the last Date.
+// The first Subject and the first Date.
 bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date) {
-    const PlainField* lastSubject = nullptr;
-    const PlainField* lastDate = nullptr;
-    for (const PlainField& f : fields) {
-        if (sameFieldName(f.name, "Subject"))
-            lastSubject = &f;
-        else if (sameFieldName(f.name, "Date"))
-            lastDate = &f;
-    }
-    if (lastSubject)
-        subject = decodeHeaderText(lastSubject->rawValue());
-    if (lastDate) {
-        const GCharPtr value = unfoldedValue(lastDate->rawValue());
+    if (const PlainField* f = firstField(fields, "Subject"))
+        subject = decodeHeaderText(f->rawValue());
+    if (const PlainField* f = firstField(fields, "Date")) {
+        const GCharPtr value = unfoldedValue(f->rawValue());
         if (value.get()) {
             GDateTime* parsed = g_mime_utils_header_decode_date(value.get());
             date = toQDateTime(parsed);
@@ -756,6 +755,47 @@ QString boundedText(QByteArrayView bytes) {
         bytes = bytes.first(end);
     }
     return textFromUnknownCharset(bytes);
+}
+
+// Whether a header line starts the field `name` (any letter case, blanks before the colon), as
+// the library matches field names.
+bool startsField(QByteArrayView line, QByteArrayView name) {
+    if (line.size() <= name.size() || !sameFieldName(line.first(name.size()), name))
+        return false;
+    qsizetype i = name.size();
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i < line.size() && line[i] == ':';
+}
+
+// A message's header as the message object is given it: of From, To, Subject and Date only the
+// first field, which a reader shows (the object would join every From and To list and keep the
+// last Subject and Date).
+QByteArray withFirstMessageFieldsOnly(const QByteArray& header) {
+    static constexpr QByteArrayView kNames[] = {"From", "To", "Subject", "Date"};
+    bool seen[std::size(kNames)] = {};
+    QByteArray out;
+    out.reserve(header.size());
+    bool dropping = false;
+    for (qsizetype pos = 0; pos < header.size();) {
+        const qsizetype lf = header.indexOf('\n', pos);
+        const qsizetype next = lf < 0 ? header.size() : lf + 1;
+        const QByteArrayView line = QByteArrayView(header).sliced(pos, next - pos);
+        pos = next;
+        if (line.front() != ' ' && line.front() != '\t') {
+            dropping = false;
+            for (size_t i = 0; i < std::size(kNames); ++i) {
+                if (startsField(line, kNames[i])) {
+                    dropping = seen[i];
+                    seen[i] = true;
+                    break;
+                }
+            }
+        }
+        if (!dropping)
+            out += line; // a folded line goes with its field
+    }
+    return out;
 }
 
 // The bounded input of the MIME library: a message's header (always whole) and as much of its
@@ -1025,8 +1065,8 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     message.m_headerTruncated = split.truncated;
 
     // The parser sees the bounded header and as much of the body as the limits allow.
-    const QByteArray input =
-        boundedEntity(message.m_rawHeader, split.body, &message.m_partsTruncated);
+    const QByteArray input = boundedEntity(withFirstMessageFieldsOnly(message.m_rawHeader),
+                                           split.body, &message.m_partsTruncated);
     MimeParser& mime = MimeParser::forThisThread();
     GObjectPtr<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));

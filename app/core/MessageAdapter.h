@@ -42,6 +42,7 @@ public:
     // any other body.
     static MailMessage parseWithMessageObject(QByteArrayView raw);
 
+    // Of a field the header repeats, only the first counts, as a reader shows it.
     // The address of the first mailbox of From (empty when there is none).
     const QString& senderAddress() const { return m_senderAddress; }
     // The To mailboxes as bare addresses separated by one blank.

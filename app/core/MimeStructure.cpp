@@ -1,16 +1,22 @@
 #include "MimeStructure.h"
 
+#include "PlainMimeValue.h"
+
+#include <QByteArray>
+#include <QSet>
+
 #include <cstring>
 
 namespace {
 
-bool containsWordIgnoringCase(QByteArrayView line, QByteArrayView lowerWord) {
+// A Content-Type longer than this is not read for its boundary: every "--" line counts then.
+constexpr qsizetype kMaxContentTypeBytes = 64 * 1024;
+
+bool containsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
     const qsizetype n = lowerWord.size();
-    for (qsizetype i = 0; i + n <= line.size(); ++i) {
-        if ((line[i] | 0x20) != lowerWord[0])
-            continue;
-        qsizetype k = 1;
-        while (k < n && (line[i + k] | 0x20) == lowerWord[k])
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && (text[i + k] | 0x20) == lowerWord[k])
             ++k;
         if (k == n)
             return true;
@@ -18,50 +24,234 @@ bool containsWordIgnoringCase(QByteArrayView line, QByteArrayView lowerWord) {
     return false;
 }
 
-bool isEmptyLine(QByteArrayView line) {
-    return line == "\n" || line == "\r\n" || line.isEmpty();
+bool isLinearBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
+
+QByteArrayView withoutTrailingBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && isLinearBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+QByteArrayView withoutLineEnd(QByteArrayView line) {
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool isEmptyLine(QByteArrayView line) {
+    return withoutLineEnd(line).isEmpty();
+}
+
+// The start of a Content-Type field: its name (any case), blanks, then the colon; -1 otherwise.
+qsizetype contentTypeValueStart(QByteArrayView line) {
+    constexpr QByteArrayView name = "content-type";
+    if (line.size() <= name.size() || line.first(name.size()).compare(name, Qt::CaseInsensitive))
+        return -1;
+    qsizetype i = name.size();
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i < line.size() && line[i] == ':' ? i + 1 : -1;
+}
+
+class StructureScan {
+public:
+    StructureScan(QByteArrayView entity, qsizetype maxParts, qsizetype maxContainers)
+        : m_entity(entity), m_maxParts(maxParts), m_maxContainers(maxContainers) {}
+
+    MimeStructureLimit run() {
+        const char* const data = m_entity.data();
+        for (qsizetype pos = 0; pos < m_entity.size();) {
+            const void* lf = std::memchr(data + pos, '\n', size_t(m_entity.size() - pos));
+            const qsizetype next = lf ? static_cast<const char*>(lf) - data + 1 : m_entity.size();
+            if (!takeLine(m_entity.sliced(pos, next - pos), pos, next))
+                return {m_cutAt, true};
+            pos = next;
+        }
+        if (m_inHeader && !endBlock())
+            return {m_cutAt, true};
+        return {m_entity.size(), false};
+    }
+
+private:
+    enum class Delimiter { None, Part, Close };
+
+    // False once a limit is passed (m_cutAt then says where).
+    bool takeLine(QByteArrayView line, qsizetype pos, qsizetype next) {
+        if (line.startsWith("--")) {
+            // The line ends a Content-Type being read, whose boundary it may already be (the
+            // library takes a header line that is no field as the start of the content).
+            if (m_inHeader && !endContentType())
+                return false;
+            const Delimiter d = delimiterOf(line);
+            if (d != Delimiter::None)
+                return takeDelimiter(d, pos);
+        }
+        if (!m_inHeader)
+            return true;
+        if (isEmptyLine(line)) {
+            if (!endBlock())
+                return false;
+            // The body of a message part starts with the message's own header.
+            m_inHeader = m_block.namesMessage;
+            startBlock(next, false);
+            return true;
+        }
+        if (line.front() == ' ' || line.front() == '\t') {
+            if (m_inContentType)
+                appendToContentType(withoutLineEnd(line));
+            return true;
+        }
+        if (!endContentType())
+            return false;
+        const qsizetype valueStart = contentTypeValueStart(line);
+        if (valueStart >= 0) {
+            m_inContentType = true;
+            appendToContentType(withoutLineEnd(line).sliced(valueStart));
+        }
+        return true;
+    }
+
+    Delimiter delimiterOf(QByteArrayView line) const {
+        if (m_everyDashLine)
+            return Delimiter::Part;
+        if (m_boundaries.isEmpty())
+            return Delimiter::None;
+        const QByteArrayView text = withoutTrailingBlanks(line.sliced(2));
+        if (m_boundaries.contains(QByteArray::fromRawData(text.data(), text.size())))
+            return Delimiter::Part;
+        if (text.endsWith("--")) {
+            const QByteArrayView closed = withoutTrailingBlanks(text.chopped(2));
+            if (m_boundaries.contains(QByteArray::fromRawData(closed.data(), closed.size())))
+                return Delimiter::Close;
+        }
+        return Delimiter::None;
+    }
+
+    bool takeDelimiter(Delimiter d, qsizetype pos) {
+        if (m_inHeader && !endBlock())
+            return false;
+        if (++m_parts > m_maxParts) {
+            m_cutAt = pos;
+            return false;
+        }
+        // A part's header follows its delimiter; after the last one comes the epilogue.
+        m_inHeader = d == Delimiter::Part;
+        startBlock(pos, m_anyDigest);
+        return true;
+    }
+
+    void startBlock(qsizetype start, bool parentIsDigest) {
+        m_block = Block{};
+        m_block.start = start;
+        m_block.parentIsDigest = parentIsDigest;
+        m_inContentType = false;
+        m_contentType.clear();
+        m_contentTypeTooLong = false;
+    }
+
+    // The library reads a header line without any of its CR bytes, wherever they stand.
+    void appendToContentType(QByteArrayView text) {
+        if (m_contentType.size() + text.size() > kMaxContentTypeBytes) {
+            m_contentTypeTooLong = true;
+            return;
+        }
+        for (const char c : text)
+            if (c != '\r')
+                m_contentType += c;
+    }
+
+    bool endBlock() {
+        if (!endContentType())
+            return false;
+        // A digest's part without a plain type of its own is a forwarded message.
+        if (m_block.parentIsDigest && !m_block.everyTypePlain) {
+            m_block.namesMessage = true;
+            return countContainer();
+        }
+        return true;
+    }
+
+    bool endContentType() {
+        if (!m_inContentType)
+            return true;
+        m_inContentType = false;
+        const QByteArrayView value = m_contentType;
+        // A value of the plain shape is read as the library reads it; of any other, every word
+        // that may name a container is taken to.
+        PlainMimeValue plain;
+        const bool read = !m_contentTypeTooLong && ParsePlainMimeValue(value, true, plain);
+        const auto names = [&](QByteArrayView part, QByteArrayView lowerWord) {
+            return read ? part.compare(lowerWord, Qt::CaseInsensitive) == 0
+                        : containsIgnoringCase(value, lowerWord);
+        };
+        const bool multipart = names(plain.type, "multipart");
+        const bool message = names(plain.type, "message");
+        m_block.everyTypePlain = (m_block.typeFields == 0 || m_block.everyTypePlain) && read;
+        ++m_block.typeFields;
+        m_block.namesMessage = m_block.namesMessage || message;
+        if (multipart) {
+            if (names(plain.subtype, "digest"))
+                m_anyDigest = true;
+            if (!read || !addBoundary(plain.param("boundary")))
+                m_everyDashLine = true;
+        }
+        m_contentType.clear();
+        m_contentTypeTooLong = false;
+        return (multipart || message) ? countContainer() : true;
+    }
+
+    bool countContainer() {
+        if (m_block.counted)
+            return true;
+        m_block.counted = true;
+        if (++m_containers > m_maxContainers) {
+            m_cutAt = m_block.start;
+            return false;
+        }
+        return true;
+    }
+
+    // False when the library may read the boundary otherwise (as an encoded word).
+    bool addBoundary(QByteArrayView boundary) {
+        if (boundary.contains("=?"))
+            return false;
+        if (!boundary.isNull()) // without one, the library makes no parts
+            m_boundaries.insert(withoutTrailingBlanks(boundary).toByteArray());
+        return true;
+    }
+
+    struct Block {
+        qsizetype start = 0;
+        bool parentIsDigest = false;
+        int typeFields = 0;
+        bool everyTypePlain = false; // some Content-Type, each of the plain shape
+        bool namesMessage = false;
+        bool counted = false; // counted as a container
+    };
+
+    const QByteArrayView m_entity;
+    const qsizetype m_maxParts;
+    const qsizetype m_maxContainers;
+    qsizetype m_parts = 0;
+    qsizetype m_containers = 0;
+    qsizetype m_cutAt = 0;
+    bool m_inHeader = true;
+    Block m_block;
+    bool m_inContentType = false;
+    QByteArray m_contentType; // unfolded
+    bool m_contentTypeTooLong = false;
+    QSet<QByteArray> m_boundaries; // without trailing blanks, which a boundary line may add
+    bool m_everyDashLine = false;
+    bool m_anyDigest = false; // then every multipart's parts are taken as a digest's
+};
 
 } // namespace
 
 MimeStructureLimit LimitMimeStructure(QByteArrayView entity, qsizetype maxParts,
                                       qsizetype maxContainers) {
-    qsizetype delimiters = 0;
-    qsizetype containers = 0;
-    // A header block starts the entity, follows every "--" line (which may be a boundary) and
-    // follows the header of a message/* part (whose body is a message).
-    bool inHeader = true;
-    bool blockNamesContainer = false;
-    bool blockNamesMessage = false;
-    qsizetype blockStart = 0;
-    const char* const data = entity.data();
-    for (qsizetype pos = 0; pos < entity.size();) {
-        const void* lf = std::memchr(data + pos, '\n', size_t(entity.size() - pos));
-        const qsizetype next = lf ? static_cast<const char*>(lf) - data + 1 : entity.size();
-        const QByteArrayView line = entity.sliced(pos, next - pos);
-        if (line.startsWith("--")) {
-            if (++delimiters > maxParts)
-                return {pos, true};
-            inHeader = true;
-            blockNamesContainer = blockNamesMessage = false;
-            blockStart = pos;
-        } else if (inHeader) {
-            if (isEmptyLine(line)) {
-                inHeader = blockNamesMessage;
-                blockNamesContainer = blockNamesMessage = false;
-                blockStart = next;
-            } else {
-                const bool message = containsWordIgnoringCase(line, "message");
-                if (!blockNamesContainer &&
-                    (message || containsWordIgnoringCase(line, "multipart"))) {
-                    blockNamesContainer = true;
-                    if (++containers > maxContainers)
-                        return {blockStart, true};
-                }
-                blockNamesMessage = blockNamesMessage || message;
-            }
-        }
-        pos = next;
-    }
-    return {entity.size(), false};
+    return StructureScan(entity, maxParts, maxContainers).run();
 }

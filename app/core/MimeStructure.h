@@ -11,9 +11,12 @@ struct MimeStructureLimit {
     bool cut = false;       // the entity is longer than that: its structure is too complex
 };
 
-// `entity` starts with a header block (the content fields of a message or part). A part needs a
-// line starting with "--" before it, and a container needs a header block that names
-// "multipart" or "message"; both are counted generously, so the library never builds more than
-// `maxParts` parts or `maxContainers` containers from the readable bytes.
+// `entity` starts with a header block (the content fields of a message or part). The library
+// makes a part for every line that is the boundary of a multipart it has entered, and a
+// container for every header block whose Content-Type names a multipart or a message (or, in a
+// digest, names no plain type). Both are counted generously (every boundary a multipart's field
+// could name, in every scope; every "--" line once a boundary cannot be read plainly), so the
+// library never builds more than `maxParts` parts or `maxContainers` containers from the
+// readable bytes, while a text without such a Content-Type has no structure to count at all.
 MimeStructureLimit LimitMimeStructure(QByteArrayView entity, qsizetype maxParts,
                                       qsizetype maxContainers);

@@ -314,6 +314,16 @@ TEST_F(ClassifyFixture, FillsTheRowFromTheMessage) {
     EXPECT_EQ(state.Adv.RowCount(), 3); // the next message's empty row
 }
 
+TEST_F(ClassifyFixture, TheSenderOfAListIsItsFirstAddressWithoutItsSeparator) {
+    // A list the MIME library cannot read: the sender comes from the From field as written.
+    state.MyList.assign({QStringLiteral("yyyy@dogma.slashnull.org")});
+    const int row = Read("From: J\xf6rg yyyy@dogma.slashnull.org, Bob zzz@example.com\r\n"
+                         "To: me@acct.example\r\nSubject: list\r\n\r\nbody\r\n");
+    EXPECT_EQ(Cell(MessageRow::Sender, row), "yyyy@dogma.slashnull.org");
+    EXPECT_EQ(Cell(MessageRow::FromHeader, row), "yyyy@dogma.slashnull.org");
+    EXPECT_EQ(ReasonsOf(state, row).at(0).text, "Minha Lista: yyyy@dogma.slashnull.org");
+}
+
 TEST_F(ClassifyFixture, InReplyToDoesNotFillReplyTo) {
     const int row = Read(ReadFixture(QStringLiteral("in_reply_to.eml")));
     EXPECT_EQ(Cell(MessageRow::ReplyTo, row), "bob@example.org");

@@ -20,6 +20,11 @@ TEST(MailText, ExtractAddressAndDomain) {
         {"@lead", "@lead", "lead"},
         {"tail@", "tail@", ""},
         {"tab\tx@y.z\r\nnext", "x@y.z", "y.z\r\nnext"},
+        // The separators of an address list and of a group are no part of an address.
+        {"J\xf6rg yyyy@dogma.slashnull.org, Bob zzz@example.com", "yyyy@dogma.slashnull.org",
+         "dogma.slashnull.org, Bob zzz@example.com"},
+        {"a@b.c,d@e.f", "a@b.c", "b.c,d@e.f"},
+        {"Friends:a@b.c;", "a@b.c", "b.c;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -308,6 +308,22 @@ TEST(MessageAdapter, EncodedWordsAreJoinedBeforeTheyAreConverted) {
     }
 }
 
+TEST(MessageAdapter, ABadSequenceInAnEncodedWordSpoilsOnlyItself) {
+    const struct {
+        const char* raw;
+        QString text;
+    } cases[] = {
+        // A lead byte and a trail byte that make no character: the pair is one bad sequence.
+        {"=?big5?Q?=A4=A4=A4=E5=A4=80=B4=FA=B8=D5?=", QString::fromUtf8("中文\uFFFD測試")},
+        // A lead byte before a character of its own: only the lead byte is bad.
+        {"=?big5?Q?=A4=A4=A4=E5=A4=30=B4=FA=B8=D5?=", QString::fromUtf8("中文\uFFFD0測試")},
+        {"=?big5?Q?=A4=A4=A4=E5=A4?=", QString::fromUtf8("中文\uFFFD")},
+        {"=?windows-1253?Q?=C1=AA=C2?= ok", QString::fromUtf8("Α\uFFFDΒ ok")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeHeaderText(c.raw), c.text) << c.raw;
+}
+
 TEST(MessageAdapter, UnknownCharsetsFallBackToUtf8OrWindows1252) {
     EXPECT_EQ(textFromUnknownCharset("Ol\xc3\xa1"), QString::fromUtf8("Olá"));
     EXPECT_EQ(textFromUnknownCharset("Ol\xe1 \x80"), QString::fromUtf8("Olá €"));
@@ -356,12 +372,12 @@ TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
         const char* what;
         QByteArray raw;
     } cases[] = {
-        {"every From and To field counts",
+        {"only the first From and To fields count",
          "From: a@x.org\r\nTo: b@y.org\r\nFrom: c@z.org\r\nTo: d@y.org, e@y.org\r\n\r\nhi\r\n"},
         {"a From without address, then one", "From: nobody\r\nFrom: Real <r@x.org>\r\n\r\n"},
         {"an address list left open", "From: <a@x.org>(\r\nTo: T <t@x.org>(Subject: s\r\n\r\n"},
         {"groups and an empty From", "From:\r\nTo: list: m@x.org, n@x.org;, <o@x.org>\r\n\r\n"},
-        {"the last Subject and the last Date win",
+        {"the first Subject and the first Date count",
          "Subject: first\r\nDate: Tue, 14 Mar 2023 10:20:30 -0300\r\nSubject: =?UTF-8?B?w6k=?=\r\n"
          "Date: not a date\r\n\r\nx"},
         {"names in any letter case", "FROM: a@x.org\r\nsubject: low\r\nto: t@x.org\r\n"
@@ -398,6 +414,56 @@ TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
         ExpectSameReading(c.raw, c.what);
     for (const char* name : {"plain-latin1.eml", "multipart.eml", "header-only.eml", "garbage.eml"})
         ExpectSameReading(fixture(name), name);
+}
+
+TEST(MessageAdapter, OfARepeatedFieldTheFirstCounts) {
+    const QByteArray dates = "Date: Mon, 1 Jan 2024 10:00:00 +0000\r\n"
+                             "Date: Tue, 2 Jan 2024 10:00:00 +0000\r\n";
+    const struct {
+        const char* what;
+        QByteArray raw;
+        const char* sender;
+        const char* to;
+        const char* subject;
+    } cases[] = {
+        {"plain fields",
+         "From: a@one.example\r\nTo: c@three.example\r\nSubject: first\r\n"
+         "From: b@two.example\r\nTo: d@four.example\r\nSubject: second\r\n" +
+             dates,
+         "a@one.example", "c@three.example", "first"},
+        {"other letter cases, folded values",
+         "from: a@one.example\r\nFROM:\r\n b@two.example\r\nto: c@three.example,\r\n "
+         "e@three.example\r\nTO: d@four.example\r\nsubject: first\r\n part\r\nSUBJECT: second\r\n" +
+             dates,
+         "a@one.example", "c@three.example e@three.example", "first part"},
+        {"values the library reads",
+         "From: J\xf6rg <a@one.example>\r\nFrom: b@two.example\r\nTo: c@three.example (c)\r\n"
+         "To: d@four.example\r\nSubject: =?utf-8?Q?first?=\r\nSubject: second\r\n" +
+             dates,
+         "a@one.example", "c@three.example", "first"},
+        {"a header the library reads whole",
+         "From someone Mon Jan  1 10:00:00 2024\r\nFrom: a@one.example\r\nFrom: b@two.example\r\n"
+         "To: c@three.example\r\nTo: d@four.example\r\nSubject: first\r\nSubject: second\r\n" +
+             dates,
+         "a@one.example", "c@three.example", "first"},
+        {"an empty first field",
+         "From:\r\nFrom: b@two.example\r\nTo:\r\nTo: d@four.example\r\nSubject:\r\n"
+         "Subject: second\r\n" +
+             dates,
+         "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = c.raw + "\r\nbody\r\n";
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject(raw)}) {
+            EXPECT_EQ(m.senderAddress(), c.sender) << c.what;
+            EXPECT_EQ(m.toAddresses(), c.to) << c.what;
+            EXPECT_EQ(m.subject(), c.subject) << c.what;
+            EXPECT_EQ(m.date().toUTC().date(), QDate(2024, 1, 1)) << c.what;
+            EXPECT_TRUE(m.rawHeader().toLower().contains("subject: second"))
+                << c.what; // as received
+        }
+    }
 }
 
 // parse() splits a body of a plain shape into its parts itself, without the library's tree; the

@@ -7,6 +7,8 @@
 #include "Wait.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -275,6 +277,43 @@ TEST_F(RelayFixture, RefusedRecipientGivesTheReplyCode) {
     dns.Set("refusing.test", FakeDns::Kind::Mx, "127.0.0.5");
     Run({QStringLiteral("a@refusing.test"), QStringLiteral("b@good.test")});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, 550}, {1, 0}}));
+    // The refused dialogue still ends with its QUIT.
+    EXPECT_EQ(refusing.commands,
+              (QList<QByteArray>{"HELO sender.test", "MAIL FROM:<qor@sender.test>",
+                                 "RCPT TO:<a@refusing.test>", "QUIT"}));
+}
+
+TEST_F(RelayFixture, TheReplyToTheEndOfTheDataIsTheResult) {
+    // The message is taken; QUIT then gets no answer.
+    ScriptedPeer mute(
+        "220 ok\r\n",
+        [](ScriptedPeer& p, const QByteArray& line) {
+            return line == "QUIT" ? QByteArray() : ScriptedPeer::Standard(p, line);
+        },
+        QHostAddress("127.0.0.8"), good.Port());
+    dns.Set("mute.test", FakeDns::Kind::Mx, "127.0.0.8");
+    Run({QStringLiteral("a@mute.test"), QStringLiteral("b@mute.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(mute.commands.count("QUIT"), 2);
+    EXPECT_EQ(mute.connections, 2);
+}
+
+TEST_F(RelayFixture, ASilentServerIsLeftAfterOneTimeOut) {
+    // A time-out bounds the silence it allows: the relay gives up a server that never speaks
+    // once that much has passed, not up to twice as much. The margin only absorbs a busy
+    // machine's delays.
+    relay.SetTimeOut(3);
+    QElapsedTimer sinceConnected;
+    QObject::connect(silent->Server(), &QTcpServer::newConnection, [&] { sinceConnected.start(); });
+    qint64 silence = -1;
+    relay.OnEMailProcessed = [&](TSmtpRelayServer*, int index, int err) {
+        results.push_back({index, err});
+        silence = sinceConnected.elapsed();
+    };
+    Run({QStringLiteral("a@silent.test")});
+    EXPECT_EQ(Results(), (std::map<int, int>{{0, -2}}));
+    EXPECT_GE(silence, 3000);
+    EXPECT_LT(silence, 4500);
 }
 
 TEST_F(RelayFixture, AbortReportsOnlyTakenRecipientsAndFinishesLater) {
@@ -321,6 +360,12 @@ TEST_F(RelayFixture, EachRecipientOfManyIsReportedOnce) {
     for (auto [index, err] : r)
         EXPECT_EQ(err, 0) << index;
     EXPECT_EQ(good.connections, 40);
+    // Each message has an identifier of its own, on the sender's domain.
+    QSet<QString> ids;
+    static const QRegularExpression id("\r\nMessage-ID: (<[0-9a-z.]+@sender\\.test>)\r\n");
+    for (auto m = id.globalMatch(QString::fromLatin1(good.data)); m.hasNext();)
+        ids.insert(m.next().captured(1));
+    EXPECT_EQ(ids.size(), 40);
 }
 
 TEST_F(RelayFixture, ADomainIsAskedForOnceWhileItsAnswerLives) {
@@ -342,14 +387,19 @@ TEST_F(RelayFixture, ADomainIsAskedForOnceWhileItsAnswerLives) {
     EXPECT_EQ(dns.queries, 5);
 }
 
-TEST_F(RelayFixture, AStepThatRaisesIsReportedOnceAndTheWatchdogMovesOn) {
+TEST_F(RelayFixture, AStepThatRaisesIsReportedOnceAndItsDialogueEndsAtOnce) {
     relay.OnGetData = [](TSmtpRelayServer*, int index, QString&, QString& subject, QStringList&) {
         if (index == 0)
             subject = QStringLiteral("hi\r\nBcc: everyone@x.test"); // refused by DATA
     };
+    // Longer than Run waits: the next recipient may not wait for the watchdog.
+    relay.SetTimeOut(30);
     Run({QStringLiteral("a@good.test"), QStringLiteral("b@good.test")});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, -7}, {1, 0}}));
     EXPECT_FALSE(good.data.contains("Bcc:"));
+    EXPECT_EQ(good.commands.mid(0, 4),
+              (QList<QByteArray>{"HELO sender.test", "MAIL FROM:<qor@sender.test>",
+                                 "RCPT TO:<a@good.test>", "QUIT"}));
 }
 
 TEST_F(RelayFixture, BodyLinesHoldingLineBreaksStayInsideTheMessage) {

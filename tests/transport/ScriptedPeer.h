@@ -43,6 +43,7 @@ public:
     }
 
     quint16 Port() const { return m_server.serverPort(); }
+    QTcpServer* Server() { return &m_server; }
 
     // Reads at most bytes of each later connection every 50 ms, from small socket buffers.
     void Throttle(int bytes) {

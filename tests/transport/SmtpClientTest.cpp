@@ -2,11 +2,13 @@
 // values cannot do to the dialogue, message encoding and attachments.
 #include "SmtpClient.h"
 #include "MessageEncoding.h"
+#include "MessageId.h"
 #include "ScriptedPeer.h"
 #include "SmtpReply.h"
 #include "Wait.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -199,6 +201,56 @@ TEST_F(SmtpFixture, WholeDialogueWithSplitAndMergedReplies) {
                     .hasMatch());
     EXPECT_TRUE(peer.data.endsWith("\r\n\r\n..\r\n..dot\r\nplain\r\n")) << peer.data.constData();
     ASSERT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+}
+
+TEST_F(SmtpFixture, EachMessageHasItsOwnIdAndEndsWhereItsTextEnds) {
+    ScriptedPeer peer;
+    Use(peer);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    const struct {
+        QStringList body;
+        QByteArray text; // after the blank line that ends the header
+    } messages[] = {{{QStringLiteral("first"), QStringLiteral("last\n")}, "first\r\nlast\r\n"},
+                    {{QStringLiteral("only"), QString(), QString()}, "only\r\n"},
+                    {{QString()}, ""}};
+    QSet<QString> ids;
+    for (const auto& m : messages) {
+        body = m.body;
+        peer.data.clear();
+        ASSERT_EQ(Run([&] { client.MailMessage(); }).error, 0);
+        const QString data = QString::fromLatin1(peer.data);
+        const QRegularExpressionMatch id =
+            QRegularExpression("\r\nMessage-ID: (<[0-9a-z.]+@qor\\.test>)\r\n(?:.+\r\n)*\r\n")
+                .match(data);
+        EXPECT_TRUE(id.hasMatch()) << peer.data.constData();
+        ids.insert(id.captured(1));
+        EXPECT_EQ(peer.data.mid(id.capturedEnd()), m.text) << peer.data.constData();
+    }
+    EXPECT_EQ(ids.size(), 3);
+}
+
+TEST(TransportMessageId, IsOnTheSendersDomain) {
+    const struct {
+        const char* headerFrom;
+        const char* envelopeFrom;
+        const char* signOn;
+        const char* domain;
+    } cases[] = {
+        {"Qor <me@qor.test>", "bounce@other.test", "helo.test", "qor.test"},
+        {"me@qor.test", "", "", "qor.test"},
+        {"Zoë <me@bücher.example>", "", "", "xn--bcher-kva.example"},
+        {"no address", "bounce@other.test", "helo.test", "other.test"},
+        {"me@[127.0.0.1]", "me@localhost", "helo.test", "helo.test"},
+        {"me@bad..test", "", "", "localhost.localdomain"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray id =
+            NewMessageId(QString::fromUtf8(c.headerFrom), QString::fromUtf8(c.envelopeFrom),
+                         QString::fromUtf8(c.signOn));
+        EXPECT_TRUE(id.startsWith('<') && id.endsWith("@" + QByteArray(c.domain) + ">"))
+            << c.headerFrom << " " << id.constData();
+    }
+    EXPECT_NE(NewMessageId("a@b.test", "", ""), NewMessageId("a@b.test", "", ""));
 }
 
 TEST_F(SmtpFixture, RepliesMergedIntoOnePacketAreTakenInTurn) {

@@ -6,6 +6,7 @@
 #include "Wait.h"
 #include "WinsockErrors.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -311,6 +312,37 @@ TEST(SyncSocket, WaitEndsWithItsFlagOrItsTimeOut) {
     s.SetTimeout(5000);
     EXPECT_EQ(s.RunAndWait(flag, [&] { QTimer::singleShot(0, [&] { flag = true; }); }), 0);
     EXPECT_TRUE(flag);
+}
+
+TEST(SyncSocket, AWaitWithoutLimitEndsWhenTheProgramQuits) {
+    TAsyncSocket s;
+    bool flag = false;
+    bool watchdogFired = false;
+    int result = -1;
+    // Sets the flag only if the wait outlives the program; a passing test never gets there.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        watchdogFired = true;
+        flag = true;
+    });
+    watchdog.start(5000);
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        result = s.WaitForFlag(flag);
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(result, TCustomSyncSocket::WaitFailed);
+    EXPECT_FALSE(watchdogFired);
+    // Once the program is quitting, a new wait ends at once too.
+    result = -1;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::quit();
+        result = s.WaitForFlag(flag);
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(result, TCustomSyncSocket::WaitFailed);
+    EXPECT_FALSE(watchdogFired);
 }
 
 } // namespace

@@ -1,0 +1,118 @@
+// The pre-scan that bounds what the MIME library builds: structure counts only where a
+// multipart's type and boundary say there is structure.
+#include "MimeStructure.h"
+#include "MessageAdapter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray repeated(const QByteArray& text, int times) {
+    QByteArray out;
+    out.reserve(text.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+QByteArray numberedPairs(int pairs) {
+    QByteArray out;
+    for (int i = 0; i < pairs; ++i)
+        out += "--\r\nmessage " + QByteArray::number(i) + "\r\n";
+    return out;
+}
+
+TEST(MimeStructure, PlainTextHasNoStructureToCount) {
+    const struct {
+        const char* name;
+        QByteArray header;
+        QByteArray body;
+    } cases[] = {
+        {"dash lines", "Content-Type: text/plain\r\n", repeated("--\r\n", 10001)},
+        {"dash lines and the word message", "Content-Type: text/plain\r\n", numberedPairs(513)},
+        {"no content type", "", numberedPairs(513)},
+        {"multipart named outside the content type",
+         "Subject: multipart/mixed; boundary=x\r\nContent-Type: text/plain\r\n",
+         repeated("--x\r\nContent-Type: message/rfc822\r\n\r\n", 600)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray entity = c.header + "\r\n" + c.body;
+        const MimeStructureLimit limit = LimitMimeStructure(entity, 10000, 512);
+        EXPECT_FALSE(limit.cut) << c.name;
+        EXPECT_EQ(limit.readable, entity.size()) << c.name;
+
+        const MailMessage m = MailMessage::parse("From: a@b.c\r\n" + entity);
+        EXPECT_FALSE(m.partsTruncated()) << c.name;
+        EXPECT_EQ(m.senderAddress(), "a@b.c") << c.name;
+    }
+}
+
+TEST(MimeStructure, PartsAreTheLinesOfAMultipartsBoundary) {
+    const QByteArray part = "Content-Type: text/plain\r\n\r\nx\r\n";
+    const struct {
+        const char* name;
+        QByteArray contentType;
+        QByteArray delimiter; // before each part
+        qsizetype parts;      // that the scan counts
+    } cases[] = {
+        {"token", "multipart/mixed; boundary=b1", "--b1\r\n", 3},
+        {"quoted, other case", "Multipart/Mixed;\r\n BOUNDARY=\"=_b 2\"", "--=_b 2\r\n", 3},
+        {"blanks after the delimiter", "multipart/mixed; boundary=b3", "--b3 \t\r\n", 3},
+        {"other lines are text", "multipart/mixed; boundary=b4", "--b4x\r\n-- b4\r\n", 0},
+        {"CR bytes inside the field, which the library drops", "multipart/mixed; bou\r\rndary=b6",
+         "--b6\r\n", 3},
+        {"a comment may hide the boundary: every dash line counts",
+         "multipart/mixed; (c) boundary=b5", "--anything\r\n", 3},
+        {"an encoded boundary: every dash line counts", "multipart/mixed; boundary=\"=?a?Q?b?=\"",
+         "--x\r\n", 3},
+    };
+    for (const auto& c : cases) {
+        const QByteArray entity = "Content-Type: " + c.contentType + "\r\n\r\npreamble\r\n" +
+                                  repeated(c.delimiter + part, 3);
+        EXPECT_FALSE(LimitMimeStructure(entity, 3, 512).cut) << c.name;
+        const MimeStructureLimit fewer = LimitMimeStructure(entity, 2, 512);
+        EXPECT_EQ(fewer.cut, c.parts == 3) << c.name;
+        if (fewer.cut) {
+            EXPECT_EQ(fewer.readable, entity.lastIndexOf(c.delimiter)) << c.name;
+        }
+    }
+    // The closing delimiter counts too, and a part after it is the epilogue's text.
+    const QByteArray closed = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n" + part +
+                              "--b--  \r\nContent-Type: message/rfc822\r\n\r\n";
+    EXPECT_FALSE(LimitMimeStructure(closed, 2, 1).cut);
+    EXPECT_TRUE(LimitMimeStructure(closed, 1, 1).cut);
+}
+
+TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
+    const QByteArray inner = "Content-Type: message/rfc822\r\n\r\n"
+                             "Subject: inner\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n"
+                             "--i\r\n\r\ntext\r\n--i--\r\n";
+    const QByteArray entity =
+        "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\n" + inner + "--o--\r\n";
+    EXPECT_FALSE(LimitMimeStructure(entity, 100, 3).cut);
+    const MimeStructureLimit two = LimitMimeStructure(entity, 100, 2);
+    EXPECT_TRUE(two.cut);
+    EXPECT_EQ(two.readable, entity.indexOf("Subject: inner"));
+
+    // Without blank lines, a boundary line right after its field counts as a part (the library
+    // may take a line that is no field as the start of the content), and the field after it
+    // opens the next container.
+    const QByteArray unbroken = "Content-Type: multipart/mixed; boundary=a\r\n--a\r\n"
+                                "Content-Type: multipart/mixed; boundary=b\r\n--b\r\n\r\nx\r\n";
+    EXPECT_FALSE(LimitMimeStructure(unbroken, 2, 2).cut);
+    EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2).cut);
+    EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1).cut);
+
+    // A digest's part without a type of its own is a forwarded message; one of plain text is not.
+    const QByteArray digest = "Content-Type: multipart/digest; boundary=d\r\n\r\n"
+                              "--d\r\n\r\nSubject: one\r\n\r\nx\r\n"
+                              "--d\r\nContent-Type: text/plain\r\n\r\ny\r\n--d--\r\n";
+    EXPECT_FALSE(LimitMimeStructure(digest, 100, 2).cut);
+    EXPECT_TRUE(LimitMimeStructure(digest, 100, 1).cut);
+    // A type the library may not read is no plain type.
+    QByteArray odd = digest;
+    odd.replace("Content-Type: text/plain", "Content-Type: \vtext/plain");
+    EXPECT_TRUE(LimitMimeStructure(odd, 100, 2).cut);
+}
+
+} // namespace
