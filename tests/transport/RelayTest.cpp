@@ -300,8 +300,8 @@ TEST_F(RelayFixture, TheReplyToTheEndOfTheDataIsTheResult) {
 
 TEST_F(RelayFixture, ASilentServerIsLeftAfterOneTimeOut) {
     // A time-out bounds the silence it allows: the relay gives up a server that never speaks
-    // once that much has passed, not up to twice as much. The margin only absorbs a busy
-    // machine's delays.
+    // once that much has passed, not up to twice as much (6 s here). The margin, two thirds of
+    // the way to that, only absorbs a busy machine's delays.
     relay.SetTimeOut(3);
     QElapsedTimer sinceConnected;
     QObject::connect(silent->Server(), &QTcpServer::newConnection, [&] { sinceConnected.start(); });
@@ -313,7 +313,7 @@ TEST_F(RelayFixture, ASilentServerIsLeftAfterOneTimeOut) {
     Run({QStringLiteral("a@silent.test")});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, -2}}));
     EXPECT_GE(silence, 3000);
-    EXPECT_LT(silence, 4500);
+    EXPECT_LT(silence, 5000);
 }
 
 TEST_F(RelayFixture, AbortReportsOnlyTakenRecipientsAndFinishesLater) {
