@@ -36,8 +36,8 @@ struct Pair {
     const char16_t* en;
 };
 
-QString pick(int languageFlag, const Pair& pair) {
-    return ::pick(languageFlag, pair.pt, pair.en);
+QString pick(Language language, const Pair& pair) {
+    return ::pick(language, pair.pt, pair.en);
 }
 
 // Column titles of the message grids, columns 0 to 20; column 0 of the deleted grid and its
@@ -120,8 +120,8 @@ constexpr std::array<Pair, 1> kOrigins{{{u"Usuário", u"User"}}};
 // Replaces each cell of a column (every row, the title row too) that equals a word of the
 // other language by its partner.
 template <size_t N>
-void translateColumn(TExtGridData& grid, int col, const std::array<Pair, N>& words, int to) {
-    const int from = to == 1 ? 0 : 1;
+void translateColumn(TExtGridData& grid, int col, const std::array<Pair, N>& words, Language to) {
+    const Language from = OtherLanguage(to);
     grid.BeginUpdate();
     for (int row = 0; row < grid.RowCount(); ++row) {
         const QString cell = grid.Cells(col, row);
@@ -157,19 +157,19 @@ void fitTitles(TExtGridData& grid) {
 } // namespace
 
 void TFmain::English1Click() {
-    m_state.LanguageFlag = 1;
+    m_state.LanguageFlag = Language::English;
     Midioma = {QStringLiteral("1")};
     ApplyLanguage();
     ApplyGridTexts();
-    Q_EMIT languageChanged(1);
+    Q_EMIT languageChanged(Language::English);
 }
 
 void TFmain::Portugus1Click() {
-    m_state.LanguageFlag = 0;
+    m_state.LanguageFlag = Language::Portuguese;
     Midioma = {QStringLiteral("0")};
     ApplyGridTexts();
     ApplyLanguage();
-    Q_EMIT languageChanged(0);
+    Q_EMIT languageChanged(Language::Portuguese);
 }
 
 bool TFmain::SaveLanguage() {
@@ -185,7 +185,7 @@ void TFmain::ApplyLanguage() {
     SaveLanguage();
     // The buttons of every message box follow, and so do Qt's own dialogs.
     setPrompterLanguage(m_state.LanguageFlag);
-    useQtTranslations(LanguageOf(m_state.LanguageFlag));
+    useQtTranslations(m_state.LanguageFlag);
     SetWindowTexts();
     LoadActivityImages(m_state.LanguageFlag);
     SetPage(PageInbox);
@@ -195,7 +195,7 @@ void TFmain::ApplyLanguage() {
 }
 
 void TFmain::ApplyGridTexts() {
-    const int to = LanguageFlagOf(LanguageOf(m_state.LanguageFlag));
+    const Language to = m_state.LanguageFlag;
     translateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kFieldWords, to);
     translateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kConditionWords, to);
     translateColumn(m_state.AdvContas, AccountRow::PasswordState, kPasswordStates, to);
@@ -212,7 +212,7 @@ void TFmain::SetWindowTexts() {
 }
 
 void TFmain::SetMenuTexts() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     ToolButton10->setText(pick(l, {u"&Configurações", u"&Setup"}));
     ToolButton12->setText(pick(l, {u"&Ajuda", u"&Help"}));
     Bpegar->setText(pick(l, {u"&Ler mensagens", u"&Get messages"}));
@@ -264,7 +264,7 @@ void TFmain::SetMenuTexts() {
 }
 
 void TFmain::SetColumnTitles() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     // Titles go to their real columns, so hidden columns never shift them.
     for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
         grid->BeginUpdate();
@@ -286,7 +286,7 @@ void TFmain::SetColumnTitles() {
 }
 
 void TFmain::SetPageTexts() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     BFiltros->setText(pick(l, {u"&Novo filtro", u"&New filter"}));
     LAtualiza->setText(pick(l, {u"Atualiza o filtro\nde Vírus\npela Internet.",
                                 u"Get new Virus\nFilters\nin our site."}));
@@ -320,7 +320,7 @@ void TFmain::SetPageTexts() {
 }
 
 void TFmain::SetHints() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     SBCorpo->setToolTip(pick(l, {u"Mostra o Corpo da mensagem", u"Show Body message"}));
     SBCabec->setToolTip(pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));
     SBFavo->setToolTip(pick(l, {u"Adiciona aos Favoritos", u"Add to Favorites"}));

@@ -13,14 +13,13 @@ Prompter*& current() {
     return active;
 }
 
-int& buttonLanguage() {
-    static int languageFlag = 0;
-    return languageFlag;
+Language& buttonLanguage() {
+    static Language language = Language::Portuguese;
+    return language;
 }
 
 // Qt names the standard buttons in English whatever the program's language is.
 void nameButtons(QMessageBox& box) {
-    const bool english = buttonLanguage() == 1;
     struct Name {
         QMessageBox::StandardButton button;
         const char16_t* portuguese;
@@ -34,7 +33,7 @@ void nameButtons(QMessageBox& box) {
     };
     for (const Name& name : kNames)
         if (QAbstractButton* button = box.button(name.button))
-            button->setText(QString::fromUtf16(english ? name.english : name.portuguese));
+            button->setText(pick(buttonLanguage(), name.portuguese, name.english));
 }
 
 // The window the box belongs to, so that it stays above it and blocks it.
@@ -104,11 +103,11 @@ Prompter& prompter() {
     return current() ? *current() : messageBoxes;
 }
 
-void setPrompterLanguage(int languageFlag) {
-    buttonLanguage() = LanguageFlagOf(LanguageOf(languageFlag));
+void setPrompterLanguage(Language language) {
+    buttonLanguage() = language;
 }
 
-int prompterLanguage() {
+Language prompterLanguage() {
     return buttonLanguage();
 }
 

@@ -22,8 +22,9 @@ void addRule(TExtGridData& rules, int field, int condition, const QString& conte
     if (!rules.CellIsEmpty(FilterRule::FieldIndex, row))
         rules.SetRowCount(++row + 1);
     rules.SetCells(FilterRule::Number, row, QString::number(row));
-    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(field, 0));
-    rules.SetCells(FilterRule::ConditionWord, row, FilterConditionWord(field, condition, 0));
+    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(field, Language::Portuguese));
+    rules.SetCells(FilterRule::ConditionWord, row,
+                   FilterConditionWord(field, condition, Language::Portuguese));
     rules.SetCells(FilterRule::Content, row, content);
     rules.SetCells(FilterRule::Active, row, QStringLiteral("T"));
     rules.SetCellAsInteger(FilterRule::FieldIndex, row, field);
@@ -38,7 +39,7 @@ bool fail(const QString& what) {
 bool writeFolder(const QString& host, const QString& user, const QString& password) {
     MainState state;
     const int row = state.AdvContas.RowCount() - 1;
-    AddAccountRow(state.AdvContas, 0);
+    AddAccountRow(state.AdvContas, Language::Portuguese);
     state.AdvContas.SetCells(AccountRow::Name, row, QStringLiteral("Demonstração"));
     state.AdvContas.SetCells(AccountRow::UserName, row, user);
     state.AdvContas.SetCells(AccountRow::Pop3Server, row, host);
@@ -46,7 +47,7 @@ bool writeFolder(const QString& host, const QString& user, const QString& passwo
     state.AdvContas.SetCells(AccountRow::Address, row, user + QStringLiteral("@demo.example"));
     state.AdvContas.SetCells(AccountRow::Origin, row, QStringLiteral("Usuário"));
     state.AdvContas.SetCells(AccountRow::WebMail, row, QStringLiteral("N"));
-    SetAccountPassword(state.AdvContas, row, password, 0);
+    SetAccountPassword(state.AdvContas, row, password, Language::Portuguese);
     if (const SaveOutcome saved = SaveAccounts(state); !saved.ok)
         return fail(saved.message);
 

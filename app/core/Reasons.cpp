@@ -12,8 +12,8 @@ struct Pair {
     const char16_t* en;
 };
 
-QString pick(const Pair& p, int languageFlag) {
-    return ::pick(languageFlag, p.pt, p.en);
+QString pick(const Pair& p, Language language) {
+    return ::pick(language, p.pt, p.en);
 }
 
 QString arg(const QStringList& args, qsizetype i) {
@@ -42,26 +42,25 @@ constexpr Pair kAllUpper{u"Todas maiúsculas", u"All uppercase"};
 
 } // namespace
 
-QString FilterFieldWord(int fieldIndex, int languageFlag) {
+QString FilterFieldWord(int fieldIndex, Language language) {
     if (fieldIndex < 0 || fieldIndex >= int(kFieldWords.size()))
         return {};
-    return pick(kFieldWords[size_t(fieldIndex)], languageFlag);
+    return pick(kFieldWords[size_t(fieldIndex)], language);
 }
 
-QString FilterConditionWord(int fieldIndex, int conditionIndex, int languageFlag) {
+QString FilterConditionWord(int fieldIndex, int conditionIndex, Language language) {
     static const std::array<Pair, 4> common{kContains, kEquals, kStarts, kEnds};
     if (fieldIndex < 0 || fieldIndex > 5 || conditionIndex < 0)
         return {};
     if (fieldIndex == 5)
-        return conditionIndex < 2 ? pick(common[size_t(conditionIndex)], languageFlag) : QString();
+        return conditionIndex < 2 ? pick(common[size_t(conditionIndex)], language) : QString();
     if (conditionIndex < 4)
-        return pick(common[size_t(conditionIndex)], languageFlag);
+        return pick(common[size_t(conditionIndex)], language);
     switch (fieldIndex) {
     case 0: {
         static const std::array<Pair, 3> more{
             kBlank, Pair{u"Frase de Vírus igual a", u"Virus header equal to"}, kAllUpper};
-        return conditionIndex < 7 ? pick(more[size_t(conditionIndex - 4)], languageFlag)
-                                  : QString();
+        return conditionIndex < 7 ? pick(more[size_t(conditionIndex - 4)], language) : QString();
     }
     case 1:
     case 2: {
@@ -69,22 +68,20 @@ QString FilterConditionWord(int fieldIndex, int conditionIndex, int languageFlag
             kBlank, Pair{u"Todo numérico", u"All number"},
             Pair{u"Primeiro é número", u"First is a number"},
             Pair{u"Mais da metade numérico", u"at least half numeric"}};
-        return conditionIndex < 8 ? pick(more[size_t(conditionIndex - 4)], languageFlag)
-                                  : QString();
+        return conditionIndex < 8 ? pick(more[size_t(conditionIndex - 4)], language) : QString();
     }
     case 4: {
         static const std::array<Pair, 2> more{
             kAllUpper, Pair{u"Arquivo com Vírus igual a", u"File name with Virus equal to"}};
-        return conditionIndex < 6 ? pick(more[size_t(conditionIndex - 4)], languageFlag)
-                                  : QString();
+        return conditionIndex < 6 ? pick(more[size_t(conditionIndex - 4)], language) : QString();
     }
     default:
         return {};
     }
 }
 
-RenderedReason RenderReason(ReasonKind kind, const QStringList& args, int lang) {
-    const bool en = LanguageOf(lang) == Language::English;
+RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language lang) {
+    const bool en = lang == Language::English;
     switch (kind) {
     case ReasonKind::SizeWarning:
         return {en ? QStringLiteral("Size of message > 100 Kb")
@@ -287,13 +284,13 @@ QStringList ReasonArgsAt(const TExtGridData& reasons, int row) {
     return args;
 }
 
-void RenderReasonGrid(TExtGridData& reasons, int languageFlag) {
+void RenderReasonGrid(TExtGridData& reasons, Language language) {
     reasons.BeginUpdate();
     for (int row = reasons.FixedRows(); row < reasons.RowCount(); ++row) {
         const ReasonKind kind = ReasonKindAt(reasons, row);
         if (kind == ReasonKind::None)
             continue;
-        const RenderedReason r = RenderReason(kind, ReasonArgsAt(reasons, row), languageFlag);
+        const RenderedReason r = RenderReason(kind, ReasonArgsAt(reasons, row), language);
         reasons.SetCells(ReasonRow::Text, row, r.text);
         reasons.SetCells(ReasonRow::Filter, row, r.filter);
     }

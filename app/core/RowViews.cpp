@@ -4,5 +4,6 @@
 
 bool AccountRowView::asksPassword() const {
     const QString state = cell(AccountRow::PasswordState);
-    return state == PasswordAskedState(0) || state == PasswordAskedState(1);
+    return state == PasswordAskedState(Language::Portuguese) ||
+           state == PasswordAskedState(Language::English);
 }

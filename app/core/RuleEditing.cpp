@@ -18,14 +18,14 @@ QStringList words(Words list) {
     return out;
 }
 
-QStringList byLanguage(int languageFlag, Words portuguese, Words english) {
-    return words(pick(languageFlag, portuguese, english));
+QStringList byLanguage(Language language, Words portuguese, Words english) {
+    return words(pick(language, portuguese, english));
 }
 
 constexpr char16_t kPapaLine[] = u"Papa virus: open the attached file now {& virus Papa }";
 constexpr char16_t kPapaLinePt[] = u"Papa vírus: abra o arquivo anexo agora {& vírus Papa }";
 
-QStringList subjectSuggestions(int l, bool withVirusLines) {
+QStringList subjectSuggestions(Language l, bool withVirusLines) {
     QStringList list = byLanguage(
         l,
         {u"!!!", u"#", u"$", u"%", u"??", u"ligue", u"novidade", u"sexo", u"sex", u"xxx",
@@ -35,7 +35,7 @@ QStringList subjectSuggestions(int l, bool withVirusLines) {
         return list;
     list.append(QStringLiteral("Important message from {& virus Melissa }"));
     list.append(pick(l, kPapaLinePt, kPapaLine));
-    if (LanguageOf(l) == Language::Portuguese) {
+    if (l == Language::Portuguese) {
         list.append(QStringLiteral("MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}"));
         list.append(QStringLiteral("A VIRTUAL CARD FOR YOU {& virus A Virtual Card For You Hoax}"));
     }
@@ -63,13 +63,13 @@ bool gridIsEmpty(const TExtGridData& grid) {
 
 } // namespace
 
-QStringList RuleFieldWords(int l) {
+QStringList RuleFieldWords(Language l) {
     return byLanguage(
         l, {u"Assunto", u"Emitente", u"Emitente-domínio", u"Cabeçalho", u"Anexo", u"Corpo"},
         {u"Subject", u"Sender", u"Sender-domain", u"Header", u"Attach", u"Body"});
 }
 
-QStringList RuleConditionWords(int field, int l) {
+QStringList RuleConditionWords(int field, Language l) {
     const QStringList common =
         byLanguage(l, {u"Igual a", u"Exatamente igual", u"Começa com", u"Termina com"},
                    {u"Contains", u"Equals (exact match)", u"Starts with", u"Ends with"});
@@ -97,7 +97,7 @@ QStringList RuleConditionWords(int field, int l) {
     }
 }
 
-QStringList RuleContentSuggestions(int field, int l) {
+QStringList RuleContentSuggestions(int field, Language l) {
     switch (field) {
     case FilterRule::FieldSubject:
         return subjectSuggestions(l, true);
@@ -178,7 +178,7 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
         }
     }
     // The words of a new rule follow the language in use, as the wizard's do.
-    const int l = state.LanguageFlag;
+    const Language l = state.LanguageFlag;
     RuleValues values{RuleFieldWords(l).at(FilterRule::FieldSubject),
                       RuleConditionWords(FilterRule::FieldSubject, l).at(0), wanted,
                       FilterRule::FieldSubject, FilterRule::ContainsAnyCase};

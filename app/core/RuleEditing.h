@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "Language.h"
 #include "MainState.h"
 
 #include <QString>
@@ -12,11 +13,11 @@
 inline constexpr int kRuleFieldCount = 6;
 
 // The six field words (FilterRule::Field order) in a language.
-QStringList RuleFieldWords(int languageFlag);
+QStringList RuleFieldWords(Language language);
 // The conditions the wizard offers for a field; empty for an unknown field.
-QStringList RuleConditionWords(int field, int languageFlag);
+QStringList RuleConditionWords(int field, Language language);
 // The content suggestions the wizard offers for a field; empty for an unknown field.
-QStringList RuleContentSuggestions(int field, int languageFlag);
+QStringList RuleContentSuggestions(int field, Language language);
 // Whether a condition compares with a content text (false: "Em branco", "Todo numérico", ...).
 bool RuleConditionTakesContent(int field, int condition);
 

@@ -25,7 +25,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         TFApres wait;
         QVERIFY(!wait.isVisible());
-        wait.showWait(language);
+        wait.showWait(LanguageOf(language));
         QVERIFY(wait.isVisible());
         QCOMPARE(wait.RxGradientCaption1->text(), caption);
         QVERIFY(wait.Animate1->isActive());
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, help);
         QFETCH(QString, word);
-        TFSobre box(language);
+        TFSobre box(LanguageOf(language));
         QCOMPARE(box.windowTitle(), title);
         QCOMPARE(box.BHelp->text(), help);
         QVERIFY(box.LAbout->text().contains(word));
@@ -79,7 +79,7 @@ private Q_SLOTS:
             static_cast<TFSobre&>(about).BHelp->click();
             static_cast<TFSobre&>(about).BOk->click();
         });
-        TFSobre::showAbout(1);
+        TFSobre::showAbout(Language::English);
         QCOMPARE(script.dialogsOpened(), QStringList({"TFSobre", "TFHelp"}));
         QCOMPARE(helpTitle, QStringLiteral("Qor Help"));
     }
