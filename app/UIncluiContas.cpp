@@ -196,7 +196,7 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
         accounts.AddCheckBox(AccountRow::Selected, row, true, true);
         accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));
         accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(lang));
-        accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOriginPt, kUserOriginEn));
+        accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOrigin));
     }
     accounts.SetCells(AccountRow::Name, row, Econta->text());
     accounts.SetCells(AccountRow::UserName, row, Eidentificacao->text());

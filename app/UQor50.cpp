@@ -231,11 +231,7 @@ int TFmain::RemoveOwnTempFiles() {
 // --- pictures ------------------------------------------------------------------------------------
 
 QString TFmain::PictureFileName(int picture, Language language) {
-    struct Names {
-        const char16_t* pt;
-        const char16_t* en;
-    };
-    static constexpr Names kNames[PictureCount] = {
+    static constexpr TextPair kNames[PictureCount] = {
         {u"conectando.gif", u"connecting.gif"},
         {u"lendomens.gif", u"readingbody.gif"},
         {u"excluindo.gif", u"deletingmessages.gif"},
@@ -250,7 +246,7 @@ QString TFmain::PictureFileName(int picture, Language language) {
     };
     if (picture < 1 || picture > PictureCount)
         return {};
-    return pick(language, kNames[picture - 1].pt, kNames[picture - 1].en);
+    return pick(language, kNames[picture - 1]);
 }
 
 int TFmain::LoadActivityImages(Language language) {

@@ -38,6 +38,16 @@ constexpr const T& pick(Language language, const T& portuguese, const T& english
 QString pick(Language language, const char* portuguese, const char* english);
 QString pick(Language language, const char16_t* portuguese, const char16_t* english);
 
+// A text in both languages, for tables of texts: `pick(language, {u"Sim", u"Yes"})` or an entry
+// of a constexpr table.
+struct TextPair {
+    const char16_t* portuguese;
+    const char16_t* english;
+};
+inline QString pick(Language language, const TextPair& text) {
+    return pick(language, text.portuguese, text.english);
+}
+
 // Counts and sizes written into a text take the language's number format: "1.227,00" in
 // Portuguese, "1,227.00" in English, whatever the system's locale says.
 QLocale NumberLocale(Language language);

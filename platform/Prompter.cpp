@@ -22,18 +22,17 @@ Language& buttonLanguage() {
 void nameButtons(QMessageBox& box) {
     struct Name {
         QMessageBox::StandardButton button;
-        const char16_t* portuguese;
-        const char16_t* english;
+        TextPair text;
     };
     static constexpr Name kNames[] = {
-        {QMessageBox::Ok, u"OK", u"OK"},
-        {QMessageBox::Yes, u"&Sim", u"&Yes"},
-        {QMessageBox::No, u"&Não", u"&No"},
-        {QMessageBox::Cancel, u"Cancelar", u"Cancel"},
+        {QMessageBox::Ok, {u"OK", u"OK"}},
+        {QMessageBox::Yes, {u"&Sim", u"&Yes"}},
+        {QMessageBox::No, {u"&Não", u"&No"}},
+        {QMessageBox::Cancel, {u"Cancelar", u"Cancel"}},
     };
     for (const Name& name : kNames)
         if (QAbstractButton* button = box.button(name.button))
-            button->setText(pick(buttonLanguage(), name.portuguese, name.english));
+            button->setText(pick(buttonLanguage(), name.text));
 }
 
 // The window the box belongs to, so that it stays above it and blocks it.

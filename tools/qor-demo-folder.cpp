@@ -9,7 +9,7 @@
 #include "ExtGridFile.h"
 #include "FilterRules.h"
 #include "MainState.h"
-#include "Reasons.h"
+#include "RuleWords.h"
 
 #include <QCoreApplication>
 #include <QDir>

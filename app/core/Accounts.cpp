@@ -100,11 +100,17 @@ int LibraryColumn(int code) {
 } // namespace
 
 QString PasswordAskedState(Language language) {
-    return pick(language, "Desativada", "Disable");
+    return pick(language, kPasswordAskedState);
+}
+
+bool IsPasswordAskedState(const QString& state) {
+    return state == QStringView(kPasswordAskedState.portuguese) ||
+           state == QStringView(kPasswordAskedState.english);
 }
 
 bool IsUserOrigin(const QString& origin) {
-    return origin == QStringView(kUserOriginPt) || origin == QStringView(kUserOriginEn);
+    return origin == QStringView(kUserOrigin.portuguese) ||
+           origin == QStringView(kUserOrigin.english);
 }
 
 void AddAccountRow(TExtGridData& accounts, Language language) {

@@ -16,18 +16,21 @@
 
 class MainState;
 
-// Password state shown in column 3 when a scrambled password is stored.
-// Origins of the accounts typed in by the user.
-inline constexpr char16_t kUserOriginPt[] = u"Usuário";
-inline constexpr char16_t kUserOriginEn[] = u"User";
+// Words of the account grid that follow the language, and that a language switch turns over:
+// the password state (column 3) of an account whose password is asked at each check, and the
+// origin (column 7) of an account the user typed in.
+inline constexpr TextPair kPasswordAskedState{u"Desativada", u"Disable"};
+inline constexpr TextPair kUserOrigin{u"Usuário", u"User"};
 // Program path of the account file.
 inline constexpr char16_t kAccountFile[] = u"Conf\\QorContas.ini";
 
 // More accounts than this in the library's lines are ignored.
 inline constexpr int kMaxLibraryAccounts = 10000;
 
-// Column 3 when no password is stored: "Desativada" (0) or "Disable" (1).
+// Column 3 when no password is stored, in a language.
 QString PasswordAskedState(Language language);
+// Whether a column 3 holds the asked state, and a column 7 the user's origin, in either language.
+bool IsPasswordAskedState(const QString& state);
 bool IsUserOrigin(const QString& origin);
 
 // `AddAccountRow`: the last row gets a ticked check box in column 0, "F" in column 9 and the

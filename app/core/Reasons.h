@@ -40,10 +40,6 @@ RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language l
 // The image a reason of this kind shows in the reason grid.
 int ReasonImage(ReasonKind kind);
 
-// The field and condition words of the rule grid (empty for an unknown index).
-QString FilterFieldWord(int fieldIndex, Language language);
-QString FilterConditionWord(int fieldIndex, int conditionIndex, Language language);
-
 // `AddReason`: fills the last row of AdvMotivos with the message index, the reason in the
 // state's language, its family and image, keeps the kind and arguments in the hidden columns,
 // and appends a new empty row.

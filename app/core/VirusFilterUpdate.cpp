@@ -5,7 +5,7 @@
 #include "Language.h"
 #include "ListEditing.h"
 #include "MainState.h"
-#include "Reasons.h"
+#include "RuleWords.h"
 #include "StoredWords.h"
 
 #include <QSet>

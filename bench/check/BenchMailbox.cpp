@@ -1,7 +1,7 @@
 #include "BenchMailbox.h"
 
 #include "MainState.h"
-#include "Reasons.h"
+#include "RuleWords.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -8,6 +8,7 @@
 #include "MessageView.h"
 #include "Reasons.h"
 #include "RuleEditing.h"
+#include "RuleWords.h"
 #include "StoredWords.h"
 
 #include <QDir>

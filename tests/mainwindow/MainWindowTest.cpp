@@ -7,6 +7,7 @@
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
 #include "Reasons.h"
+#include "RuleWords.h"
 #include "UConfig.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -306,6 +308,55 @@ private Q_SLOTS:
         window.Portugus1->trigger();
         QCOMPARE(data.Cells(col, 1), portuguese);
         QCOMPARE(folder.read("Conf/Idioma.txt"), QByteArray("0\r\n"));
+    }
+
+    // Every field and condition word a rule can hold goes over to the other language and comes
+    // back as it was, from either language; the body field's word keeps the language its rule
+    // was written in.
+    void everyRuleWordSwitchesBothWays() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        TExtGridData& rules = window.State().AdvFiltros;
+        const auto actionOf = [&window](Language language) {
+            return pick(language, window.Portugus1, window.English1);
+        };
+        const int count = int(std::max(kRuleFieldWords.size(), kRuleConditionWords.size()));
+        for (const Language written : {Language::Portuguese, Language::English}) {
+            const Language other = OtherLanguage(written);
+            actionOf(written)->trigger();
+            QCOMPARE(window.LanguageFlag(), written);
+            rules.SetRowCount(count + 1);
+            for (int row = 1; row <= count; ++row) {
+                const size_t i = size_t(row - 1);
+                rules.SetCells(FilterRule::FieldWord, row,
+                               i < kRuleFieldWords.size() ? pick(written, kRuleFieldWords[i])
+                                                          : QString());
+                rules.SetCells(FilterRule::ConditionWord, row,
+                               pick(written, kRuleConditionWords[i]));
+            }
+            actionOf(other)->trigger();
+            for (int row = 1; row <= count; ++row) {
+                const size_t i = size_t(row - 1);
+                if (i < kRuleFieldWords.size())
+                    QCOMPARE(
+                        rules.Cells(FilterRule::FieldWord, row),
+                        pick(i == FilterRule::FieldBody ? written : other, kRuleFieldWords[i]));
+                QCOMPARE(rules.Cells(FilterRule::ConditionWord, row),
+                         pick(other, kRuleConditionWords[i]));
+            }
+            actionOf(written)->trigger();
+            for (int row = 1; row <= count; ++row) {
+                const size_t i = size_t(row - 1);
+                if (i < kRuleFieldWords.size())
+                    QCOMPARE(rules.Cells(FilterRule::FieldWord, row),
+                             pick(written, kRuleFieldWords[i]));
+                QCOMPARE(rules.Cells(FilterRule::ConditionWord, row),
+                         pick(written, kRuleConditionWords[i]));
+            }
+        }
     }
 
     // Reasons are written anew from their kind and arguments: words of the other language
@@ -623,7 +674,7 @@ private Q_SLOTS:
             const int row = accounts.RowCount() - 1;
             AddAccountRow(accounts, Language::Portuguese);
             accounts.SetCells(AccountRow::Name, row, QString::fromLatin1(name));
-            accounts.SetCells(AccountRow::Origin, row, QString::fromUtf16(kUserOriginPt));
+            accounts.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
         }
         QCOMPARE(accounts.RowCount(), 3);
 
