@@ -166,7 +166,8 @@ void TFmain::LBFavoritosDblClick() {
     if (!item)
         return;
     const QString entry = item->text();
-    (entry.startsWith(u'E') ? EFavEmail : EFavAssunto)->setText(entry);
+    (entry.startsWith(QChar(StoredWord::FavouriteSenderMark)) ? EFavEmail : EFavAssunto)
+        ->setText(entry);
 }
 
 void TFmain::Adicionaraosmeusfavoritos1Click() {

@@ -10,6 +10,7 @@
 #include "FilterRules.h"
 #include "MainState.h"
 #include "RuleWords.h"
+#include "StoredWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ void addRule(TExtGridData& rules, int field, int condition, const QString& conte
     rules.SetCells(FilterRule::ConditionWord, row,
                    FilterConditionWord(field, condition, Language::Portuguese));
     rules.SetCells(FilterRule::Content, row, content);
-    rules.SetCells(FilterRule::Active, row, QStringLiteral("T"));
+    rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     rules.SetCellAsInteger(FilterRule::FieldIndex, row, field);
     rules.SetCellAsInteger(FilterRule::ConditionIndex, row, condition);
 }
@@ -45,14 +46,15 @@ bool writeFolder(const QString& host, const QString& user, const QString& passwo
     state.AdvContas.SetCells(AccountRow::Pop3Server, row, host);
     state.AdvContas.SetCells(AccountRow::SmtpServer, row, host);
     state.AdvContas.SetCells(AccountRow::Address, row, user + QStringLiteral("@demo.example"));
-    state.AdvContas.SetCells(AccountRow::Origin, row, QStringLiteral("Usuário"));
-    state.AdvContas.SetCells(AccountRow::WebMail, row, QStringLiteral("N"));
+    state.AdvContas.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
+    state.AdvContas.SetCells(AccountRow::WebMail, row, QString::fromUtf16(StoredWord::WebMailNo));
     SetAccountPassword(state.AdvContas, row, password, Language::Portuguese);
     if (const SaveOutcome saved = SaveAccounts(state); !saved.ok)
         return fail(saved.message);
 
     state.MyList.append(QStringLiteral("offers@cheap-pills.example"));
-    state.Favourites.append(QStringLiteral("E= ana@friends.example"));
+    state.Favourites.append(QString::fromUtf16(StoredWord::FavouriteSenderPrefix) +
+                            QStringLiteral("ana@friends.example"));
     if (const SaveOutcome saved = SaveMyList(state); !saved.ok)
         return fail(saved.message);
     if (const SaveOutcome saved = SaveFavorites(state); !saved.ok)
