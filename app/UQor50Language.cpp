@@ -127,7 +127,7 @@ void fitTitles(TExtGridData& grid) {
 
 void TFmain::English1Click() {
     m_state.LanguageFlag = Language::English;
-    Midioma = {QStringLiteral("1")};
+    Midioma = {QString::number(LanguageFlagOf(Language::English))};
     ApplyLanguage();
     ApplyGridTexts();
     Q_EMIT languageChanged(Language::English);
@@ -135,7 +135,7 @@ void TFmain::English1Click() {
 
 void TFmain::Portugus1Click() {
     m_state.LanguageFlag = Language::Portuguese;
-    Midioma = {QStringLiteral("0")};
+    Midioma = {QString::number(LanguageFlagOf(Language::Portuguese))};
     ApplyGridTexts();
     ApplyLanguage();
     Q_EMIT languageChanged(Language::Portuguese);
