@@ -9,11 +9,10 @@ std::unique_ptr<DataFolderLock> ClaimDataFolder() {
     case DataFolderLock::State::Held:
         return lock;
     case DataFolderLock::State::HeldElsewhere:
-        prompter().information(QStringLiteral("Qor"), AlreadyRunningText(ReadStoredLanguageFlag()));
+        prompter().information(QStringLiteral("Qor"), AlreadyRunningText(ReadStoredLanguage()));
         break;
     case DataFolderLock::State::Unavailable:
-        prompter().error(QStringLiteral("Qor"),
-                         LockUnavailableText(ReadStoredLanguageFlag(), *lock));
+        prompter().error(QStringLiteral("Qor"), LockUnavailableText(ReadStoredLanguage(), *lock));
         break;
     }
     return nullptr;

@@ -34,14 +34,14 @@ void fillRows(TExtGridData& grid, const FilterLog& log, const std::vector<qsizet
 } // namespace
 
 void FillLogGrid(TExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
-                 int languageFlag) {
+                 Language language) {
     grid.EnableHTML = false;
     grid.BeginUpdate();
     grid.SetColCount(kFilterLogFieldCount);
     grid.SetFixedCols(0);
     grid.SetRowCount(int(std::min<size_t>(records.size() + 1, size_t(INT_MAX))));
     grid.SetFixedRows(1);
-    grid.ColumnHeaders = StatisticsTexts::logHeaders(languageFlag);
+    grid.ColumnHeaders = StatisticsTexts::logHeaders(language);
     grid.ApplyColumnHeaders();
     fillRows(grid, log, records, 1, QStringLiteral("HH:mm"), true);
     grid.HideColumns(7, kFilterLogFieldCount - 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FilterLog.h"
+#include "Language.h"
 
 #include <vector>
 
@@ -12,7 +13,7 @@ class TExtGridData;
 // "HH:MM", kind, sender, account, kilobytes, domain, and the eight further fields in hidden
 // columns. Plain text. Raises EExtGridError when the grid cannot hold that many rows.
 void FillLogGrid(TExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
-                 int languageFlag);
+                 Language language);
 // The whole log, no title row: date "dd/mm/yyyy", time "HH:MM:SS", kind, sender, account,
 // kilobytes, domain.
 void FillFullLogGrid(TExtGridData& grid, const FilterLog& log,

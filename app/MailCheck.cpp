@@ -204,7 +204,7 @@ void MailCheck::CheckAllAccounts() {
         m_inboxAccount = {
             name, user, password, account.host, accountRow.address(), accountRow.webMailFlag()};
         const QString where = account.host + u' ' + m_inboxAccount.address;
-        setStatus(0, [where](int l) { return T::connecting(l, where); });
+        setStatus(0, [where](Language l) { return T::connecting(l, where); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_unlisted.clear();
@@ -226,8 +226,8 @@ void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3Message
     m_state.KbRead += info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
     const qint64 kb = m_state.KbRead;
-    setStatus(2, [kb](int l) { return T::kilobytesRead(l, kb); });
-    setStatus(1, [read](int l) { return T::messagesRead(l, read); });
+    setStatus(2, [kb](Language l) { return T::kilobytesRead(l, kb); });
+    setStatus(1, [read](Language l) { return T::messagesRead(l, read); });
     Q_EMIT progressValueChanged(read);
 }
 
@@ -261,7 +261,7 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     const int read = int(m_state.BodyTexts.size()) - 1;
     const int waiting = m_waiting;
     const StatusText before = checkSummaryOfFailures();
-    setStatus(0, [=](int l) {
+    setStatus(0, [=](Language l) {
         const QString others = before(l);
         return T::checkInterrupted(l, account, failure, read, waiting) +
                (others.isEmpty() ? QString() : u' ' + others);
@@ -278,14 +278,14 @@ void MailCheck::checkEndSteps() {
     TExtGridData& adv = m_state.Adv;
     if (adv.RowCount() > 2)
         adv.SetRowCount(adv.RowCount() - 1); // the empty row that waited for the next message
-    setStatus(0, [](int l) { return T::filtering(l); });
+    setStatus(0, [](Language l) { return T::filtering(l); });
     Q_EMIT inboxContextMenuEnabled(true);
     if (!m_accountFailures.isEmpty())
         setStatus(0, checkSummary()); // "finished" alone would hide what was not checked
     else if (m_state.BodyTexts.size() <= 1)
-        setStatus(0, [](int l) { return T::noMessages(l); });
+        setStatus(0, [](Language l) { return T::noMessages(l); });
     else
-        setStatus(0, [](int l) { return T::finished(l); });
+        setStatus(0, [](Language l) { return T::finished(l); });
 }
 
 void MailCheck::endCheck(Outcome outcome) {
@@ -293,7 +293,7 @@ void MailCheck::endCheck(Outcome outcome) {
     if (outcome == Outcome::Cancelled) {
         const int read = int(m_state.BodyTexts.size()) - 1;
         const int waiting = m_waiting;
-        setStatus(0, [=](int l) { return T::checkCancelled(l, read, waiting); });
+        setStatus(0, [=](Language l) { return T::checkCancelled(l, read, waiting); });
     }
     m_request = 0;
     setJob(Job::None);
@@ -303,7 +303,7 @@ void MailCheck::endCheck(Outcome outcome) {
 
 MailCheck::StatusText MailCheck::checkSummaryOfFailures() const {
     const QList<AccountFailure> failures = m_accountFailures;
-    return [failures](int l) {
+    return [failures](Language l) {
         QStringList texts;
         for (const AccountFailure& f : failures)
             texts << (f.failure == ConnectionFailure::NoPassword ? T::passwordNotGiven(l, f.account)
@@ -317,7 +317,7 @@ MailCheck::StatusText MailCheck::checkSummary() const {
     const int read = int(m_state.BodyTexts.size()) - 1;
     const int waiting = m_waiting;
     const StatusText failures = checkSummaryOfFailures();
-    return [=](int l) { return T::messagesReadOf(l, read, waiting) + u' ' + failures(l); };
+    return [=](Language l) { return T::messagesReadOf(l, read, waiting) + u' ' + failures(l); };
 }
 
 void MailCheck::setStatus(int panel, StatusText text) {
@@ -422,7 +422,7 @@ void MailCheck::nextDeletionGroup() {
         }
         ShowActivity(1);
         const QString host = group.account.host;
-        setStatus(0, [host](int l) { return T::connecting(l, host); });
+        setStatus(0, [host](Language l) { return T::connecting(l, host); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
@@ -462,7 +462,7 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
     const double kb = m_state.KbDeleted;
     // The status tells what earlier accounts' sessions deleted, and why this one stopped.
     const bool beforeLogin = failedBeforeLogin();
-    setStatus(0, [=](int l) {
+    setStatus(0, [=](Language l) {
         return T::deletionSummary(l, count, kb) + QStringLiteral(". ") +
                (beforeLogin ? T::connectionFailed(l, account, failure)
                             : T::nothingDeleted(l, account));
@@ -492,9 +492,9 @@ void MailCheck::endDeletion() {
     } else {
         Q_EMIT activityChanged(0);
         if (outcome == Outcome::Cancelled)
-            setStatus(0, [=](int l) { return T::deletionCancelled(l, count, kb); });
+            setStatus(0, [=](Language l) { return T::deletionCancelled(l, count, kb); });
         else
-            setStatus(0, [=](int l) { return T::deletionSummary(l, count, kb); });
+            setStatus(0, [=](Language l) { return T::deletionSummary(l, count, kb); });
     }
     setJob(Job::None);
     endRun(outcome == Outcome::Failed);
@@ -514,8 +514,8 @@ void MailCheck::showMessagesLeft() {
             kb += qint64(message.sizeKb());
         }
     }
-    setStatus(1, [left](int l) { return T::messagesRead(l, left); });
-    setStatus(2, [kb](int l) { return T::kilobytesRead(l, kb); });
+    setStatus(1, [left](Language l) { return T::messagesRead(l, left); });
+    setStatus(2, [kb](Language l) { return T::kilobytesRead(l, kb); });
 }
 
 void MailCheck::markRowDeleted(int row) {
@@ -582,7 +582,7 @@ bool MailCheck::ReadSelectedBody(int row) {
     m_bodyOk = false;
     setJob(Job::Body);
     ShowActivity(2);
-    setStatus(0, [](int l) { return T::readingBody(l); });
+    setStatus(0, [](Language l) { return T::readingBody(l); });
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
     m_request = send(account,
@@ -600,16 +600,16 @@ void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
         const QString account = m_state.Adv.Cells(MessageRow::AccountName, row);
         const ConnectionFailure failure = lastFailure();
         if (m_lastError.error == Pop3Error::NoSuchMessage) {
-            setStatus(0, [](int l) { return T::bodyGone(l); });
+            setStatus(0, [](Language l) { return T::bodyGone(l); });
             prompter().warning(T::title(), T::bodyGone(lang()));
         } else if (tellTlsFailure(m_state.Adv.Cells(MessageRow::AccountName, row))) {
             m_state.ConnectionFailed = true;
         } else if (failedBeforeLogin()) {
             m_state.ConnectionFailed = true;
-            setStatus(0, [=](int l) { return T::connectionFailed(l, account, failure); });
+            setStatus(0, [=](Language l) { return T::connectionFailed(l, account, failure); });
             prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
         } else {
-            setStatus(0, [=](int l) {
+            setStatus(0, [=](Language l) {
                 return T::bodyReadFailed(l) + u' ' + T::failureReason(l, failure) + u'.';
             });
             prompter().warning(T::title(), T::bodyReadFailed(lang()));
@@ -649,7 +649,7 @@ void MailCheck::onMailboxOpened(quint64 request, int count) {
     m_mailboxOpened = true;
     m_waiting += count;
     const QString address = m_inboxAccount.address;
-    setStatus(0, [count, address](int l) { return T::messagesWaiting(l, count, address); });
+    setStatus(0, [count, address](Language l) { return T::messagesWaiting(l, count, address); });
     m_state.AdvContas.SetCellAsInteger(AccountRow::MessageCount, m_accountRow, count);
     Q_EMIT progressMaximumChanged(count);
     if (count > 0)

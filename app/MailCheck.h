@@ -14,6 +14,7 @@
 
 #include "Classifier.h"
 #include "ConnectionFailure.h"
+#include "Language.h"
 #include "MainState.h"
 #include "MessageParseQueue.h"
 #include "PacedGridUpdates.h"
@@ -81,7 +82,7 @@ public:
     void retranslateStatus();
     // A text of the window's own for a panel (what the user just taught Qor), kept like the
     // run's texts so that it follows the language until the next run writes the panel.
-    void showStatus(int panel, std::function<QString(int lang)> text) {
+    void showStatus(int panel, std::function<QString(Language lang)> text) {
         setStatus(panel, std::move(text));
     }
     // The last run ended without doing all it was asked: an account could not be checked, a
@@ -125,7 +126,7 @@ private:
     };
 
     // A status text is kept as what makes it in either language, so that it follows a switch.
-    using StatusText = std::function<QString(int lang)>;
+    using StatusText = std::function<QString(Language lang)>;
     struct AccountFailure {
         QString account;
         ConnectionFailure failure;
@@ -142,7 +143,7 @@ private:
     ConnectionFailure lastFailure() const {
         return classifyConnectionFailure(m_lastError, m_connected);
     }
-    int lang() const { return m_state.LanguageFlag; }
+    Language lang() const { return m_state.LanguageFlag; }
     bool isCurrent(quint64 request) const { return request != 0 && request == m_request; }
 
     // `CheckAllAccounts`: goes on with the next ticked account above CheckRow.

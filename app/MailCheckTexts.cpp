@@ -11,111 +11,111 @@ QString title() {
     return QStringLiteral("Qor");
 }
 
-QString connecting(int lang, const QString& where) {
+QString connecting(Language lang, const QString& where) {
     return pick(lang, "Aguarde...conectando:", "Wait...connecting:") + where;
 }
 
-QString messagesWaiting(int lang, int count, const QString& address) {
+QString messagesWaiting(Language lang, int count, const QString& address) {
     return pick(lang, "Você tem ", "You have ") + FormatCount(lang, count) +
            pick(lang, " mensagens no email: ", " messages in email: ") + address;
 }
 
-QString messagesRead(int lang, int count) {
+QString messagesRead(Language lang, int count) {
     return pick(lang, "Mens: ", "Mess: ") + FormatCount(lang, count);
 }
 
-QString kilobytesRead(int lang, qint64 kb) {
+QString kilobytesRead(Language lang, qint64 kb) {
     return FormatCount(lang, kb) + QStringLiteral(" Kb");
 }
 
-QString filtering(int lang) {
+QString filtering(Language lang) {
     return pick(lang, "Filtrando mensagems...", "Checking Filters messages...");
 }
 
-QString finished(int lang) {
+QString finished(Language lang) {
     return pick(lang, "Término da leitura dos cabeçalhos.", "Finished.");
 }
 
-QString noMessages(int lang) {
+QString noMessages(Language lang) {
     return pick(lang, "Nenhuma mensagem nas contas selecionadas",
                 "No messages in selected account");
 }
 
-QString loginFailed(int lang) {
+QString loginFailed(Language lang) {
     return pick(lang, "Identificação/Senha inválido ou problema na conexão.",
                 "UserID/Password invalid or connection failed");
 }
 
-QString noAccounts(int lang) {
+QString noAccounts(Language lang) {
     return pick(lang, "Você precisa informar as contas do correio",
                 "Please, setup your mail account information.");
 }
 
-QString readFailed(int lang, const QString& account, const QString& reason) {
+QString readFailed(Language lang, const QString& account, const QString& reason) {
     return pick(lang, "Erro na leitura das mensagens da conta ",
                 "Error while reading the messages of account ") +
            account + QStringLiteral(": ") + reason;
 }
 
-QString badCredentials(int lang, const QString& account) {
+QString badCredentials(Language lang, const QString& account) {
     return pick(lang, "A identificação ou a senha da conta ",
                 "The user ID or the password of account ") +
            account + pick(lang, " contém caracteres inválidos.", " holds invalid characters.");
 }
 
-QString busy(int lang) {
+QString busy(Language lang) {
     return pick(lang,
                 "Conexão está ativada no momento. Tente após o recebimento de todas as mensagens",
                 "Connection is busy. Try after received all messages.");
 }
 
-QString confirmDeletion(int lang) {
+QString confirmDeletion(Language lang) {
     return pick(lang, "Deseja excluir todas as mensagens marcadas?",
                 "Are you sure to delete all selected messages?");
 }
 
-QString deletionSummary(int lang, int count, double kb) {
+QString deletionSummary(Language lang, int count, double kb) {
     return pick(lang, "Excluídas %1 mensagens com %2 Kb", "Message %1 deleted with %2 Kb")
         .arg(FormatCount(lang, count), FormatDecimal(lang, kb, 2));
 }
 
-QString deleteRefused(int lang) {
+QString deleteRefused(Language lang) {
     return pick(lang, "Não foi possível excluir a mensagem. Problema na conexão",
                 "Cannot delete a message. Connection failed");
 }
 
-QString nothingDeleted(int lang, const QString& account) {
+QString nothingDeleted(Language lang, const QString& account) {
     return pick(lang, "A conexão caiu antes do fim: nenhuma mensagem da conta ",
                 "The connection broke before the end: no message of account ") +
            account + pick(lang, " foi excluída.", " was deleted.");
 }
 
-QString messagesGone(int lang, const QString& account, int count) {
+QString messagesGone(Language lang, const QString& account, int count) {
     return pick(lang, "Mensagens que já não estão no servidor da conta ",
                 "Messages no longer on the server of account ") +
            account + QStringLiteral(": ") + FormatCount(lang, count);
 }
 
-QString readingBody(int lang) {
+QString readingBody(Language lang) {
     return pick(lang, "Lendo corpo da mensagem selecionada. Aguarde",
                 "Reading selected message body. Wait");
 }
 
-QString bodyReadFailed(int lang) {
+QString bodyReadFailed(Language lang) {
     return pick(lang, "Problema na leitura da mensagem.", "Message corrupted or invalid.");
 }
 
-QString bodyGone(int lang) {
+QString bodyGone(Language lang) {
     return pick(lang, "A mensagem já não está no servidor.",
                 "The message is no longer on the server.");
 }
 
-QString passwordHasBadCharacters(int lang) {
+QString passwordHasBadCharacters(Language lang) {
     return pick(lang, "A identificação ou a senha contém caracteres inválidos.",
                 "The user ID or the password holds invalid characters.");
 }
 
-QString tlsFailed(int lang, const QString& account, Pop3TlsProblem problem) {
+QString tlsFailed(Language lang, const QString& account, Pop3TlsProblem problem) {
     QString why;
     switch (problem) {
     case Pop3TlsProblem::Refused:
@@ -148,24 +148,24 @@ QString tlsFailed(int lang, const QString& account, Pop3TlsProblem problem) {
            pick(lang, ". A senha não foi enviada.", ". The password was not sent.");
 }
 
-QString passwordInClear(int lang, const QString& account, const QString& server) {
+QString passwordInClear(Language lang, const QString& account, const QString& server) {
     return pick(lang, "O servidor ", "The server ") + server +
            pick(lang, " da conta ", " of account ") + account +
            pick(lang, " não oferece criptografia (TLS): a senha vai pela rede sem proteção.",
                 " offers no encryption (TLS): the password travels over the network in clear.");
 }
 
-QString badServerPort(int lang) {
+QString badServerPort(Language lang) {
     return pick(lang, "A porta do servidor POP deve ser um número de 1 a 65535 (servidor:porta).",
                 "The POP server's port must be a number from 1 to 65535 (server:port).");
 }
 
-QString badServerName(int lang) {
+QString badServerName(Language lang) {
     return pick(lang, "O nome do servidor POP não é válido.",
                 "The POP server's name is not valid.");
 }
 
-QString quitRefused(int lang, const QString& account, const QString& serverText) {
+QString quitRefused(Language lang, const QString& account, const QString& serverText) {
     QString text = pick(lang, "O servidor da conta ", "The server of account ") + account +
                    pick(lang, " recusou concluir a exclusão: nenhuma mensagem foi excluída.",
                         " refused to complete the deletion: no message was deleted.");
@@ -174,7 +174,7 @@ QString quitRefused(int lang, const QString& account, const QString& serverText)
     return text;
 }
 
-QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers) {
+QString messagesUnlisted(Language lang, const QString& account, const QList<int>& numbers) {
     // A hostile server may name a million; the first few say enough.
     constexpr qsizetype kShown = 10;
     QStringList shown;
@@ -190,7 +190,7 @@ QString messagesUnlisted(int lang, const QString& account, const QList<int>& num
            shown.join(QStringLiteral(", "));
 }
 
-QString failureReason(int lang, ConnectionFailure failure) {
+QString failureReason(Language lang, ConnectionFailure failure) {
     switch (failure) {
     case ConnectionFailure::Refused:
         return pick(lang, "conexão recusada", "connection refused");
@@ -229,40 +229,40 @@ QString failureReason(int lang, ConnectionFailure failure) {
     return pick(lang, "não foi possível conectar", "could not connect");
 }
 
-QString connectionFailed(int lang, const QString& account, ConnectionFailure failure) {
+QString connectionFailed(Language lang, const QString& account, ConnectionFailure failure) {
     return pick(lang, "Falha na conexão com a conta ", "Connection failed for account ") + account +
            QStringLiteral(": ") + failureReason(lang, failure) + u'.';
 }
 
-QString readStopped(int lang, const QString& account, ConnectionFailure failure) {
+QString readStopped(Language lang, const QString& account, ConnectionFailure failure) {
     return pick(lang, "Leitura interrompida na conta ", "Reading stopped at account ") + account +
            QStringLiteral(" (") + failureReason(lang, failure) + QStringLiteral(").");
 }
 
-QString passwordNotGiven(int lang, const QString& account) {
+QString passwordNotGiven(Language lang, const QString& account) {
     return pick(lang, "Conta ", "Account ") + account +
            pick(lang, " não verificada: ", " not checked: ") +
            failureReason(lang, ConnectionFailure::NoPassword) + u'.';
 }
 
-QString messagesReadOf(int lang, int read, int waiting) {
+QString messagesReadOf(Language lang, int read, int waiting) {
     return FormatCount(lang, read) + pick(lang, " de ", " of ") + FormatCount(lang, waiting) +
            pick(lang, " mensagens lidas.", " messages read.");
 }
 
-QString checkCancelled(int lang, int read, int waiting) {
+QString checkCancelled(Language lang, int read, int waiting) {
     return pick(lang, "Leitura cancelada: ", "Reading cancelled: ") +
            messagesReadOf(lang, read, waiting);
 }
 
-QString checkInterrupted(int lang, const QString& account, ConnectionFailure failure, int read,
+QString checkInterrupted(Language lang, const QString& account, ConnectionFailure failure, int read,
                          int waiting) {
     return pick(lang, "Leitura interrompida na conta ", "Reading stopped at account ") + account +
            QStringLiteral(" (") + failureReason(lang, failure) + QStringLiteral("): ") +
            messagesReadOf(lang, read, waiting);
 }
 
-QString deletionCancelled(int lang, int count, double kb) {
+QString deletionCancelled(Language lang, int count, double kb) {
     return pick(lang, "Exclusão cancelada. ", "Deletion cancelled. ") +
            deletionSummary(lang, count, kb);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConnectionFailure.h"
+#include "Language.h"
 #include "Pop3Types.h"
 
 #include <QList>
@@ -15,57 +16,57 @@ namespace MailCheckTexts {
 QString title();
 
 // The server (and, during a check, one blank and the account's address) follows directly.
-QString connecting(int lang, const QString& where);
-QString messagesWaiting(int lang, int count, const QString& address);
-QString messagesRead(int lang, int count);
-QString kilobytesRead(int lang, qint64 kb);
-QString filtering(int lang);
-QString finished(int lang);
-QString noMessages(int lang);
-QString loginFailed(int lang);
-QString noAccounts(int lang);
-QString readFailed(int lang, const QString& account, const QString& reason);
-QString badCredentials(int lang, const QString& account);
+QString connecting(Language lang, const QString& where);
+QString messagesWaiting(Language lang, int count, const QString& address);
+QString messagesRead(Language lang, int count);
+QString kilobytesRead(Language lang, qint64 kb);
+QString filtering(Language lang);
+QString finished(Language lang);
+QString noMessages(Language lang);
+QString loginFailed(Language lang);
+QString noAccounts(Language lang);
+QString readFailed(Language lang, const QString& account, const QString& reason);
+QString badCredentials(Language lang, const QString& account);
 
-QString busy(int lang);
-QString confirmDeletion(int lang);
+QString busy(Language lang);
+QString confirmDeletion(Language lang);
 // Counts and kilobytes in the language's number format ("1.227,00" in Portuguese).
-QString deletionSummary(int lang, int count, double kb);
-QString deleteRefused(int lang);
-QString nothingDeleted(int lang, const QString& account);
-QString messagesGone(int lang, const QString& account, int count);
+QString deletionSummary(Language lang, int count, double kb);
+QString deleteRefused(Language lang);
+QString nothingDeleted(Language lang, const QString& account);
+QString messagesGone(Language lang, const QString& account, int count);
 
-QString readingBody(int lang);
-QString bodyReadFailed(int lang);
-QString bodyGone(int lang);
+QString readingBody(Language lang);
+QString bodyReadFailed(Language lang);
+QString bodyGone(Language lang);
 
-QString passwordHasBadCharacters(int lang);
+QString passwordHasBadCharacters(Language lang);
 
 // TLS with the account's server failed for `problem`; the password was not sent.
-QString tlsFailed(int lang, const QString& account, Pop3TlsProblem problem);
+QString tlsFailed(Language lang, const QString& account, Pop3TlsProblem problem);
 // The account's server offers no TLS and is not on a local network.
-QString passwordInClear(int lang, const QString& account, const QString& server);
+QString passwordInClear(Language lang, const QString& account, const QString& server);
 // The account form's POP server field names no valid host or port.
-QString badServerPort(int lang);
-QString badServerName(int lang);
+QString badServerPort(Language lang);
+QString badServerName(Language lang);
 // The server answered QUIT with -ERR: it applied none of the session's deletions.
-QString quitRefused(int lang, const QString& account, const QString& serverText);
+QString quitRefused(Language lang, const QString& account, const QString& serverText);
 // The server counted messages whose size it gave unreadably; they were left out of the check.
-QString messagesUnlisted(int lang, const QString& account, const QList<int>& numbers);
+QString messagesUnlisted(Language lang, const QString& account, const QList<int>& numbers);
 // --- how a run ended, for the status bar (and the boxes of failed connections) -------------------
 // "conexão recusada", "wrong password", ...: what went wrong, without the account.
-QString failureReason(int lang, ConnectionFailure failure);
+QString failureReason(Language lang, ConnectionFailure failure);
 // An account that could not be checked, or whose deletions could not be made.
-QString connectionFailed(int lang, const QString& account, ConnectionFailure failure);
-QString passwordNotGiven(int lang, const QString& account);
+QString connectionFailed(Language lang, const QString& account, ConnectionFailure failure);
+QString passwordNotGiven(Language lang, const QString& account);
 // An account whose reading stopped part-way; the check went on with the next account.
-QString readStopped(int lang, const QString& account, ConnectionFailure failure);
+QString readStopped(Language lang, const QString& account, ConnectionFailure failure);
 // "n de m mensagens lidas."
-QString messagesReadOf(int lang, int read, int waiting);
-QString checkCancelled(int lang, int read, int waiting);
-QString checkInterrupted(int lang, const QString& account, ConnectionFailure failure, int read,
+QString messagesReadOf(Language lang, int read, int waiting);
+QString checkCancelled(Language lang, int read, int waiting);
+QString checkInterrupted(Language lang, const QString& account, ConnectionFailure failure, int read,
                          int waiting);
-QString deletionCancelled(int lang, int count, double kb);
+QString deletionCancelled(Language lang, int count, double kb);
 
 // True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
 bool HasLineBreakOrNul(const QString& text);

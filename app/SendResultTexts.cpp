@@ -2,8 +2,8 @@
 
 #include "Language.h"
 
-QString SendResultText(int code, int languageFlag) {
-    const int l = languageFlag;
+QString SendResultText(int code, Language language) {
+    const Language l = language;
     switch (code) {
     case 0:
         return pick(l, u"Enviada", u"Delivered");
@@ -44,10 +44,10 @@ QString SendResultText(int code, int languageFlag) {
     return pick(l, u"Falha: Erro %1", u"Failed: Error %1").arg(code);
 }
 
-QString InvalidAddressText(int languageFlag) {
-    return pick(languageFlag, u"Falha: Email inválido", u"Failed: Invalid email addrees");
+QString InvalidAddressText(Language language) {
+    return pick(language, u"Falha: Email inválido", u"Failed: Invalid email addrees");
 }
 
-QString SendingText(int languageFlag) {
-    return pick(languageFlag, u"Enviando... (aguarde)", u"Sending... (Wait)");
+QString SendingText(Language language) {
+    return pick(language, u"Enviando... (aguarde)", u"Sending... (Wait)");
 }

@@ -2,11 +2,13 @@
 // SMTP reply codes and socket error numbers, in the language of the window.
 #pragma once
 
+#include "Language.h"
+
 #include <QString>
 
 // "Enviada" / "Delivered" for 0, else a "Falha: ..." / "Failed: ..." text.
-QString SendResultText(int code, int languageFlag);
+QString SendResultText(int code, Language language);
 // An address the relay would refuse is never handed to it and shows this instead.
-QString InvalidAddressText(int languageFlag);
+QString InvalidAddressText(Language language);
 // The row of a recipient whose message is being sent.
-QString SendingText(int languageFlag);
+QString SendingText(Language language);

@@ -4,17 +4,17 @@
 
 namespace StatisticsTexts {
 
-QStringList seriesTitles(int l) {
+QStringList seriesTitles(Language l) {
     return pick(l, QStringList{u"Excluídas"_qs, u"Filtradas"_qs, u"Aceitas(sem marca)"_qs},
                 QStringList{u"Deleted"_qs, u"Filtered"_qs, u"Ok(no marks)"_qs});
 }
 
-QStringList pieLabels(int l) {
+QStringList pieLabels(Language l) {
     return pick(l, QStringList{u"Excluidas"_qs, u"Marcadas"_qs, u"Aceitas"_qs},
                 QStringList{u"Deleted"_qs, u"Filtered"_qs, u"OK(no marks)"_qs});
 }
 
-QString pieSliceLabel(int l, const QString& label, qint64 count, qint64 total) {
+QString pieSliceLabel(Language l, const QString& label, qint64 count, qint64 total) {
     const double share = total > 0 ? 100.0 * double(count) / double(total) : 0.0;
     return label + QStringLiteral(": ") + FormatCount(l, count) + QStringLiteral(" (") +
            FormatDecimal(l, share, 1) + QStringLiteral("%)");
@@ -29,7 +29,7 @@ QString printDocumentName(const QString& what) {
     return name.simplified();
 }
 
-QStringList monthNames(int l) {
+QStringList monthNames(Language l) {
     return pick(l,
                 QStringList{u"Jan"_qs, u"Fev"_qs, u"Mar"_qs, u"Abr"_qs, u"Mai"_qs, u"Jun"_qs,
                             u"Jul"_qs, u"Ago"_qs, u"Set"_qs, u"Out"_qs, u"Nov"_qs, u"Dez"_qs},
@@ -37,26 +37,26 @@ QStringList monthNames(int l) {
                             u"Jul"_qs, u"Aug"_qs, u"Sep"_qs, u"Oct"_qs, u"Nov"_qs, u"Dec"_qs});
 }
 
-QStringList acceptedHeaders(int l) {
+QStringList acceptedHeaders(Language l) {
     return pick(l,
                 QStringList{u"Endereços aceitos que mais enviaram mensagens"_qs, u"QTD Emails"_qs,
                             u"Kbytes"_qs},
                 QStringList{u"Emails Ok(no marks)"_qs, u"Total Emails"_qs, u"Kbytes"_qs});
 }
 
-QStringList deletedHeaders(int l) {
+QStringList deletedHeaders(Language l) {
     return pick(l, QStringList{u"Mensagens excluídas"_qs, u"QTD Emails"_qs, u"Kbytes"_qs},
                 QStringList{u"Deleted messages"_qs, u"QTD Emails"_qs, u"Kbytes"_qs});
 }
 
-QStringList acceptedTitles(int l) {
+QStringList acceptedTitles(Language l) {
     return pick(l,
                 QStringList{u"Endereços aceitos que mais enviaram mensagens até agora "_qs,
                             u"QTD E-Mails"_qs, u"KBytes "_qs},
                 QStringList{u"Email Ok(no marks)."_qs, u"Total E-Mails"_qs, u"KBytes "_qs});
 }
 
-QStringList deletedTitles(int l) {
+QStringList deletedTitles(Language l) {
     // An English window keeps English headers once the table is filled.
     return pick(l,
                 QStringList{u"Endereços excluídos que mais enviaram mensagens até agora "_qs,
@@ -64,7 +64,7 @@ QStringList deletedTitles(int l) {
                 deletedHeaders(l));
 }
 
-QStringList logHeaders(int l) {
+QStringList logHeaders(Language l) {
     return pick(l,
                 QStringList{u"Data"_qs, u"Hora"_qs, u"Tipo"_qs, u"Email"_qs, u"Conta"_qs,
                             u"Kbytes"_qs, u"Domínio"_qs},
@@ -72,11 +72,11 @@ QStringList logHeaders(int l) {
                             u"Kbytes"_qs, u"Domain"_qs});
 }
 
-QString notAvailable(int l) {
+QString notAvailable(Language l) {
     return pick(l, u"não disponível nesta versão", u"not available in this version");
 }
 
-QString printFailed(int l, const QString& where) {
+QString printFailed(Language l, const QString& where) {
     return pick(l, u"Não foi possível imprimir em ", u"Cannot print on ") + where;
 }
 

@@ -1,6 +1,8 @@
 // The texts of the statistics and log maintenance windows that more than one place uses, in
-// both languages (0 Portuguese, 1 English).
+// both languages.
 #pragma once
+
+#include "Language.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,24 +10,24 @@
 namespace StatisticsTexts {
 
 // The three kinds in the bar charts: deleted, marked, accepted.
-QStringList seriesTitles(int languageFlag);
+QStringList seriesTitles(Language language);
 // The pie's slices: deleted, marked, accepted.
-QStringList pieLabels(int languageFlag);
+QStringList pieLabels(Language language);
 // A slice's label with its count and its share of the whole: "Excluidas: 1.234 (25,0%)".
-QString pieSliceLabel(int languageFlag, const QString& label, qint64 count, qint64 total);
+QString pieSliceLabel(Language language, const QString& label, qint64 count, qint64 total);
 // The name a printout goes by (the job, and the file a print dialog proposes): "Qor - " and
 // what is printed, with no dot, since the dialog takes what follows one for an extension.
 QString printDocumentName(const QString& what);
 // Short month names, January first.
-QStringList monthNames(int languageFlag);
+QStringList monthNames(Language language);
 // Headers of the sender tables before they are filled, and their titles once they are.
-QStringList acceptedHeaders(int languageFlag);
-QStringList deletedHeaders(int languageFlag);
-QStringList acceptedTitles(int languageFlag);
-QStringList deletedTitles(int languageFlag);
+QStringList acceptedHeaders(Language language);
+QStringList deletedHeaders(Language language);
+QStringList acceptedTitles(Language language);
+QStringList deletedTitles(Language language);
 // Headers of the log table's first seven columns.
-QStringList logHeaders(int languageFlag);
-QString notAvailable(int languageFlag);
-QString printFailed(int languageFlag, const QString& where);
+QStringList logHeaders(Language language);
+QString notAvailable(Language language);
+QString printFailed(Language language, const QString& where);
 
 } // namespace StatisticsTexts

@@ -35,20 +35,20 @@ QString quoted(const QString& text) {
     return line;
 }
 
-QString myList(int l, const QString& address, bool added) {
+QString myList(Language l, const QString& address, bool added) {
     return added ? pick(l, u"Adicionado à minha Lista Negra: ", u"Added to my Black List: ") +
                        quoted(address)
                  : quoted(address) +
                        pick(l, u" já está na minha Lista Negra.", u" is already on my Black List.");
 }
 
-QString favourites(int l, const QString& address, bool added) {
+QString favourites(Language l, const QString& address, bool added) {
     return added ? pick(l, u"Adicionado aos Favoritos: ", u"Added to Favorites: ") + quoted(address)
                  : quoted(address) +
                        pick(l, u" já está nos Favoritos.", u" is already among the Favorites.");
 }
 
-QString subjectRule(int l, const QString& subject, bool added) {
+QString subjectRule(Language l, const QString& subject, bool added) {
     return added ? pick(l, u"Assunto adicionado aos Filtros: ", u"Subject added to the Filters: ") +
                        quoted(subject)
                  : pick(l, u"O assunto já está nos Filtros: ",

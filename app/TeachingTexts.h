@@ -3,14 +3,16 @@
 // there already. The quoted text comes from a message, so it is shown on one short line.
 #pragma once
 
+#include "Language.h"
+
 #include <QString>
 
 namespace TeachingTexts {
 
 // `added` false: the entry was there already and nothing changed.
-QString myList(int languageFlag, const QString& address, bool added);
-QString favourites(int languageFlag, const QString& address, bool added);
-QString subjectRule(int languageFlag, const QString& subject, bool added);
+QString myList(Language language, const QString& address, bool added);
+QString favourites(Language language, const QString& address, bool added);
+QString subjectRule(Language language, const QString& subject, bool added);
 
 // A text from a message as a status line quotes it: line breaks and other control characters
 // become blanks, runs of blanks one, and a long text ends in "…".

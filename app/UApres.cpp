@@ -83,21 +83,21 @@ TFApres::TFApres(QWidget* parent) : QWidget(parent) {
     row->addWidget(LMessage, 1);
     layout->addLayout(row);
 
-    RxGradientCaption1->setText(waitCaption(0));
-    setWindowTitle(waitCaption(0));
+    RxGradientCaption1->setText(waitCaption(Language::Portuguese));
+    setWindowTitle(waitCaption(Language::Portuguese));
     resize(300, 110);
 }
 
-QString TFApres::waitCaption(int languageFlag) {
+QString TFApres::waitCaption(Language language) {
     return QStringLiteral("Qor ") + QLatin1String(kQorVersion) +
-           pick(languageFlag, " - Aguardar", " - Wait");
+           pick(language, " - Aguardar", " - Wait");
 }
 
-void TFApres::showWait(int languageFlag) {
-    const QString caption = waitCaption(languageFlag);
+void TFApres::showWait(Language language) {
+    const QString caption = waitCaption(language);
     RxGradientCaption1->setText(caption);
     setWindowTitle(caption);
-    LMessage->setText(pick(languageFlag, "Aguarde um momento...", "Please wait a moment..."));
+    LMessage->setText(pick(language, "Aguarde um momento...", "Please wait a moment..."));
     Animate1->start();
     // In front of the window that asked for it, or of the screen when it has none.
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;

@@ -3,6 +3,8 @@
 // "Qor 5.0 - Aguardar" / "Qor 5.0 - Wait" and a running animation, and hide it when done.
 #pragma once
 
+#include "Language.h"
+
 #include <QBasicTimer>
 #include <QWidget>
 
@@ -36,11 +38,11 @@ public:
     explicit TFApres(QWidget* parent = nullptr);
 
     // The caption the waiting windows give it: "Qor 5.0 - Aguardar" or "Qor 5.0 - Wait".
-    static QString waitCaption(int languageFlag);
+    static QString waitCaption(Language language);
 
-    // Sets the caption by the language (0 Portuguese, else English), starts the animation,
+    // Sets the caption by the language, starts the animation,
     // shows the window in front and paints it at once, before the caller's work begins.
-    void showWait(int languageFlag);
+    void showWait(Language language);
     // Stops the animation and hides the window.
     void hideWait();
 

@@ -157,7 +157,7 @@ void TFAssFiltro::BuildWindow() {
 }
 
 void TFAssFiltro::SetTexts() {
-    const int l = m_lang;
+    const Language l = m_lang;
     const QString caption = pick(l, u"Assistente para composição do filtro", u"Wizard filter");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
@@ -193,7 +193,7 @@ void TFAssFiltro::SetTexts() {
 }
 
 void TFAssFiltro::SetContentPageTexts(bool removal) {
-    const int l = m_lang;
+    const Language l = m_lang;
     if (removal) {
         GBConteudo->setTitle(pick(l, u"Confirmar exclusão deste filtro", u"Remove this filter"));
         LBFinalmente->setText(pick(l, u"Clique em concluir para exclusão deste filtro",

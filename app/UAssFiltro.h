@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "Language.h"
 #include "RuleEditing.h"
 
 #include <QDialog>
@@ -99,7 +100,7 @@ private:
 
     MainState& m_state;
     Opening m_opening;
-    int m_lang = 0;
+    Language m_lang = Language::Portuguese;
     int m_field = -1;
     int m_condition = -1;
     bool m_saved = false;

@@ -32,7 +32,7 @@ TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* 
     return grid;
 }
 
-void SetReasonTitles(TExtStringGrid* grid, int l) {
+void SetReasonTitles(TExtStringGrid* grid, Language l) {
     TExtGridData& data = grid->Data();
     data.SetCells(1, 0, pick(l, u"Item", u"Item"));
     data.SetCells(2, 0, pick(l, u"Motivo da filtragem", u"Filters warning"));
@@ -86,7 +86,7 @@ TFCabec::TFCabec(MainState& state, TImageList* images, QWidget* parent)
 }
 
 void TFCabec::showEvent(QShowEvent* event) {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const QString caption = pick(l, u"Cabeçalho da mensagem e motivos da filtragem",
                                  u"Message header and filters warning");
     setWindowTitle(caption);

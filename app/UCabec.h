@@ -2,6 +2,8 @@
 // rules gave for it.
 #pragma once
 
+#include "Language.h"
+
 #include <QDialog>
 
 class MainState;
@@ -29,7 +31,7 @@ private:
 // The reason grid shared by both viewers: image, rule family, reason.
 TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name);
 // Its column titles in a language.
-void SetReasonTitles(TExtStringGrid* grid, int languageFlag);
+void SetReasonTitles(TExtStringGrid* grid, Language language);
 // Widens the family and reason columns to their longest text (titles included), so that no
 // list name or reason is cut; a reason that quotes a very long subject stops at a bound.
 void FitReasonColumns(TExtStringGrid* grid);

@@ -158,7 +158,7 @@ void TFConfLog::BuildWindow() {
 }
 
 void TFConfLog::ApplyTexts() {
-    const int l = m_language;
+    const Language l = m_language;
     setWindowTitle(
         pick(l, u"Qor 50 - Configuração do arquivo de estatística", u"Qor 50 - Chart file setup"));
     GroupBox1->setTitle(
@@ -216,7 +216,7 @@ void TFConfLog::Tell(const QString& text) {
 }
 
 void TFConfLog::Button1Click() {
-    const int l = m_language;
+    const Language l = m_language;
     if (prompter().question(
             windowTitle(), pick(l,
                                 u"Tem certeza que deseja excluir os registros do arquivo de "
@@ -234,7 +234,7 @@ void TFConfLog::Button1Click() {
 }
 
 void TFConfLog::DeleteAll() {
-    const int l = m_language;
+    const Language l = m_language;
     MainState& state = m_main.State();
     if (state.Log.isEmpty() && !QFile::exists(AppPaths::dataPath(kFilterLogFile))) {
         Tell(pick(l, u"Arquivo de estatística não encontrado", u"Chart file not found"));
@@ -257,7 +257,7 @@ void TFConfLog::DeleteAll() {
 }
 
 void TFConfLog::DeleteRange() {
-    const int l = m_language;
+    const Language l = m_language;
     if (RangeEnd < RangeStart) {
         Tell(pick(l, u"A data final é menor que a data inicial.",
                   u"End date is less than Start date"));
@@ -296,7 +296,7 @@ void TFConfLog::DeleteRange() {
 void TFConfLog::BConvClick() {
     if (!LogExportHooks::CanExport())
         return;
-    const int l = m_language;
+    const Language l = m_language;
     const bool workbook = RExcel->isChecked();
     if (!workbook && !RHtml->isChecked())
         return;

@@ -4,6 +4,8 @@
 // is replaced whole, or kept as it was when it cannot be written).
 #pragma once
 
+#include "Language.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -76,7 +78,7 @@ private:
 
     TFEstati& m_statistics;
     TFmain& m_main;
-    int m_language = 0;
+    Language m_language = Language::Portuguese;
     bool m_logChanged = false;
 };
 

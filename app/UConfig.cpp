@@ -46,12 +46,12 @@ bool isValidDnsServerAddress(const QString& text) {
     return octets[0] != 0 && octets[0] < 224;
 }
 
-TFconfig::TFconfig(LanguageSource languageFlag, QWidget* parent)
-    : QWidget(parent), m_languageFlag(std::move(languageFlag)) {
+TFconfig::TFconfig(LanguageSource language, QWidget* parent)
+    : QWidget(parent), m_language(std::move(language)) {
     setObjectName(QStringLiteral("Fconfig"));
     setWindowFlag(Qt::Window);
     buildWindow();
-    applyLanguage(0);
+    applyLanguage(Language::Portuguese);
     loadOptions();
 }
 
@@ -152,8 +152,8 @@ void TFconfig::buildWindow() {
     resize(560, 480);
 }
 
-void TFconfig::applyLanguage(int languageFlag) {
-    const int l = languageFlag;
+void TFconfig::applyLanguage(Language language) {
+    const Language l = language;
     const QString caption = pick(l, "Configuração", "Setup");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
@@ -292,7 +292,7 @@ bool TFconfig::checkDnsField() {
     const QString typed = Eip->text().trimmed();
     if (typed.isEmpty() || isValidDnsServerAddress(typed))
         return true;
-    const int l = m_languageFlag ? m_languageFlag() : 0;
+    const Language l = m_language ? m_language() : Language::Portuguese;
     PageControl1->setCurrentWidget(TabSheet2);
     prompter().warning(pick(l, "Configuração", "Setup"),
                        pick(l,
@@ -306,7 +306,7 @@ bool TFconfig::checkDnsField() {
 }
 
 void TFconfig::showEvent(QShowEvent* event) {
-    applyLanguage(m_languageFlag ? m_languageFlag() : 0);
+    applyLanguage(m_language ? m_language() : Language::Portuguese);
     QWidget::showEvent(event);
 }
 
@@ -316,7 +316,7 @@ void TFconfig::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!saveOptions()) {
-        const int l = m_languageFlag ? m_languageFlag() : 0;
+        const Language l = m_language ? m_language() : Language::Portuguese;
         prompter().warning(pick(l, "Configuração", "Setup"),
                            pick(l, "Não foi possível gravar as opções em Conf/Sistema.ini.",
                                 "The options could not be saved in Conf/Sistema.ini."));

@@ -6,6 +6,8 @@
 // it is shown, and the switches go out through switchesChanged().
 #pragma once
 
+#include "Language.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -41,12 +43,12 @@ bool isValidDnsServerAddress(const QString& text);
 class TFconfig : public QWidget {
     Q_OBJECT
 public:
-    // 0 Portuguese, anything else English; asked each time the window is shown.
-    using LanguageSource = std::function<int()>;
+    // The language of the moment, asked each time the window is shown.
+    using LanguageSource = std::function<Language()>;
 
     // Reads Conf/Sistema.ini at once, so switches() holds the stored values right after
     // creation.
-    explicit TFconfig(LanguageSource languageFlag = {}, QWidget* parent = nullptr);
+    explicit TFconfig(LanguageSource language = {}, QWidget* parent = nullptr);
     ~TFconfig() override;
 
     // The switches as the check boxes hold them.
@@ -68,9 +70,9 @@ public:
     // The file the options live in.
     static QString optionsFilePath();
 
-    // Sets every text in the language given (0 Portuguese, else English); showing the window
+    // Sets every text in the language given; showing the window
     // does this with the language of the moment.
-    void applyLanguage(int languageFlag);
+    void applyLanguage(Language language);
 
     // Components, named as the program's other windows and tests refer to them.
     QTabWidget* PageControl1 = nullptr;
@@ -114,7 +116,7 @@ private:
     // valid address.
     bool checkDnsField();
 
-    LanguageSource m_languageFlag;
+    LanguageSource m_language;
     // The stored DNS text, kept when the field holds an invalid one at save time.
     QString m_storedDns;
     // True when the boxes or the DNS field changed since the last load or save.

@@ -390,7 +390,7 @@ QWidget* TFEstati::BuildLogPage() {
 // --- texts -------------------------------------------------------------------------------------
 
 void TFEstati::ApplyStatisticsTexts() {
-    const int l = m_language;
+    const Language l = m_language;
     setWindowTitle(pick(l, u"Qor 5.0 - Estatísticas", u"Qor 5.0 - Charts"));
     const QStringList pages =
         pick(l,
@@ -458,7 +458,7 @@ void TFEstati::ApplyStatisticsTexts() {
 }
 
 void TFEstati::SetStatusTexts() {
-    const int l = m_language;
+    const Language l = m_language;
     StatusBar1[0]->setText(pick(l, u"Mensagens Processadas: ", u"Total messages: ") +
                            FormatCount(l, m_stats.total()));
     StatusBar1[1]->setText(pick(l, u"Excluídas: ", u"Deleted: ") +
@@ -753,7 +753,7 @@ void TFEstati::AddToMyList(const QString& address) {
     // The black-list page shows the user's list from now on, as it does after every addition.
     m_main.RBMinha->setChecked(true);
     const ListEdit edit = AddBlackListEntry(m_main.State(), BlackListKind::Mine, address);
-    ShowNote([=](int l) { return TeachingTexts::myList(l, address, edit.changed); });
+    ShowNote([=](Language l) { return TeachingTexts::myList(l, address, edit.changed); });
     if (!edit.changed)
         return;
     m_main.ShowBlackList();
@@ -765,7 +765,7 @@ void TFEstati::AddToFavourites(const QString& address) {
     if (address.isEmpty())
         return;
     const ListEdit edit = AddFavourite(m_main.State(), StoredWord::FavouriteSenderPrefix, address);
-    ShowNote([=](int l) { return TeachingTexts::favourites(l, address, edit.changed); });
+    ShowNote([=](Language l) { return TeachingTexts::favourites(l, address, edit.changed); });
     if (!edit.changed)
         return;
     m_main.LBFavoritos->addItem(m_main.State().Favourites.at(edit.index));
@@ -773,7 +773,7 @@ void TFEstati::AddToFavourites(const QString& address) {
         prompter().error(windowTitle(), edit.saved.message);
 }
 
-void TFEstati::ShowNote(const std::function<QString(int)>& note) {
+void TFEstati::ShowNote(const std::function<QString(Language)>& note) {
     StatusNote->setText(note(m_language));
     // The main window keeps saying it once this window is closed.
     m_main.ShowStatusNote(note);

@@ -6,6 +6,7 @@
 // user's black list or to the favourites.
 #pragma once
 
+#include "Language.h"
 #include "LogStatistics.h"
 
 #include <QDialog>
@@ -171,10 +172,10 @@ private:
     void AddToMyList(const QString& address);
     void AddToFavourites(const QString& address);
     void SetStatusTexts();
-    void ShowNote(const std::function<QString(int languageFlag)>& note);
+    void ShowNote(const std::function<QString(Language language)>& note);
 
     TFmain& m_main;
-    int m_language = 0;
+    Language m_language = Language::Portuguese;
     LogStatistics m_stats;
     QStringList m_periodLabels;
     int m_periodPage = 0;

@@ -93,7 +93,7 @@ bool TFFTP::uploading() const {
 }
 
 void TFFTP::FormShow() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const QString caption =
         pick(l, u"UpLoad/DownLoad da Lista Negra", u"Black List UpLoad/DownLoad");
     setWindowTitle(caption);
@@ -130,7 +130,7 @@ void TFFTP::FormShow() {
 void TFFTP::Button3Click() {
     if (m_transfer.isRunning())
         return;
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     Button3->hide();
     Label1->setText(pick(l, u"Iniciando...", u"Begining..."));
     Edit1->clear();
@@ -170,14 +170,14 @@ void TFFTP::Button3Click() {
 }
 
 void TFFTP::NMFTP1Connect() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     Label1->setText(
         uploading() ? pick(l, u"Conectado. Iniciando o Upload", u"Connect. UpLoad starting")
                     : pick(l, u"Conectado. Iniciando o download", u"Connect. Download starting"));
 }
 
 void TFFTP::NMFTP1Progress(qint64 done, qint64 total) {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     Label1->setText(uploading() ? pick(l, u"Enviando...", u"Sending...")
                                 : pick(l, u"Recebendo...", u"Receiving..."));
     if (total > 0)
@@ -189,7 +189,7 @@ void TFFTP::NMFTP1Progress(qint64 done, qint64 total) {
 }
 
 void TFFTP::NMFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure) {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     ProgressBar1->setValue(0);
     Button3->show();
     const QString cause = FtpFailureText(failure, l);

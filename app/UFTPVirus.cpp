@@ -65,7 +65,7 @@ void TFFTPVirus::buildWindow() {
 }
 
 void TFFTPVirus::FormShow() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const QString caption = pick(l, u"Download do filtro para identificação de Vírus",
                                  u"Filter download (Virus identification)");
     setWindowTitle(caption);
@@ -90,7 +90,7 @@ void TFFTPVirus::SetStatus(const QString& text) {
 void TFFTPVirus::Button1Click() {
     if (m_transfer.isRunning())
         return;
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     Button1->setEnabled(false);
     SetStatus(pick(l, u"Download do arquivo de atualização do filtro. Aguarde...",
                    u"Filter downloading. Wait..."));
@@ -100,7 +100,7 @@ void TFFTPVirus::Button1Click() {
 }
 
 void TFFTPVirus::SimpleFTP1Work(qint64 done, qint64 total) {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     SetStatus(pick(l, u"Download do arquivo de atualização do filtro", u"Filter downloading"));
     // Without an announced size the bar runs without an end rather than guessing one.
     if (total > 0) {
@@ -112,7 +112,7 @@ void TFFTPVirus::SimpleFTP1Work(qint64 done, qint64 total) {
 }
 
 void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure) {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     PB->setRange(0, 100);
     PB->setValue(0);
     if (outcome == FtpTransfer::Outcome::Cancelled)

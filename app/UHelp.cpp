@@ -42,8 +42,8 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
     return bytes;
 }
 
-TFHelp::TFHelp(int languageFlag, QWidget* parent) : QDialog(parent), m_languageFlag(languageFlag) {
-    const int l = languageFlag;
+TFHelp::TFHelp(Language language, QWidget* parent) : QDialog(parent), m_language(language) {
+    const Language l = language;
     setObjectName(QStringLiteral("TFHelp"));
     setWindowTitle(pick(l, "Ajuda do Qor", "Qor Help"));
 
@@ -82,11 +82,11 @@ QStringList TFHelp::topics() {
             QString::fromLatin1(HelpTopic::Options),   QString::fromLatin1(HelpTopic::Sending)};
 }
 
-QString TFHelp::pagePath(const QString& topic, int languageFlag) {
+QString TFHelp::pagePath(const QString& topic, Language language) {
     static const QRegularExpression plainName(QStringLiteral("^[a-z0-9_]{1,64}$"));
     if (!plainName.match(topic).hasMatch())
         return {};
-    return AppPaths::helpDir() + pick(languageFlag, "pt/", "en/") + topic + QStringLiteral(".html");
+    return AppPaths::helpDir() + pick(language, "pt/", "en/") + topic + QStringLiteral(".html");
 }
 
 bool TFHelp::isInsideHelpFolder(const QString& path) {
@@ -97,10 +97,10 @@ bool TFHelp::isInsideHelpFolder(const QString& path) {
 }
 
 bool TFHelp::openTopic(const QString& topic) {
-    const QString path = pagePath(topic, m_languageFlag);
+    const QString path = pagePath(topic, m_language);
     if (path.isEmpty() || !isInsideHelpFolder(path)) {
         Browser->setHtml(QStringLiteral("<p>%1</p>")
-                             .arg(pick(m_languageFlag, "Esta página de ajuda não foi encontrada.",
+                             .arg(pick(m_language, "Esta página de ajuda não foi encontrada.",
                                        "This help page was not found.")));
         return false;
     }
@@ -108,8 +108,8 @@ bool TFHelp::openTopic(const QString& topic) {
     return true;
 }
 
-void TFHelp::showTopic(const QString& topic, int languageFlag, QWidget* parent) {
-    TFHelp window(languageFlag, parent);
+void TFHelp::showTopic(const QString& topic, Language language, QWidget* parent) {
+    TFHelp window(language, parent);
     window.openTopic(topic);
     prompter().exec(window);
 }
@@ -118,7 +118,7 @@ void TFHelp::linkClicked(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http" || scheme == u"https") {
         if (url.isValid() && !url.host().isEmpty())
-            DesktopOpener::open(url, LanguageOf(m_languageFlag));
+            DesktopOpener::open(url, m_language);
         return;
     }
     if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {

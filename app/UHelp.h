@@ -3,6 +3,8 @@
 // the user's browser when it is clicked, and every other link is ignored.
 #pragma once
 
+#include "Language.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QTextBrowser>
@@ -35,21 +37,21 @@ public:
 class TFHelp : public QDialog {
     Q_OBJECT
 public:
-    // Texts in the language given: 0 Portuguese, else English; the pages too.
-    explicit TFHelp(int languageFlag, QWidget* parent = nullptr);
+    // Texts in the language given; the pages too.
+    explicit TFHelp(Language language, QWidget* parent = nullptr);
 
     // Every topic the program opens.
     static QStringList topics();
     // The page of a topic in a language: AppDir + "Help/pt/<topic>.html" (or "en"); "" for a
     // topic that is not a plain lower-case name.
-    static QString pagePath(const QString& topic, int languageFlag);
+    static QString pagePath(const QString& topic, Language language);
     // True for a local file inside the Help folder (after following "..", links and the like).
     static bool isInsideHelpFolder(const QString& path);
 
     // Shows the topic's page; false, with a short notice in the window, when it is missing.
     bool openTopic(const QString& topic);
     // Creates the window on a topic, shows it modally through the prompter and frees it.
-    static void showTopic(const QString& topic, int languageFlag, QWidget* parent = nullptr);
+    static void showTopic(const QString& topic, Language language, QWidget* parent = nullptr);
 
     THelpBrowser* Browser = nullptr;
     QPushButton* BIndex = nullptr;
@@ -62,5 +64,5 @@ public Q_SLOTS:
     void linkClicked(const QUrl& url);
 
 private:
-    int m_languageFlag;
+    Language m_language;
 };

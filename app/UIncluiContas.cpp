@@ -132,7 +132,7 @@ void TFincluiconta::FormCreate() {
 }
 
 void TFincluiconta::FormShow() {
-    const int lang = m_state.LanguageFlag;
+    const Language lang = m_state.LanguageFlag;
     const QString caption =
         pick(lang, "Assistente para manutenção das contas do correio", "Mail account wizzard");
     setWindowTitle(caption);
@@ -156,7 +156,7 @@ void TFincluiconta::showEvent(QShowEvent* event) {
 }
 
 QString TFincluiconta::validationMessage() const {
-    const int lang = m_state.LanguageFlag;
+    const Language lang = m_state.LanguageFlag;
     if (Econta->text().isEmpty())
         return pick(lang, "Falta definir a conta", "Account missing");
     if (Eidentificacao->text().isEmpty())
@@ -188,7 +188,7 @@ QString TFincluiconta::validationMessage() const {
 
 void TFincluiconta::writeRow(int row, bool newAccount) {
     TExtGridData& accounts = m_state.AdvContas;
-    const int lang = m_state.LanguageFlag;
+    const Language lang = m_state.LanguageFlag;
     if (newAccount) {
         // Selected, flag "F" and the password state by language, as every new account row.
         MainState::UseTrueFalseChecks(accounts);
@@ -196,7 +196,7 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
         accounts.AddCheckBox(AccountRow::Selected, row, true, true);
         accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));
         accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(lang));
-        accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOriginPt, kUserOriginEn));
+        accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOrigin));
     }
     accounts.SetCells(AccountRow::Name, row, Econta->text());
     accounts.SetCells(AccountRow::UserName, row, Eidentificacao->text());

@@ -96,9 +96,9 @@ void TFmain::FormCreate() {
         throw std::runtime_error(
             QStringLiteral("Impossível criar diretório Attachs").toStdString());
 
-    LoadActivityImages(0);
+    LoadActivityImages(Language::Portuguese);
     ShowPageHeader(PicInbox);
-    m_state.LanguageFlag = 0;
+    m_state.LanguageFlag = Language::Portuguese;
 
     QString error;
     if (!LoadAccountsAtStart(m_state, &error))
@@ -230,12 +230,8 @@ int TFmain::RemoveOwnTempFiles() {
 
 // --- pictures ------------------------------------------------------------------------------------
 
-QString TFmain::PictureFileName(int picture, int languageFlag) {
-    struct Names {
-        const char16_t* pt;
-        const char16_t* en;
-    };
-    static constexpr Names kNames[PictureCount] = {
+QString TFmain::PictureFileName(int picture, Language language) {
+    static constexpr TextPair kNames[PictureCount] = {
         {u"conectando.gif", u"connecting.gif"},
         {u"lendomens.gif", u"readingbody.gif"},
         {u"excluindo.gif", u"deletingmessages.gif"},
@@ -250,14 +246,14 @@ QString TFmain::PictureFileName(int picture, int languageFlag) {
     };
     if (picture < 1 || picture > PictureCount)
         return {};
-    return pick(languageFlag, kNames[picture - 1].pt, kNames[picture - 1].en);
+    return pick(language, kNames[picture - 1]);
 }
 
-int TFmain::LoadActivityImages(int languageFlag) {
+int TFmain::LoadActivityImages(Language language) {
     // A picture is a few kilobytes; a larger file is not one of ours.
     constexpr qint64 kPictureLimit = qint64(4) << 20;
     for (int picture = 1; picture <= PictureCount; ++picture) {
-        QFile file(AppPaths::imagesDir() + PictureFileName(picture, languageFlag));
+        QFile file(AppPaths::imagesDir() + PictureFileName(picture, language));
         if (!file.open(QIODevice::ReadOnly) || file.size() > kPictureLimit)
             return picture - 1;
         QByteArray bytes = file.readAll();
@@ -329,7 +325,7 @@ void TFmain::SetStatusText(int panel, const QString& text) {
         StatusPanels[size_t(panel)]->setText(text);
 }
 
-void TFmain::ShowStatusNote(std::function<QString(int languageFlag)> note) {
+void TFmain::ShowStatusNote(std::function<QString(Language language)> note) {
     m_check->showStatus(0, std::move(note));
 }
 
@@ -341,22 +337,22 @@ QString TFmain::StatusText(int panel) const {
 
 // --- pages ---------------------------------------------------------------------------------------
 
-QString TFmain::PageCaption(Page page, int languageFlag) {
+QString TFmain::PageCaption(Page page, Language language) {
     switch (page) {
     case PageInbox:
-        return pick(languageFlag, u"Caixa de Entrada", u"Inbox");
+        return pick(language, u"Caixa de Entrada", u"Inbox");
     case PageDeleted:
-        return pick(languageFlag, u"Mens. Excluídas", u"Deleted messages");
+        return pick(language, u"Mens. Excluídas", u"Deleted messages");
     case PageFilters:
-        return pick(languageFlag, u"Filtros", u"Filters");
+        return pick(language, u"Filtros", u"Filters");
     case PageAccounts:
-        return pick(languageFlag, u"Contas do correio", u"Mail accounting");
+        return pick(language, u"Contas do correio", u"Mail accounting");
     case PageBlackList:
-        return pick(languageFlag, u"Lista Negra", u"Black List");
+        return pick(language, u"Lista Negra", u"Black List");
     case PageFavourites:
-        return pick(languageFlag, u"Favoritos", u"Favorites");
+        return pick(language, u"Favoritos", u"Favorites");
     case PageChart:
-        return pick(languageFlag, u"Gráficos", u"Chart");
+        return pick(language, u"Gráficos", u"Chart");
     case PageCount:
         break;
     }
@@ -366,7 +362,8 @@ QString TFmain::PageCaption(Page page, int languageFlag) {
 void TFmain::Outlook1ItemClick(const QString& caption) {
     int found = -1;
     for (int page = 0; page < PageCount && found < 0; ++page)
-        if (caption == PageCaption(Page(page), 0) || caption == PageCaption(Page(page), 1))
+        if (caption == PageCaption(Page(page), Language::Portuguese) ||
+            caption == PageCaption(Page(page), Language::English))
             found = page;
     if (found < 0)
         return;

@@ -96,15 +96,15 @@ public:
     const MainState& State() const { return m_state; }
     // The program folder with its trailing "/" (set at creation).
     const QString& AppDir() const { return m_appDir; }
-    int LanguageFlag() const { return m_state.LanguageFlag; }
+    Language LanguageFlag() const { return m_state.LanguageFlag; }
 
     // --- pictures ---------------------------------------------------------------------------
     // The file of a picture in a language: "conectando.gif" / "connecting.gif" and so on.
-    static QString PictureFileName(int picture, int languageFlag);
+    static QString PictureFileName(int picture, Language language);
     // Loads the pictures of a language from AppDir + "imagens/", in order; the first that
     // cannot be read stops the loading, and it and the ones after it keep what they held.
     // Returns how many were loaded.
-    int LoadActivityImages(int languageFlag);
+    int LoadActivityImages(Language language);
     // The bytes of a picture as loaded (empty when it never loaded).
     const QByteArray& ActivityImage(int picture) const;
     // The activity animation `Rx`: shows a picture (connecting, reading, deleting, virus), or
@@ -121,7 +121,7 @@ public:
     QString StatusText(int panel) const;
     // Panel 0 says what the user just taught Qor, in the language of the moment, until the
     // next check or deletion writes it.
-    void ShowStatusNote(std::function<QString(int languageFlag)> note);
+    void ShowStatusNote(std::function<QString(Language language)> note);
 
     // --- pages --------------------------------------------------------------------------------
     // `Outlook1ItemClick`: a side-bar caption in either language selects its page; the chart
@@ -129,7 +129,7 @@ public:
     void Outlook1ItemClick(const QString& caption);
     Page CurrentPage() const { return m_page; }
     // The caption of a side-bar item in a language.
-    static QString PageCaption(Page page, int languageFlag);
+    static QString PageCaption(Page page, Language language);
     // The size of every picture of the side bar.
     static constexpr QSize kSideBarIconSize{32, 32};
     void ShowMessageButtons(bool show);
@@ -309,7 +309,7 @@ Q_SIGNALS:
     void changePasswordRequested();
     void deleteAccountRequested();
     // The language changed (LanguageFlag already holds it).
-    void languageChanged(int languageFlag);
+    void languageChanged(Language language);
 
 public Q_SLOTS:
     void ToolButton10Click(); // options window

@@ -12,15 +12,15 @@
 
 namespace {
 
-QString notAvailable(int languageFlag) {
-    return pick(languageFlag, "Não disponível nesta versão", "Not available in this version");
+QString notAvailable(Language language) {
+    return pick(language, "Não disponível nesta versão", "Not available in this version");
 }
 
 // "Mostra o Corpo da mensagem (não disponível nesta versão)": what it would do, and why not.
-QString withNotice(const QString& what, int languageFlag) {
+QString withNotice(const QString& what, Language language) {
     QString text = what;
     text.remove(u'&');
-    const QString notice = notAvailable(languageFlag);
+    const QString notice = notAvailable(language);
     if (text.isEmpty())
         return notice;
     return text + QStringLiteral(" (") + notice.at(0).toLower() + notice.mid(1) + u')';
@@ -48,7 +48,7 @@ bool TFmain::IsAvailable(const QObject* control) const {
 }
 
 void TFmain::SetUnavailableTips() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     for (QObject* control : std::as_const(m_unavailable)) {
         if (auto* action = qobject_cast<QAction*>(control)) {
             const QString tip = withNotice(action->text(), l);
@@ -66,7 +66,7 @@ void TFmain::SetUnavailableTips() {
 
 void TFmain::UpdateLanguageActions() {
     // The language in use has nothing to switch to.
-    const bool english = LanguageOf(m_state.LanguageFlag) == Language::English;
+    const bool english = m_state.LanguageFlag == Language::English;
     for (QAction* action : {ToolButton1, English1})
         action->setEnabled(!english);
     for (QAction* action : {ToolButton2, Portugus1})

@@ -248,7 +248,7 @@ void TFmain::BuildSideBar() {
     // Each item is as wide as the longest caption of either language, so no caption is cut.
     int widest = 0;
     for (int page = 0; page < PageCount; ++page)
-        for (int language : {0, 1})
+        for (const Language language : {Language::Portuguese, Language::English})
             widest =
                 qMax(widest,
                      Outlook1->fontMetrics().horizontalAdvance(PageCaption(Page(page), language)));

@@ -231,9 +231,7 @@ void TFmain::WireGridEvents() {
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
         grid->viewport()->installEventFilter(this);
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
-        grid->OnOpenLink = [this](const QString& link) {
-            OpenLink(link, LanguageOf(m_state.LanguageFlag));
-        };
+        grid->OnOpenLink = [this](const QString& link) { OpenLink(link, m_state.LanguageFlag); };
 
     m_gridWatch = std::make_unique<GridWatch>(this);
     m_state.Adv.AddListener(m_gridWatch.get());

@@ -4,12 +4,14 @@
 #include "Language.h"
 #include "UQor50.h"
 
+#include "Accounts.h"
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "ExtStringGrid.h"
 #include "Prompter.h"
 #include "QtTranslations.h"
 #include "Reasons.h"
+#include "RuleWords.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,24 +27,16 @@
 #include <QToolButton>
 
 #include <array>
+#include <span>
 
 namespace {
 
 // Room around a title inside its column: the cell's margins and the grid line.
 constexpr int kTitlePadding = 10;
 
-struct Pair {
-    const char16_t* pt;
-    const char16_t* en;
-};
-
-QString pick(int languageFlag, const Pair& pair) {
-    return ::pick(languageFlag, pair.pt, pair.en);
-}
-
 // Column titles of the message grids, columns 0 to 20; column 0 of the deleted grid and its
 // column 17 differ.
-constexpr std::array<Pair, MessageRow::TitledCount> kMessageTitles{{
+constexpr std::array<TextPair, MessageRow::TitledCount> kMessageTitles{{
     {u"Excluir", u"Delete"},
     {u"Lida", u"Status"},
     {u"Filtro", u"Filter"},
@@ -65,10 +59,10 @@ constexpr std::array<Pair, MessageRow::TitledCount> kMessageTitles{{
     {u"Favorito", u"Favorite"},
     {u"Programa que emitiu a mensagem(X-Mailer)", u"Sender message program(X-Mailer)"},
 }};
-constexpr Pair kDeletedTickTitle{u"Enviar", u"Send"};
-constexpr Pair kDeletedLineTitle{u"Line", u"Line"};
+constexpr TextPair kDeletedTickTitle{u"Enviar", u"Send"};
+constexpr TextPair kDeletedLineTitle{u"Line", u"Line"};
 
-constexpr std::array<Pair, 4> kFilterTitles{{
+constexpr std::array<TextPair, 4> kFilterTitles{{
     {u"O que", u"What"},
     {u"Condição", u"Condition"},
     {u"Conteúdo", u"Contains"},
@@ -76,7 +70,7 @@ constexpr std::array<Pair, 4> kFilterTitles{{
 }};
 
 // Account grid titles of columns 0 to 7, then 11.
-constexpr std::array<Pair, 8> kAccountTitles{{
+constexpr std::array<TextPair, 8> kAccountTitles{{
     {u"Ativada", u"Enable"},
     {u"Conta", u"Account"},
     {u"Identificação", u"User ID"},
@@ -86,48 +80,23 @@ constexpr std::array<Pair, 8> kAccountTitles{{
     {u"Email", u"Email"},
     {u"Origem", u"Source"},
 }};
-constexpr Pair kAccountWebMailTitle{u"WebMail", u"WebMail"};
+constexpr TextPair kAccountWebMailTitle{u"WebMail", u"WebMail"};
 
-// Words kept in the grids, compared whole and with their case.
-constexpr std::array<Pair, 5> kFieldWords{{
-    {u"Assunto", u"Subject"},
-    {u"Emitente", u"Sender"},
-    {u"Emitente-domínio", u"Sender-domain"},
-    {u"Cabeçalho", u"Header"},
-    {u"Anexo", u"Attach"},
-}};
-constexpr std::array<Pair, 13> kConditionWords{{
-    {u"Igual a", u"Contains"},
-    {u"Exatamente igual", u"Equals (exact match)"},
-    {u"Começa com", u"Starts with"},
-    {u"Termina com", u"Ends with"},
-    {u"Em branco", u"Blank or empty"},
-    {u"Todo numérico", u"All number"},
-    {u"Primeiro é número", u"First is a number"},
-    {u"Mais da metade numérico", u"at least half numeric"},
-    {u"Frase de Vírus igual a", u"Virus header equal to"},
-    {u"Todas maiúsculas", u"All uppercase"},
-    {u"Emitente difere do \"Responder-para\"", u"Sender not equal to \"Reply-to:\""},
-    {u"Emitente igual ao \"Para\"", u"Sender equal to \"To:\""},
-    {u"Arquivo com Vírus igual a", u"File name with Virus equal to"},
-}};
-constexpr std::array<Pair, 2> kPasswordStates{{
-    {u"Ativada", u"Enable"},
-    {u"Desativada", u"Disable"},
-}};
-constexpr std::array<Pair, 1> kOrigins{{{u"Usuário", u"User"}}};
+// The account words a switch turns over besides the rule words (RuleWords.h), compared whole
+// and with their case.
+constexpr TextPair kPasswordStates[] = {{u"Ativada", u"Enable"}, kPasswordAskedState};
+constexpr TextPair kOrigins[] = {kUserOrigin};
 
 // Replaces each cell of a column (every row, the title row too) that equals a word of the
 // other language by its partner.
-template <size_t N>
-void translateColumn(TExtGridData& grid, int col, const std::array<Pair, N>& words, int to) {
-    const int from = to == 1 ? 0 : 1;
+void translateColumn(TExtGridData& grid, int col, std::span<const TextPair> words, Language to) {
+    const Language from = OtherLanguage(to);
     grid.BeginUpdate();
     for (int row = 0; row < grid.RowCount(); ++row) {
         const QString cell = grid.Cells(col, row);
         if (cell.isEmpty())
             continue;
-        for (const Pair& pair : words) {
+        for (const TextPair& pair : words) {
             if (cell == pick(from, pair)) {
                 grid.SetCells(col, row, pick(to, pair));
                 break;
@@ -157,19 +126,19 @@ void fitTitles(TExtGridData& grid) {
 } // namespace
 
 void TFmain::English1Click() {
-    m_state.LanguageFlag = 1;
-    Midioma = {QStringLiteral("1")};
+    m_state.LanguageFlag = Language::English;
+    Midioma = {QString::number(LanguageFlagOf(Language::English))};
     ApplyLanguage();
     ApplyGridTexts();
-    Q_EMIT languageChanged(1);
+    Q_EMIT languageChanged(Language::English);
 }
 
 void TFmain::Portugus1Click() {
-    m_state.LanguageFlag = 0;
-    Midioma = {QStringLiteral("0")};
+    m_state.LanguageFlag = Language::Portuguese;
+    Midioma = {QString::number(LanguageFlagOf(Language::Portuguese))};
     ApplyGridTexts();
     ApplyLanguage();
-    Q_EMIT languageChanged(0);
+    Q_EMIT languageChanged(Language::Portuguese);
 }
 
 bool TFmain::SaveLanguage() {
@@ -185,7 +154,7 @@ void TFmain::ApplyLanguage() {
     SaveLanguage();
     // The buttons of every message box follow, and so do Qt's own dialogs.
     setPrompterLanguage(m_state.LanguageFlag);
-    useQtTranslations(LanguageOf(m_state.LanguageFlag));
+    useQtTranslations(m_state.LanguageFlag);
     SetWindowTexts();
     LoadActivityImages(m_state.LanguageFlag);
     SetPage(PageInbox);
@@ -195,9 +164,9 @@ void TFmain::ApplyLanguage() {
 }
 
 void TFmain::ApplyGridTexts() {
-    const int to = LanguageFlagOf(LanguageOf(m_state.LanguageFlag));
-    translateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kFieldWords, to);
-    translateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kConditionWords, to);
+    const Language to = m_state.LanguageFlag;
+    translateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kSwitchedRuleFieldWords, to);
+    translateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kRuleConditionWords, to);
     translateColumn(m_state.AdvContas, AccountRow::PasswordState, kPasswordStates, to);
     translateColumn(m_state.AdvContas, AccountRow::Origin, kOrigins, to);
 }
@@ -212,7 +181,7 @@ void TFmain::SetWindowTexts() {
 }
 
 void TFmain::SetMenuTexts() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     ToolButton10->setText(pick(l, {u"&Configurações", u"&Setup"}));
     ToolButton12->setText(pick(l, {u"&Ajuda", u"&Help"}));
     Bpegar->setText(pick(l, {u"&Ler mensagens", u"&Get messages"}));
@@ -264,7 +233,7 @@ void TFmain::SetMenuTexts() {
 }
 
 void TFmain::SetColumnTitles() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     // Titles go to their real columns, so hidden columns never shift them.
     for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
         grid->BeginUpdate();
@@ -286,7 +255,7 @@ void TFmain::SetColumnTitles() {
 }
 
 void TFmain::SetPageTexts() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     BFiltros->setText(pick(l, {u"&Novo filtro", u"&New filter"}));
     LAtualiza->setText(pick(l, {u"Atualiza o filtro\nde Vírus\npela Internet.",
                                 u"Get new Virus\nFilters\nin our site."}));
@@ -320,7 +289,7 @@ void TFmain::SetPageTexts() {
 }
 
 void TFmain::SetHints() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     SBCorpo->setToolTip(pick(l, {u"Mostra o Corpo da mensagem", u"Show Body message"}));
     SBCabec->setToolTip(pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));
     SBFavo->setToolTip(pick(l, {u"Adiciona aos Favoritos", u"Add to Favorites"}));

@@ -92,7 +92,7 @@ void TFmain::Adicionarnaminhalistanegra1Click() {
     ENegra->setText(sender);
     const bool added = AddTypedBlackListEntry();
     if (!CleanListEntry(sender).isEmpty())
-        ShowStatusNote([=](int l) { return TeachingTexts::myList(l, sender, added); });
+        ShowStatusNote([=](Language l) { return TeachingTexts::myList(l, sender, added); });
 }
 
 // --- favourites ----------------------------------------------------------------------------------
@@ -166,7 +166,8 @@ void TFmain::LBFavoritosDblClick() {
     if (!item)
         return;
     const QString entry = item->text();
-    (entry.startsWith(u'E') ? EFavEmail : EFavAssunto)->setText(entry);
+    (entry.startsWith(QChar(StoredWord::FavouriteSenderMark)) ? EFavEmail : EFavAssunto)
+        ->setText(entry);
 }
 
 void TFmain::Adicionaraosmeusfavoritos1Click() {
@@ -177,7 +178,7 @@ void TFmain::Adicionaraosmeusfavoritos1Click() {
     EFavEmail->setText(address);
     const bool added = AddTypedFavouriteSender();
     if (!CleanListEntry(address).isEmpty())
-        ShowStatusNote([=](int l) { return TeachingTexts::favourites(l, address, added); });
+        ShowStatusNote([=](Language l) { return TeachingTexts::favourites(l, address, added); });
 }
 
 // --- rules ---------------------------------------------------------------------------------------
@@ -194,7 +195,7 @@ void TFmain::Adicionaroassuntoaofiltro1Click() {
     ReportSave(SaveFilters(m_state));
     // A subject that holds nothing to match on makes no rule, and says nothing.
     if (!CleanListEntry(subject).isEmpty())
-        ShowStatusNote([=](int l) { return TeachingTexts::subjectRule(l, subject, added); });
+        ShowStatusNote([=](Language l) { return TeachingTexts::subjectRule(l, subject, added); });
 }
 
 void TFmain::AdvFiltrosClickCell(int row, int col) {

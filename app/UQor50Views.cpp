@@ -25,7 +25,7 @@ void TFmain::Vercorpodamensagem1Click() {
     const TExtGridData& adv = m_state.Adv;
     if (row == 0 || adv.Cells(MessageRow::DeletedNote, row) == StoredWord::Deleted)
         return;
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     // The POP3 session is busy, and the rows may change under the viewer.
     if (m_running) {
         prompter().information(QStringLiteral("Qor"),

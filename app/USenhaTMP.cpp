@@ -84,7 +84,7 @@ void TFsenhaTMP::FormCreate() {
 }
 
 void TFsenhaTMP::FormShow() {
-    const int lang = m_state.LanguageFlag;
+    const Language lang = m_state.LanguageFlag;
     const QString caption =
         pick(lang, "Informação das senhas ainda não cadastradas", "Password information");
     setWindowTitle(caption);

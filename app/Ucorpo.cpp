@@ -132,7 +132,7 @@ void TFcorpo::showEvent(QShowEvent* event) {
 }
 
 void TFcorpo::FormShow() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const QString caption =
         pick(l, u"Corpo da mensagem e motivos da filtragem", u"Message body and filters warning");
     setWindowTitle(caption);
@@ -219,7 +219,7 @@ void TFcorpo::ShowFirstPart(const QString& relativePath) {
 void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
     if (relativePath.isEmpty())
         return;
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const QString attachs = AppPaths::attachsDir();
     const QString name = relativePath.section(u'/', -1);
     switch (JudgeAttachment(m_state, attachs, m_index, relativePath)) {
@@ -260,16 +260,16 @@ void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
         return;
     // Never handed over as a program.
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    DesktopOpener::open(QUrl::fromLocalFile(file), LanguageOf(l));
+    DesktopOpener::open(QUrl::fromLocalFile(file), l);
 }
 
 void TFcorpo::LinkClicked(const QUrl& url) {
     const QString address = url.toString();
     if (!TFmain::IsOpenableLink(address))
         return;
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     if (prompter().question(QStringLiteral("Qor"),
                             pick(l, u"Abrir este endereço?\n", u"Open this address?\n") +
                                 address) == Prompter::Answer::Yes)
-        DesktopOpener::open(QUrl(address.trimmed()), LanguageOf(l));
+        DesktopOpener::open(QUrl(address.trimmed()), l);
 }

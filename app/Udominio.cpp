@@ -33,17 +33,17 @@ template <typename T> T* named(T* object, const char* name) {
     return object;
 }
 
-QString cutNote(int languageFlag) {
-    return pick(languageFlag, u"[Resposta cortada: o servidor enviou mais de 1 MiB]",
+QString cutNote(Language language) {
+    return pick(language, u"[Resposta cortada: o servidor enviou mais de 1 MiB]",
                 u"[Answer cut: the server sent more than 1 MiB]");
 }
 
-QString cancelledMessage(int languageFlag) {
-    return pick(languageFlag, u"Consulta cancelada", u"Lookup cancelled");
+QString cancelledMessage(Language language) {
+    return pick(language, u"Consulta cancelada", u"Lookup cancelled");
 }
 
-QString unfinishedMessage(int languageFlag) {
-    return pick(languageFlag,
+QString unfinishedMessage(Language language) {
+    return pick(language,
                 u"Resposta possivelmente incompleta: o servidor não terminou de responder",
                 u"Answer possibly incomplete: the server did not finish its answer");
 }
@@ -130,7 +130,7 @@ void TFdominio::buildWindow() {
 }
 
 void TFdominio::FormShow() {
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     setWindowTitle(
         pick(l, u"Qor 5.0 Registro do domínio", u"Qor 5.0 Domain registration (Data base)"));
     Arquivo1->setText(pick(l, u"&Sair", u"&Exit"));
@@ -199,7 +199,7 @@ void TFdominio::SpeedButton2Click() {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(owner);
-    DesktopOpener::open(url, LanguageOf(m_state.LanguageFlag));
+    DesktopOpener::open(url, m_state.LanguageFlag);
 }
 
 void TFdominio::Arquivo1Click() {
@@ -211,7 +211,7 @@ void TFdominio::LookUp() {
     m_query.cancel();
     m_memo.clear();
     Edit1->clear();
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const QString domain = ExtractDomainForWhois(EEmail->text());
     const WhoisServerChoice choice = FindCountryWhoisServer(
         domain, m_state.CountryCodes, m_state.CountryNames, m_state.WhoisServers, l);
@@ -230,7 +230,7 @@ void TFdominio::LookUp() {
 
 void TFdominio::QueryFinished(const WhoisQuery::Result& result) {
     FAguardar->hide();
-    const int l = m_state.LanguageFlag;
+    const Language l = m_state.LanguageFlag;
     const bool answered = result.outcome == WhoisQuery::Outcome::Answered ||
                           result.outcome == WhoisQuery::Outcome::TimedOut;
     if (result.outcome == WhoisQuery::Outcome::Cancelled) {

@@ -15,9 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFSobre::TFSobre(int languageFlag, QWidget* parent)
-    : QDialog(parent), m_languageFlag(languageFlag) {
-    const int l = languageFlag;
+TFSobre::TFSobre(Language language, QWidget* parent) : QDialog(parent), m_language(language) {
+    const Language l = language;
     setObjectName(QStringLiteral("TFSobre"));
     setWindowTitle(pick(l, "Sobre o Qor", "About Qor"));
 
@@ -76,13 +75,12 @@ TFSobre::TFSobre(int languageFlag, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(BOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BHelp, &QPushButton::clicked, this, [this] {
-        TFHelp::showTopic(QString::fromLatin1(HelpTopic::Index), m_languageFlag, this);
-    });
+    connect(BHelp, &QPushButton::clicked, this,
+            [this] { TFHelp::showTopic(QString::fromLatin1(HelpTopic::Index), m_language, this); });
     resize(360, 260);
 }
 
-void TFSobre::showAbout(int languageFlag, QWidget* parent) {
-    TFSobre box(languageFlag, parent);
+void TFSobre::showAbout(Language language, QWidget* parent) {
+    TFSobre box(language, parent);
     prompter().exec(box);
 }

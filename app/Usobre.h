@@ -2,6 +2,8 @@
 // window's help button and its menu, then freed.
 #pragma once
 
+#include "Language.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -11,11 +13,11 @@ class QPushButton;
 class TFSobre : public QDialog {
     Q_OBJECT
 public:
-    // Texts in the language given: 0 Portuguese, else English.
-    explicit TFSobre(int languageFlag, QWidget* parent = nullptr);
+    // Texts in the language given.
+    explicit TFSobre(Language language, QWidget* parent = nullptr);
 
     // Creates the box, shows it modally through the prompter and frees it.
-    static void showAbout(int languageFlag, QWidget* parent = nullptr);
+    static void showAbout(Language language, QWidget* parent = nullptr);
 
     QLabel* RxGradientCaption1 = nullptr;
     QLabel* Picture = nullptr;
@@ -26,6 +28,6 @@ public:
     QPushButton* BOk = nullptr;
 
 private:
-    int m_languageFlag;
+    Language m_language;
     QMovie* m_movie = nullptr;
 };

@@ -32,19 +32,18 @@ QString pick(Language language, const char16_t* portuguese, const char16_t* engl
     return QString::fromUtf16(language == Language::English ? english : portuguese);
 }
 
-QLocale NumberLocale(int languageFlag) {
-    QLocale locale = LanguageOf(languageFlag) == Language::English
-                         ? QLocale(QLocale::English, QLocale::UnitedStates)
-                         : QLocale(QLocale::Portuguese, QLocale::Brazil);
+QLocale NumberLocale(Language language) {
+    QLocale locale = pick(language, QLocale(QLocale::Portuguese, QLocale::Brazil),
+                          QLocale(QLocale::English, QLocale::UnitedStates));
     // Thousands are grouped in both.
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     return locale;
 }
 
-QString FormatCount(int languageFlag, qint64 count) {
-    return NumberLocale(languageFlag).toString(count);
+QString FormatCount(Language language, qint64 count) {
+    return NumberLocale(language).toString(count);
 }
 
-QString FormatDecimal(int languageFlag, double value, int decimals) {
-    return NumberLocale(languageFlag).toString(value, 'f', decimals);
+QString FormatDecimal(Language language, double value, int decimals) {
+    return NumberLocale(language).toString(value, 'f', decimals);
 }

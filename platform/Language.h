@@ -1,7 +1,8 @@
 // The one place that decides which language a text is in. Every window and every message of Qor
-// exists in Portuguese and English; the language flag that MainState keeps and "Conf/Idioma.txt"
-// stores is 1 for English, and any other value (0, an unknown number, an unreadable file) means
-// Portuguese.
+// exists in Portuguese and English, and every function, window and text that depends on the
+// language takes or keeps a Language. The stored form is an integer flag: "Conf/Idioma.txt"
+// holds 1 for English, and any other value (0, an unknown number, an unreadable file) means
+// Portuguese; LanguageOf and LanguageFlagOf convert where that form is read or written.
 #pragma once
 
 #include <QByteArrayView>
@@ -17,37 +18,38 @@ constexpr Language LanguageOf(int languageFlag) {
 constexpr int LanguageFlagOf(Language language) {
     return language == Language::English ? 1 : 0;
 }
+// The language a switch from this one goes to.
+constexpr Language OtherLanguage(Language language) {
+    return language == Language::English ? Language::Portuguese : Language::English;
+}
 // The language of the first line of "Conf/Idioma.txt" ("1" English, anything else Portuguese).
 Language LanguageOfStoredText(QByteArrayView firstLine);
 // The language the user chose last, as "Conf/Idioma.txt" under AppDir keeps it (Portuguese when
 // the file is missing or unreadable). Start-up reads it before the main window has set its own
 // language, to speak to the user in theirs from the first message on.
 Language ReadStoredLanguage();
-inline int ReadStoredLanguageFlag() {
-    return LanguageFlagOf(ReadStoredLanguage());
-}
 
 // The text of one language out of a pair.
 template <typename T>
 constexpr const T& pick(Language language, const T& portuguese, const T& english) {
     return language == Language::English ? english : portuguese;
 }
-template <typename T>
-constexpr const T& pick(int languageFlag, const T& portuguese, const T& english) {
-    return pick(LanguageOf(languageFlag), portuguese, english);
-}
 // Pairs written as literals: UTF-8 or UTF-16.
 QString pick(Language language, const char* portuguese, const char* english);
 QString pick(Language language, const char16_t* portuguese, const char16_t* english);
-inline QString pick(int languageFlag, const char* portuguese, const char* english) {
-    return pick(LanguageOf(languageFlag), portuguese, english);
-}
-inline QString pick(int languageFlag, const char16_t* portuguese, const char16_t* english) {
-    return pick(LanguageOf(languageFlag), portuguese, english);
+
+// A text in both languages, for tables of texts: `pick(language, {u"Sim", u"Yes"})` or an entry
+// of a constexpr table.
+struct TextPair {
+    const char16_t* portuguese;
+    const char16_t* english;
+};
+inline QString pick(Language language, const TextPair& text) {
+    return pick(language, text.portuguese, text.english);
 }
 
 // Counts and sizes written into a text take the language's number format: "1.227,00" in
 // Portuguese, "1,227.00" in English, whatever the system's locale says.
-QLocale NumberLocale(int languageFlag);
-QString FormatCount(int languageFlag, qint64 count);
-QString FormatDecimal(int languageFlag, double value, int decimals);
+QLocale NumberLocale(Language language);
+QString FormatCount(Language language, qint64 count);
+QString FormatDecimal(Language language, double value, int decimals);

@@ -13,28 +13,26 @@ Prompter*& current() {
     return active;
 }
 
-int& buttonLanguage() {
-    static int languageFlag = 0;
-    return languageFlag;
+Language& buttonLanguage() {
+    static Language language = Language::Portuguese;
+    return language;
 }
 
 // Qt names the standard buttons in English whatever the program's language is.
 void nameButtons(QMessageBox& box) {
-    const bool english = buttonLanguage() == 1;
     struct Name {
         QMessageBox::StandardButton button;
-        const char16_t* portuguese;
-        const char16_t* english;
+        TextPair text;
     };
     static constexpr Name kNames[] = {
-        {QMessageBox::Ok, u"OK", u"OK"},
-        {QMessageBox::Yes, u"&Sim", u"&Yes"},
-        {QMessageBox::No, u"&Não", u"&No"},
-        {QMessageBox::Cancel, u"Cancelar", u"Cancel"},
+        {QMessageBox::Ok, {u"OK", u"OK"}},
+        {QMessageBox::Yes, {u"&Sim", u"&Yes"}},
+        {QMessageBox::No, {u"&Não", u"&No"}},
+        {QMessageBox::Cancel, {u"Cancelar", u"Cancel"}},
     };
     for (const Name& name : kNames)
         if (QAbstractButton* button = box.button(name.button))
-            button->setText(QString::fromUtf16(english ? name.english : name.portuguese));
+            button->setText(pick(buttonLanguage(), name.text));
 }
 
 // The window the box belongs to, so that it stays above it and blocks it.
@@ -104,11 +102,11 @@ Prompter& prompter() {
     return current() ? *current() : messageBoxes;
 }
 
-void setPrompterLanguage(int languageFlag) {
-    buttonLanguage() = LanguageFlagOf(LanguageOf(languageFlag));
+void setPrompterLanguage(Language language) {
+    buttonLanguage() = language;
 }
 
-int prompterLanguage() {
+Language prompterLanguage() {
     return buttonLanguage();
 }
 

@@ -3,6 +3,8 @@
 // dialogs modally, ScriptedPrompter (ScriptedPrompter.h) answers from a script.
 #pragma once
 
+#include "Language.h"
+
 #include <QString>
 
 class QDialog;
@@ -38,10 +40,10 @@ public:
 // The prompter in use: the message-box one unless a ScopedPrompter says otherwise.
 Prompter& prompter();
 
-// The language of the boxes' buttons ("Sim"/"Não" or "Yes"/"No"): 0 Portuguese, 1 English, as
-// the main window's LanguageFlag; Portuguese until the main window says otherwise.
-void setPrompterLanguage(int languageFlag);
-int prompterLanguage();
+// The language of the boxes' buttons ("Sim"/"Não" or "Yes"/"No"), the main window's;
+// Portuguese until the main window says otherwise.
+void setPrompterLanguage(Language language);
+Language prompterLanguage();
 
 // Makes another prompter the one in use for the life of the object, then restores the previous.
 class ScopedPrompter {

@@ -9,7 +9,8 @@
 #include "ExtGridFile.h"
 #include "FilterRules.h"
 #include "MainState.h"
-#include "Reasons.h"
+#include "RuleWords.h"
+#include "StoredWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +23,11 @@ void addRule(TExtGridData& rules, int field, int condition, const QString& conte
     if (!rules.CellIsEmpty(FilterRule::FieldIndex, row))
         rules.SetRowCount(++row + 1);
     rules.SetCells(FilterRule::Number, row, QString::number(row));
-    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(field, 0));
-    rules.SetCells(FilterRule::ConditionWord, row, FilterConditionWord(field, condition, 0));
+    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(field, Language::Portuguese));
+    rules.SetCells(FilterRule::ConditionWord, row,
+                   FilterConditionWord(field, condition, Language::Portuguese));
     rules.SetCells(FilterRule::Content, row, content);
-    rules.SetCells(FilterRule::Active, row, QStringLiteral("T"));
+    rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     rules.SetCellAsInteger(FilterRule::FieldIndex, row, field);
     rules.SetCellAsInteger(FilterRule::ConditionIndex, row, condition);
 }
@@ -38,20 +40,21 @@ bool fail(const QString& what) {
 bool writeFolder(const QString& host, const QString& user, const QString& password) {
     MainState state;
     const int row = state.AdvContas.RowCount() - 1;
-    AddAccountRow(state.AdvContas, 0);
+    AddAccountRow(state.AdvContas, Language::Portuguese);
     state.AdvContas.SetCells(AccountRow::Name, row, QStringLiteral("Demonstração"));
     state.AdvContas.SetCells(AccountRow::UserName, row, user);
     state.AdvContas.SetCells(AccountRow::Pop3Server, row, host);
     state.AdvContas.SetCells(AccountRow::SmtpServer, row, host);
     state.AdvContas.SetCells(AccountRow::Address, row, user + QStringLiteral("@demo.example"));
-    state.AdvContas.SetCells(AccountRow::Origin, row, QStringLiteral("Usuário"));
-    state.AdvContas.SetCells(AccountRow::WebMail, row, QStringLiteral("N"));
-    SetAccountPassword(state.AdvContas, row, password, 0);
+    state.AdvContas.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
+    state.AdvContas.SetCells(AccountRow::WebMail, row, QString::fromUtf16(StoredWord::WebMailNo));
+    SetAccountPassword(state.AdvContas, row, password, Language::Portuguese);
     if (const SaveOutcome saved = SaveAccounts(state); !saved.ok)
         return fail(saved.message);
 
     state.MyList.append(QStringLiteral("offers@cheap-pills.example"));
-    state.Favourites.append(QStringLiteral("E= ana@friends.example"));
+    state.Favourites.append(QString::fromUtf16(StoredWord::FavouriteSenderPrefix) +
+                            QStringLiteral("ana@friends.example"));
     if (const SaveOutcome saved = SaveMyList(state); !saved.ok)
         return fail(saved.message);
     if (const SaveOutcome saved = SaveFavorites(state); !saved.ok)

@@ -99,40 +99,46 @@ int LibraryColumn(int code) {
 
 } // namespace
 
-QString PasswordAskedState(int languageFlag) {
-    return pick(languageFlag, "Desativada", "Disable");
+QString PasswordAskedState(Language language) {
+    return pick(language, kPasswordAskedState);
+}
+
+bool IsPasswordAskedState(const QString& state) {
+    return state == QStringView(kPasswordAskedState.portuguese) ||
+           state == QStringView(kPasswordAskedState.english);
 }
 
 bool IsUserOrigin(const QString& origin) {
-    return origin == QStringView(kUserOriginPt) || origin == QStringView(kUserOriginEn);
+    return origin == QStringView(kUserOrigin.portuguese) ||
+           origin == QStringView(kUserOrigin.english);
 }
 
-void AddAccountRow(TExtGridData& accounts, int languageFlag) {
+void AddAccountRow(TExtGridData& accounts, Language language) {
     const int row = LastRow(accounts);
     accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(StoredWord::Ticked));
     GiveCheckBox(accounts, row);
     accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));
-    accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(languageFlag));
+    accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(language));
 }
 
-void EnsureAccountRow(TExtGridData& accounts, int languageFlag) {
+void EnsureAccountRow(TExtGridData& accounts, Language language) {
     if (accounts.Cells(AccountRow::PasswordState, LastRow(accounts)).isEmpty())
-        AddAccountRow(accounts, languageFlag);
+        AddAccountRow(accounts, language);
 }
 
 QString AccountPassword(const TExtGridData& accounts, int row) {
     return Decrypt(QStringView(accounts.Cells(AccountRow::Scrambled, row)), kPasswordKey);
 }
 
-void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, int languageFlag) {
+void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, Language language) {
     const QString scrambled = Encrypt(QStringView(clear), kPasswordKey);
     accounts.SetCells(AccountRow::Scrambled, row, scrambled);
     accounts.SetCells(AccountRow::PasswordState, row,
-                      scrambled.isEmpty() ? PasswordAskedState(languageFlag)
+                      scrambled.isEmpty() ? PasswordAskedState(language)
                                           : QString::fromUtf16(StoredWord::StoredPassword));
 }
 
-int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int languageFlag) {
+int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, Language language) {
     int accountsSeen = 0;
     for (const QString& line : lines) {
         // The library promises three digits first; a line that breaks the promise is skipped.
@@ -147,7 +153,7 @@ int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int lan
             if (!accounts.Cells(AccountRow::Name, 1).isEmpty())
                 AppendRow(accounts);
             accounts.SetCells(AccountRow::Name, LastRow(accounts), value);
-            AddAccountRow(accounts, languageFlag);
+            AddAccountRow(accounts, language);
         } else if (const int column = LibraryColumn(code); column >= 0) {
             accounts.SetCells(column, LastRow(accounts), value);
         }
@@ -161,7 +167,7 @@ bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error
     // The save always writes the size line: an empty file is one whose last write failed.
     if (IsEmptyDataFile(path)) {
         if (error)
-            *error = EmptyDataFileReason(ReadStoredLanguageFlag());
+            *error = EmptyDataFileReason(ReadStoredLanguage());
         return false;
     }
     // The file holds every column as an ordinary one.
@@ -184,7 +190,7 @@ bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error
 }
 
 int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int libraryRows,
-                     bool libraryPresent, int languageFlag) {
+                     bool libraryPresent, Language language) {
     QMultiHash<QString, int> libraryByKey;
     for (int s = 1; s <= libraryRows; ++s)
         libraryByKey.insert(MatchKey(accounts, s), s);
@@ -217,7 +223,7 @@ int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int library
         } else {
             AppendRow(accounts);
         }
-        EnsureAccountRow(accounts, languageFlag);
+        EnsureAccountRow(accounts, language);
         CopyColumns(fileRows, r, accounts, LastRow(accounts),
                     {AccountRow::Selected, AccountRow::Name, AccountRow::UserName,
                      AccountRow::PasswordState, AccountRow::Pop3Server, AccountRow::SmtpServer,
@@ -231,13 +237,13 @@ int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int library
 
 int BuildAccounts(TExtGridData& accounts, TExtGridData& fileRows,
                   const std::optional<QStringList>& libraryLines, const QString& path,
-                  int languageFlag, QString* error) {
+                  Language language, QString* error) {
     const int libraryRows =
-        libraryLines ? AddLibraryAccounts(accounts, *libraryLines, languageFlag) : 0;
+        libraryLines ? AddLibraryAccounts(accounts, *libraryLines, language) : 0;
     int keptRows = 0;
     if (ReadAccountFile(fileRows, path, error))
-        keptRows = MergeAccountFile(accounts, fileRows, libraryRows, libraryLines.has_value(),
-                                    languageFlag);
+        keptRows =
+            MergeAccountFile(accounts, fileRows, libraryRows, libraryLines.has_value(), language);
     // A trailing library row without origin goes; a row kept from the file never does.
     if (keptRows == 0 && accounts.RowCount() > 2 &&
         accounts.Cells(AccountRow::Origin, LastRow(accounts)).isEmpty())
@@ -300,7 +306,7 @@ bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
     if (reason.isEmpty())
         return true;
     // The next save would replace the file that could not be read.
-    const QString message = SetAsideUnreadableFile(path, reason, ReadStoredLanguageFlag());
+    const QString message = SetAsideUnreadableFile(path, reason, ReadStoredLanguage());
     if (error)
         *error = message;
     return false;

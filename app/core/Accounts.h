@@ -8,6 +8,7 @@
 
 #include "DataFiles.h"
 #include "ExtGridData.h"
+#include "Language.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,36 +16,39 @@
 
 class MainState;
 
-// Password state shown in column 3 when a scrambled password is stored.
-// Origins of the accounts typed in by the user.
-inline constexpr char16_t kUserOriginPt[] = u"Usuário";
-inline constexpr char16_t kUserOriginEn[] = u"User";
+// Words of the account grid that follow the language, and that a language switch turns over:
+// the password state (column 3) of an account whose password is asked at each check, and the
+// origin (column 7) of an account the user typed in.
+inline constexpr TextPair kPasswordAskedState{u"Desativada", u"Disable"};
+inline constexpr TextPair kUserOrigin{u"Usuário", u"User"};
 // Program path of the account file.
 inline constexpr char16_t kAccountFile[] = u"Conf\\QorContas.ini";
 
 // More accounts than this in the library's lines are ignored.
 inline constexpr int kMaxLibraryAccounts = 10000;
 
-// Column 3 when no password is stored: "Desativada" (0) or "Disable" (1).
-QString PasswordAskedState(int languageFlag);
+// Column 3 when no password is stored, in a language.
+QString PasswordAskedState(Language language);
+// Whether a column 3 holds the asked state, and a column 7 the user's origin, in either language.
+bool IsPasswordAskedState(const QString& state);
 bool IsUserOrigin(const QString& origin);
 
 // `AddAccountRow`: the last row gets a ticked check box in column 0, "F" in column 9 and the
 // password state by language in column 3.
-void AddAccountRow(TExtGridData& accounts, int languageFlag);
+void AddAccountRow(TExtGridData& accounts, Language language);
 // `EnsureAccountRow`: AddAccountRow when column 3 of the last row is empty.
-void EnsureAccountRow(TExtGridData& accounts, int languageFlag);
+void EnsureAccountRow(TExtGridData& accounts, Language language);
 
 // The clear password of a row: `Decrypt` of column 8 with the common key.
 QString AccountPassword(const TExtGridData& accounts, int row);
 // Stores a clear password in a row: column 8 := `Encrypt` of it; column 3 := "**********", or,
 // for the empty password, the state by language (the password is then asked at each check).
-void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, int languageFlag);
+void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, Language language);
 
 // The library's lines into the grid (code 001 starts an account; 002, 004, 005, 006, 007 fill
 // its columns; other codes, empty lines and lines not starting with three digits are skipped).
 // Returns the number of data rows that hold library accounts (0 when no 001 line came).
-int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, int languageFlag);
+int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, Language language);
 
 // Reads the account file into the work grid (12 columns, stored passwords decoded). A missing
 // file gives false without error; a file that cannot be read, or an empty one, leaves the grid
@@ -59,14 +63,14 @@ bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error
 // the grid holds no library account, the first kept row fills row 1. Returns the number of
 // file rows kept besides the merged ones.
 int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int libraryRows,
-                     bool libraryPresent, int languageFlag);
+                     bool libraryPresent, Language language);
 
 // The whole build of the account grid from the library's lines (nothing: no library) and the
 // file at path; returns the row count (the new `CheckRow`). error gets the reason when the file
 // exists but could not be read.
 int BuildAccounts(TExtGridData& accounts, TExtGridData& fileRows,
                   const std::optional<QStringList>& libraryLines, const QString& path,
-                  int languageFlag, QString* error = nullptr);
+                  Language language, QString* error = nullptr);
 
 // Writes the account grid as a grid file, its hidden columns 8, 9 and 10 shown for the save and
 // hidden again afterwards (also when the save fails). The file replaces the old one atomically.

@@ -16,6 +16,11 @@ namespace {
 
 const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
 const QString kFavouriteNote = QString::fromUtf16(StoredWord::Favourite);
+const QString kRuleNote = QString::fromUtf16(StoredWord::MarkedByRule);
+const QString kDomainNote = QString::fromUtf16(StoredWord::MarkedByDomain);
+const QString kMyListNote = QString::fromUtf16(StoredWord::MarkedByMyList);
+const QString kNationalListNote = QString::fromUtf16(StoredWord::MarkedByNationalList);
+const QString kFavouriteSenderPrefix = QString::fromUtf16(StoredWord::FavouriteSenderPrefix);
 
 // An index cell of a rule: an unreadable text (a damaged rule file) is no index at all, so the
 // rule matches nothing instead of ending the check.
@@ -117,7 +122,7 @@ void Classifier::Tick(int row, const QString& note) {
 
 void Classifier::MarkMessage(int row) {
     m_state.Adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-    Tick(row, QStringLiteral("Tem valor"));
+    Tick(row, kRuleNote);
 }
 
 void Classifier::ParseHeader(int row, const HeaderFields* fields) {
@@ -138,7 +143,7 @@ void Classifier::ParseHeader(int row, const HeaderFields* fields) {
 }
 
 bool Classifier::IsFavoriteSender(const QString& sender, int row) {
-    if (sender.isEmpty() || !m_state.Favourites.contains(QStringLiteral("E= ") + sender))
+    if (sender.isEmpty() || !m_state.Favourites.contains(kFavouriteSenderPrefix + sender))
         return false;
     AddReason(m_state, row, ReasonKind::FavouriteSender, {sender});
     return true;
@@ -150,9 +155,10 @@ bool Classifier::IsFavoriteSubject(const QString& subject, int row) {
     const IndexedTextList& favourites = m_state.Favourites;
     for (qsizetype i = 0; i < favourites.size(); ++i) {
         const QString item = favourites.at(i);
-        if (!item.startsWith(QLatin1Char('A')))
+        if (!item.startsWith(QChar(StoredWord::FavouriteSubjectMark)))
             continue;
-        if (ContainsNonEmpty(upper, UpperAscii(QStringView(item).mid(3)))) {
+        if (ContainsNonEmpty(
+                upper, UpperAscii(QStringView(item).mid(StoredWord::FavouritePrefixLength)))) {
             found = true;
             AddReason(m_state, row, ReasonKind::FavouriteSubject, {upper});
         }
@@ -190,7 +196,7 @@ void Classifier::CheckDomains(int row) {
         const QString firstDomain = domains.isEmpty() ? QString() : domains.first();
         if (differs) {
             adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-            Tick(row, QStringLiteral("Dominio"));
+            Tick(row, kDomainNote);
             AddReason(m_state, row, ReasonKind::RecipientDomain, {accountDomain, firstDomain});
         }
     }
@@ -325,12 +331,12 @@ void Classifier::CheckBlackLists(int row) {
     const QString sender = adv.Cells(MessageRow::Sender, row);
     if (m_state.CBMinha && m_state.MyList.contains(sender)) {
         adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-        Tick(row, QStringLiteral("Minha Lista"));
+        Tick(row, kMyListNote);
         AddReason(m_state, row, ReasonKind::MyList, {sender});
     }
     if (m_state.CBNacional && m_state.NationalList.contains(sender)) {
         adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-        Tick(row, QStringLiteral("Lista Nacional"));
+        Tick(row, kNationalListNote);
         AddReason(m_state, row, ReasonKind::NationalList, {sender});
     }
 }

@@ -21,7 +21,7 @@ namespace {
 // A file that exists but cannot be read, or is empty, is set aside and error gets what the user
 // is told; the caller's data stay empty.
 bool Unreadable(const QString& path, const QString& reason, QString* error) {
-    const QString message = SetAsideUnreadableFile(path, reason, ReadStoredLanguageFlag());
+    const QString message = SetAsideUnreadableFile(path, reason, ReadStoredLanguage());
     if (error)
         *error = message;
     return false;
@@ -43,14 +43,14 @@ bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
     const QString path = AppPaths::dataPath(programPath);
     list.clear();
     if (IsEmptyDataFile(path))
-        return Unreadable(path, EmptyDataFileReason(ReadStoredLanguageFlag()), error);
+        return Unreadable(path, EmptyDataFileReason(ReadStoredLanguage()), error);
     QString reason;
     if (!ReadListFile(path, list, &reason))
         return Unreadable(path, reason, error);
     return true;
 }
 
-SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, int languageFlag) {
+SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, Language language) {
     const QString path = AppPaths::dataPath(programPath);
     QByteArray out;
     list.forEachEntry([&out](auto text) {
@@ -62,7 +62,7 @@ SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, int l
     });
     QString reason;
     const bool ok = SaveTextLines(path, out, &reason);
-    return MakeSaveOutcome(ok, languageFlag, path, reason);
+    return MakeSaveOutcome(ok, language, path, reason);
 }
 
 // Column 6 read as an integer; a size that is no number counts as 0.
@@ -212,7 +212,7 @@ bool LoadFilterLog(MainState& state, QString* error) {
     const QString path = AppPaths::dataPath(kFilterLogFile);
     state.Log.clear();
     if (IsEmptyDataFile(path))
-        return Unreadable(path, EmptyDataFileReason(ReadStoredLanguageFlag()), error);
+        return Unreadable(path, EmptyDataFileReason(ReadStoredLanguage()), error);
     QString reason;
     if (!state.Log.LoadFilterLog(path, &reason))
         return Unreadable(path, reason, error);

@@ -195,19 +195,19 @@ bool SaveTextLines(const QString& path, const QByteArray& lines, QString* error)
     return writeFileAtomically(path, lines, error);
 }
 
-QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason) {
+QString SaveFailedMessage(Language language, const QString& fileName, const QString& reason) {
     const QString name = QFileInfo(fileName).fileName();
-    return pick(languageFlag,
+    return pick(language,
                 "Não foi possível gravar o arquivo %1 (%2). A cópia anterior foi mantida.",
                 "Could not save the file %1 (%2). The previous copy was kept.")
         .arg(name, reason);
 }
 
-SaveOutcome MakeSaveOutcome(bool ok, int languageFlag, const QString& fileName,
+SaveOutcome MakeSaveOutcome(bool ok, Language language, const QString& fileName,
                             const QString& reason) {
     if (ok)
         return {};
-    return {false, SaveFailedMessage(languageFlag, fileName, reason)};
+    return {false, SaveFailedMessage(language, fileName, reason)};
 }
 
 void CaseInsensitiveSet::assign(const QStringList& entries) {

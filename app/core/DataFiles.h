@@ -4,6 +4,8 @@
 // its reason is shown to the user.
 #pragma once
 
+#include "Language.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QSet>
@@ -26,8 +28,8 @@ bool SaveTextList(const QString& path, const QStringList& lines, QString* error 
 // The same for lines already encoded, each followed by CR LF; no bytes remove the file.
 bool SaveTextLines(const QString& path, const QByteArray& lines, QString* error = nullptr);
 
-// What the user is told when a data file could not be saved (0 Portuguese, 1 English).
-QString SaveFailedMessage(int languageFlag, const QString& fileName, const QString& reason);
+// What the user is told when a data file could not be saved.
+QString SaveFailedMessage(Language language, const QString& fileName, const QString& reason);
 
 // The outcome of saving a data file: on failure the old file is still there and message is what
 // the user is told, in the language given.
@@ -35,7 +37,7 @@ struct SaveOutcome {
     bool ok = true;
     QString message;
 };
-SaveOutcome MakeSaveOutcome(bool ok, int languageFlag, const QString& fileName,
+SaveOutcome MakeSaveOutcome(bool ok, Language language, const QString& fileName,
                             const QString& reason);
 
 // A list of addresses looked up whole and without regard to letter case, through a hash (the

@@ -45,15 +45,15 @@ std::unique_ptr<DataFolderLock> LockDataFolder() {
     return std::make_unique<DataFolderLock>(AppPaths::dataPath(kDataFolderLockFile));
 }
 
-QString AlreadyRunningText(int languageFlag) {
-    return pick(languageFlag, "O Qor já está em execução", "Qor is already running");
+QString AlreadyRunningText(Language language) {
+    return pick(language, "O Qor já está em execução", "Qor is already running");
 }
 
-QString LockUnavailableText(int languageFlag, const DataFolderLock& lock) {
+QString LockUnavailableText(Language language, const DataFolderLock& lock) {
     const QString reason = lock.reason().isEmpty()
-                               ? pick(languageFlag, "motivo desconhecido", "reason unknown")
+                               ? pick(language, "motivo desconhecido", "reason unknown")
                                : lock.reason();
-    return pick(languageFlag,
+    return pick(language,
                 "Não foi possível criar o arquivo %1 (%2), que impede que duas cópias do Qor "
                 "usem os mesmos dados. O Qor não será iniciado.",
                 "Could not create the file %1 (%2), which keeps two copies of Qor off the same "

@@ -11,6 +11,8 @@
 // is never taken for being old.
 #pragma once
 
+#include "Language.h"
+
 #include <QLockFile>
 #include <QString>
 
@@ -51,7 +53,7 @@ private:
 // Takes the lock of the data folder under AppDir.
 std::unique_ptr<DataFolderLock> LockDataFolder();
 
-// What a second start tells the user (0 Portuguese, 1 English).
-QString AlreadyRunningText(int languageFlag);
+// What a second start tells the user.
+QString AlreadyRunningText(Language language);
 // What a start that cannot take the lock tells the user before it ends.
-QString LockUnavailableText(int languageFlag, const DataFolderLock& lock);
+QString LockUnavailableText(Language language, const DataFolderLock& lock);

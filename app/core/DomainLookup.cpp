@@ -77,25 +77,25 @@ QString ExtractEmailAddress(QStringView text) {
     return text.sliced(begin, end - begin).toString();
 }
 
-QString WhoisNoServerMessage(int languageFlag) {
-    return pick(languageFlag,
+QString WhoisNoServerMessage(Language language) {
+    return pick(language,
                 u"Desculpe. Não temos ainda, as informações deste domínio para este país.",
                 u"Sorry, the data base domain for this country is not avaible yet");
 }
 
-QString WhoisInvalidCountryMessage(int languageFlag) {
-    return pick(languageFlag, u"Sigla do país no domínio inválida",
+QString WhoisInvalidCountryMessage(Language language) {
+    return pick(language, u"Sigla do país no domínio inválida",
                 u"Letters of country in the domain is invalid");
 }
 
-QString WhoisUnavailableMessage(int languageFlag) {
-    return pick(languageFlag, u"Site de pesquisa para este país ainda não disponível",
+QString WhoisUnavailableMessage(Language language) {
+    return pick(language, u"Site de pesquisa para este país ainda não disponível",
                 u"Whois site for this country is disable in this moment");
 }
 
 WhoisServerChoice FindCountryWhoisServer(const QString& domain, const QStringList& countryCodes,
                                          const QStringList& countryNames,
-                                         const QStringList& whoisServers, int languageFlag) {
+                                         const QStringList& whoisServers, Language language) {
     WhoisServerChoice choice;
     const qsizetype dot = domain.lastIndexOf(u'.');
     const QString countryPart = dot < 0 ? domain : domain.mid(dot + 1);
@@ -103,13 +103,13 @@ WhoisServerChoice FindCountryWhoisServer(const QString& domain, const QStringLis
     if (index < 0)
         index = indexIgnoringCase(countryCodes, countryPart);
     if (index < 0) {
-        choice.message = WhoisInvalidCountryMessage(languageFlag);
+        choice.message = WhoisInvalidCountryMessage(language);
         return choice;
     }
     choice.server = whoisServers.value(index).trimmed();
-    choice.countryLine = pick(languageFlag, u"País : ", u"Country : ") + countryNames.value(index);
+    choice.countryLine = pick(language, u"País : ", u"Country : ") + countryNames.value(index);
     if (choice.server.isEmpty()) {
-        choice.message = WhoisNoServerMessage(languageFlag);
+        choice.message = WhoisNoServerMessage(language);
         return choice;
     }
     choice.disabled = false;

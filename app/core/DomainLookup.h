@@ -4,6 +4,8 @@
 // characters a domain or an address may hold.
 #pragma once
 
+#include "Language.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -31,9 +33,9 @@ struct WhoisServerChoice {
 // case ignored; the three lists are parallel (a shorter one counts as empty entries).
 WhoisServerChoice FindCountryWhoisServer(const QString& domain, const QStringList& countryCodes,
                                          const QStringList& countryNames,
-                                         const QStringList& whoisServers, int languageFlag);
+                                         const QStringList& whoisServers, Language language);
 
 // The messages a lookup can put above the answer.
-QString WhoisNoServerMessage(int languageFlag);
-QString WhoisInvalidCountryMessage(int languageFlag);
-QString WhoisUnavailableMessage(int languageFlag);
+QString WhoisNoServerMessage(Language language);
+QString WhoisInvalidCountryMessage(Language language);
+QString WhoisUnavailableMessage(Language language);

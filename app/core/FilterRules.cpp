@@ -18,7 +18,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     QString reason;
     // The save always writes the size line: an empty file is one whose last write failed.
     if (IsEmptyDataFile(file)) {
-        reason = EmptyDataFileReason(ReadStoredLanguageFlag());
+        reason = EmptyDataFileReason(ReadStoredLanguage());
     } else {
         try {
             ExtGridFile::LoadFromFile(grid, file);
@@ -30,7 +30,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     if (!ok) {
         MainState::ResetGrid(grid);
         // The next rule edit would replace the file that could not be read.
-        const QString message = SetAsideUnreadableFile(file, reason, ReadStoredLanguageFlag());
+        const QString message = SetAsideUnreadableFile(file, reason, ReadStoredLanguage());
         if (error)
             *error = message;
     }

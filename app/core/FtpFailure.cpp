@@ -2,7 +2,7 @@
 
 #include "Language.h"
 
-QString FtpFailureText(const FtpFailure& failure, int l) {
+QString FtpFailureText(const FtpFailure& failure, Language l) {
     using Cause = FtpFailure::Cause;
     switch (failure.cause) {
     case Cause::None:

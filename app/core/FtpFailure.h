@@ -3,6 +3,8 @@
 // library's or the system's words for the call that failed.
 #pragma once
 
+#include "Language.h"
+
 #include <QString>
 
 struct FtpFailure {
@@ -37,5 +39,5 @@ struct FtpFailure {
     qint64 received = -1;
 };
 
-// The cause in the language (0 Portuguese, 1 English), without a final full stop.
-QString FtpFailureText(const FtpFailure& failure, int languageFlag);
+// The cause in the language, without a final full stop.
+QString FtpFailureText(const FtpFailure& failure, Language language);

@@ -9,6 +9,7 @@
 #include "ExtGridData.h"
 #include "FilterLog.h"
 #include "IndexedTextList.h"
+#include "Language.h"
 
 #include <QString>
 #include <QStringList>
@@ -196,7 +197,8 @@ public:
 
     bool VirusFound = false;
     bool FtpDownloadMode = false, FtpUploadMode = false;
-    int LanguageFlag = 0; // 0 Portuguese, 1 English
+    // The language every text is in; "Conf/Idioma.txt" keeps it as 0 Portuguese, 1 English.
+    Language LanguageFlag = Language::Portuguese;
     QString EditedPassword;
     QString TempPassword;
     int CheckRow = 0;

@@ -11,8 +11,8 @@ bool CanStorePassword(QStringView password) {
     return true;
 }
 
-QString UserIdCannotBeStored(int languageFlag) {
-    return pick(languageFlag,
+QString UserIdCannotBeStored(Language language) {
+    return pick(language,
                 "A identificação da conta contém caracteres que não podem ser guardados (letras "
                 "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente letras do "
                 "alfabeto latino, algarismos e sinais comuns.",
@@ -20,8 +20,8 @@ QString UserIdCannotBeStored(int languageFlag) {
                 "letters or special symbols). Use only Latin letters, digits and common signs.");
 }
 
-QString PasswordCannotBeStored(int languageFlag) {
-    return pick(languageFlag,
+QString PasswordCannotBeStored(Language language) {
+    return pick(language,
                 "A senha contém caracteres que não podem ser guardados (letras cirílicas, "
                 "gregas, asiáticas ou símbolos especiais). Use somente letras do alfabeto latino, "
                 "algarismos e sinais comuns.",
@@ -29,9 +29,9 @@ QString PasswordCannotBeStored(int languageFlag) {
                 "letters or special symbols). Use only Latin letters, digits and common signs.");
 }
 
-QString PasswordCannotBeStoredButUsed(int languageFlag) {
-    return PasswordCannotBeStored(languageFlag) + u' ' +
-           pick(languageFlag,
+QString PasswordCannotBeStoredButUsed(Language language) {
+    return PasswordCannotBeStored(language) + u' ' +
+           pick(language,
                 "Para usá-la somente nesta leitura, desmarque \"Guardar a senha desta conta\".",
                 "To use it for this check only, clear \"Save this password\".");
 }

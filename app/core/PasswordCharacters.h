@@ -5,16 +5,18 @@
 // stored in the same file and sent at every login, so it is held to the same rule.
 #pragma once
 
+#include "Language.h"
+
 #include <QString>
 #include <QStringView>
 
 // True when every character of the password has a Windows-1252 byte.
 bool CanStorePassword(QStringView password);
 
-// Why the account form refuses the user ID (0 Portuguese, 1 English).
-QString UserIdCannotBeStored(int languageFlag);
+// Why the account form refuses the user ID.
+QString UserIdCannotBeStored(Language language);
 
-// Why the account form refuses the password (0 Portuguese, 1 English).
-QString PasswordCannotBeStored(int languageFlag);
+// Why the account form refuses the password.
+QString PasswordCannotBeStored(Language language);
 // The same for the password prompt, which can still use the password for this check alone.
-QString PasswordCannotBeStoredButUsed(int languageFlag);
+QString PasswordCannotBeStoredButUsed(Language language);

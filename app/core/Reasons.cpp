@@ -1,5 +1,6 @@
 #include "Reasons.h"
 #include "Language.h"
+#include "RuleWords.h"
 
 #include "Cp1252.h"
 
@@ -7,144 +8,64 @@
 
 namespace {
 
-struct Pair {
-    const char16_t* pt;
-    const char16_t* en;
-};
-
-QString pick(const Pair& p, int languageFlag) {
-    return ::pick(languageFlag, p.pt, p.en);
-}
-
 QString arg(const QStringList& args, qsizetype i) {
     return i < args.size() ? args.at(i) : QString();
 }
 
-constexpr Pair kSystem{u"Sistema", u"System"};
-constexpr Pair kFavourites{u"Favoritos", u"Favorites"};
-constexpr Pair kBlackList{u"Lista Negra", u"Black List"};
-
-constexpr std::array<Pair, 6> kFieldWords{{
-    {u"Assunto", u"Subject"},
-    {u"Emitente", u"Sender"},
-    {u"Emitente-domínio", u"Sender-domain"},
-    {u"Cabeçalho", u"Header"},
-    {u"Anexo", u"Attach"},
-    {u"Corpo", u"Body"},
-}};
-
-constexpr Pair kContains{u"Igual a", u"Contains"};
-constexpr Pair kEquals{u"Exatamente igual", u"Equals (exact match)"};
-constexpr Pair kStarts{u"Começa com", u"Starts with"};
-constexpr Pair kEnds{u"Termina com", u"Ends with"};
-constexpr Pair kBlank{u"Em branco", u"Blank or empty"};
-constexpr Pair kAllUpper{u"Todas maiúsculas", u"All uppercase"};
+constexpr TextPair kSystem{u"Sistema", u"System"};
+constexpr TextPair kFavourites{u"Favoritos", u"Favorites"};
+constexpr TextPair kBlackList{u"Lista Negra", u"Black List"};
 
 } // namespace
 
-QString FilterFieldWord(int fieldIndex, int languageFlag) {
-    if (fieldIndex < 0 || fieldIndex >= int(kFieldWords.size()))
-        return {};
-    return pick(kFieldWords[size_t(fieldIndex)], languageFlag);
-}
-
-QString FilterConditionWord(int fieldIndex, int conditionIndex, int languageFlag) {
-    static const std::array<Pair, 4> common{kContains, kEquals, kStarts, kEnds};
-    if (fieldIndex < 0 || fieldIndex > 5 || conditionIndex < 0)
-        return {};
-    if (fieldIndex == 5)
-        return conditionIndex < 2 ? pick(common[size_t(conditionIndex)], languageFlag) : QString();
-    if (conditionIndex < 4)
-        return pick(common[size_t(conditionIndex)], languageFlag);
-    switch (fieldIndex) {
-    case 0: {
-        static const std::array<Pair, 3> more{
-            kBlank, Pair{u"Frase de Vírus igual a", u"Virus header equal to"}, kAllUpper};
-        return conditionIndex < 7 ? pick(more[size_t(conditionIndex - 4)], languageFlag)
-                                  : QString();
-    }
-    case 1:
-    case 2: {
-        static const std::array<Pair, 4> more{
-            kBlank, Pair{u"Todo numérico", u"All number"},
-            Pair{u"Primeiro é número", u"First is a number"},
-            Pair{u"Mais da metade numérico", u"at least half numeric"}};
-        return conditionIndex < 8 ? pick(more[size_t(conditionIndex - 4)], languageFlag)
-                                  : QString();
-    }
-    case 4: {
-        static const std::array<Pair, 2> more{
-            kAllUpper, Pair{u"Arquivo com Vírus igual a", u"File name with Virus equal to"}};
-        return conditionIndex < 6 ? pick(more[size_t(conditionIndex - 4)], languageFlag)
-                                  : QString();
-    }
-    default:
-        return {};
-    }
-}
-
-RenderedReason RenderReason(ReasonKind kind, const QStringList& args, int lang) {
-    const bool en = LanguageOf(lang) == Language::English;
+RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language language) {
+    const Language l = language;
     switch (kind) {
     case ReasonKind::SizeWarning:
-        return {en ? QStringLiteral("Size of message > 100 Kb")
-                   : QStringLiteral("Tamanho da mensagem > 100 Kb"),
-                en ? QStringLiteral("Size") : QStringLiteral("Tamanho")};
+        return {pick(l, u"Tamanho da mensagem > 100 Kb", u"Size of message > 100 Kb"),
+                pick(l, u"Tamanho", u"Size")};
     case ReasonKind::FavouriteSender:
-        return {QStringLiteral("Email: ") + arg(args, 0), pick(kFavourites, lang)};
+        return {QStringLiteral("Email: ") + arg(args, 0), pick(l, kFavourites)};
     case ReasonKind::FavouriteSubject:
-        return {(en ? QStringLiteral("Subject: ") : QStringLiteral("Assunto: ")) + arg(args, 0),
-                pick(kFavourites, lang)};
+        return {pick(l, u"Assunto: ", u"Subject: ") + arg(args, 0), pick(l, kFavourites)};
     case ReasonKind::ReplyToDomain:
-        return {en ? QStringLiteral("Replay-To domain: ") + arg(args, 0) +
-                         QStringLiteral(" not equal to FROM: ") + arg(args, 1)
-                   : QStringLiteral("Domínio do Responder-para: ") + arg(args, 0) +
-                         QStringLiteral(" difere do emitente: ") + arg(args, 1),
-                pick(kSystem, lang)};
+        // One pass over the text: a domain holding "%2" is not read as a place of the other.
+        return {pick(l, u"Domínio do Responder-para: %1 difere do emitente: %2",
+                     u"Replay-To domain: %1 not equal to FROM: %2")
+                    .arg(arg(args, 0), arg(args, 1)),
+                pick(l, kSystem)};
     case ReasonKind::RecipientDomain:
-        return {en ? QStringLiteral("Domain: ") + arg(args, 0) +
-                         QStringLiteral(" not equal to TO: ") + arg(args, 1)
-                   : QStringLiteral("Domínio: ") + arg(args, 0) +
-                         QStringLiteral(" difere do destinatário(TO: ") + arg(args, 1) +
-                         QStringLiteral(")"),
-                en ? QStringLiteral("System") : QStringLiteral("Domínio")};
+        return {pick(l, u"Domínio: %1 difere do destinatário(TO: %2)",
+                     u"Domain: %1 not equal to TO: %2")
+                    .arg(arg(args, 0), arg(args, 1)),
+                pick(l, u"Domínio", u"System")};
     case ReasonKind::VirusAttachment:
-        return {(en ? QStringLiteral("Probable Virus: Attach= ")
-                    : QStringLiteral("Provável Vírus: Anexo= ")) +
-                    arg(args, 0),
-                en ? QStringLiteral("Virus attach") : QStringLiteral("Anexo Vírus")};
+        return {pick(l, u"Provável Vírus: Anexo= ", u"Probable Virus: Attach= ") + arg(args, 0),
+                pick(l, u"Anexo Vírus", u"Virus attach")};
     case ReasonKind::VirusSubject:
-        return {(en ? QStringLiteral("Probable Virus: Subject= ")
-                    : QStringLiteral("Provável Vírus: Assunto= ")) +
-                    arg(args, 0),
-                en ? QStringLiteral("Virus subject") : QStringLiteral("Assunto Vírus")};
+        return {pick(l, u"Provável Vírus: Assunto= ", u"Probable Virus: Subject= ") + arg(args, 0),
+                pick(l, u"Assunto Vírus", u"Virus subject")};
     case ReasonKind::MyList:
-        return {(en ? QStringLiteral("My List: ") : QStringLiteral("Minha Lista: ")) + arg(args, 0),
-                pick(kBlackList, lang)};
+        return {pick(l, u"Minha Lista: ", u"My List: ") + arg(args, 0), pick(l, kBlackList)};
     case ReasonKind::NationalList:
-        return {(en ? QStringLiteral("National List: ") : QStringLiteral("Lista nacional: ")) +
-                    arg(args, 0),
-                pick(kBlackList, lang)};
+        return {pick(l, u"Lista nacional: ", u"National List: ") + arg(args, 0),
+                pick(l, kBlackList)};
     case ReasonKind::SenderIsRecipient:
-        return {en ? QStringLiteral("Fields FROM: equal to TO:")
-                   : QStringLiteral("Emitente igual ao destinatário"),
-                pick(kSystem, lang)};
+        return {pick(l, u"Emitente igual ao destinatário", u"Fields FROM: equal to TO:"),
+                pick(l, kSystem)};
     case ReasonKind::BlankSenderAndRecipient:
-        return {en ? QStringLiteral("Blank fields FROM: and TO:")
-                   : QStringLiteral("Emitente e destinatário em branco"),
-                pick(kSystem, lang)};
+        return {pick(l, u"Emitente e destinatário em branco", u"Blank fields FROM: and TO:"),
+                pick(l, kSystem)};
     case ReasonKind::BlankSender:
-        return {en ? QStringLiteral("Blank field FROM:") : QStringLiteral("Emitente em branco"),
-                pick(kSystem, lang)};
+        return {pick(l, u"Emitente em branco", u"Blank field FROM:"), pick(l, kSystem)};
     case ReasonKind::BlankSubject:
-        return {en ? QStringLiteral("Blank field Subject") : QStringLiteral("Assunto em branco"),
-                pick(kSystem, lang)};
+        return {pick(l, u"Assunto em branco", u"Blank field Subject"), pick(l, kSystem)};
     case ReasonKind::UserRule: {
         // The words come from the tables when the rule's indices are known, else as stored.
         const int field = arg(args, 0).toInt();
         const int condition = arg(args, 1).toInt();
-        QString fieldWord = FilterFieldWord(field, lang);
-        QString conditionWord = FilterConditionWord(field, condition, lang);
+        QString fieldWord = FilterFieldWord(field, l);
+        QString conditionWord = FilterConditionWord(field, condition, l);
         if (fieldWord.isEmpty())
             fieldWord = arg(args, 3);
         if (conditionWord.isEmpty())
@@ -152,17 +73,14 @@ RenderedReason RenderReason(ReasonKind kind, const QStringList& args, int lang) 
         return {conditionWord + QLatin1Char(' ') + arg(args, 2), fieldWord};
     }
     case ReasonKind::ProbableSpammer:
-        return {en ? QStringLiteral("Probable spammer") : QStringLiteral("Provável spammer"),
-                pick(kSystem, lang)};
+        return {pick(l, u"Provável spammer", u"Probable spammer"), pick(l, kSystem)};
     case ReasonKind::AttachmentNotSaved:
-        return {(en ? QStringLiteral("Attachment not saved: ")
-                    : QStringLiteral("Anexo não gravado: ")) +
-                    arg(args, 0),
-                pick(kFieldWords[4], lang)};
+        return {pick(l, u"Anexo não gravado: ", u"Attachment not saved: ") + arg(args, 0),
+                FilterFieldWord(FilterRule::FieldAttachment, l)};
     case ReasonKind::StructureTooComplex:
-        return {en ? QStringLiteral("Message structure too complex to read whole")
-                   : QStringLiteral("Estrutura da mensagem complexa demais para ler por inteiro"),
-                pick(kSystem, lang)};
+        return {pick(l, u"Estrutura da mensagem complexa demais para ler por inteiro",
+                     u"Message structure too complex to read whole"),
+                pick(l, kSystem)};
     case ReasonKind::None:
         break;
     }
@@ -287,13 +205,13 @@ QStringList ReasonArgsAt(const TExtGridData& reasons, int row) {
     return args;
 }
 
-void RenderReasonGrid(TExtGridData& reasons, int languageFlag) {
+void RenderReasonGrid(TExtGridData& reasons, Language language) {
     reasons.BeginUpdate();
     for (int row = reasons.FixedRows(); row < reasons.RowCount(); ++row) {
         const ReasonKind kind = ReasonKindAt(reasons, row);
         if (kind == ReasonKind::None)
             continue;
-        const RenderedReason r = RenderReason(kind, ReasonArgsAt(reasons, row), languageFlag);
+        const RenderedReason r = RenderReason(kind, ReasonArgsAt(reasons, row), language);
         reasons.SetCells(ReasonRow::Text, row, r.text);
         reasons.SetCells(ReasonRow::Filter, row, r.filter);
     }

@@ -3,6 +3,7 @@
 // changes, never translated word by word (a word inside an address or a subject stays as it is).
 #pragma once
 
+#include "Language.h"
 #include "MainState.h"
 
 #include <QString>
@@ -34,21 +35,17 @@ struct RenderedReason {
     QString filter;
 };
 
-// The reason's text and rule family in a language (0 Portuguese, 1 English).
-RenderedReason RenderReason(ReasonKind kind, const QStringList& args, int languageFlag);
+// The reason's text and rule family in a language.
+RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language language);
 // The image a reason of this kind shows in the reason grid.
 int ReasonImage(ReasonKind kind);
-
-// The field and condition words of the rule grid (empty for an unknown index).
-QString FilterFieldWord(int fieldIndex, int languageFlag);
-QString FilterConditionWord(int fieldIndex, int conditionIndex, int languageFlag);
 
 // `AddReason`: fills the last row of AdvMotivos with the message index, the reason in the
 // state's language, its family and image, keeps the kind and arguments in the hidden columns,
 // and appends a new empty row.
 void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& args = {});
 // Writes every reason of the grid anew in a language (rows without a kind are left alone).
-void RenderReasonGrid(TExtGridData& reasons, int languageFlag);
+void RenderReasonGrid(TExtGridData& reasons, Language language);
 // The kind and arguments kept in a row of AdvMotivos.
 ReasonKind ReasonKindAt(const TExtGridData& reasons, int row);
 QStringList ReasonArgsAt(const TExtGridData& reasons, int row);

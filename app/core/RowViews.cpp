@@ -3,6 +3,5 @@
 #include "Accounts.h"
 
 bool AccountRowView::asksPassword() const {
-    const QString state = cell(AccountRow::PasswordState);
-    return state == PasswordAskedState(0) || state == PasswordAskedState(1);
+    return IsPasswordAskedState(cell(AccountRow::PasswordState));
 }

@@ -18,14 +18,14 @@ QStringList words(Words list) {
     return out;
 }
 
-QStringList byLanguage(int languageFlag, Words portuguese, Words english) {
-    return words(pick(languageFlag, portuguese, english));
+QStringList byLanguage(Language language, Words portuguese, Words english) {
+    return words(pick(language, portuguese, english));
 }
 
 constexpr char16_t kPapaLine[] = u"Papa virus: open the attached file now {& virus Papa }";
 constexpr char16_t kPapaLinePt[] = u"Papa vírus: abra o arquivo anexo agora {& vírus Papa }";
 
-QStringList subjectSuggestions(int l, bool withVirusLines) {
+QStringList subjectSuggestions(Language l, bool withVirusLines) {
     QStringList list = byLanguage(
         l,
         {u"!!!", u"#", u"$", u"%", u"??", u"ligue", u"novidade", u"sexo", u"sex", u"xxx",
@@ -35,10 +35,11 @@ QStringList subjectSuggestions(int l, bool withVirusLines) {
         return list;
     list.append(QStringLiteral("Important message from {& virus Melissa }"));
     list.append(pick(l, kPapaLinePt, kPapaLine));
-    if (LanguageOf(l) == Language::Portuguese) {
-        list.append(QStringLiteral("MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}"));
-        list.append(QStringLiteral("A VIRTUAL CARD FOR YOU {& virus A Virtual Card For You Hoax}"));
-    }
+    // Only the Portuguese list carries the two hoaxes.
+    list.append(byLanguage(l,
+                           {u"MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}",
+                            u"A VIRTUAL CARD FOR YOU {& virus A Virtual Card For You Hoax}"},
+                           {}));
     return list;
 }
 
@@ -63,41 +64,7 @@ bool gridIsEmpty(const TExtGridData& grid) {
 
 } // namespace
 
-QStringList RuleFieldWords(int l) {
-    return byLanguage(
-        l, {u"Assunto", u"Emitente", u"Emitente-domínio", u"Cabeçalho", u"Anexo", u"Corpo"},
-        {u"Subject", u"Sender", u"Sender-domain", u"Header", u"Attach", u"Body"});
-}
-
-QStringList RuleConditionWords(int field, int l) {
-    const QStringList common =
-        byLanguage(l, {u"Igual a", u"Exatamente igual", u"Começa com", u"Termina com"},
-                   {u"Contains", u"Equals (exact match)", u"Starts with", u"Ends with"});
-    switch (field) {
-    case FilterRule::FieldSubject:
-        return common + byLanguage(l,
-                                   {u"Em branco", u"Frase de Vírus igual a", u"Todas maiúsculas"},
-                                   {u"Blank or empty", u"Virus header equal to", u"All uppercase"});
-    case FilterRule::FieldSender:
-    case FilterRule::FieldSenderDomain:
-        return common + byLanguage(l,
-                                   {u"Em branco", u"Todo numérico", u"Primeiro é número",
-                                    u"Mais da metade numérico"},
-                                   {u"Blank or empty", u"All number", u"First is a number",
-                                    u"at least half numeric"});
-    case FilterRule::FieldHeader:
-        return common;
-    case FilterRule::FieldAttachment:
-        return common + byLanguage(l, {u"Todas maiúsculas", u"Arquivo com Vírus igual a"},
-                                   {u"All uppercase", u"File name with Virus equal to"});
-    case FilterRule::FieldBody:
-        return common.mid(0, 2);
-    default:
-        return {};
-    }
-}
-
-QStringList RuleContentSuggestions(int field, int l) {
+QStringList RuleContentSuggestions(int field, Language l) {
     switch (field) {
     case FilterRule::FieldSubject:
         return subjectSuggestions(l, true);
@@ -178,7 +145,7 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
         }
     }
     // The words of a new rule follow the language in use, as the wizard's do.
-    const int l = state.LanguageFlag;
+    const Language l = state.LanguageFlag;
     RuleValues values{RuleFieldWords(l).at(FilterRule::FieldSubject),
                       RuleConditionWords(FilterRule::FieldSubject, l).at(0), wanted,
                       FilterRule::FieldSubject, FilterRule::ContainsAnyCase};

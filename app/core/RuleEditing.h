@@ -1,22 +1,19 @@
-// Making, changing and removing the user's filter rules (the rule grid AdvFiltros): the words
-// and suggestions the filter wizard offers for each field, the rows it writes, the subject of a
-// message turned into a rule, and the save of "Conf/QorFiltro.ini".
+// Making, changing and removing the user's filter rules (the rule grid AdvFiltros): the
+// suggestions the filter wizard offers for each field (its field and condition words are those of
+// RuleWords.h), the rows it writes, the subject of a message turned into a rule, and the save of
+// "Conf/QorFiltro.ini".
 #pragma once
 
 #include "DataFiles.h"
+#include "Language.h"
 #include "MainState.h"
+#include "RuleWords.h"
 
 #include <QString>
 #include <QStringList>
 
-inline constexpr int kRuleFieldCount = 6;
-
-// The six field words (FilterRule::Field order) in a language.
-QStringList RuleFieldWords(int languageFlag);
-// The conditions the wizard offers for a field; empty for an unknown field.
-QStringList RuleConditionWords(int field, int languageFlag);
 // The content suggestions the wizard offers for a field; empty for an unknown field.
-QStringList RuleContentSuggestions(int field, int languageFlag);
+QStringList RuleContentSuggestions(int field, Language language);
 // Whether a condition compares with a content text (false: "Em branco", "Todo numérico", ...).
 bool RuleConditionTakesContent(int field, int condition);
 

@@ -19,8 +19,8 @@ bool IsEmptyDataFile(const QString& path) {
     return info.exists() && info.isFile() && info.size() == 0;
 }
 
-QString EmptyDataFileReason(int languageFlag) {
-    return pick(languageFlag, "o arquivo está vazio", "the file is empty");
+QString EmptyDataFileReason(Language language) {
+    return pick(language, "o arquivo está vazio", "the file is empty");
 }
 
 QString SetAside(const QString& path, QDate day, QString* error) {
@@ -42,15 +42,15 @@ QString SetAside(const QString& path, QDate day, QString* error) {
     return QString();
 }
 
-QString SetAsideUnreadableFile(const QString& path, const QString& reason, int languageFlag) {
+QString SetAsideUnreadableFile(const QString& path, const QString& reason, Language language) {
     const QString name = QFileInfo(path).fileName();
     QString moveError;
     const QString keptAs = SetAside(path, Clock::today(), &moveError);
     if (keptAs.isEmpty())
-        return pick(languageFlag, "O arquivo %1 não pôde ser lido (%2) nem guardado à parte (%3).",
+        return pick(language, "O arquivo %1 não pôde ser lido (%2) nem guardado à parte (%3).",
                     "The file %1 could not be read (%2) nor set aside (%3).")
             .arg(name, reason, moveError);
-    return pick(languageFlag,
+    return pick(language,
                 "O arquivo %1 não pôde ser lido (%2). Ele foi guardado como %3 e não será "
                 "sobrescrito.",
                 "The file %1 could not be read (%2). It was kept as %3 and will not be "

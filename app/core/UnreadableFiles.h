@@ -9,13 +9,15 @@
 // the next save make the loss final without a word.
 #pragma once
 
+#include "Language.h"
+
 #include <QDate>
 #include <QString>
 
 // True when the file exists and holds no byte.
 bool IsEmptyDataFile(const QString& path);
-// The reason given for such a file (0 Portuguese, 1 English).
-QString EmptyDataFileReason(int languageFlag);
+// The reason given for such a file.
+QString EmptyDataFileReason(Language language);
 
 // Moves the file to its dated name beside it; returns that path, or "" when it could not be
 // moved (error gets why).
@@ -23,7 +25,7 @@ QString SetAside(const QString& path, QDate day, QString* error = nullptr);
 
 // Moves an unreadable data file aside (dated by the clock) and returns what the user is told:
 // which file could not be read, why, and where it is now (or that it could not be moved).
-QString SetAsideUnreadableFile(const QString& path, const QString& reason, int languageFlag);
+QString SetAsideUnreadableFile(const QString& path, const QString& reason, Language language);
 
 // Removes a data file whose contents would be empty; a missing file is fine.
 bool RemoveEmptiedDataFile(const QString& path, QString* error = nullptr);

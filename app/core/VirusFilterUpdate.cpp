@@ -5,7 +5,7 @@
 #include "Language.h"
 #include "ListEditing.h"
 #include "MainState.h"
-#include "Reasons.h"
+#include "RuleWords.h"
 #include "StoredWords.h"
 
 #include <QSet>
@@ -48,13 +48,13 @@ bool holdsNoRule(const TExtGridData& rules, int row) {
     return true;
 }
 
-void writeRule(TExtGridData& rules, int row, const NewRule& rule, int languageFlag) {
+void writeRule(TExtGridData& rules, int row, const NewRule& rule, Language language) {
     rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     if (!rules.HasCheckBox(FilterRule::Active, row))
         rules.AddCheckBox(FilterRule::Active, row, false, true);
-    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(rule.field, languageFlag));
+    rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(rule.field, language));
     rules.SetCells(FilterRule::ConditionWord, row,
-                   FilterConditionWord(rule.field, FilterRule::Virus, languageFlag));
+                   FilterConditionWord(rule.field, FilterRule::Virus, language));
     rules.SetCells(FilterRule::Content, row, rule.value);
     rules.SetCellAsInteger(FilterRule::FieldIndex, row, rule.field);
     rules.SetCellAsInteger(FilterRule::ConditionIndex, row, FilterRule::Virus);
@@ -62,7 +62,7 @@ void writeRule(TExtGridData& rules, int row, const NewRule& rule, int languageFl
 
 } // namespace
 
-VirusUpdateMerge MergeVirusFilterUpdate(TExtGridData& rules, QStringView text, int languageFlag) {
+VirusUpdateMerge MergeVirusFilterUpdate(TExtGridData& rules, QStringView text, Language language) {
     using Result = VirusUpdateMerge::Result;
     QSet<QString> present;
     std::vector<int> freeRows;
@@ -117,23 +117,23 @@ VirusUpdateMerge MergeVirusFilterUpdate(TExtGridData& rules, QStringView text, i
     for (int row = std::max(oldRowCount, 1); row < rules.RowCount(); ++row)
         freeRows.push_back(row);
     for (size_t i = 0; i < added.size(); ++i)
-        writeRule(rules, freeRows[i], added[i], languageFlag);
+        writeRule(rules, freeRows[i], added[i], language);
     return {Result::Merged, int(added.size())};
 }
 
-QString VirusUpdateRefusedText(const VirusUpdateMerge& merge, int languageFlag) {
+QString VirusUpdateRefusedText(const VirusUpdateMerge& merge, Language language) {
     switch (merge.result) {
     case VirusUpdateMerge::Result::Merged:
         break;
     case VirusUpdateMerge::Result::TooManyNew:
-        return pick(languageFlag,
+        return pick(language,
                     "A atualização do filtro foi recusada: ela incluiria mais de %1 filtros "
                     "novos. Nenhum filtro foi alterado.",
                     "The filter update was refused: it would add more than %1 new filters. No "
                     "filter was changed.")
             .arg(kMaxVirusUpdateRules);
     case VirusUpdateMerge::Result::GridFull:
-        return pick(languageFlag,
+        return pick(language,
                     "A atualização do filtro foi recusada: a tabela de filtros passaria de %1 "
                     "filtros. Nenhum filtro foi alterado.",
                     "The filter update was refused: the filter table would hold more than %1 "

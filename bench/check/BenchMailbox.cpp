@@ -1,7 +1,8 @@
 #include "BenchMailbox.h"
 
 #include "MainState.h"
-#include "Reasons.h"
+#include "RuleWords.h"
+#include "StoredWords.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -264,7 +265,7 @@ void AddBenchUserRules(MainState& state) {
         grid.SetCells(R::ConditionWord, row,
                       FilterConditionWord(rule.field, rule.condition, state.LanguageFlag));
         grid.SetCells(R::Content, row, QString::fromUtf8(rule.content));
-        grid.SetCells(R::Active, row, QStringLiteral("T"));
+        grid.SetCells(R::Active, row, QString::fromUtf16(StoredWord::Ticked));
         grid.AddCheckBox(R::Active, row, false, true);
         grid.SetCellAsInteger(R::FieldIndex, row, rule.field);
         grid.SetCellAsInteger(R::ConditionIndex, row, rule.condition);

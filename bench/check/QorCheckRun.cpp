@@ -7,6 +7,7 @@
 #include "QorApplication.h"
 #include "ScriptedPrompter.h"
 #include "Settings.h"
+#include "StoredWords.h"
 #include "UQor50.h"
 
 #include <QAction>
@@ -37,8 +38,8 @@ void addAccount(MainState& state, const QorCheckSettings& settings) {
     accounts.SetCells(AccountRow::Pop3Server, row, settings.host);
     accounts.SetCells(AccountRow::SmtpServer, row, settings.host);
     accounts.SetCells(AccountRow::Address, row, QStringLiteral("user@example.net"));
-    accounts.SetCells(AccountRow::Origin, row, QStringLiteral("Usuário"));
-    accounts.SetCells(AccountRow::WebMail, row, QStringLiteral("N"));
+    accounts.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
+    accounts.SetCells(AccountRow::WebMail, row, QString::fromUtf16(StoredWord::WebMailNo));
     SetAccountPassword(accounts, row, settings.password, state.LanguageFlag);
 }
 

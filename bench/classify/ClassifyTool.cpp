@@ -11,6 +11,7 @@
 #include "MainState.h"
 #include "MessageParseQueue.h"
 #include "Reasons.h"
+#include "StoredWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
                                     QString(),
                                     QStringLiteral("localhost"),
                                     account,
-                                    QStringLiteral("N")};
+                                    QString::fromUtf16(StoredWord::WebMailNo)};
     const QDir base(QDir(messageDir).absolutePath());
     std::string out;
     QElapsedTimer timer;
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
                                   ? path.sliced(prefix.size())
                                   : base.relativeFilePath(QFileInfo(path).absoluteFilePath()));
         out += ", \"marked\": ";
-        out += state.Adv.Cells(MessageRow::Tick, row) == u"T" ? "true" : "false";
+        out += state.Adv.Cells(MessageRow::Tick, row) == StoredWord::Ticked ? "true" : "false";
         out += ", \"sender\": ";
         AppendJsonString(out, state.Adv.Cells(MessageRow::Sender, row));
         out += ", \"subject\": ";

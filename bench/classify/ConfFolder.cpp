@@ -65,6 +65,6 @@ bool LoadConfFolder(MainState& state, const QString& confDir, QString* error) {
     LoadSwitches(state, dir + QStringLiteral("Sistema.ini"));
     QFile language(dir + QStringLiteral("Idioma.txt"));
     if (language.open(QIODevice::ReadOnly))
-        state.LanguageFlag = language.readLine().trimmed().toInt() == 1 ? 1 : 0;
+        state.LanguageFlag = LanguageOfStoredText(language.readLine());
     return true;
 }

@@ -149,7 +149,7 @@ double TimeWindow(double& cpu) {
             images.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
     QuitOnFinishedBox answers;
     ScopedPrompter use(answers);
-    TFenviar window(deleted, 0, QStringLiteral("127.0.0.1"), &images);
+    TFenviar window(deleted, Language::Portuguese, QStringLiteral("127.0.0.1"), &images);
     window.show();
     window.RNexiste->click();
     window.cone->SetValue(kConnections);
@@ -160,7 +160,7 @@ double TimeWindow(double& cpu) {
     QCoreApplication::exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
-    const QString delivered = SendResultText(0, 0);
+    const QString delivered = SendResultText(0, Language::Portuguese);
     int failures = 0;
     for (int row = 1; row <= kRecipients; ++row)
         if (window.SendList().Cells(TFenviar::ColResult, row) != delivered && failures++ < 5)

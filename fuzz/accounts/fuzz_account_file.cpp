@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::writeFile(fixture.file,
                     QByteArrayView(reinterpret_cast<const char*>(data + 1), qint64(size - 1)));
     const bool libraryPresent = data[0] & 1;
-    state.LanguageFlag = (data[0] >> 1) & 1;
+    state.LanguageFlag = LanguageOf((data[0] >> 1) & 1);
     state.AccountLibraryList = libraryPresent ? kLibrary : QStringList();
     LoadAccounts(state, libraryPresent);
     check(state.CheckRow == state.AdvContas.RowCount() && state.CheckRow >= 2);

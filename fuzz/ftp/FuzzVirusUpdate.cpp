@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MainState state;
     TExtGridData& rules = state.AdvFiltros;
     const int rowsBefore = rules.RowCount();
-    const VirusUpdateMerge merge = MergeVirusFilterUpdate(rules, text, 0);
+    const VirusUpdateMerge merge = MergeVirusFilterUpdate(rules, text, Language::Portuguese);
     if (merge.result != VirusUpdateMerge::Result::Merged) {
         if (merge.added != 0 || rules.RowCount() != rowsBefore ||
             !rules.CellIsEmpty(FilterRule::Content, 1))
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (filled != merge.added || filled > kMaxVirusUpdateRules ||
         rules.RealColCount() != FilterRule::Count ||
-        MergeVirusFilterUpdate(rules, text, 1).added != 0)
+        MergeVirusFilterUpdate(rules, text, Language::English).added != 0)
         std::abort();
     return 0;
 }

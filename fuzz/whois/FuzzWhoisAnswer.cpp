@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList codes{QStringLiteral("br"), QStringLiteral("com.br")};
     const QStringList names{QStringLiteral("Brasil")};
     const QStringList servers{QStringLiteral("whois.registro.br")};
-    const WhoisServerChoice choice = FindCountryWhoisServer(domain, codes, names, servers, 0);
+    const WhoisServerChoice choice =
+        FindCountryWhoisServer(domain, codes, names, servers, Language::Portuguese);
     if (!choice.disabled && choice.server.isEmpty())
         std::abort();
     return 0;

@@ -184,7 +184,7 @@ TEST(Accounts, FailedSaveTellsTheUserAndStillHidesTheColumns) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.message.startsWith(
         QString::fromUtf8("Não foi possível gravar o arquivo QorContas.ini")));
-    state.LanguageFlag = 1;
+    state.LanguageFlag = Language::English;
     outcome = SaveAccounts(state);
     EXPECT_TRUE(outcome.message.startsWith("Could not save the file QorContas.ini"));
     EXPECT_FALSE(state.AdvContas.IsColumnVisible(AccountRow::Scrambled));
@@ -281,26 +281,26 @@ TEST(Accounts, MatchedLibraryAccountTakesTheUsersSettings) {
 TEST(Accounts, StoringAPasswordSetsThePasswordState) {
     MainState state;
     TExtGridData& grid = state.AdvContas;
-    SetAccountPassword(grid, 1, "tatu", 0);
+    SetAccountPassword(grid, 1, "tatu", Language::Portuguese);
     EXPECT_EQ(grid.Cells(AccountRow::PasswordState, 1), "**********");
     EXPECT_EQ(grid.Cells(AccountRow::Scrambled, 1).size(), 4);
     EXPECT_EQ(AccountPassword(grid, 1), "tatu");
     // The empty password: asked at each check.
-    SetAccountPassword(grid, 1, "", 0);
+    SetAccountPassword(grid, 1, "", Language::Portuguese);
     EXPECT_EQ(grid.Cells(AccountRow::PasswordState, 1), "Desativada");
     EXPECT_TRUE(grid.Cells(AccountRow::Scrambled, 1).isEmpty());
-    SetAccountPassword(grid, 1, "", 1);
+    SetAccountPassword(grid, 1, "", Language::English);
     EXPECT_EQ(grid.Cells(AccountRow::PasswordState, 1), "Disable");
 }
 
 TEST(Accounts, NewRowsTakeThePasswordStateOfTheLanguage) {
     TemporaryAppDir dir;
     MainState state;
-    state.LanguageFlag = 1;
+    state.LanguageFlag = Language::English;
     state.AccountLibraryList = {"001 Casa", "007 Provedor"};
     ASSERT_TRUE(LoadAccounts(state, true));
     EXPECT_EQ(state.AdvContas.Cells(AccountRow::PasswordState, 1), "Disable");
-    EXPECT_EQ(PasswordAskedState(0), "Desativada");
+    EXPECT_EQ(PasswordAskedState(Language::Portuguese), "Desativada");
 }
 
 // A start with an account file that cannot be read keeps the library's accounts and moves the

@@ -89,7 +89,7 @@ TEST(DataFileSet, FailedSaveTellsTheUserInTheirLanguage) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.message.startsWith(
         QString::fromUtf8("Não foi possível gravar o arquivo Lista.txt")));
-    state.LanguageFlag = 1;
+    state.LanguageFlag = Language::English;
     state.Favourites.assign({"E= a@b"});
     outcome = SaveFavorites(state);
     EXPECT_FALSE(outcome.ok);
@@ -111,9 +111,9 @@ TEST(DataFileSet, AnEmptyDataFileIsReportedAndSetAsideNotReadAsNoData) {
         {"Filter.log", LoadFilterLog},
     };
     const Clock::ScopedFixed clock(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
-    for (const int language : {0, 1}) {
+    for (const Language language : {Language::Portuguese, Language::English}) {
         TemporaryAppDir dir;
-        WriteBytes(dir.path("Conf/Idioma.txt"), language == 1 ? "1\r\n" : "0\r\n");
+        WriteBytes(dir.path("Conf/Idioma.txt"), language == Language::English ? "1\r\n" : "0\r\n");
         for (const auto& [name, load] : files) {
             const QString path = dir.path(QStringLiteral("Conf/") + QLatin1String(name));
             WriteBytes(path, "");
@@ -124,7 +124,7 @@ TEST(DataFileSet, AnEmptyDataFileIsReportedAndSetAsideNotReadAsNoData) {
             EXPECT_TRUE(QFile::exists(path + ".2026-12-01.bak")) << name;
             const QString kept = QLatin1String(name) + ".2026-12-01.bak";
             EXPECT_EQ(told,
-                      language == 1
+                      language == Language::English
                           ? QStringLiteral("The file %1 could not be read (the file is empty). It "
                                            "was kept as %2 and will not be overwritten.")
                                 .arg(QLatin1String(name), kept)

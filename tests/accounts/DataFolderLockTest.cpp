@@ -54,8 +54,9 @@ TEST_F(DataFolder, ASecondCopyFindsTheFolderHeldUntilTheFirstLetsGo) {
     }
     EXPECT_FALSE(QFile::exists(lockPath()));
     EXPECT_EQ(LockDataFolder()->state(), DataFolderLock::State::Held);
-    EXPECT_EQ(AlreadyRunningText(0), QString::fromUtf8("O Qor já está em execução"));
-    EXPECT_EQ(AlreadyRunningText(1), QStringLiteral("Qor is already running"));
+    EXPECT_EQ(AlreadyRunningText(Language::Portuguese),
+              QString::fromUtf8("O Qor já está em execução"));
+    EXPECT_EQ(AlreadyRunningText(Language::English), QStringLiteral("Qor is already running"));
 }
 
 // A copy that dies (crash, kill) leaves its lock file behind; the next start takes it over.

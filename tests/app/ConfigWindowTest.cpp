@@ -237,7 +237,7 @@ private Q_SLOTS:
     }
 
     void textsFollowTheLanguageAtEachShow_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("blankSender");
         QTest::addColumn<QString>("bothBlank");
@@ -246,12 +246,12 @@ private Q_SLOTS:
         // The first label names this program.
         QTest::addColumn<QString>("intro");
         QTest::newRow("Portuguese")
-            << 0 << QString::fromUtf8("Configuração") << "Emitente em branco"
+            << Language::Portuguese << QString::fromUtf8("Configuração") << "Emitente em branco"
             << QString::fromUtf8("Emitente e destinatário em branco") << "IP do Servidor DNS"
             << "para Enviar mensagens"
             << QString::fromUtf8("Além dos filtros existentes e configuráveis pelo usuário o Qor "
                                  "possui os seguintes filtros internos");
-        QTest::newRow("English") << 1 << "Setup"
+        QTest::newRow("English") << Language::English << "Setup"
                                  << "Blank From: "
                                  << "Blank From: and TO: "
                                  << "DNS Server IP"
@@ -260,7 +260,7 @@ private Q_SLOTS:
     }
 
     void textsFollowTheLanguageAtEachShow() {
-        QFETCH(int, language);
+        QFETCH(Language, language);
         QFETCH(QString, caption);
         QFETCH(QString, blankSender);
         QFETCH(QString, bothBlank);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QFETCH(QString, sendPage);
         QFETCH(QString, intro);
         Folder folder;
-        int flag = 1 - language;
+        Language flag = OtherLanguage(language);
         TFconfig window([&flag] { return flag; });
         window.show();
         window.hide();

@@ -51,7 +51,7 @@ class HelpWindowTest : public QObject {
 private Q_SLOTS:
     void everyTopicHasAPageInBothLanguages() {
         AppPaths::ScopedAppDir appDir(shippedDataDir());
-        for (int language : {0, 1}) {
+        for (const Language language : {Language::Portuguese, Language::English}) {
             for (const QString& topic : TFHelp::topics()) {
                 const QString path = TFHelp::pagePath(topic, language);
                 QVERIFY2(QFile::exists(path), qPrintable(path));
@@ -84,10 +84,10 @@ private Q_SLOTS:
 
     void aTopicOpensInTheLanguageGiven() {
         AppPaths::ScopedAppDir appDir(shippedDataDir());
-        TFHelp portuguese(0);
+        TFHelp portuguese(Language::Portuguese);
         QVERIFY(portuguese.openTopic(QString::fromLatin1(HelpTopic::Statistics)));
         QCOMPARE(portuguese.Browser->documentTitle(), QStringLiteral("Estatísticas"));
-        TFHelp english(1);
+        TFHelp english(Language::English);
         QVERIFY(english.openTopic(QString::fromLatin1(HelpTopic::Statistics)));
         QCOMPARE(english.Browser->documentTitle(), QStringLiteral("Statistics"));
         english.BIndex->click();
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void onlyPlainTopicNamesArePages() {
         QFETCH(QString, topic);
         AppPaths::ScopedAppDir appDir(shippedDataDir());
-        TFHelp window(0);
+        TFHelp window(Language::Portuguese);
         QVERIFY(!window.openTopic(topic));
         QVERIFY(window.Browser->toPlainText().contains(QStringLiteral("não foi encontrada")));
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
         writeText(dir.filePath(QStringLiteral("Conf/secret.html")),
                   "<html><head><title>Secret</title></head></html>");
         RecordingOpener opener;
-        TFHelp window(1);
+        TFHelp window(Language::English);
         QVERIFY(window.openTopic(QStringLiteral("index")));
 
         // Followed: a page beside this one.
@@ -153,7 +153,7 @@ private Q_SLOTS:
         writeText(dir.filePath(QStringLiteral("Conf/Sistema.ini")), "[Sistema]");
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("Conf/Sistema.ini")),
                             dir.filePath(QStringLiteral("Help/pt/link.png"))));
-        TFHelp window(0);
+        TFHelp window(Language::Portuguese);
         QVERIFY(window.openTopic(QStringLiteral("index")));
         const auto load = [&](const char* name) {
             return window.Browser->loadResource(QTextDocument::ImageResource,

@@ -13,7 +13,7 @@ class WaitAndAboutTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void theWaitWindowShowsItsCaptionAndAnimates_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("flag"); // as the language file stores it
         QTest::addColumn<QString>("caption");
         QTest::newRow("Portuguese") << 0 << "Qor 5.0 - Aguardar";
         QTest::newRow("English") << 1 << "Qor 5.0 - Wait";
@@ -21,11 +21,11 @@ private Q_SLOTS:
     }
 
     void theWaitWindowShowsItsCaptionAndAnimates() {
-        QFETCH(int, language);
+        QFETCH(int, flag);
         QFETCH(QString, caption);
         TFApres wait;
         QVERIFY(!wait.isVisible());
-        wait.showWait(language);
+        wait.showWait(LanguageOf(flag));
         QVERIFY(wait.isVisible());
         QCOMPARE(wait.RxGradientCaption1->text(), caption);
         QVERIFY(wait.Animate1->isActive());
@@ -37,7 +37,7 @@ private Q_SLOTS:
     }
 
     void theAboutBoxSpeaksTheLanguageGiven_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("flag"); // as the language file stores it
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("help");
         QTest::addColumn<QString>("word");
@@ -53,11 +53,11 @@ private Q_SLOTS:
     }
 
     void theAboutBoxSpeaksTheLanguageGiven() {
-        QFETCH(int, language);
+        QFETCH(int, flag);
         QFETCH(QString, title);
         QFETCH(QString, help);
         QFETCH(QString, word);
-        TFSobre box(language);
+        TFSobre box(LanguageOf(flag));
         QCOMPARE(box.windowTitle(), title);
         QCOMPARE(box.BHelp->text(), help);
         QVERIFY(box.LAbout->text().contains(word));
@@ -79,7 +79,7 @@ private Q_SLOTS:
             static_cast<TFSobre&>(about).BHelp->click();
             static_cast<TFSobre&>(about).BOk->click();
         });
-        TFSobre::showAbout(1);
+        TFSobre::showAbout(Language::English);
         QCOMPARE(script.dialogsOpened(), QStringList({"TFSobre", "TFHelp"}));
         QCOMPARE(helpTitle, QStringLiteral("Qor Help"));
     }

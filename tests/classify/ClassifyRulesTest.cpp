@@ -627,8 +627,8 @@ TEST_F(ClassifyFixture, MessageTooComplexToReadWholeIsMarkedAndItsReadablePartsC
     EXPECT_EQ(ReasonsOf(state, second),
               (std::vector<SeenReason>{{"Provável Vírus: Anexo= fatura.exe", "Anexo Vírus", 21}}));
 
-    state.LanguageFlag = 1;
-    RenderReasonGrid(state.AdvMotivos, 1);
+    state.LanguageFlag = Language::English;
+    RenderReasonGrid(state.AdvMotivos, Language::English);
     EXPECT_EQ(ReasonsOf(state, row).back(),
               (SeenReason{"Message structure too complex to read whole", "System", 16}));
 }

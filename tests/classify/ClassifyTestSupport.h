@@ -5,6 +5,7 @@
 #include "Classifier.h"
 #include "MainState.h"
 #include "Reasons.h"
+#include "RuleWords.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -77,8 +77,8 @@ TEST(ClassifyReasons, RenderInBothLanguages) {
          "System"},
     };
     for (const RenderCase& c : cases) {
-        const RenderedReason pt = RenderReason(c.kind, c.args, 0);
-        const RenderedReason en = RenderReason(c.kind, c.args, 1);
+        const RenderedReason pt = RenderReason(c.kind, c.args, Language::Portuguese);
+        const RenderedReason en = RenderReason(c.kind, c.args, Language::English);
         EXPECT_EQ(pt.text, QString::fromUtf8(c.portuguese));
         EXPECT_EQ(pt.filter, QString::fromUtf8(c.portugueseFilter));
         EXPECT_EQ(en.text, QString::fromUtf8(c.english));
@@ -87,18 +87,18 @@ TEST(ClassifyReasons, RenderInBothLanguages) {
 }
 
 TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
-    state.LanguageFlag = 1;
+    state.LanguageFlag = Language::English;
     state.MyList.assign({QStringLiteral("anexo@assunto.example")});
     state.SpammerSwitch = true;
     const int row = Read("From: anexo@assunto.example\nTo: me@acct.example\nSubject: Anexo\n\nx\n");
     const std::vector<SeenReason> english{{"My List: anexo@assunto.example", "Black List", 16}};
     EXPECT_EQ(ReasonsOf(state, row), english);
 
-    RenderReasonGrid(state.AdvMotivos, 0);
+    RenderReasonGrid(state.AdvMotivos, Language::Portuguese);
     const std::vector<SeenReason> portuguese{
         {"Minha Lista: anexo@assunto.example", "Lista Negra", 16}};
     EXPECT_EQ(ReasonsOf(state, row), portuguese);
-    RenderReasonGrid(state.AdvMotivos, 1);
+    RenderReasonGrid(state.AdvMotivos, Language::English);
     EXPECT_EQ(ReasonsOf(state, row), english);
     EXPECT_EQ(ReasonKindAt(state.AdvMotivos, 1), ReasonKind::MyList);
     EXPECT_EQ(ReasonArgsAt(state.AdvMotivos, 1), QStringList{"anexo@assunto.example"});

@@ -183,10 +183,10 @@ TEST(DataFiles, FailedSaveIsReportedInBothLanguages) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(notAFolder), "x\r\n");
     EXPECT_TRUE(
-        SaveFailedMessage(0, path, error)
+        SaveFailedMessage(Language::Portuguese, path, error)
             .startsWith(QString::fromUtf8("Não foi possível gravar o arquivo Lista.txt (")));
-    EXPECT_TRUE(
-        SaveFailedMessage(1, path, error).startsWith("Could not save the file Lista.txt ("));
+    EXPECT_TRUE(SaveFailedMessage(Language::English, path, error)
+                    .startsWith("Could not save the file Lista.txt ("));
 }
 
 TEST(DataFiles, AddressListsIgnoreLetterCaseAndEmptyEntries) {

@@ -17,7 +17,8 @@ TEST(Language, OnlyOneIsEnglish) {
                  {1000, Language::Portuguese}};
     for (const auto& c : cases) {
         EXPECT_EQ(LanguageOf(c.flag), c.language) << c.flag;
-        EXPECT_EQ(pick(c.flag, "pt", "en"), c.language == Language::English ? "en" : "pt");
+        EXPECT_EQ(pick(LanguageOf(c.flag), "pt", "en"),
+                  c.language == Language::English ? "en" : "pt");
     }
 }
 
@@ -33,13 +34,14 @@ TEST(Language, StoredTextOfTheLanguageFile) {
         EXPECT_EQ(LanguageOfStoredText(c.text), c.language) << c.text;
 }
 
-// Texts made in the core follow the same rule as the windows.
+// A stored flag that is neither 0 nor 1 gives the core's Portuguese texts, as it does the windows'.
 TEST(Language, CoreTextsOfAnUnknownFlagArePortuguese) {
-    EXPECT_EQ(PasswordAskedState(3), PasswordAskedState(0));
-    EXPECT_EQ(SaveFailedMessage(3, QStringLiteral("a.ini"), QStringLiteral("x")),
-              SaveFailedMessage(0, QStringLiteral("a.ini"), QStringLiteral("x")));
-    EXPECT_EQ(RenderReason(ReasonKind::SizeWarning, {}, 3).text,
-              RenderReason(ReasonKind::SizeWarning, {}, 0).text);
-    EXPECT_NE(RenderReason(ReasonKind::SizeWarning, {}, 1).text,
-              RenderReason(ReasonKind::SizeWarning, {}, 0).text);
+    EXPECT_EQ(PasswordAskedState(LanguageOf(3)), PasswordAskedState(Language::Portuguese));
+    EXPECT_EQ(
+        SaveFailedMessage(LanguageOf(3), QStringLiteral("a.ini"), QStringLiteral("x")),
+        SaveFailedMessage(Language::Portuguese, QStringLiteral("a.ini"), QStringLiteral("x")));
+    EXPECT_EQ(RenderReason(ReasonKind::SizeWarning, {}, LanguageOf(3)).text,
+              RenderReason(ReasonKind::SizeWarning, {}, Language::Portuguese).text);
+    EXPECT_NE(RenderReason(ReasonKind::SizeWarning, {}, Language::English).text,
+              RenderReason(ReasonKind::SizeWarning, {}, Language::Portuguese).text);
 }

@@ -219,19 +219,19 @@ private Q_SLOTS:
         const struct {
             const char* name;
             QByteArray settings;
-            int language;
+            Language language;
             QString status;
         } cases[] = {
-            {"nothing listens", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n", 0,
-             QString::fromUtf8("Problema na coxeção conexão recusada")},
-            {"wrong password", server + "Senha=wrong\r\n", 0,
+            {"nothing listens", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n",
+             Language::Portuguese, QString::fromUtf8("Problema na coxeção conexão recusada")},
+            {"wrong password", server + "Senha=wrong\r\n", Language::Portuguese,
              QString::fromUtf8("Problema na coxeção usuário ou senha recusados pelo servidor")},
-            {"no such file", server + "ArquivoListaGeral=none.txt\r\n", 0,
+            {"no such file", server + "ArquivoListaGeral=none.txt\r\n", Language::Portuguese,
              QString::fromUtf8("Download failure: arquivo ou pasta não encontrado no servidor")},
-            {"no such folder", server + "PastaListaGeral=web/none\r\n", 1,
+            {"no such folder", server + "PastaListaGeral=web/none\r\n", Language::English,
              QStringLiteral("Download failure: file or folder not found on the server")},
-            {"refused in English", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n", 1,
-             QStringLiteral("Connection error connection refused")},
+            {"refused in English", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n",
+             Language::English, QStringLiteral("Connection error connection refused")},
         };
         peer.write("web/anti-spam/listanegrageral/lista.txt", "new@list.example\r\n");
         for (const auto& c : cases) {
@@ -305,9 +305,9 @@ private Q_SLOTS:
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
         }
-        QCOMPARE(FtpFailureText({FtpFailure::Cause::TooSlow}, 0),
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::TooSlow}, Language::Portuguese),
                  QString::fromUtf8("o servidor enviou os dados devagar demais"));
-        QCOMPARE(FtpFailureText({FtpFailure::Cause::TimedOut}, 1),
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::TimedOut}, Language::English),
                  QStringLiteral("the server did not answer in time"));
     }
 
@@ -430,7 +430,7 @@ private Q_SLOTS:
             update += "A;Virus phrase " + QByteArray::number(i) + "\r\n";
         peer.write("quindarelo/web/anti-spam/listaassunto/listavirus.txt", update);
         MainState state;
-        state.LanguageFlag = 1;
+        state.LanguageFlag = Language::English;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         int changed = 0;

@@ -8,6 +8,7 @@
 #include "MessageView.h"
 #include "Reasons.h"
 #include "RuleEditing.h"
+#include "RuleWords.h"
 #include "StoredWords.h"
 
 #include <QDir>
@@ -146,8 +147,8 @@ TEST_F(Lists, SubjectRulesAreAddedOnceAndSaved) {
 }
 
 TEST(RuleWords, EachFieldOffersItsConditions) {
-    EXPECT_EQ(RuleFieldWords(0).size(), kRuleFieldCount);
-    EXPECT_EQ(RuleFieldWords(1).last(), u"Body");
+    EXPECT_EQ(RuleFieldWords(Language::Portuguese).size(), kRuleFieldCount);
+    EXPECT_EQ(RuleFieldWords(Language::English).last(), u"Body");
     const struct {
         int field;
         qsizetype conditions;
@@ -160,9 +161,9 @@ TEST(RuleWords, EachFieldOffersItsConditions) {
                  {5, 2, QStringLiteral("Exatamente igual")},
                  {6, 0, QString()}};
     for (const auto& c : cases) {
-        const QStringList words = RuleConditionWords(c.field, 0);
+        const QStringList words = RuleConditionWords(c.field, Language::Portuguese);
         EXPECT_EQ(words.size(), c.conditions) << c.field;
-        EXPECT_EQ(RuleConditionWords(c.field, 1).size(), c.conditions) << c.field;
+        EXPECT_EQ(RuleConditionWords(c.field, Language::English).size(), c.conditions) << c.field;
         if (!words.isEmpty()) {
             EXPECT_EQ(words.last(), c.last);
         }
@@ -183,17 +184,18 @@ TEST(RuleWords, AnyFlagButOneIsPortuguese) {
     const QString hoax = QStringLiteral("MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}");
     for (const int flag : {0, 2, -1}) {
         SCOPED_TRACE(flag);
-        EXPECT_EQ(RuleFieldWords(flag).first(), u"Assunto");
-        EXPECT_EQ(RuleConditionWords(FilterRule::FieldSender, flag).last(),
+        EXPECT_EQ(RuleFieldWords(LanguageOf(flag)).first(), u"Assunto");
+        EXPECT_EQ(RuleConditionWords(FilterRule::FieldSender, LanguageOf(flag)).last(),
                   u"Mais da metade numérico");
-        const QStringList subjects = RuleContentSuggestions(FilterRule::FieldSubject, flag);
+        const QStringList subjects =
+            RuleContentSuggestions(FilterRule::FieldSubject, LanguageOf(flag));
         EXPECT_TRUE(subjects.contains(u"Papa vírus: abra o arquivo anexo agora {& vírus Papa }"));
         EXPECT_TRUE(subjects.contains(hoax));
     }
-    const QStringList english = RuleContentSuggestions(FilterRule::FieldSubject, 1);
+    const QStringList english = RuleContentSuggestions(FilterRule::FieldSubject, Language::English);
     EXPECT_TRUE(english.contains(u"Papa virus: open the attached file now {& virus Papa }"));
     EXPECT_FALSE(english.contains(hoax));
-    EXPECT_EQ(RuleContentSuggestions(FilterRule::FieldAttachment, 1),
+    EXPECT_EQ(RuleContentSuggestions(FilterRule::FieldAttachment, Language::English),
               QStringList{QStringLiteral("Happy99.exe")});
 }
 

@@ -69,7 +69,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageBlackList, 0));
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageBlackList, Language::Portuguese));
         QVERIFY(!window.BLNAdicionar->isEnabled()); // nothing typed yet
 
         const struct {
@@ -167,17 +167,17 @@ private Q_SLOTS:
     // The status bar says what a menu or speed button of the inbox added where, or that it was
     // there already; the note follows a switch of the language.
     void teachingFromTheInboxSaysWhatWentWhere_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<Language>("language");
         QTest::addColumn<QStringList>("notes");
         QTest::newRow("Portuguese")
-            << 0
+            << Language::Portuguese
             << QStringList{QString::fromUtf8("Adicionado à minha Lista Negra: offers@bulk.example"),
                            QString::fromUtf8("offers@bulk.example já está na minha Lista Negra."),
                            "Adicionado aos Favoritos: offers@bulk.example",
                            QString::fromUtf8("offers@bulk.example já está nos Favoritos."),
                            "Assunto adicionado aos Filtros: Grande oferta",
                            QString::fromUtf8("O assunto já está nos Filtros: Grande oferta")};
-        QTest::newRow("English") << 1
+        QTest::newRow("English") << Language::English
                                  << QStringList{
                                         "Added to my Black List: offers@bulk.example",
                                         "offers@bulk.example is already on my Black List.",
@@ -188,14 +188,14 @@ private Q_SLOTS:
     }
 
     void teachingFromTheInboxSaysWhatWentWhere() {
-        QFETCH(int, language);
+        QFETCH(Language, language);
         QFETCH(QStringList, notes);
         ProgramFolder folder;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+        (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
         const int row =
             classifyIntoInbox(window, message("Offers <offers@bulk.example>", "Grande oferta"));
         clickCell(window.Adv, 5, row);
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QVERIFY(answers.texts().isEmpty());
 
         // The other language says the same.
-        (language == 1 ? window.ToolButton2 : window.ToolButton1)->trigger();
-        QCOMPARE(window.StatusText(0), language == 1
+        (language == Language::English ? window.ToolButton2 : window.ToolButton1)->trigger();
+        QCOMPARE(window.StatusText(0), language == Language::English
                                            ? QString::fromUtf8("O assunto já está nos "
                                                                "Filtros: Grande oferta")
                                            : QStringLiteral("The subject is already in "
@@ -235,7 +235,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
 
         // Cancel writes nothing.
         answers.queueDialog([](QDialog& dialog) {
@@ -352,7 +352,8 @@ private Q_SLOTS:
         window.show();
         if (english)
             window.English1->trigger();
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, english ? 1 : 0));
+        window.Outlook1ItemClick(TFmain::PageCaption(
+            TFmain::PageFilters, english ? Language::English : Language::Portuguese));
         const auto onFirstPage = [&back](TFAssFiltro& w) {
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PagePrincipal));
             QCOMPARE(w.AssBVoltar->text(), back);
@@ -400,7 +401,8 @@ private Q_SLOTS:
     // meet, with their own reason; the page's switch takes the general list out of the check.
     void whatIsTaughtOnThePagesTicksTheNextMessage() {
         const auto teachGeneralList = [](TFmain& window) {
-            window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageBlackList, 0));
+            window.Outlook1ItemClick(
+                TFmain::PageCaption(TFmain::PageBlackList, Language::Portuguese));
             window.RBNacional->click();
             QTest::keyClicks(window.ENegra, "Bulk@Spam.example");
             window.BLNAdicionar->click();
@@ -427,7 +429,8 @@ private Q_SLOTS:
              {}},
             {"rule from the wizard",
              [](TFmain& w, ScriptedPrompter& answers) {
-                 w.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
+                 w.Outlook1ItemClick(
+                     TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
                  answers.queueDialog([](QDialog& dialog) {
                      auto& wizard = dynamic_cast<TFAssFiltro&>(dialog);
                      wizard.AssBAvancar->click();
@@ -476,7 +479,8 @@ private Q_SLOTS:
             window.State().CurrentMessageRow =
                 classifyIntoInbox(window, message("a@b.example", "Loteria"));
             window.Adicionaroassuntoaofiltro1->trigger();
-            window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, 0));
+            window.Outlook1ItemClick(
+                TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
             const int row = window.State().AdvFiltros.RowCount() - 1;
             clickCell(window.AdvFiltros, FilterRule::Active, row);
             QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, row), QStringLiteral("F"));

@@ -222,7 +222,7 @@ TEST_F(MessageViews, AnAttachmentNoProgramOpensIsReportedWithItsFolder) {
     const QString folderOfMessage =
         QDir(folder.path(QStringLiteral("Attachs")))
             .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
-    for (const int language : {0, 1}) {
+    for (const Language language : {Language::Portuguese, Language::English}) {
         window.State().LanguageFlag = language;
         const size_t before = answers.shown().size();
         viewBody(window, answers, row, [&](TFcorpo& viewer) {
@@ -238,7 +238,8 @@ TEST_F(MessageViews, AnAttachmentNoProgramOpensIsReportedWithItsFolder) {
         EXPECT_EQ(told.kind, ScriptedPrompter::Kind::Warning);
         EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(folderOfMessage)))
             << told.text.toStdString();
-        EXPECT_TRUE(told.text.contains(language == 0 ? u"Nenhum programa" : u"No program"))
+        EXPECT_TRUE(told.text.contains(language == Language::Portuguese ? u"Nenhum programa"
+                                                                        : u"No program"))
             << told.text.toStdString();
     }
     qputenv("PATH", path);
@@ -354,14 +355,14 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
     TFmain window;
     window.show();
     TExtGridData& accounts = window.State().AdvContas;
-    AddAccountRow(accounts, 0);
+    AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user1"));
     accounts.SetCells(AccountRow::Pop3Server, 1,
                       server.address() + u':' + QString::number(server.port()));
     accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user1@example.net"));
     accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
-    SetAccountPassword(accounts, 1, QStringLiteral("secret"), 0);
+    SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
     window.Bpegar->trigger();
     ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
     const MainState& state = window.State();

@@ -92,7 +92,7 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
         for (const QString& rule : c.rulesBefore)
             ASSERT_TRUE(contents(rules).contains(rule));
         const VirusUpdateMerge merge =
-            MergeVirusFilterUpdate(rules, u"A;phrase\r\nX;virus.exe\r\n", 0);
+            MergeVirusFilterUpdate(rules, u"A;phrase\r\nX;virus.exe\r\n", Language::Portuguese);
         EXPECT_EQ(merge.result, VirusUpdateMerge::Result::Merged);
         EXPECT_EQ(merge.added, 2);
         EXPECT_EQ(contents(rules), c.after);
@@ -110,7 +110,8 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
 TEST_F(VirusUpdate, LinesEndAtCrLfCrAndLf) {
     MainState state;
     const VirusUpdateMerge merge = MergeVirusFilterUpdate(
-        state.AdvFiltros, u"A;one\rA;two\r\nX;three.exe\n\rA;four\x01!\r\rX;five.exe", 1);
+        state.AdvFiltros, u"A;one\rA;two\r\nX;three.exe\n\rA;four\x01!\r\rX;five.exe",
+        Language::English);
     EXPECT_EQ(merge.added, 5);
     EXPECT_EQ(contents(state.AdvFiltros),
               QStringList({"one", "two", "three.exe", "four!", "five.exe"}));
@@ -123,15 +124,15 @@ TEST_F(VirusUpdate, LinesEndAtCrLfCrAndLf) {
 TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
     {
         MainState state;
-        const VirusUpdateMerge merge =
-            MergeVirusFilterUpdate(state.AdvFiltros, updateOf(kMaxVirusUpdateRules + 1), 0);
+        const VirusUpdateMerge merge = MergeVirusFilterUpdate(
+            state.AdvFiltros, updateOf(kMaxVirusUpdateRules + 1), Language::Portuguese);
         EXPECT_EQ(merge.result, VirusUpdateMerge::Result::TooManyNew);
         EXPECT_EQ(merge.added, 0);
         EXPECT_EQ(contents(state.AdvFiltros), QStringList({""}));
-        EXPECT_EQ(VirusUpdateRefusedText(merge, 0),
+        EXPECT_EQ(VirusUpdateRefusedText(merge, Language::Portuguese),
                   QString::fromUtf8("A atualização do filtro foi recusada: ela incluiria mais de "
                                     "1000 filtros novos. Nenhum filtro foi alterado."));
-        EXPECT_EQ(VirusUpdateRefusedText(merge, 1),
+        EXPECT_EQ(VirusUpdateRefusedText(merge, Language::English),
                   QStringLiteral("The filter update was refused: it would add more than 1000 "
                                  "new filters. No filter was changed."));
     }
@@ -139,32 +140,35 @@ TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
         // At the bound, with one line the grid already holds.
         MainState state;
         InsertFilterRow(state, subjectRule(QStringLiteral("VIRUS0.EXE")));
-        const VirusUpdateMerge merge =
-            MergeVirusFilterUpdate(state.AdvFiltros, updateOf(kMaxVirusUpdateRules + 1), 0);
+        const VirusUpdateMerge merge = MergeVirusFilterUpdate(
+            state.AdvFiltros, updateOf(kMaxVirusUpdateRules + 1), Language::Portuguese);
         EXPECT_EQ(merge.result, VirusUpdateMerge::Result::Merged);
         EXPECT_EQ(merge.added, kMaxVirusUpdateRules);
         EXPECT_EQ(state.AdvFiltros.RowCount(), kMaxVirusUpdateRules + 2);
-        EXPECT_TRUE(VirusUpdateRefusedText(merge, 0).isEmpty());
+        EXPECT_TRUE(VirusUpdateRefusedText(merge, Language::Portuguese).isEmpty());
     }
     {
         // A grid near its bound takes a small update only while it fits.
         MainState state;
         TExtGridData& rules = state.AdvFiltros;
-        ASSERT_EQ(MergeVirusFilterUpdate(rules, updateOf(kMaxVirusUpdateRules), 0).added,
-                  kMaxVirusUpdateRules);
+        ASSERT_EQ(
+            MergeVirusFilterUpdate(rules, updateOf(kMaxVirusUpdateRules), Language::Portuguese)
+                .added,
+            kMaxVirusUpdateRules);
         QString more;
         for (int i = 0; i < kMaxFilterRules - kMaxVirusUpdateRules - 1; ++i)
             more += QStringLiteral("A;phrase %1\n").arg(i);
-        ASSERT_EQ(MergeVirusFilterUpdate(rules, more, 0).added,
+        ASSERT_EQ(MergeVirusFilterUpdate(rules, more, Language::Portuguese).added,
                   kMaxFilterRules - kMaxVirusUpdateRules - 1);
         const QStringList before = contents(rules);
-        const VirusUpdateMerge full = MergeVirusFilterUpdate(rules, u"A;one\nA;two\n", 0);
+        const VirusUpdateMerge full =
+            MergeVirusFilterUpdate(rules, u"A;one\nA;two\n", Language::Portuguese);
         EXPECT_EQ(full.result, VirusUpdateMerge::Result::GridFull);
         EXPECT_EQ(contents(rules), before);
-        EXPECT_EQ(VirusUpdateRefusedText(full, 1),
+        EXPECT_EQ(VirusUpdateRefusedText(full, Language::English),
                   QStringLiteral("The filter update was refused: the filter table would hold "
                                  "more than 2000 filters. No filter was changed."));
-        EXPECT_EQ(MergeVirusFilterUpdate(rules, u"A;one\nA;ONE\n", 0).added, 1);
+        EXPECT_EQ(MergeVirusFilterUpdate(rules, u"A;one\nA;ONE\n", Language::Portuguese).added, 1);
         EXPECT_EQ(rules.RowCount(), kMaxFilterRules + 1);
     }
 }

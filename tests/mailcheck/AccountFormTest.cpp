@@ -61,7 +61,7 @@ protected:
 
 TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
     struct Case {
-        int language;
+        Language language;
         FormInput input;
         const char* message;
     };
@@ -80,28 +80,28 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
     cyrillic.password = cyrillic.confirmation = kOutsideCodePage;
     cyrillicUser.user = QString::fromUtf8("пользователь");
     const Case cases[] = {
-        {0, noName, "Falta definir a conta"},
-        {1, noName, "Account missing"},
-        {0, noUser, "Falta definir a identificacao da conta"},
-        {0, noPop, "Falta definir o servidor POP"},
-        {1, noSmtp, "SMTP Server missing"},
-        {0, noEmail, "Falta definir o E-Mail"},
-        {0, mismatch, "Senhas não conferem"},
-        {1, mismatch, "Password mismacth"},
-        {0, nameAndUser, "Falta definir a conta"},
-        {1, lineBreak, "The user ID or the password holds invalid characters."},
-        {0, cyrillic,
+        {Language::Portuguese, noName, "Falta definir a conta"},
+        {Language::English, noName, "Account missing"},
+        {Language::Portuguese, noUser, "Falta definir a identificacao da conta"},
+        {Language::Portuguese, noPop, "Falta definir o servidor POP"},
+        {Language::English, noSmtp, "SMTP Server missing"},
+        {Language::Portuguese, noEmail, "Falta definir o E-Mail"},
+        {Language::Portuguese, mismatch, "Senhas não conferem"},
+        {Language::English, mismatch, "Password mismacth"},
+        {Language::Portuguese, nameAndUser, "Falta definir a conta"},
+        {Language::English, lineBreak, "The user ID or the password holds invalid characters."},
+        {Language::Portuguese, cyrillic,
          "A senha contém caracteres que não podem ser guardados (letras cirílicas, gregas, "
          "asiáticas ou símbolos especiais). Use somente letras do alfabeto latino, algarismos e "
          "sinais comuns."},
-        {1, cyrillic,
+        {Language::English, cyrillic,
          "The password holds characters that cannot be stored (Cyrillic, Greek or Asian letters "
          "or special symbols). Use only Latin letters, digits and common signs."},
-        {0, cyrillicUser,
+        {Language::Portuguese, cyrillicUser,
          "A identificação da conta contém caracteres que não podem ser guardados (letras "
          "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente letras do alfabeto "
          "latino, algarismos e sinais comuns."},
-        {1, cyrillicUser,
+        {Language::English, cyrillicUser,
          "The user ID holds characters that cannot be stored (Cyrillic, Greek or Asian letters "
          "or special symbols). Use only Latin letters, digits and common signs."},
     };
@@ -125,23 +125,23 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
 
 TEST_F(AccountForm, TheServerFieldTakesAPortFrom1To65535) {
     struct Case {
-        int language;
+        Language language;
         const char* pop;
         const char* message; // nullptr: accepted
     };
     const Case cases[] = {
-        {0, "pop.example.net:0",
+        {Language::Portuguese, "pop.example.net:0",
          "A porta do servidor POP deve ser um número de 1 a 65535 (servidor:porta)."},
-        {1, "pop.example.net:65536",
+        {Language::English, "pop.example.net:65536",
          "The POP server's port must be a number from 1 to 65535 (server:port)."},
-        {1, "pop.example.net:",
+        {Language::English, "pop.example.net:",
          "The POP server's port must be a number from 1 to 65535 "
          "(server:port)."},
-        {0, "[2001:db8::1]:x",
+        {Language::Portuguese, "[2001:db8::1]:x",
          "A porta do servidor POP deve ser um número de 1 a 65535 (servidor:porta)."},
-        {1, "pop example.net", "The POP server's name is not valid."},
-        {1, "pop.example.net:995", nullptr},
-        {0, "[2001:db8::1]:1110", nullptr},
+        {Language::English, "pop example.net", "The POP server's name is not valid."},
+        {Language::English, "pop.example.net:995", nullptr},
+        {Language::Portuguese, "[2001:db8::1]:1110", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pop);
@@ -199,7 +199,7 @@ TEST_F(AccountForm, AddingFillsTheFreeRowThenAppendsAndSavesTheScrambledPassword
 
 TEST_F(AccountForm, ALastRowWithANameButNoOriginIsKeptAndTheNewAccountAppended) {
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Library account"));
-    h.state.LanguageFlag = 1;
+    h.state.LanguageFlag = Language::English;
     h.prompter.queueDialog(fillForm({}));
     ASSERT_TRUE(AddAccountWithForm(h.state));
     ASSERT_EQ(accounts.RowCount(), 3);
@@ -254,7 +254,7 @@ TEST_F(AccountForm, AlteringWithoutASelectionWorksOnRowOneAndKeepsItsOtherColumn
 TEST_F(AccountForm, AnEmptiedPasswordIsAskedAgainInTheCurrentLanguage) {
     h.addAccount(QStringLiteral("Work"), QStringLiteral("worker"), QStringLiteral("pw1"),
                  QStringLiteral("pop.example.net"));
-    h.state.LanguageFlag = 1;
+    h.state.LanguageFlag = Language::English;
     h.state.CurrentAccountRow = 0;
     EXPECT_FALSE(ChangePasswordWithForm(h.state)); // no account selected: nothing opens
     EXPECT_TRUE(h.prompter.dialogsOpened().isEmpty());
@@ -269,22 +269,25 @@ TEST_F(AccountForm, AnEmptiedPasswordIsAskedAgainInTheCurrentLanguage) {
 }
 
 TEST_F(AccountForm, TextsFollowTheLanguage) {
-    for (int language : {0, 1}) {
+    for (const Language language : {Language::Portuguese, Language::English}) {
         h.state.LanguageFlag = language;
         h.state.AddAccountMode = true;
         TFincluiconta form(h.state);
         form.show();
-        EXPECT_EQ(form.windowTitle(), language == 0
+        EXPECT_EQ(form.windowTitle(), language == Language::Portuguese
                                           ? "Assistente para manutenção das contas do correio"
                                           : "Mail account wizzard");
-        EXPECT_EQ(form.L2->text(), language == 0 ? "Conta" : "Account name (unique)");
-        EXPECT_EQ(form.Button2->text(), language == 0 ? "&Cancelar" : "&Cancel");
+        EXPECT_EQ(form.L2->text(),
+                  language == Language::Portuguese ? "Conta" : "Account name (unique)");
+        EXPECT_EQ(form.Button2->text(), language == Language::Portuguese ? "&Cancelar" : "&Cancel");
         h.state.CheckRow = 1;
         TFsenhaTMP prompt(h.state);
         prompt.show();
-        EXPECT_EQ(prompt.Csenha->text(),
-                  language == 0 ? "Guardar a senha desta conta" : "Save this password");
-        EXPECT_EQ(prompt.GroupBox1->title(), language == 0 ? "Solicitação da senha" : "Password");
+        EXPECT_EQ(prompt.Csenha->text(), language == Language::Portuguese
+                                             ? "Guardar a senha desta conta"
+                                             : "Save this password");
+        EXPECT_EQ(prompt.GroupBox1->title(),
+                  language == Language::Portuguese ? "Solicitação da senha" : "Password");
     }
 }
 
@@ -361,7 +364,7 @@ TEST_F(PasswordPrompt, APasswordWithALineBreakIsRefused) {
 // A password the account file cannot keep is refused when it is to be stored, in the current
 // language; for this check alone it is used as typed.
 TEST_F(PasswordPrompt, APasswordOutsideTheCodePageIsUsedButNeverStored) {
-    for (const int language : {0, 1}) {
+    for (const Language language : {Language::Portuguese, Language::English}) {
         h.state.LanguageFlag = language;
         bool stillOpen = false;
         h.prompter.queueDialog([&](QDialog& dialog) {
@@ -373,7 +376,7 @@ TEST_F(PasswordPrompt, APasswordOutsideTheCodePageIsUsedButNeverStored) {
         ASSERT_FALSE(h.prompter.shown().empty());
         EXPECT_EQ(h.prompter.shown().back().text,
                   QString::fromUtf8(
-                      language == 0
+                      language == Language::Portuguese
                           ? "A senha contém caracteres que não podem ser guardados (letras "
                             "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente "
                             "letras do alfabeto latino, algarismos e sinais comuns. Para usá-la "

@@ -194,7 +194,7 @@ TEST_F(DovecotCheck, AMessageDeletedElsewhereIsReportedAndNoOtherTakesItsPlace) 
     ASSERT_EQ(h->runDeletion(), Outcome::Completed);
     EXPECT_EQ(remaining("user4"), QSet<QByteArray>{"a3"});
     EXPECT_EQ(h->prompter.texts().last(),
-              MailCheckTexts::messagesGone(0, QStringLiteral("Outra"), 1));
+              MailCheckTexts::messagesGone(Language::Portuguese, QStringLiteral("Outra"), 1));
     EXPECT_EQ(h->state.DeletedCount, 1);
     EXPECT_EQ(h->tickedSubjects(), QStringList{"a1"});
 }

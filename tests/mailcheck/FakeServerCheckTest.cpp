@@ -215,13 +215,13 @@ TEST_F(FakeServerCheck, AMessageWithAnUnreadableSizeIsReportedAndTheRestAreRead)
         "The server of account Account user gave an unreadable size for 1 message(s), which were "
         "not read: no. 2",
     };
-    for (int lang : {0, 1}) {
-        SCOPED_TRACE(lang);
+    for (const Language lang : {Language::Portuguese, Language::English}) {
+        SCOPED_TRACE(LanguageFlagOf(lang));
         makeHarness(20'000);
         h->state.LanguageFlag = lang;
         addAccount();
         ASSERT_EQ(h->runCheck(), Outcome::Completed);
-        EXPECT_EQ(h->prompter.texts(), QStringList{QString::fromUtf8(messages[lang])});
+        EXPECT_EQ(h->prompter.texts(), QStringList{pick(lang, messages[0], messages[1])});
         EXPECT_EQ(h->inboxColumn(MessageRow::Subject), (QStringList{"message 1", "message 3"}));
     }
 }
@@ -249,8 +249,9 @@ TEST_F(FakeServerCheck, WithoutUidlTheRightMessagesAreDeletedAfterTheMailboxChan
     EXPECT_EQ(deletions, QList<QByteArray>{"DELE 1"});
     EXPECT_EQ(deletedNotes(), (QStringList{"", "Excluída", "", ""}));
     EXPECT_EQ(h->tickedSubjects(), (QStringList{"message 1", "message 3", "message 3"}));
-    EXPECT_EQ(h->prompter.texts().last(),
-              MailCheckTexts::messagesGone(0, QStringLiteral("Account user"), 3));
+    EXPECT_EQ(
+        h->prompter.texts().last(),
+        MailCheckTexts::messagesGone(Language::Portuguese, QStringLiteral("Account user"), 3));
     EXPECT_EQ(h->state.DeletedCount, 1);
 }
 

@@ -29,7 +29,7 @@ TEST(SecureCheck, ADistantServerWithoutTlsIsNamedOncePerAccountAndRun) {
     server.messages.append(FakePop3Server::makeMessage("uid-1", 1));
     // No server counts as local, so this loopback server stands for a distant one.
     MailCheckHarness h(server.port(), 10'000, {QString(), false});
-    h.state.LanguageFlag = 1;
+    h.state.LanguageFlag = Language::English;
     h.state.MyList.append(QStringLiteral("sender1@example.org"));
     h.addAccount(QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("pw"),
                  server.host());
@@ -118,18 +118,20 @@ protected:
 
 TEST_F(SecureDovecotCheck, AnExpiredCertificateIsNamedForItsAccountAndTheOthersAreRead) {
     struct Case {
-        int language;
+        Language language;
         const char* told;
     };
     const Case cases[] = {
-        {0, "Não foi possível abrir uma conexão segura com o servidor da conta Old: o certificado "
-            "do servidor expirou. A senha não foi enviada."},
-        {1, "No secure connection could be opened with the server of account Old: the server's "
-            "certificate has expired. The password was not sent."},
+        {Language::Portuguese,
+         "Não foi possível abrir uma conexão segura com o servidor da conta Old: o certificado "
+         "do servidor expirou. A senha não foi enviada."},
+        {Language::English,
+         "No secure connection could be opened with the server of account Old: the server's "
+         "certificate has expired. The password was not sent."},
     };
     int delivered = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(LanguageFlagOf(c.language));
         good_->deliver(QStringLiteral("user1"),
                        makeMessage("Friend <friend@example.org>", "over TLS",
                                    "<tls" + QByteArray::number(++delivered) + "@qor.test>", 800));

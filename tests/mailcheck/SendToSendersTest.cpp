@@ -157,7 +157,8 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
     const QStringList senders = DeletedColumn(MessageRow::Sender);
     ASSERT_EQ(senders.size(), 6) << senders.join(u',').toStdString();
 
-    TFenviar window(h->state.AdvApagadas, 0, QStringLiteral("127.0.0.1"), &Images());
+    TFenviar window(h->state.AdvApagadas, Language::Portuguese, QStringLiteral("127.0.0.1"),
+                    &Images());
     window.show();
     const struct {
         QRadioButton* radio;
@@ -234,7 +235,8 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
 
 TEST_F(SendToSenders, ClosingWhileSendingLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(DeleteMessagesFrom({"quiet@silent.example"}));
-    auto* window = new TFenviar(h->state.AdvApagadas, 0, QStringLiteral("127.0.0.1"), &Images());
+    auto* window = new TFenviar(h->state.AdvApagadas, Language::Portuguese,
+                                QStringLiteral("127.0.0.1"), &Images());
     QPointer<TFenviar> alive(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -45,10 +45,10 @@ public: // the cases' set-up steps reach the server and the harness
     // Both languages of the status as it stands: as shown, then after a switch to English.
     std::pair<QString, QString> statusInBothLanguages() {
         const QString portuguese = h->status(0);
-        h->state.LanguageFlag = 1;
+        h->state.LanguageFlag = Language::English;
         h->check->retranslateStatus();
         const QString english = h->status(0);
-        h->state.LanguageFlag = 0;
+        h->state.LanguageFlag = Language::Portuguese;
         h->check->retranslateStatus();
         return {portuguese, english};
     }
@@ -231,8 +231,10 @@ TEST(ConnectionFailureKinds, TheSystemsWordsNameTheKindInEitherLanguage) {
         SCOPED_TRACE(c.status.serverText.toStdString());
         const ConnectionFailure kind = classifyConnectionFailure(c.status, c.connected);
         EXPECT_EQ(kind, c.kind);
-        EXPECT_EQ(MailCheckTexts::failureReason(0, kind), QString::fromUtf8(c.portuguese));
-        EXPECT_EQ(MailCheckTexts::failureReason(1, kind), QString::fromUtf8(c.english));
+        EXPECT_EQ(MailCheckTexts::failureReason(Language::Portuguese, kind),
+                  QString::fromUtf8(c.portuguese));
+        EXPECT_EQ(MailCheckTexts::failureReason(Language::English, kind),
+                  QString::fromUtf8(c.english));
     }
 }
 

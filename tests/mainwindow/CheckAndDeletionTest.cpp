@@ -33,18 +33,18 @@ FakePop3Server::Message message(int index, qsizetype bytes = 0) {
 // The one account of the window, on the scripted server.
 void setUpAccount(TFmain& window, const FakePop3Server& server) {
     TExtGridData& accounts = window.State().AdvContas;
-    AddAccountRow(accounts, 0);
+    AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));
     accounts.SetCells(AccountRow::Pop3Server, 1,
                       server.host() + u':' + QString::number(server.port()));
     accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user@example.net"));
     accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
-    SetAccountPassword(accounts, 1, QStringLiteral("secret"), 0);
+    SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
 }
 
-void chooseLanguage(TFmain& window, int language) {
-    (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+void chooseLanguage(TFmain& window, Language language) {
+    (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
     QCOMPARE(window.LanguageFlag(), language);
 }
 
@@ -93,13 +93,13 @@ private Q_SLOTS:
         QVERIFY(server.received.contains("DELE 1"));
 
         const struct {
-            int language;
+            Language language;
             const char* summary;
             const char* count;
             const char* kilobytes;
         } texts[] = {
-            {0, "Excluídas 1 mensagens com 1.227,00 Kb", "Mens: 2", "5 Kb"},
-            {1, "Message 1 deleted with 1,227.00 Kb", "Mess: 2", "5 Kb"},
+            {Language::Portuguese, "Excluídas 1 mensagens com 1.227,00 Kb", "Mens: 2", "5 Kb"},
+            {Language::English, "Message 1 deleted with 1,227.00 Kb", "Mess: 2", "5 Kb"},
         };
         for (const auto& t : texts) {
             chooseLanguage(window, t.language);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         window.State().MyList.append(QStringLiteral("sender2@example.org")); // ticks message 2
 
         const QColor yellow(255, 255, 0);
-        for (const int language : {0, 1}) {
+        for (const Language language : {Language::Portuguese, Language::English}) {
             chooseLanguage(window, language);
             QVERIFY(runToEnd(window, window.Bpegar));
             QCOMPARE(window.State().Adv.RowCount(), 5);

@@ -75,7 +75,7 @@ Seen look(TFmain& window, const ScriptedPrompter& answers) {
         if (top->isVisible())
             seen.shownWindows << top->objectName() + u'/' + top->metaObject()->className();
     seen.shownWindows.sort();
-    QStringList state{QString::number(window.LanguageFlag()),
+    QStringList state{QString::number(LanguageFlagOf(window.LanguageFlag())),
                       QString::number(window.CurrentPage()),
                       QString::number(window.State().MarkedCount),
                       QString::number(window.Running()),
@@ -97,14 +97,14 @@ void prepare(TFmain& window, const ProgramFolder& folder) {
     window.State().Adv.SetCells(MessageRow::Tick, 2, QStringLiteral("T"));
     window.AdvCheckBoxClick(MessageRow::Tick, 2, true);
     TExtGridData& accounts = window.State().AdvContas;
-    AddAccountRow(accounts, 0);
+    AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
-    SetAccountPassword(accounts, 1, QString(), 0);
-    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageAccounts, 0));
+    SetAccountPassword(accounts, 1, QString(), Language::Portuguese);
+    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageAccounts, Language::Portuguese));
     QTest::mouseClick(window.AdvContas->viewport(), Qt::LeftButton, {},
                       window.AdvContas->CellRect(1, 1).center());
-    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, 0));
+    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, Language::Portuguese));
     // The texts of the three messages, and the first one chosen.
     for (int row = 1; row <= 3; ++row) {
         window.State().HeaderTexts.append(QStringLiteral("Subject: Oferta %1").arg(row));
@@ -116,11 +116,10 @@ void prepare(TFmain& window, const ProgramFolder& folder) {
 }
 
 // The names in bold or italics of the help pages of a language.
-QStringList helpNames(int language) {
+QStringList helpNames(Language language) {
     QStringList names;
     const QString folder =
-        qEnvironmentVariable("QOR_SOURCE_DIR") +
-        (language == 1 ? QStringLiteral("/data/Help/en") : QStringLiteral("/data/Help/pt"));
+        qEnvironmentVariable("QOR_SOURCE_DIR") + pick(language, "/data/Help/pt", "/data/Help/en");
     static const QRegularExpression kName(QStringLiteral("<(b|i)>([^<]+)</\\1>"));
     for (const QFileInfo& page : QDir(folder).entryInfoList({QStringLiteral("*.html")})) {
         QFile file(page.filePath());
@@ -236,9 +235,9 @@ private Q_SLOTS:
                                      "Aquempertenceodomnio1",
                                      "Enviarmensagensaosselecionados1",
                                      "SBDeleta"};
-        for (int language : {0, 1}) {
-            (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
-            const QString notice = language == 1 ? kNoticeEn : kNoticePt;
+        for (const Language language : {Language::Portuguese, Language::English}) {
+            (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
+            const QString notice = language == Language::English ? kNoticeEn : kNoticePt;
             QStringList unavailable;
             for (QAction* action : reachableActions(window)) {
                 if (action->isEnabled() || byState.contains(nameOf(action)))
@@ -282,9 +281,9 @@ private Q_SLOTS:
 
         // With an account the page opens on it, and the buttons act on it.
         TExtGridData& accounts = window.State().AdvContas;
-        AddAccountRow(accounts, 0);
+        AddAccountRow(accounts, Language::Portuguese);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, 0));
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, Language::Portuguese));
         clickAccountsPage();
         QVERIFY(window.SBAltera->isEnabled());
         window.SBExclui->click();
@@ -297,8 +296,8 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        for (int language : {0, 1}) {
-            (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+        for (const Language language : {Language::Portuguese, Language::English}) {
+            (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
             // Each control's words, and whether one control with those words works.
             QHash<QString, bool> works;
             const auto note = [&works](const QString& text, bool available) {

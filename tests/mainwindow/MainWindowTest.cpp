@@ -7,6 +7,7 @@
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
 #include "Reasons.h"
+#include "RuleWords.h"
 #include "UConfig.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -54,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(!window.State().SpammerSwitch);
         QVERIFY(!window.State().MessageSizeSwitch);
         QVERIFY(window.State().BlankSubjectSwitch);
-        QCOMPARE(window.LanguageFlag(), 0);
+        QCOMPARE(window.LanguageFlag(), Language::Portuguese);
         window.show();
 
         QCOMPARE(listItems(window.LBNegra), QStringList({"spam@junk.example", "bulk@ads.example"}));
@@ -65,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(folder.path("Attachs")).isDir());
         QVERIFY(!window.State().CountryNames.isEmpty()); // the shipped domain table
 
-        QCOMPARE(window.LanguageFlag(), 1);
+        QCOMPARE(window.LanguageFlag(), Language::English);
         QCOMPARE(window.Bpegar->text(), QStringLiteral("&Get messages"));
         QCOMPARE(window.State().Adv.Cells(MessageRow::Sender, 0), QStringLiteral("Sender"));
         QCOMPARE(window.ActivityImage(TFmain::PicConnecting),
@@ -78,19 +80,19 @@ private Q_SLOTS:
     void theLanguageFileDecidesWithoutAnErrorBox_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("present");
-        QTest::addColumn<int>("language");
-        QTest::newRow("missing") << QByteArray() << false << 0;
-        QTest::newRow("English") << QByteArray("1\r\n") << true << 1;
-        QTest::newRow("Portuguese") << QByteArray("0\r\n") << true << 0;
-        QTest::newRow("other number") << QByteArray("2") << true << 0;
-        QTest::newRow("not a number") << QByteArray("abc\r\n1\r\n") << true << 0;
-        QTest::newRow("empty") << QByteArray() << true << 0;
+        QTest::addColumn<Language>("language");
+        QTest::newRow("missing") << QByteArray() << false << Language::Portuguese;
+        QTest::newRow("English") << QByteArray("1\r\n") << true << Language::English;
+        QTest::newRow("Portuguese") << QByteArray("0\r\n") << true << Language::Portuguese;
+        QTest::newRow("other number") << QByteArray("2") << true << Language::Portuguese;
+        QTest::newRow("not a number") << QByteArray("abc\r\n1\r\n") << true << Language::Portuguese;
+        QTest::newRow("empty") << QByteArray() << true << Language::Portuguese;
     }
 
     void theLanguageFileDecidesWithoutAnErrorBox() {
         QFETCH(QByteArray, content);
         QFETCH(bool, present);
-        QFETCH(int, language);
+        QFETCH(Language, language);
         ProgramFolder folder;
         if (present)
             folder.write("Conf/Idioma.txt", content);
@@ -99,14 +101,14 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         QCOMPARE(window.LanguageFlag(), language);
-        QCOMPARE(window.Bpegar->text(),
-                 language ? QStringLiteral("&Get messages") : QStringLiteral("&Ler mensagens"));
+        QCOMPARE(window.Bpegar->text(), pick(language, "&Ler mensagens", "&Get messages"));
         QVERIFY(answers.shown().empty());
         // Missing lists are empty lists.
         QCOMPARE(window.LBNegra->model()->rowCount(), 0);
         QCOMPARE(window.LBFavoritos->count(), 0);
         // The choice is written back at once.
-        QCOMPARE(folder.read("Conf/Idioma.txt"), language ? QByteArray("1\r\n") : "0\r\n");
+        QCOMPARE(folder.read("Conf/Idioma.txt"),
+                 pick(language, QByteArray("0\r\n"), QByteArray("1\r\n")));
     }
 
     void aProgramFolderWithoutAttachsThatCannotBeMadeStopsTheStart() {
@@ -306,6 +308,55 @@ private Q_SLOTS:
         window.Portugus1->trigger();
         QCOMPARE(data.Cells(col, 1), portuguese);
         QCOMPARE(folder.read("Conf/Idioma.txt"), QByteArray("0\r\n"));
+    }
+
+    // Every field and condition word a rule can hold goes over to the other language and comes
+    // back as it was, from either language; the body field's word keeps the language its rule
+    // was written in.
+    void everyRuleWordSwitchesBothWays() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        TExtGridData& rules = window.State().AdvFiltros;
+        const auto actionOf = [&window](Language language) {
+            return pick(language, window.Portugus1, window.English1);
+        };
+        const int count = int(std::max(kRuleFieldWords.size(), kRuleConditionWords.size()));
+        for (const Language written : {Language::Portuguese, Language::English}) {
+            const Language other = OtherLanguage(written);
+            actionOf(written)->trigger();
+            QCOMPARE(window.LanguageFlag(), written);
+            rules.SetRowCount(count + 1);
+            for (int row = 1; row <= count; ++row) {
+                const size_t i = size_t(row - 1);
+                rules.SetCells(FilterRule::FieldWord, row,
+                               i < kRuleFieldWords.size() ? pick(written, kRuleFieldWords[i])
+                                                          : QString());
+                rules.SetCells(FilterRule::ConditionWord, row,
+                               pick(written, kRuleConditionWords[i]));
+            }
+            actionOf(other)->trigger();
+            for (int row = 1; row <= count; ++row) {
+                const size_t i = size_t(row - 1);
+                if (i < kRuleFieldWords.size())
+                    QCOMPARE(
+                        rules.Cells(FilterRule::FieldWord, row),
+                        pick(i == FilterRule::FieldBody ? written : other, kRuleFieldWords[i]));
+                QCOMPARE(rules.Cells(FilterRule::ConditionWord, row),
+                         pick(other, kRuleConditionWords[i]));
+            }
+            actionOf(written)->trigger();
+            for (int row = 1; row <= count; ++row) {
+                const size_t i = size_t(row - 1);
+                if (i < kRuleFieldWords.size())
+                    QCOMPARE(rules.Cells(FilterRule::FieldWord, row),
+                             pick(written, kRuleFieldWords[i]));
+                QCOMPARE(rules.Cells(FilterRule::ConditionWord, row),
+                         pick(written, kRuleConditionWords[i]));
+            }
+        }
     }
 
     // Reasons are written anew from their kind and arguments: words of the other language
@@ -517,7 +568,7 @@ private Q_SLOTS:
             accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("ana"));
             accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("pop.example"));
             accounts.SetCells(AccountRow::Origin, 1, QStringLiteral("User"));
-            SetAccountPassword(accounts, 1, QStringLiteral("segredo"), 1);
+            SetAccountPassword(accounts, 1, QStringLiteral("segredo"), Language::English);
             addMessages(state, 3);
             state.Adv.SetCellImage(MessageRow::FilterImage, 2, ImageMarked, 0, 0);
             fillMessage(state.AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
@@ -536,7 +587,7 @@ private Q_SLOTS:
 
         TFmain next;
         next.show();
-        QCOMPARE(next.LanguageFlag(), 1);
+        QCOMPARE(next.LanguageFlag(), Language::English);
         QCOMPARE(next.State().Log.size(), 4);
         QCOMPARE(next.State().AdvContas.Cells(AccountRow::Name, 1), QStringLiteral("Casa"));
         QCOMPARE(AccountPassword(next.State().AdvContas, 1), QStringLiteral("segredo"));
@@ -621,9 +672,9 @@ private Q_SLOTS:
             if (!accounts.Cells(AccountRow::Name, accounts.RowCount() - 1).isEmpty())
                 accounts.SetRowCount(accounts.RowCount() + 1);
             const int row = accounts.RowCount() - 1;
-            AddAccountRow(accounts, 0);
+            AddAccountRow(accounts, Language::Portuguese);
             accounts.SetCells(AccountRow::Name, row, QString::fromLatin1(name));
-            accounts.SetCells(AccountRow::Origin, row, QString::fromUtf16(kUserOriginPt));
+            accounts.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
         }
         QCOMPARE(accounts.RowCount(), 3);
 

@@ -69,7 +69,7 @@ private Q_SLOTS:
         state.Adv.SetCells(MessageRow::WholeRead, 3, QString()); // only its header was read
         deleteAll(window);
         clickCell(window.Adv, MessageRow::Tick, 1);
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, 0));
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
         clickCell(window.AdvApagadas, MessageRow::Tick, 2); // takes the tick away
 
         const QColor none = ColorToQColor(clWindow);
@@ -154,7 +154,8 @@ private Q_SLOTS:
         TExtStringGrid* grid = window.Adv;
         if (deletedGrid) {
             deleteAll(window);
-            window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, 0));
+            window.Outlook1ItemClick(
+                TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
             grid = window.AdvApagadas;
         } else {
             clickCell(grid, MessageRow::Subject, 2); // "second": what the viewers work on

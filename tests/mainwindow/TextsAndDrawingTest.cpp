@@ -20,8 +20,8 @@
 namespace {
 
 // Switches the language as the user does, with the toolbar button.
-void chooseLanguage(TFmain& window, int language) {
-    (language == 1 ? window.ToolButton1 : window.ToolButton2)->trigger();
+void chooseLanguage(TFmain& window, Language language) {
+    (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
     QCOMPARE(window.LanguageFlag(), language);
 }
 
@@ -47,21 +47,22 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         TFmain window;
         window.show();
-        for (int language : {1, 0}) {
+        for (const Language language : {Language::English, Language::Portuguese}) {
             chooseLanguage(window, language);
             QCOMPARE(window.windowTitle(), QStringLiteral("Qor 5.0"));
         }
     }
 
     void messageBoxButtonsFollowTheLanguage_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<Language>("language");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("Portuguese") << 0 << QStringList{"&Sim", QString::fromUtf8("&Não")};
-        QTest::newRow("English") << 1 << QStringList{"&Yes", "&No"};
+        QTest::newRow("Portuguese")
+            << Language::Portuguese << QStringList{"&Sim", QString::fromUtf8("&Não")};
+        QTest::newRow("English") << Language::English << QStringList{"&Yes", "&No"};
     }
 
     void messageBoxButtonsFollowTheLanguage() {
-        QFETCH(int, language);
+        QFETCH(Language, language);
         QFETCH(QStringList, buttons);
         ProgramFolder folder;
         // The real message boxes, answered by a click on their No button.
@@ -97,10 +98,10 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         TExtGridData& accounts = window.State().AdvContas;
-        AddAccountRow(accounts, 0);
+        AddAccountRow(accounts, Language::Portuguese);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
         accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
-        SetAccountPassword(accounts, 1, QString(), 0);
+        SetAccountPassword(accounts, 1, QString(), Language::Portuguese);
 
         window.Bpegar->trigger();
         QTRY_VERIFY(!window.Running());
@@ -110,7 +111,7 @@ private Q_SLOTS:
                                    "não foi informada."));
         // Not the green of a run that did all it was asked.
         QCOMPARE(window.DDHLed1->litColor(), QColor(255, 160, 0));
-        chooseLanguage(window, 1);
+        chooseLanguage(window, Language::English);
         QCOMPARE(window.StatusText(0),
                  QStringLiteral("0 of 0 messages read. Account Casa not checked: no password was "
                                 "given."));
@@ -124,7 +125,7 @@ private Q_SLOTS:
         window.show();
         const QSize iconSize = window.Outlook1->iconSize();
         const QFontMetrics metrics = window.Outlook1->fontMetrics();
-        for (int language : {0, 1}) {
+        for (const Language language : {Language::Portuguese, Language::English}) {
             chooseLanguage(window, language);
             for (int page = 0; page < window.Outlook1->count(); ++page) {
                 const QListWidgetItem* item = window.Outlook1->item(page);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         MainState& state = window.State();
-        for (int language : {1, 0}) {
+        for (const Language language : {Language::English, Language::Portuguese}) {
             chooseLanguage(window, language);
             for (TExtGridData* grid :
                  {&state.Adv, &state.AdvApagadas, &state.AdvFiltros, &state.AdvContas}) {
@@ -199,9 +200,9 @@ private Q_SLOTS:
                 }
             }
         };
-        for (int language : {0, 1}) {
+        for (const Language language : {Language::Portuguese, Language::English}) {
             chooseLanguage(window, language);
-            const char* family = language == 1 ? "Black List" : "Lista Negra";
+            const char* family = language == Language::English ? "Black List" : "Lista Negra";
             answers.queueDialog(
                 [&](QDialog& dialog) { fits(dynamic_cast<TFCabec&>(dialog).AdvCabec, family); });
             window.N5->trigger();

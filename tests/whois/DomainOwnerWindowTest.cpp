@@ -92,7 +92,7 @@ private Q_SLOTS:
         peer.answer = "e-mail: dono@loja.de\r\n";
         MainState state;
         fillTable(state, peer);
-        state.LanguageFlag = 1;
+        state.LanguageFlag = Language::English;
         state.LookupSender = QStringLiteral("ana@loja.de");
         state.LookupReturnPath = QStringLiteral("bounce@loja.zz");
         TFdominio window(state, folder.path(QString()) + u'/');
@@ -136,13 +136,13 @@ private Q_SLOTS:
     }
 
     void enterLooksUpAndOnlyCancelGivesUp_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("cancelled");
-        QTest::newRow("portuguese") << 0 << "Consulta cancelada";
-        QTest::newRow("english") << 1 << "Lookup cancelled";
+        QTest::newRow("portuguese") << Language::Portuguese << "Consulta cancelada";
+        QTest::newRow("english") << Language::English << "Lookup cancelled";
     }
     void enterLooksUpAndOnlyCancelGivesUp() {
-        QFETCH(int, language);
+        QFETCH(Language, language);
         QFETCH(QString, cancelled);
         ProgramFolder folder;
         WhoisPeer peer;
@@ -187,19 +187,19 @@ private Q_SLOTS:
     }
 
     void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete_data() {
-        QTest::addColumn<int>("language");
+        QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("page");
         QTest::newRow("portuguese")
-            << 0
+            << Language::Portuguese
             << QString::fromUtf8("Resposta possivelmente incompleta: o servidor não terminou de "
                                  "responder\nPaís : Brasil\nowner: dono@loja.br\n");
         QTest::newRow("english")
-            << 1
+            << Language::English
             << QStringLiteral("Answer possibly incomplete: the server did not finish its answer\n"
                               "Country : Brasil\nowner: dono@loja.br\n");
     }
     void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete() {
-        QFETCH(int, language);
+        QFETCH(Language, language);
         QFETCH(QString, page);
         ProgramFolder folder;
         WhoisPeer peer;
@@ -275,7 +275,7 @@ private Q_SLOTS:
         // The deleted-messages menu acts on the row right-clicked, and only on a message.
         QVERIFY(!window.Aquempertenceodomnio1->isEnabled());
         fillMessage(window.State().AdvApagadas, 1, QStringLiteral("del@gone.example"), true);
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, 0));
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
         const QPoint cell = window.AdvApagadas->CellRect(4, 1).center();
         QContextMenuEvent menuKey(QContextMenuEvent::Mouse, cell,
                                   window.AdvApagadas->viewport()->mapToGlobal(cell));

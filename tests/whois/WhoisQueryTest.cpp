@@ -53,25 +53,26 @@ TEST(WhoisDomain, ServerComesFromTheWholeDomainThenItsLastLabel) {
     const QStringList codes{"com.br", "br", "de", "zz"};
     const QStringList names{"Brasil (comercial)", "Brasil", "Alemanha", "Lugar nenhum"};
     const QStringList servers{"whois.combr.example", "whois.br.example", "whois.de.example", ""};
-    WhoisServerChoice c = FindCountryWhoisServer("COM.BR", codes, names, servers, 0);
+    WhoisServerChoice c =
+        FindCountryWhoisServer("COM.BR", codes, names, servers, Language::Portuguese);
     EXPECT_EQ(c.server, "whois.combr.example");
-    c = FindCountryWhoisServer("loja.com.br", codes, names, servers, 0);
+    c = FindCountryWhoisServer("loja.com.br", codes, names, servers, Language::Portuguese);
     EXPECT_EQ(c.server, "whois.br.example");
     EXPECT_EQ(c.countryLine, QString::fromUtf8("País : Brasil"));
     EXPECT_FALSE(c.disabled);
     EXPECT_TRUE(c.message.isEmpty());
-    c = FindCountryWhoisServer("loja.DE", codes, names, servers, 1);
+    c = FindCountryWhoisServer("loja.DE", codes, names, servers, Language::English);
     EXPECT_EQ(c.countryLine, "Country : Alemanha");
     // A row without a server and an unknown code: no query, each with its message.
-    c = FindCountryWhoisServer("loja.zz", codes, names, servers, 0);
+    c = FindCountryWhoisServer("loja.zz", codes, names, servers, Language::Portuguese);
     EXPECT_TRUE(c.disabled);
-    EXPECT_EQ(c.message, WhoisNoServerMessage(0));
+    EXPECT_EQ(c.message, WhoisNoServerMessage(Language::Portuguese));
     EXPECT_EQ(c.countryLine, QString::fromUtf8("País : Lugar nenhum"));
-    c = FindCountryWhoisServer("loja.qq", codes, names, servers, 1);
+    c = FindCountryWhoisServer("loja.qq", codes, names, servers, Language::English);
     EXPECT_TRUE(c.disabled);
     EXPECT_EQ(c.message, "Letters of country in the domain is invalid");
     EXPECT_TRUE(c.countryLine.isEmpty());
-    EXPECT_TRUE(FindCountryWhoisServer("", codes, names, servers, 0).disabled);
+    EXPECT_TRUE(FindCountryWhoisServer("", codes, names, servers, Language::Portuguese).disabled);
 }
 
 // Runs one query to the peer and waits for its end.
