@@ -331,7 +331,7 @@ void TFmain::AccountsRightClick(const QPoint& point) {
 
 void TFmain::PopupMenu1Popup() {
     // The viewer waits until no check or deletion holds the POP3 client and changes the rows.
-    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && !m_running);
+    Vercorpodamensagem1->setEnabled(!m_running);
 }
 
 // --- ticks -------------------------------------------------------------------------------------
@@ -379,7 +379,7 @@ void TFmain::desmarcartodasasmensagens1Click() {
         Adv->SelectCell(qMax(0, Adv->Col()), 1);
 }
 
-// --- handlers of windows built elsewhere --------------------------------------------------------
+// --- the send window ---------------------------------------------------------------------------
 
 void TFmain::Enviarmensagensaosselecionados1Click() {
     // The send window for the ticked rows of AdvApagadas; it lives while it is shown. Without a

@@ -207,7 +207,6 @@ void TFmain::SetWindowTexts() {
     SetColumnTitles();
     SetPageTexts();
     SetHints();
-    SetUnavailableTips();
     UpdateLanguageActions();
 }
 
