@@ -41,11 +41,6 @@ QString noMessages(int lang) {
                 "No messages in selected account");
 }
 
-QString loginFailed(int lang) {
-    return pick(lang, "Identificação/Senha inválido ou problema na conexão.",
-                "UserID/Password invalid or connection failed");
-}
-
 QString noAccounts(int lang) {
     return pick(lang, "Você precisa informar as contas do correio",
                 "Please, setup your mail account information.");

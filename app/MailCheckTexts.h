@@ -22,7 +22,6 @@ QString kilobytesRead(int lang, qint64 kb);
 QString filtering(int lang);
 QString finished(int lang);
 QString noMessages(int lang);
-QString loginFailed(int lang);
 QString noAccounts(int lang);
 QString readFailed(int lang, const QString& account, const QString& reason);
 QString badCredentials(int lang, const QString& account);

@@ -111,7 +111,6 @@ public:
     // hides itself.
     void ShowActivity(int picture);
     void HideActivity();
-    int ActivityShown() const { return m_activityShown; }
     // The page-header picture `Rx2`.
     void ShowPageHeader(int picture);
     int PageHeaderShown() const { return m_headerShown; }

@@ -151,7 +151,7 @@ void TFmain::WireGridEvents() {
             brush = kTickedInboxColour;
         // Unread messages stand out in bold.
         if (row > 0 && grid.Cells(MessageRow::SizeKb, row).size() > 0 &&
-            grid.Cells(MessageRow::WholeRead, row) != StoredWord::WholeRead)
+            !MessageRowView(grid, row).wasReadWhole())
             font.setBold(true);
     };
     m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont&,

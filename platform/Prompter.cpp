@@ -108,10 +108,6 @@ void setPrompterLanguage(int languageFlag) {
     buttonLanguage() = LanguageFlagOf(LanguageOf(languageFlag));
 }
 
-int prompterLanguage() {
-    return buttonLanguage();
-}
-
 ScopedPrompter::ScopedPrompter(Prompter& replacement) : m_previous(current()) {
     current() = &replacement;
 }

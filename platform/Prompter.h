@@ -41,7 +41,6 @@ Prompter& prompter();
 // The language of the boxes' buttons ("Sim"/"Não" or "Yes"/"No"): 0 Portuguese, 1 English, as
 // the main window's LanguageFlag; Portuguese until the main window says otherwise.
 void setPrompterLanguage(int languageFlag);
-int prompterLanguage();
 
 // Makes another prompter the one in use for the life of the object, then restores the previous.
 class ScopedPrompter {

@@ -56,7 +56,6 @@ public:
     // Starts a new exchange: the reply may use at most budget bytes, and must be complete
     // within withinMs when that is above 0 (else only the idle time-out applies).
     void beginExchange(qint64 budget, int withinMs = 0);
-    qint64 receivedInExchange() const { return m_received; }
     // Called after every read with the bytes received in the current exchange.
     void setReadObserver(std::function<void(qint64)> observer) { m_observer = std::move(observer); }
 
