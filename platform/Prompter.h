@@ -1,6 +1,6 @@
 // Every message box, confirmation and modal window of the program goes through the prompter,
 // so that tests can answer them without a user: the default shows real message boxes and runs
-// dialogs modally, ScriptedPrompter (ScriptedPrompter.h) answers from a script.
+// dialogs modally; tests put in a prompter that answers from a script.
 #pragma once
 
 #include <QString>
