@@ -8,7 +8,6 @@
 #include "TestCertificates.h"
 
 #include <QTemporaryDir>
-#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -162,21 +161,20 @@ TEST_F(Pop3DovecotTls, ByteBudgetAndCrossThreadAbortHoldOverTls) {
     // The first bytes of the message have arrived when the test thread aborts; the reading
     // thread waits for that before it reads on.
     std::promise<void> begun;
-    std::atomic<bool> aborted{false};
+    std::promise<void> aborted;
     bool first = true;
-    reader.setProgressHandler([&](qint64, qint64) {
+    reader.setProgressHandler([&, abortedFuture = aborted.get_future().share()](qint64, qint64) {
         if (!std::exchange(first, false))
             return;
         begun.set_value();
-        for (int i = 0; i < 500 && !aborted; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        abortedFuture.wait_for(std::chrono::seconds(5));
     });
     Pop3Status status;
     QByteArray message;
     std::thread reading([&] { status = reader.fetchMessage(2, &message); });
     ASSERT_EQ(begun.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     reader.abort();
-    aborted = true;
+    aborted.set_value();
     reading.join();
     EXPECT_EQ(status.error, Pop3Error::Cancelled) << pop3ErrorName(status.error);
     EXPECT_TRUE(message.isEmpty());
