@@ -10,7 +10,6 @@ class TLed : public QWidget {
 public:
     explicit TLed(QWidget* parent = nullptr);
 
-    bool isLit() const { return m_lit; }
     void setLit(bool lit);
     QColor litColor() const { return m_litColor; }
     void setLitColor(const QColor& color);

@@ -41,11 +41,6 @@ QString noMessages(Language lang) {
                 "No messages in selected account");
 }
 
-QString loginFailed(Language lang) {
-    return pick(lang, "Identificação/Senha inválido ou problema na conexão.",
-                "UserID/Password invalid or connection failed");
-}
-
 QString noAccounts(Language lang) {
     return pick(lang, "Você precisa informar as contas do correio",
                 "Please, setup your mail account information.");

@@ -23,7 +23,6 @@ QString kilobytesRead(Language lang, qint64 kb);
 QString filtering(Language lang);
 QString finished(Language lang);
 QString noMessages(Language lang);
-QString loginFailed(Language lang);
 QString noAccounts(Language lang);
 QString readFailed(Language lang, const QString& account, const QString& reason);
 QString badCredentials(Language lang, const QString& account);

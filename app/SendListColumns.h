@@ -24,8 +24,6 @@ public:
     // is first shown, since the grid reads the kept widths then.
     explicit SendListColumns(TExtStringGrid& grid);
 
-    // The widths are the user's: set by a drag now or kept from an earlier opening.
-    bool UserWidths() const { return m_userWidths; }
     // The list was filled anew: every row is measured again, and the columns fitted.
     void Remeasure();
     // One row's texts or picture changed; a column grows when the row needs it.

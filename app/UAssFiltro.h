@@ -35,7 +35,6 @@ public:
     // Whether a finish saved the rule file, and how that went.
     bool Saved() const { return m_saved; }
     const SaveOutcome& SaveResult() const { return m_saveResult; }
-    int WizardFieldIndex() const { return m_field; }
     int WizardConditionIndex() const { return m_condition; }
 
     QLabel* RxGradientCaption1 = nullptr;

@@ -57,9 +57,8 @@ public:
     void BuildAcceptedSendersGrid();
     void BuildDeletedSendersGrid();
 
-    // The page of the period chart shown; the first month the month chart shows (0 January).
+    // The page of the period chart shown.
     int PeriodPage() const { return m_periodPage; }
-    int FirstMonthShown() const { return m_firstMonth; }
     // The categories the period and month charts show now.
     QStringList VisiblePeriodLabels() const;
     QStringList VisibleMonthLabels() const;

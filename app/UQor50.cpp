@@ -36,11 +36,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-TFmain* Fmain = nullptr;
-
 TFmain::TFmain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Fmain"));
-    Fmain = this;
     try {
         FormCreate();
     } catch (...) {
@@ -48,8 +45,6 @@ TFmain::TFmain(QWidget* parent) : QMainWindow(parent) {
         m_check.reset();
         m_classifier.reset();
         DetachGrids();
-        if (Fmain == this)
-            Fmain = nullptr;
         throw;
     }
 }
@@ -59,8 +54,6 @@ TFmain::~TFmain() {
     m_check.reset();
     m_classifier.reset();
     DetachGrids();
-    if (Fmain == this)
-        Fmain = nullptr;
 }
 
 void TFmain::DetachGrids() {
@@ -491,7 +484,7 @@ void TFmain::UpdateDeleteButton() {
     Bexclui->setEnabled(!m_running && m_state.MarkedCount > 0);
 }
 
-// --- handlers of windows built elsewhere ---------------------------------------------------------
+// --- the statistics window -----------------------------------------------------------------------
 
 void TFmain::OpenStatistics() {
     TFEstati window(*this, this);

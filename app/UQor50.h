@@ -1,7 +1,7 @@
 // The main window of Qor. It owns every record of the running program (MainState: the grids of
 // messages, reasons, accounts and rules, the lists, the shared fields and counters), shows them
 // on the pages of its side bar, and loads and saves the data files at start and at close. The
-// other windows reach the data through the one main window, `Fmain`.
+// other windows are handed what they read and change when this window opens them.
 //
 // The check and the deletion run elsewhere: the window only asks for them through its signals
 // (getMessagesRequested, deleteMarkedRequested, cancelRequested) and is told through
@@ -111,7 +111,6 @@ public:
     // hides itself.
     void ShowActivity(int picture);
     void HideActivity();
-    int ActivityShown() const { return m_activityShown; }
     // The page-header picture `Rx2`.
     void ShowPageHeader(int picture);
     int PageHeaderShown() const { return m_headerShown; }
@@ -167,11 +166,6 @@ public:
     // The check and deletion flow and the classifier it runs (made with the window).
     MailCheck& Check() { return *m_check; }
     Classifier& Rules() { return *m_classifier; }
-
-    // --- availability ---------------------------------------------------------------------------
-    // False for a control whose window this version does not have: it stays disabled, and its
-    // tip says it is not available in this version.
-    bool IsAvailable(const QObject* control) const;
 
     // --- helpers ------------------------------------------------------------------------------
     // `ListFiles`: names (without folder) of the files in `folder` matching `mask`, skipping
@@ -325,7 +319,8 @@ public Q_SLOTS:
     void SaveAccountsReporting();
     void BexcluiClick();
 
-    // Handlers whose windows are built elsewhere; each says what it will do.
+    // The inbox menus, the list pages and the list exchange: each edits a list or opens a
+    // window of its own.
     void BatualizaClick();
     void BFiltrosClick();
     void Mostrarocabealhodamensagem1Click();
@@ -384,8 +379,6 @@ private:
     void OpenFilterWizard(bool forNewRule);
 
     // Availability (UQor50Availability.cpp).
-    void MarkUnavailable();
-    void SetUnavailableTips();
     void UpdateLanguageActions();
     bool HasSelectedAccount() const;
     void UpdateAccountActions();
@@ -449,7 +442,6 @@ private:
     bool m_running = false;
     bool m_closeAfterRun = false;
     bool m_inboxMenuEnabled = true;
-    QList<QObject*> m_unavailable;
     class GridWatch;
     std::unique_ptr<TExtGridData::Listener> m_gridWatch;
     // Declared after the state: the check ends (and waits for its worker) before the state goes.
@@ -458,6 +450,3 @@ private:
     // The progress bar and the counter panels, shown at a steady pace while a run works.
     TProgressDisplay* m_progress = nullptr;
 };
-
-// The one main window of the program (nullptr before it is made and after it is gone).
-extern TFmain* Fmain;

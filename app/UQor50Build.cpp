@@ -92,7 +92,6 @@ void TFmain::BuildWindow() {
 
     BuildContextMenus();
     WireGridEvents();
-    MarkUnavailable();
     UpdateListButtons();
     SetWindowTexts();
 }
@@ -543,6 +542,8 @@ void TFmain::BuildContextMenus() {
     item(PopupMenu3, Enviarmensagensaosselecionados1, "Enviarmensagensaosselecionados1");
     PopupMenu3->addSeparator();
     item(PopupMenu3, Aquempertenceodomnio1, "Aquempertenceodomnio1");
+    // Until a deleted message's row is right-clicked there is no domain to ask about.
+    Aquempertenceodomnio1->setEnabled(false);
     connect(Enviarmensagensaosselecionados1, &QAction::triggered, this,
             &TFmain::Enviarmensagensaosselecionados1Click);
     connect(Aquempertenceodomnio1, &QAction::triggered, this, &TFmain::Aquempertenceodomnio1Click);

@@ -151,7 +151,7 @@ void TFmain::WireGridEvents() {
             brush = kTickedInboxColour;
         // Unread messages stand out in bold.
         if (row > 0 && grid.Cells(MessageRow::SizeKb, row).size() > 0 &&
-            grid.Cells(MessageRow::WholeRead, row) != StoredWord::WholeRead)
+            !MessageRowView(grid, row).wasReadWhole())
             font.setBold(true);
     };
     m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont&,
@@ -329,7 +329,7 @@ void TFmain::AccountsRightClick(const QPoint& point) {
 
 void TFmain::PopupMenu1Popup() {
     // The viewer waits until no check or deletion holds the POP3 client and changes the rows.
-    Vercorpodamensagem1->setEnabled(IsAvailable(Vercorpodamensagem1) && !m_running);
+    Vercorpodamensagem1->setEnabled(!m_running);
 }
 
 // --- ticks -------------------------------------------------------------------------------------
@@ -377,7 +377,7 @@ void TFmain::desmarcartodasasmensagens1Click() {
         Adv->SelectCell(qMax(0, Adv->Col()), 1);
 }
 
-// --- handlers of windows built elsewhere --------------------------------------------------------
+// --- the send window ---------------------------------------------------------------------------
 
 void TFmain::Enviarmensagensaosselecionados1Click() {
     // The send window for the ticked rows of AdvApagadas; it lives while it is shown. Without a

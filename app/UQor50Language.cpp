@@ -176,7 +176,6 @@ void TFmain::SetWindowTexts() {
     SetColumnTitles();
     SetPageTexts();
     SetHints();
-    SetUnavailableTips();
     UpdateLanguageActions();
 }
 

@@ -106,10 +106,6 @@ void setPrompterLanguage(Language language) {
     buttonLanguage() = language;
 }
 
-Language prompterLanguage() {
-    return buttonLanguage();
-}
-
 ScopedPrompter::ScopedPrompter(Prompter& replacement) : m_previous(current()) {
     current() = &replacement;
 }

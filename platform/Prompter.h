@@ -1,6 +1,6 @@
 // Every message box, confirmation and modal window of the program goes through the prompter,
 // so that tests can answer them without a user: the default shows real message boxes and runs
-// dialogs modally, ScriptedPrompter (ScriptedPrompter.h) answers from a script.
+// dialogs modally; tests put in a prompter that answers from a script.
 #pragma once
 
 #include "Language.h"
@@ -43,7 +43,6 @@ Prompter& prompter();
 // The language of the boxes' buttons ("Sim"/"Não" or "Yes"/"No"), the main window's;
 // Portuguese until the main window says otherwise.
 void setPrompterLanguage(Language language);
-Language prompterLanguage();
 
 // Makes another prompter the one in use for the life of the object, then restores the previous.
 class ScopedPrompter {

@@ -66,23 +66,13 @@ public:
     QString LocalPort() const { return m_localPort; }
     void SetLocalPort(const QString& value);
     QString DnsResult() const { return m_dnsResult; }
-    const QStringList& DnsResultList() const { return m_dnsResultList; }
     TSocketState State() const { return m_state; }
-    int ReadCount() const { return m_readCount; }
     // Bytes that have left over this socket's whole life, all connections: on a stream those
     // the peer has acknowledged, so the count grows only while data really flows.
     quint64 SentCount() const;
-    int RcvdCount() { return GetRcvdCount(); }
     int LastError() const { return m_lastError; }
     TSocketSendFlags SendFlags() const;
     void SetSendFlags(TSocketSendFlags flags);
-    TSocketLingerOnOff LingerOnOff() const { return m_lingerOnOff; }
-    void SetLingerOnOff(TSocketLingerOnOff value) { m_lingerOnOff = value; }
-    int LingerTimeout() const { return m_lingerTimeout; }
-    void SetLingerTimeout(int seconds) { m_lingerTimeout = seconds; }
-    int FlushTimeout() const { return m_flushTimeout; }
-    void SetFlushTimeout(int seconds) { m_flushTimeout = seconds; }
-    bool AllSent() const { return m_allSent; }
 
     // Events (Sender, Error).
     TErrorEvent OnDataAvailable, OnDataSent, OnSessionClosed, OnSessionAvailable,
@@ -117,8 +107,6 @@ public:
     virtual void PauseEvents();
     virtual void ResumeEvents();
     virtual int GetRcvdCount();
-    // The accepted handle of the last Accept.
-    int AcceptedHandle() const { return m_acceptedHandle; }
 
     void ReportError(const QString& text);
     // Hands an exception caught in an event to OnBgException; by default the socket is aborted.
@@ -160,8 +148,6 @@ private:
 
     std::unique_ptr<SocketDispatcher> m_dispatcher;
     QString m_dnsResult;
-    QStringList m_dnsResultList;
-    int m_acceptedHandle = -1;
     std::deque<std::unique_ptr<TSocketBuffer>> m_queue;
     int m_bufSize = TSocketBuffer::DefaultSize;
     int m_sendFlags = 0;
@@ -181,7 +167,6 @@ private:
     TSocketLingerOnOff m_lingerOnOff = wsLingerOn;
     int m_lingerTimeout = 0;
     bool m_allSent = true;
-    int m_readCount = 0;
     // Bytes taken off the socket by any layer: whether an event consumed anything.
     quint64 m_takenFromSocket = 0;
     quint64 m_sentCount = 0;
@@ -192,7 +177,6 @@ private:
     int m_peerGoneError = 0;
     bool m_lastRecvFilled = false; // the last receive filled its buffer: more may wait
     bool m_destroying = false;
-    int m_flushTimeout = 60;
     TSocketState m_state = wsClosed;
     sockaddr_in m_peer{};
     QString m_viaHost, m_viaPort;

@@ -15,10 +15,7 @@ public:
 
     using TCustomSocksSocket::TCustomSocksSocket;
 
-    bool LineMode() const { return m_lineMode; }
     virtual void SetLineMode(bool value);
-    QByteArray LineEnd() const { return m_lineEnd; }
-    void SetLineEnd(const QByteArray& value) { m_lineEnd = value; }
     int GetRcvdCount() override;
 
 protected:

@@ -78,9 +78,7 @@ public:
     void SetContentType(TSmtpContentType type);
     QString ErrorMessage() const { return m_errorMessage; }
     QString LastResponse() const { return m_lastResponse; }
-    int StatusCode() const { return m_statusCode; }
     SmtpState State() const { return m_state; }
-    TSmtpRequest RqType() const { return m_rqType; }
     bool Connected() const { return m_connected; }
     TAsyncSocket* Socket() const { return m_socket; }
 
@@ -99,7 +97,6 @@ public:
     virtual void RcptTo();
     virtual void Data();
     virtual void Quit();
-    virtual void Rset();
     virtual void Abort();
     virtual void OpenSession();
     virtual void MailMessage();
@@ -154,7 +151,6 @@ private:
     bool m_done = true;
     SmtpReply::Reader m_reader;
     int m_requestResult = 0;
-    int m_statusCode = 0;
     std::vector<Step> m_steps;
     int m_sequenceResult = 0;
     bool m_inSequence = false;
@@ -176,7 +172,6 @@ class TSmtpClient : public TCustomSmtpClient {
 public:
     using TCustomSmtpClient::TCustomSmtpClient;
 
-    QStringList EmailFiles() const { return m_files; }
     // Keeps the existing files; a name that is not an existing file raises SmtpException.
     void SetEmailFiles(const QStringList& files);
 

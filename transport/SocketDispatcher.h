@@ -32,12 +32,10 @@ public:
 
     void Attach(int fd, quint64 serial, Mode mode);
     void Detach();
-    void SetMode(Mode mode) { m_mode = mode; }
     void ArmRead(bool on);
     void ArmWrite(bool on);
     // Queues an event for the current connection, delivered later from the event loop.
     void Post(int events, int error);
-    quint64 Serial() const { return m_serial; }
 
 private:
     void OnReadable();

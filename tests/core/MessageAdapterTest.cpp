@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
+using AllocationHook = void (*)(const volatile void* block, size_t size);
+using ReleaseHook = void (*)(const volatile void* block);
+extern "C" int __sanitizer_install_malloc_and_free_hooks(AllocationHook, ReleaseHook);
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 #else
+#include <chrono>
 #include <malloc.h>
+#include <thread>
 #endif
 
 namespace {
@@ -185,15 +188,45 @@ TEST(MessageAdapter, PartsWithinTheLimitsAreReadWhenTheStructureIsTooComplex) {
     EXPECT_EQ(fileNames(shallow), QStringList{"fatura.exe"});
 }
 
-// The heap in use, sampled while a function runs; gives the highest growth seen.
+#if defined(__SANITIZE_ADDRESS__)
+// The heap's growth while a function runs, counted at every allocation and release (the
+// sanitizer calls these hooks on every thread); gives the highest growth reached.
+std::atomic<bool> g_counting{false};
+std::atomic<qint64> g_growth{0};
+std::atomic<qint64> g_peakGrowth{0};
+
+void countAllocation(const volatile void*, size_t size) {
+    if (!g_counting)
+        return;
+    const qint64 growth = g_growth += qint64(size);
+    qint64 peak = g_peakGrowth;
+    while (growth > peak && !g_peakGrowth.compare_exchange_weak(peak, growth)) {
+    }
+}
+
+void countRelease(const volatile void* block) {
+    if (g_counting)
+        g_growth -= qint64(__sanitizer_get_allocated_size(block));
+}
+
+qint64 peakHeapGrowth(const std::function<void()>& run) {
+    static const bool hooked =
+        __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
+    EXPECT_TRUE(hooked);
+    g_growth = 0;
+    g_peakGrowth = 0;
+    g_counting = true;
+    run();
+    g_counting = false;
+    return g_peakGrowth;
+}
+#else
+// The heap in use, sampled while a function runs (glibc tells nothing at each allocation);
+// gives the highest growth seen.
 qint64 peakHeapGrowth(const std::function<void()>& run) {
     const auto inUse = [] {
-#if defined(__SANITIZE_ADDRESS__)
-        return qint64(__sanitizer_get_current_allocated_bytes());
-#else
         const struct mallinfo2 info = mallinfo2();
         return qint64(info.uordblks + info.hblkhd);
-#endif
     };
     const qint64 before = inUse();
     std::atomic<qint64> peak{before};
@@ -209,6 +242,7 @@ qint64 peakHeapGrowth(const std::function<void()>& run) {
     sampler.join();
     return std::max(peak.load(), inUse()) - before;
 }
+#endif
 
 TEST(MessageAdapter, AMessageOfManyTinyPartsCostsLittleMemory) {
     QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";

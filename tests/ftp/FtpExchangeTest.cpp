@@ -27,15 +27,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#define REQUIRE_PEER(peer)                                                                         \
-    do {                                                                                           \
-        if (!(peer).ready()) {                                                                     \
-            if (QorTest::PeersRequired())                                                          \
-                QFAIL("the FTP server did not start (python3-pyftpdlib)");                         \
-            QSKIP("the FTP server did not start (python3-pyftpdlib)");                             \
-        }                                                                                          \
-    } while (false)
-
 namespace {
 
 const QString kUploaded = QString::fromUtf8("Sua Lista Negra foi enviada com sucesso.");
@@ -56,7 +47,8 @@ private Q_SLOTS:
     void uploadSendsTheUsersListAndACancelledDialogSendsNothing() {
         ProgramFolder folder;
         FtpPeer peer;
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         MainState state;
         state.MyList.assign(
@@ -95,7 +87,8 @@ private Q_SLOTS:
     void downloadReplacesTheGeneralListAndTheProgramUsesItAtOnce() {
         ProgramFolder folder;
         FtpPeer peer;
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
         peer.write("web/anti-spam/listanegrageral/lista.txt",
@@ -134,7 +127,8 @@ private Q_SLOTS:
         {
             // Broken: the server goes away while the list is on its way.
             FtpPeer peer(64 * 1024);
-            REQUIRE_PEER(peer);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
             peer.write("web/anti-spam/listanegrageral/lista.txt", QByteArray(1 << 20, 'x'));
             TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
             window.show();
@@ -151,7 +145,8 @@ private Q_SLOTS:
             // Cancelled with the window's button while the list is on its way: the transfer
             // ends as cancelled long before the whole list (a minute at this pace) could come.
             FtpPeer peer(64 * 1024);
-            REQUIRE_PEER(peer);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
             peer.write("web/anti-spam/listanegrageral/lista.txt", QByteArray(4 << 20, 'x'));
             TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
             window.show();
@@ -168,7 +163,8 @@ private Q_SLOTS:
         {
             // Too large: the download stops at 10 MiB.
             FtpPeer peer;
-            REQUIRE_PEER(peer);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
             peer.write("web/anti-spam/listanegrageral/lista.txt",
                        QByteArray(FtpTransfer::kMaxDownloadBytes + 1, 'x'));
             TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
@@ -190,7 +186,8 @@ private Q_SLOTS:
         for (const qint64 announced : {qint64(5), qint64(100)}) {
             ProgramFolder folder;
             FtpPeer peer(0, {}, {}, announced);
-            REQUIRE_PEER(peer);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
             folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
             folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
             peer.write("web/anti-spam/listanegrageral/lista.txt", list);
@@ -214,7 +211,8 @@ private Q_SLOTS:
     // step of the transfer left in the library's error text.
     void failuresAreToldByTheirCauseInTheUsersLanguage() {
         FtpPeer peer;
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         const QByteArray server = FtpPeer::settings();
         const struct {
             const char* name;
@@ -274,7 +272,8 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
             old.close();
             FtpPeer peer(c.bytesPerSecond);
-            REQUIRE_PEER(peer);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
             peer.write("web/anti-spam/listanegrageral/lista.txt", QByteArray(4 << 20, 'x'));
             FtpSettings settings = FtpSettings::read(QString());
             settings.host = QString::fromLatin1(FtpPeer::kAddress);
@@ -314,7 +313,8 @@ private Q_SLOTS:
     void virusUpdateIsMergedOnceAndNotTwice() {
         ProgramFolder folder;
         FtpPeer peer;
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         peer.write("quindarelo/web/anti-spam/listaassunto/listavirus.txt", "A;Seu premio chegou\r\n"
                                                                            "X;nexo.exe\r\n"
@@ -370,7 +370,8 @@ private Q_SLOTS:
         QVERIFY(authority.ok() && !files.certificate.isEmpty());
         ProgramFolder folder;
         FtpPeer peer(0, files.certificate, files.key);
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         folder.write(QStringLiteral("Conf/Lista.txt"), "old@list.example\r\n");
         peer.write("web/anti-spam/listanegrageral/lista.txt", "new@list.example\r\n");
@@ -391,7 +392,8 @@ private Q_SLOTS:
     void aBrokenVirusUpdateMergesNothing() {
         ProgramFolder folder;
         FtpPeer peer(64 * 1024);
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         QByteArray update;
         for (int i = 0; update.size() < (1 << 20); ++i)
@@ -423,7 +425,8 @@ private Q_SLOTS:
     void aVirusUpdatePastItsBoundIsRefusedWhole() {
         ProgramFolder folder;
         FtpPeer peer;
-        REQUIRE_PEER(peer);
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
         folder.write(QStringLiteral("Conf/Sistema.ini"), FtpPeer::settings());
         QByteArray update;
         for (int i = 0; i <= kMaxVirusUpdateRules; ++i)

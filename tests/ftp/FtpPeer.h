@@ -44,6 +44,8 @@ public:
     }
     ~FtpPeer() { stop(); }
 
+    // Why a test cannot go on when ready() is false.
+    static constexpr char kNotStarted[] = "the FTP server did not start (python3-pyftpdlib)";
     bool ready() const { return m_ready; }
     void stop() {
         if (m_process.state() != QProcess::NotRunning) {

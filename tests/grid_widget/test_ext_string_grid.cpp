@@ -1,4 +1,5 @@
 #include "ExtStringGrid.h"
+#include "GridUnderTest.h"
 #include "GuiTestMain.h"
 #include "ImageList.h"
 
@@ -11,18 +12,8 @@
 
 namespace {
 
-std::unique_ptr<TExtStringGrid> makeGrid(int cols, int rows, QSize size = QSize(400, 300)) {
-    auto grid = std::make_unique<TExtStringGrid>();
-    grid->Data().SetColCount(cols);
-    grid->Data().SetRowCount(rows);
-    grid->resize(size);
-    grid->show();
-    return grid;
-}
-
-QImage shot(TExtStringGrid& grid) {
-    return grid.viewport()->grab().toImage();
-}
+using QorTest::makeGrid;
+using QorTest::shot;
 
 QColor centre(const QImage& image, const QRect& cell) {
     return image.pixelColor(cell.center());

@@ -4,6 +4,7 @@
 #include "GridColor.h"
 #include "GridEditing.h"
 #include "GridEditors.h"
+#include "GridUnderTest.h"
 #include "GuiTestMain.h"
 
 #include <QAbstractItemView>
@@ -18,25 +19,9 @@ Q_DECLARE_METATYPE(TEditorType)
 
 namespace {
 
-std::unique_ptr<TExtStringGrid> makeGrid(int cols = 5, int rows = 6) {
-    auto grid = std::make_unique<TExtStringGrid>();
-    grid->Data().SetColCount(cols);
-    grid->Data().SetRowCount(rows);
-    grid->SetOptions(grid->Options() | TExtStringGrid::goEditing | TExtStringGrid::goTabs);
-    grid->resize(420, 240);
-    grid->show();
-    grid->activateWindow();
-    grid->setFocus();
-    return grid;
-}
-
-QWidget* focused() {
-    return QApplication::focusWidget();
-}
-
-void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(focused(), Qt::Key(key), mods);
-}
+using QorTest::focused;
+using QorTest::makeEditingGrid;
+using QorTest::press;
 
 } // namespace
 
@@ -135,7 +120,7 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
     QFETCH(int, closeKey);
     QFETCH(QString, expected);
 
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     // The editor is asked for with the real column: column 2 is hidden, display 2 is real 3.
@@ -179,7 +164,7 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
 }
 
 void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("old"));
@@ -209,7 +194,7 @@ void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
 }
 
 void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("kept"));
@@ -230,7 +215,7 @@ void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
 }
 
 void TestGridEditing::comboListOpensOnTheDefaultItem() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.OnGetEditorType = [](int, int, TEditorType& t) { t = etComboList; };
@@ -263,7 +248,7 @@ void TestGridEditing::comboListOpensOnTheDefaultItem() {
 }
 
 void TestGridEditing::pastesStrictlyAndNeverCompletesPasswords() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     TEditorType type = etPositiveNumeric;
@@ -379,7 +364,7 @@ void TestGridEditing::navigationKeys() {
     QFETCH(QString, setup);
     QFETCH(QPoint, expected);
     QFETCH(int, rowCount);
-    auto grid = makeGrid(5, setup.contains(QLatin1String("single")) ? 2 : 6);
+    auto grid = makeEditingGrid(5, setup.contains(QLatin1String("single")) ? 2 : 6);
     grid->resize(420, 160); // four normal rows show: a page is four rows
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
@@ -423,7 +408,7 @@ void TestGridEditing::navigationKeys() {
 }
 
 void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     QVERIFY(grid->SelectCell(2, 2));
@@ -440,7 +425,7 @@ void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
 }
 
 void TestGridEditing::changingEventsMayRefuseAndAnEditorWritesItsOwnCell() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.HideColumn(1);
@@ -472,7 +457,7 @@ void TestGridEditing::changingEventsMayRefuseAndAnEditorWritesItsOwnCell() {
 }
 
 void TestGridEditing::incrementalLookupJumpsToTheTypedPrefix() {
-    auto grid = makeGrid(3, 6);
+    auto grid = makeEditingGrid(3, 6);
     grid->SetOptions(grid->Options() & ~TExtStringGrid::goEditing);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
@@ -499,7 +484,7 @@ void TestGridEditing::incrementalLookupJumpsToTheTypedPrefix() {
 }
 
 void TestGridEditing::movesColumnsByTheirHeaders() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     grid->SetOptions(grid->Options() | TExtStringGrid::goColMoving | TExtStringGrid::goRowMoving);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
@@ -532,7 +517,7 @@ void TestGridEditing::movesColumnsByTheirHeaders() {
 }
 
 void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
@@ -571,7 +556,7 @@ void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
 }
 
 void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     TGridEditing& e = grid->Editing();
@@ -623,7 +608,7 @@ void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
 }
 
 void TestGridEditing::zoomStaysWithinTenSteps() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     TExtGridData& d = grid->Data();
     const int width = d.ColWidths(1);
     for (int i = 0; i < 15; ++i)
@@ -664,7 +649,7 @@ void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes() {
     QFETCH(QString, typed);
     QFETCH(QString, written);
 
-    auto grid = makeGrid(5, 60);
+    auto grid = makeEditingGrid(5, 60);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.OnGetEditorType = [type](int, int, TEditorType& t) { t = type; };
@@ -706,7 +691,7 @@ void TestGridEditing::textEditorsTakeTheCellColours_data() {
 // OnGetCellColor for one cell, the grid's own for the next.
 void TestGridEditing::textEditorsTakeTheCellColours() {
     QFETCH(bool, multiLine);
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = multiLine;
@@ -743,7 +728,7 @@ void TestGridEditing::textEditorsTakeTheCellColours() {
 // A click that opens the combo editor puts its caret at the clicked character, with nothing
 // selected, as the line editors do.
 void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.SetColWidths(2, 160);
@@ -772,7 +757,7 @@ void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
 }
 
 void TestGridEditing::writesAScreenshotOfOpenEditors() {
-    auto grid = makeGrid(4, 5);
+    auto grid = makeEditingGrid(4, 5);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.SetColWidths(1, 120);

@@ -2,6 +2,7 @@
 // selection, its own cursors and bitmaps, and following its window's size.
 #include "ExtStringGrid.h"
 #include "GridResources.h"
+#include "GridUnderTest.h"
 #include "GuiTestMain.h"
 
 #include <QHelpEvent>
@@ -13,18 +14,8 @@
 
 namespace {
 
-std::unique_ptr<TExtStringGrid> makeGrid(int cols, int rows, QSize size = QSize(400, 300)) {
-    auto grid = std::make_unique<TExtStringGrid>();
-    grid->Data().SetColCount(cols);
-    grid->Data().SetRowCount(rows);
-    grid->resize(size);
-    grid->show();
-    return grid;
-}
-
-QImage shot(TExtStringGrid& grid) {
-    return grid.viewport()->grab().toImage();
-}
+using QorTest::makeGrid;
+using QorTest::shot;
 
 // The recorded run of a text, drawn by the last paint.
 std::optional<TTextRun> runOf(TExtStringGrid& grid, const QString& text) {

@@ -4,6 +4,7 @@
 #include "GridEditing.h"
 #include "GridEditors.h"
 #include "GridMemoEdit.h"
+#include "GridUnderTest.h"
 #include "GuiTestMain.h"
 
 #include <QApplication>
@@ -17,21 +18,8 @@ Q_DECLARE_METATYPE(TEditorType)
 
 namespace {
 
-std::unique_ptr<TExtStringGrid> makeGrid() {
-    auto grid = std::make_unique<TExtStringGrid>();
-    grid->Data().SetColCount(5);
-    grid->Data().SetRowCount(6);
-    grid->SetOptions(grid->Options() | TExtStringGrid::goEditing | TExtStringGrid::goTabs);
-    grid->resize(420, 240);
-    grid->show();
-    grid->activateWindow();
-    grid->setFocus();
-    return grid;
-}
-
-QWidget* focused() {
-    return QApplication::focusWidget();
-}
+using QorTest::focused;
+using QorTest::makeEditingGrid;
 
 // Types text into the focused editor; a "\n" in it is Ctrl+Enter, "\b" Backspace and "<" the
 // Left key.
@@ -111,7 +99,7 @@ void TestTextEditors::multiLineEditor() {
     QFETCH(bool, memo);
     QFETCH(QString, expected);
 
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.WordWrap = true;
@@ -134,7 +122,7 @@ void TestTextEditors::multiLineEditor() {
 }
 
 void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -159,7 +147,7 @@ void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
 }
 
 void TestTextEditors::cellGrowsWithTheTextTyped() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -181,7 +169,7 @@ void TestTextEditors::cellGrowsWithTheTextTyped() {
 }
 
 void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -253,7 +241,7 @@ void TestTextEditors::multiLineCompletion() {
     QFETCH(QString, text);
     QFETCH(QString, selected);
 
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.WordWrap = true;
@@ -279,7 +267,7 @@ void TestTextEditors::multiLineCompletion() {
 // Leaving the editor adds its text to the items, line breaks and all, so the next edit
 // completes to it; a text already there is not added twice.
 void TestTextEditors::multiLineHistoryFeedsCompletion() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -360,7 +348,7 @@ void TestTextEditors::maskedEditor() {
     QFETCH(int, closeKey);
     QFETCH(QString, expected);
 
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.WordWrap = true; // a mask keeps the one-line editor even here
@@ -397,7 +385,7 @@ void TestTextEditors::maskedEditor() {
 }
 
 void TestTextEditors::fullMaskAdvancesAndFirstPositionIsSelected() {
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Navigation.AdvanceAuto = true;
@@ -432,7 +420,7 @@ void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps() {
     QFETCH(bool, masked);
     QFETCH(QString, typed);
 
-    auto grid = makeGrid();
+    auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     TExtGridData& d = grid->Data();
     d.Multilinecells = !masked;

@@ -336,12 +336,7 @@ private Q_SLOTS:
 
     // "Voltar" is off where there is nothing to go back to: on the first page, whichever way
     // the wizard came there.
-    void backIsOffOnTheFirstPageOnly_data() {
-        QTest::addColumn<bool>("english");
-        QTest::addColumn<QString>("back");
-        QTest::newRow("portuguese") << false << "&Voltar";
-        QTest::newRow("english") << true << "&Back";
-    }
+    void backIsOffOnTheFirstPageOnly_data() { addLanguageRows("back", "&Voltar", "&Back"); }
     void backIsOffOnTheFirstPageOnly() {
         QFETCH(bool, english);
         QFETCH(QString, back);
@@ -349,11 +344,7 @@ private Q_SLOTS:
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         TFmain window;
-        window.show();
-        if (english)
-            window.English1->trigger();
-        window.Outlook1ItemClick(TFmain::PageCaption(
-            TFmain::PageFilters, english ? Language::English : Language::Portuguese));
+        showOnPage(window, TFmain::PageFilters, english);
         const auto onFirstPage = [&back](TFAssFiltro& w) {
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PagePrincipal));
             QCOMPARE(w.AssBVoltar->text(), back);

@@ -2,10 +2,9 @@
 // three accounts (one WebMail with its password asked, one with a wrong password), the rows,
 // ticks and reasons, then deletions, after which Dovecot is asked which messages remain.
 #include "Accounts.h"
-#include "DovecotServer.h"
+#include "DovecotSuite.h"
 #include "MailCheckHarness.h"
 #include "MailCheckTexts.h"
-#include "Peers.h"
 #include "Pop3Session.h"
 #include "UIncluiContas.h"
 #include "USenhaTMP.h"
@@ -24,22 +23,18 @@ using Outcome = MailCheck::Outcome;
 const QByteArray kSpammer = "Spam <spamer@example.org>";
 const QByteArray kFriend = "Friend <friend@example.org>";
 
-class DovecotCheck : public ::testing::Test {
+class DovecotCheck : public DovecotSuite<DovecotCheck> {
 protected:
     static void SetUpTestSuite() {
         if (!DovecotServer::isInstalled())
             return;
-        server = new DovecotServer(QStringLiteral("127.0.0.7"), 4);
-        started = server->start();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
+        server = addServer(QStringLiteral("127.0.0.7"), 4);
+        startServers();
     }
     void SetUp() override {
-        if (!DovecotServer::isInstalled())
-            QOR_SKIP_UNLESS_REQUIRED("dovecot is not on PATH (package dovecot-pop3d)");
-        ASSERT_TRUE(started) << "Dovecot did not start:\n" << server->log().toStdString();
+        DovecotSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         h = std::make_unique<MailCheckHarness>(server->port());
         h->state.MyList.append(QStringLiteral("spamer@example.org"));
     }
@@ -86,7 +81,6 @@ protected:
     int row(const char* subject) const { return h->rowOfSubject(QString::fromLatin1(subject)); }
 
     static inline DovecotServer* server = nullptr;
-    static inline bool started = false;
     std::unique_ptr<MailCheckHarness> h;
 };
 

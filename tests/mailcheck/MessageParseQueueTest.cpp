@@ -5,9 +5,9 @@
 
 #include <QSemaphore>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -21,10 +21,18 @@ int NumberOf(QByteArrayView raw) {
 }
 
 TEST(MessageParseQueue, ResultsComeInTheOrderAskedWhateverTheirReadingTakes) {
-    // Later messages of each run of eight are read faster, so they are ready first.
-    MessageParseQueue queue([](QByteArrayView raw) {
-        QThread::usleep(unsigned(8 - NumberOf(raw) % 8) * 300);
-        return MailMessage::parse(raw);
+    // Each even message is read only after the odd one asked after it, so half the results are
+    // ready before the one asked just before them. The queue reads side by side, so the odd
+    // one is read meanwhile; the time-out only keeps a queue reading one at a time from hanging.
+    std::array<QSemaphore, 48> oddOneRead;
+    MessageParseQueue queue([&](QByteArrayView raw) {
+        const int n = NumberOf(raw);
+        if (n % 2 == 0)
+            oddOneRead[size_t(n / 2)].tryAcquire(1, 10'000);
+        MailMessage message = MailMessage::parse(raw);
+        if (n % 2 == 1)
+            oddOneRead[size_t(n / 2)].release();
+        return message;
     });
     QStringList seen, expected;
     qsizetype seenAtHalf = -1, seenAtEnd = -1;

@@ -2,7 +2,7 @@
 // with a message that names it in the current language while the other accounts are read over
 // TLS, and a distant server without TLS is named once per account and run before the password
 // goes to it in clear.
-#include "DovecotServer.h"
+#include "DovecotSuite.h"
 #include "FakePop3Server.h"
 #include "MailCheckHarness.h"
 #include "TestCertificates.h"
@@ -75,7 +75,7 @@ TEST(SecureCheck, LoopbackServerWithoutTlsNeedsNoWord) {
     EXPECT_EQ(h.inboxColumn(MessageRow::Subject).size(), 1);
 }
 
-class SecureDovecotCheck : public ::testing::Test {
+class SecureDovecotCheck : public DovecotSuite<SecureDovecotCheck> {
 protected:
     static void SetUpTestSuite() {
         if (!DovecotServer::isInstalled())
@@ -88,23 +88,15 @@ protected:
             ca->issue(QStringLiteral("good"), {}, {kGood}, now.addDays(-1), now.addDays(30));
         const TestCertificateFiles old =
             ca->issue(QStringLiteral("old"), {}, {kExpired}, past, past.addDays(1));
-        good_ = new DovecotServer(kGood, 2);
+        good_ = addServer(kGood, 2);
         good_->useTls(good.certificate, good.key);
-        expired = new DovecotServer(kExpired, 2);
-        expired->useTls(old.certificate, old.key);
-        started = !good.certificate.isEmpty() && !old.certificate.isEmpty() && good_->start() &&
-                  expired->start();
+        addServer(kExpired, 2)->useTls(old.certificate, old.key);
+        startServers(!good.certificate.isEmpty() && !old.certificate.isEmpty());
     }
     static void TearDownTestSuite() {
-        delete good_;
-        delete expired;
+        DovecotSuite::TearDownTestSuite();
         delete ca;
         delete folder;
-    }
-    void SetUp() override {
-        if (!DovecotServer::isInstalled())
-            GTEST_SKIP() << "dovecot is not installed (package dovecot-pop3d)";
-        ASSERT_TRUE(started) << (good_->log() + expired->log()).toStdString();
     }
 
     static inline const QString kGood = QStringLiteral("127.0.0.25");
@@ -112,8 +104,6 @@ protected:
     static inline QTemporaryDir* folder = nullptr;
     static inline TestCertificateAuthority* ca = nullptr;
     static inline DovecotServer* good_ = nullptr;
-    static inline DovecotServer* expired = nullptr;
-    static inline bool started = false;
 };
 
 TEST_F(SecureDovecotCheck, AnExpiredCertificateIsNamedForItsAccountAndTheOthersAreRead) {

@@ -1,7 +1,7 @@
 // Every action, menu item and button of the main window, used as the user uses it: each enabled
 // one must do something the user can see (open a window, ask through the prompter, change what
-// the window shows); each one whose window this version lacks is disabled and says so in both
-// languages; and the help pages name no control that does not work.
+// the window shows); none is disabled for good, in either language; and the help pages name no
+// control that does not work.
 #include "MainWindowFixture.h"
 
 #include "Accounts.h"
@@ -19,9 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QString kNoticePt = QStringLiteral("não disponível nesta versão");
-const QString kNoticeEn = QStringLiteral("not available in this version");
 
 // The actions the user can reach: the menu bar's menus, the toolbar and the context menus.
 QList<QAction*> reachableActions(TFmain& window) {
@@ -215,7 +212,7 @@ private Q_SLOTS:
             QVERIFY2(walked.contains(QString::fromLatin1(name)), name);
     }
 
-    void controlsWithoutTheirWindowAreDisabledAndSaySo() {
+    void noControlIsDisabledForGood() {
         ProgramFolder folder;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
@@ -237,26 +234,15 @@ private Q_SLOTS:
                                      "SBDeleta"};
         for (const Language language : {Language::Portuguese, Language::English}) {
             (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
-            const QString notice = language == Language::English ? kNoticeEn : kNoticePt;
-            QStringList unavailable;
-            for (QAction* action : reachableActions(window)) {
-                if (action->isEnabled() || byState.contains(nameOf(action)))
-                    continue;
-                QVERIFY2(action->toolTip().contains(notice, Qt::CaseInsensitive) &&
-                             action->statusTip().contains(notice, Qt::CaseInsensitive),
-                         qPrintable(nameOf(action) + QStringLiteral(": ") + action->toolTip()));
-                QVERIFY(!window.IsAvailable(action));
-                unavailable << nameOf(action);
-            }
-            for (QAbstractButton* button : windowButtons(window)) {
-                if (button->isEnabled() || byState.contains(nameOf(button)))
-                    continue;
-                QVERIFY2(button->toolTip().contains(notice, Qt::CaseInsensitive),
-                         qPrintable(nameOf(button) + QStringLiteral(": ") + button->toolTip()));
-                unavailable << nameOf(button);
-            }
+            QStringList disabled;
+            for (QAction* action : reachableActions(window))
+                if (!action->isEnabled() && !byState.contains(nameOf(action)))
+                    disabled << nameOf(action);
+            for (QAbstractButton* button : windowButtons(window))
+                if (!button->isEnabled() && !byState.contains(nameOf(button)))
+                    disabled << nameOf(button);
             // Every window of the program is built: nothing is disabled for good.
-            QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable.join(u' ')));
+            QVERIFY2(disabled.isEmpty(), qPrintable(disabled.join(u' ')));
         }
     }
 
@@ -305,10 +291,11 @@ private Q_SLOTS:
                 if (!words.isEmpty())
                     works[words] = works.value(words) || available;
             };
+            // Every action and button works (noControlIsDisabledForGood); a page may be off.
             for (QAction* action : reachableActions(window))
-                note(action->text(), window.IsAvailable(action));
+                note(action->text(), true);
             for (QAbstractButton* button : windowButtons(window))
-                note(button->text(), window.IsAvailable(button));
+                note(button->text(), true);
             for (int page = 0; page < window.Outlook1->count(); ++page) {
                 QListWidgetItem* item = window.Outlook1->item(page);
                 note(item->text(), bool(item->flags() & Qt::ItemIsEnabled));

@@ -47,6 +47,24 @@ private:
     Settings::ScopedFolder m_settings;
 };
 
+// A test run in each language: the rows "portuguese" and "english", with the column "english"
+// and, under `column`, the text the test expects in that language.
+inline void addLanguageRows(const char* column, const char* portuguese, const char* english) {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>(column);
+    QTest::newRow("portuguese") << false << portuguese;
+    QTest::newRow("english") << true << english;
+}
+
+// Shows the window in the language of the test row, on one of its pages.
+inline void showOnPage(TFmain& window, TFmain::Page page, bool english) {
+    window.show();
+    if (english)
+        window.English1->trigger();
+    window.Outlook1ItemClick(
+        TFmain::PageCaption(page, english ? Language::English : Language::Portuguese));
+}
+
 inline QStringList listItems(const QListView* list) {
     QStringList items;
     for (int i = 0; i < list->model()->rowCount(); ++i)

@@ -123,7 +123,6 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(e.what()),
                      QString::fromUtf8("Impossível criar diretório Attachs"));
         }
-        QVERIFY(Fmain == nullptr);
     }
 
     void aMissingPictureKeepsItAndTheOnesAfterIt() {

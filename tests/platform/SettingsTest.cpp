@@ -45,12 +45,19 @@ TEST(Settings, KeyNamesStayInsideTheFolder) {
 }
 
 TEST(Settings, DefaultsToTheUsersConfigFolder) {
-    // The tests run with their own XDG_CONFIG_HOME.
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        GTEST_SKIP() << "XDG_CONFIG_HOME not set";
-    EXPECT_EQ(Settings::fileFor(QStringLiteral("Contas")),
-              config + QStringLiteral("/qor/Contas.ini"));
+    // The user's config folder is the one XDG_CONFIG_HOME names: this test names its own, and
+    // puts back what was there before.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString file = Settings::fileFor(QStringLiteral("Contas"));
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", before);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(file, config.path() + QStringLiteral("/qor/Contas.ini"));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The session and its worker against a real Dovecot with maildir fixtures.
-#include "DovecotServer.h"
-#include "Peers.h"
+#include "DovecotSuite.h"
 #include "Pop3Session.h"
 #include "Pop3Thread.h"
 #include "RequestRecorder.h"
@@ -10,22 +9,13 @@
 
 namespace {
 
-class Pop3Dovecot : public ::testing::Test {
+class Pop3Dovecot : public DovecotSuite<Pop3Dovecot> {
 protected:
     static void SetUpTestSuite() {
         if (!DovecotServer::isInstalled())
             return;
-        server = new DovecotServer(QStringLiteral("127.0.0.5"), 8);
-        started = server->start();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (!DovecotServer::isInstalled())
-            QOR_SKIP_UNLESS_REQUIRED("dovecot is not on PATH (package dovecot-pop3d)");
-        ASSERT_TRUE(started) << "Dovecot did not start:\n" << server->log().toStdString();
+        server = addServer(QStringLiteral("127.0.0.5"), 8);
+        startServers();
     }
 
     // A fresh user for each test keeps the mailboxes apart.
@@ -59,7 +49,6 @@ protected:
     }
 
     static inline DovecotServer* server = nullptr;
-    static inline bool started = false;
 };
 
 TEST_F(Pop3Dovecot, LoginSucceedsAndAWrongPasswordIsRefused) {

@@ -1,14 +1,13 @@
 // TLS against real Dovecot servers with certificates of the tests' own authority: STLS on the
 // plain port, TLS from the first byte on port 995, and certificates that must be refused (a
 // wrong host name, an expired one, one the system's trust store does not know).
-#include "DovecotServer.h"
+#include "DovecotSuite.h"
 #include "Pop3Session.h"
 #include "Pop3Thread.h"
 #include "RequestRecorder.h"
 #include "TestCertificates.h"
 
 #include <QTemporaryDir>
-#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,7 +19,7 @@ const QString kGood = QStringLiteral("127.0.0.21");      // its certificate name
 const QString kExpired = QStringLiteral("127.0.0.22");   // its certificate names it, but expired
 const QString kWrongName = QStringLiteral("127.0.0.23"); // serves 127.0.0.21's certificate
 
-class Pop3DovecotTls : public ::testing::Test {
+class Pop3DovecotTls : public DovecotSuite<Pop3DovecotTls> {
 protected:
     static void SetUpTestSuite() {
         if (!DovecotServer::isInstalled())
@@ -33,43 +32,29 @@ protected:
         const QDateTime past(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
         const TestCertificateFiles old =
             ca->issue(QStringLiteral("old"), {"pop.test"}, {kExpired}, past, past.addDays(1));
-        started = ca->ok() && !good.certificate.isEmpty() && !old.certificate.isEmpty();
         for (auto [address, files] :
-             {std::pair{kGood, good}, std::pair{kExpired, old}, std::pair{kWrongName, good}}) {
-            auto* server = new DovecotServer(address, 2);
-            server->useTls(files.certificate, files.key);
-            started = server->start() && started;
-            servers.append(server);
-        }
-        for (DovecotServer* server : std::as_const(servers))
+             {std::pair{kGood, good}, std::pair{kExpired, old}, std::pair{kWrongName, good}})
+            addServer(address, 2)->useTls(files.certificate, files.key);
+        startServers(ca->ok() && !good.certificate.isEmpty() && !old.certificate.isEmpty());
+        for (const auto& server : servers())
             server->deliver(QStringLiteral("user1"), makeTestMessage("<tls@qor.test>", 1500));
         // user2: a message whose header alone is 300 KB, then one of 400 KB.
         QByteArray header = "Subject: long header\r\nMessage-ID: <long@qor.test>\r\n";
         for (int i = 0; header.size() < 300'000; ++i)
             header += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(70, 'h') + "\r\n";
-        servers.first()->deliver(QStringLiteral("user2"), header + "\r\nbody\r\n");
-        servers.first()->deliver(QStringLiteral("user2"),
-                                 makeTestMessage("<big@qor.test>", 400'000));
+        server(kGood)->deliver(QStringLiteral("user2"), header + "\r\nbody\r\n");
+        server(kGood)->deliver(QStringLiteral("user2"), makeTestMessage("<big@qor.test>", 400'000));
     }
     static void TearDownTestSuite() {
-        qDeleteAll(servers);
-        servers.clear();
+        DovecotSuite::TearDownTestSuite();
         delete ca;
         delete folder;
     }
-    void SetUp() override {
-        if (!DovecotServer::isInstalled())
-            GTEST_SKIP() << "dovecot is not installed (package dovecot-pop3d)";
-        QString logs;
-        for (DovecotServer* server : std::as_const(servers))
-            logs += server->log();
-        ASSERT_TRUE(started) << "Dovecot with TLS did not start:\n" << logs.toStdString();
-    }
 
     static DovecotServer* server(const QString& address) {
-        for (DovecotServer* s : std::as_const(servers))
+        for (const auto& s : servers())
             if (s->address() == address)
-                return s;
+                return s.get();
         return nullptr;
     }
     // Trusts only the tests' authority, and no server counts as local: a login in clear
@@ -84,8 +69,6 @@ protected:
 
     static inline QTemporaryDir* folder = nullptr;
     static inline TestCertificateAuthority* ca = nullptr;
-    static inline QList<DovecotServer*> servers;
-    static inline bool started = false;
 };
 
 TEST_F(Pop3DovecotTls, StlsOnThePlainPortCarriesTheLoginAndTheMail) {
@@ -178,21 +161,20 @@ TEST_F(Pop3DovecotTls, ByteBudgetAndCrossThreadAbortHoldOverTls) {
     // The first bytes of the message have arrived when the test thread aborts; the reading
     // thread waits for that before it reads on.
     std::promise<void> begun;
-    std::atomic<bool> aborted{false};
+    std::promise<void> aborted;
     bool first = true;
-    reader.setProgressHandler([&](qint64, qint64) {
+    reader.setProgressHandler([&, abortedFuture = aborted.get_future().share()](qint64, qint64) {
         if (!std::exchange(first, false))
             return;
         begun.set_value();
-        for (int i = 0; i < 500 && !aborted; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        abortedFuture.wait_for(std::chrono::seconds(5));
     });
     Pop3Status status;
     QByteArray message;
     std::thread reading([&] { status = reader.fetchMessage(2, &message); });
     ASSERT_EQ(begun.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     reader.abort();
-    aborted = true;
+    aborted.set_value();
     reading.join();
     EXPECT_EQ(status.error, Pop3Error::Cancelled) << pop3ErrorName(status.error);
     EXPECT_TRUE(message.isEmpty());

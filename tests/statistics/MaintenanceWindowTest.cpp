@@ -244,12 +244,8 @@ private Q_SLOTS:
         });
         QVERIFY(!folder.read("Conf/ZereZozivo.htm").contains("<b>x</b>"));
 
-        if (!ExportTest::PythonHas({QStringLiteral("html.parser"), QStringLiteral("openpyxl")})) {
-            if (QorTest::PeersRequired())
-                QFAIL("python3 with openpyxl (python3-openpyxl) is missing, and "
-                      "QOR_REQUIRE_PEERS=1 requires it");
-            QSKIP("python3 with openpyxl (python3-openpyxl) is not installed");
-        }
+        if (!ExportTest::PythonHas({QStringLiteral("html.parser"), QStringLiteral("openpyxl")}))
+            QOR_QSKIP_UNLESS_REQUIRED("python3 with openpyxl (python3-openpyxl) is not installed");
         // The page: the table's title row, then a row per record, time to the minute.
         QList<QStringList> page{
             {"Data", "Hora", "Tipo", "Email", "Conta", "Kbytes", QString::fromUtf8("Domínio")}};
@@ -302,11 +298,8 @@ private Q_SLOTS:
                              AppPaths::dataPath(QString::fromUtf16(file)));
             }
         });
-        if (!readOnlyError.isEmpty()) {
-            if (QorTest::PeersRequired())
-                QFAIL(qPrintable(readOnlyError));
-            QSKIP(qPrintable(readOnlyError));
-        }
+        if (!readOnlyError.isEmpty())
+            QOR_QSKIP_UNLESS_REQUIRED(readOnlyError);
         QCOMPARE(window.State().Log.size(), 5);
         QCOMPARE(folder.read("Conf/ZereZozivo.htm"), QByteArray("old page"));
         QCOMPARE(folder.read("Conf/ZereZozivo.xlsx"), QByteArray("old workbook"));

@@ -317,11 +317,8 @@ private Q_SLOTS:
     }
 
     void aChartPrintedToPdf() {
-        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) {
-            if (QorTest::PeersRequired())
-                QFAIL("pdfinfo (poppler-utils) is missing, and QOR_REQUIRE_PEERS=1 requires it");
-            QSKIP("pdfinfo (poppler-utils) is not installed");
-        }
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QOR_QSKIP_UNLESS_REQUIRED("pdfinfo (poppler-utils) is not installed");
         StatisticsSetup setup(fewDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;

@@ -31,3 +31,14 @@ inline QString FindPeerProgram(const QString& name) {
                              QorTest::PeersRequired() ? ::testing::TestPartResult::kFatalFailure   \
                                                       : ::testing::TestPartResult::kSkip)          \
            << (cause)
+
+// The same for a QtTest test function: QSKIP naming the cause, or, when peers are required,
+// QFAIL naming it. The cause is a text (const char* or QString).
+#define QOR_QSKIP_UNLESS_REQUIRED(cause)                                                           \
+    do {                                                                                           \
+        const QString qorMissing_ = (cause);                                                       \
+        if (QorTest::PeersRequired())                                                              \
+            QFAIL(qPrintable(qorMissing_ +                                                         \
+                             QStringLiteral(" (missing, and QOR_REQUIRE_PEERS=1 requires it)")));  \
+        QSKIP(qPrintable(qorMissing_));                                                            \
+    } while (false)

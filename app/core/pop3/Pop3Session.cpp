@@ -30,7 +30,6 @@ QByteArrayView replyText(const char* line) {
 } // namespace
 
 Pop3Session::Pop3Session(Pop3SessionOptions options) : m_options(options) {
-    m_transport.setIdleTimeout(m_options.timeoutMs);
     m_transport.setMinimumRate(m_options.minBytesPerSecond, m_options.rateWindowMs);
 }
 

@@ -32,7 +32,8 @@ public:
     Pop3Transport(const Pop3Transport&) = delete;
     Pop3Transport& operator=(const Pop3Transport&) = delete;
 
-    // Connects to host:port within timeoutMs. On success returns a stream that owns the socket
+    // Connects to host:port within timeoutMs, which is then also how long each later wait for
+    // the server may go without a byte. On success returns a stream that owns the socket
     // (closing the stream closes it); on failure returns nullptr, failure() says why and
     // *reason holds the system's words.
     _mailstream* open(const QString& host, quint16 port, int timeoutMs, QString* reason);
@@ -47,8 +48,6 @@ public:
     // The numeric address of the server this connection reached.
     QString peerAddress() const { return m_peerAddress; }
 
-    // Each wait for the server gives up after this long without a byte.
-    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
     // Each reply must bring at least bytesPerSecond on average over any windowMs (see
     // Pop3ReplyPace); 0 sets no pace.
     void setMinimumRate(qint64 bytesPerSecond, int windowMs) {
@@ -57,7 +56,6 @@ public:
     // Starts a new exchange: the reply may use at most budget bytes, and must be complete
     // within withinMs when that is above 0 (else only the idle time-out applies).
     void beginExchange(qint64 budget, int withinMs = 0);
-    qint64 receivedInExchange() const { return m_received; }
     // Called after every read with the bytes received in the current exchange.
     void setReadObserver(std::function<void(qint64)> observer) { m_observer = std::move(observer); }
 
@@ -96,7 +94,7 @@ private:
     std::atomic<bool> m_aborted{false};
     bool m_disabled = false;
     Failure m_failure = Failure::None;
-    int m_idleTimeoutMs = 30'000;
+    int m_idleTimeoutMs = 0; // set by open()
     qint64 m_budget = 0;
     qint64 m_received = 0;
     qint64 m_wireBudget = 0;
