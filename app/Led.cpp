@@ -3,23 +3,23 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-TLed::TLed(QWidget* parent) : QWidget(parent) {
+Led::Led(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void TLed::setLit(bool lit) {
+void Led::setLit(bool lit) {
     if (m_lit == lit)
         return;
     m_lit = lit;
     update();
 }
 
-void TLed::setLitColor(const QColor& color) {
+void Led::setLitColor(const QColor& color) {
     m_litColor = color;
     update();
 }
 
-void TLed::paintEvent(QPaintEvent*) {
+void Led::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int side = qMin(width(), height()) - 2;

@@ -5,10 +5,10 @@
 #include <QColor>
 #include <QWidget>
 
-class TLed : public QWidget {
+class Led : public QWidget {
     Q_OBJECT
 public:
-    explicit TLed(QWidget* parent = nullptr);
+    explicit Led(QWidget* parent = nullptr);
 
     void setLit(bool lit);
     QColor litColor() const { return m_litColor; }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void fillRows(TExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
+void fillRows(ExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
               int firstRow, const QString& timeFormat, bool extras) {
     for (size_t i = 0; i < records.size(); ++i) {
         const qsizetype line = records[i];
@@ -33,7 +33,7 @@ void fillRows(TExtGridData& grid, const FilterLog& log, const std::vector<qsizet
 
 } // namespace
 
-void FillLogGrid(TExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
+void FillLogGrid(ExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
                  Language language) {
     grid.EnableHTML = false;
     grid.BeginUpdate();
@@ -48,7 +48,7 @@ void FillLogGrid(TExtGridData& grid, const FilterLog& log, const std::vector<qsi
     grid.EndUpdate();
 }
 
-void FillFullLogGrid(TExtGridData& grid, const FilterLog& log,
+void FillFullLogGrid(ExtGridData& grid, const FilterLog& log,
                      const std::vector<qsizetype>& records) {
     grid.EnableHTML = false;
     grid.BeginUpdate();

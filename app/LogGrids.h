@@ -7,14 +7,14 @@
 
 #include <vector>
 
-class TExtGridData;
+class ExtGridData;
 
 // The log table: a title row, then one row per record line given: date "dd/mm/yyyy", time
 // "HH:MM", kind, sender, account, kilobytes, domain, and the eight further fields in hidden
 // columns. Plain text. Raises EExtGridError when the grid cannot hold that many rows.
-void FillLogGrid(TExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
+void FillLogGrid(ExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
                  Language language);
 // The whole log, no title row: date "dd/mm/yyyy", time "HH:MM:SS", kind, sender, account,
 // kilobytes, domain.
-void FillFullLogGrid(TExtGridData& grid, const FilterLog& log,
+void FillFullLogGrid(ExtGridData& grid, const FilterLog& log,
                      const std::vector<qsizetype>& records);

@@ -28,7 +28,7 @@ int clampToInt(qint64 value) {
 }
 
 // What finds the message of an inbox row again on its server.
-Pop3MessageKey keyOfRow(const TExtGridData& adv, int row) {
+Pop3MessageKey keyOfRow(const ExtGridData& adv, int row) {
     Pop3MessageKey key;
     key.uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
     bool sized = false;
@@ -39,7 +39,7 @@ Pop3MessageKey keyOfRow(const TExtGridData& adv, int row) {
     return key;
 }
 
-void setKeyOfRow(TExtGridData& adv, int row, const Pop3MessageKey& key) {
+void setKeyOfRow(ExtGridData& adv, int row, const Pop3MessageKey& key) {
     adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(key.uidl));
     adv.SetCells(MessageRow::ByteSize, row, QString::number(key.size));
     adv.SetCells(MessageRow::HeaderDigest, row, QString::fromLatin1(key.headerDigest.toHex()));
@@ -47,7 +47,7 @@ void setKeyOfRow(TExtGridData& adv, int row, const Pop3MessageKey& key) {
 }
 
 // The rows ticked for deletion, recounted from the grid.
-int tickedRows(const TExtGridData& adv) {
+int tickedRows(const ExtGridData& adv) {
     int count = 0;
     for (int row = 1; row < adv.RowCount(); ++row)
         if (MessageRowView(adv, row).isTicked())
@@ -130,7 +130,7 @@ void MailCheck::ShowActivity(int k) {
 bool MailCheck::startCheck() {
     if (isBusy())
         return false;
-    const TExtGridData& accounts = m_state.AdvContas;
+    const ExtGridData& accounts = m_state.AdvContas;
     bool anyAccount = false;
     for (int row = 1; row < accounts.RowCount() && !anyAccount; ++row)
         anyAccount = !accounts.CellIsEmpty(AccountRow::Name, row);
@@ -157,7 +157,7 @@ bool MailCheck::startCheck() {
 }
 
 void MailCheck::CheckAllAccounts() {
-    TExtGridData& accounts = m_state.AdvContas;
+    ExtGridData& accounts = m_state.AdvContas;
     for (;;) {
         if (m_state.CancelRequested)
             return endCheck(Outcome::Cancelled);
@@ -275,7 +275,7 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
 }
 
 void MailCheck::checkEndSteps() {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     if (adv.RowCount() > 2)
         adv.SetRowCount(adv.RowCount() - 1); // the empty row that waited for the next message
     setStatus(0, [](Language l) { return T::filtering(l); });
@@ -357,7 +357,7 @@ bool MailCheck::deleteMarked() {
     // The summary tells what this run deleted.
     m_state.DeletedCount = 0;
     m_state.KbDeleted = 0;
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     if (adv.RowCount() > 1)
         adv.SetRow(1);
 
@@ -504,7 +504,7 @@ void MailCheck::endDeletion() {
 void MailCheck::showMessagesLeft() {
     // The counters of the check said what was read; after a deletion they say what the servers
     // still hold of it.
-    const TExtGridData& adv = m_state.Adv;
+    const ExtGridData& adv = m_state.Adv;
     int left = 0;
     qint64 kb = 0;
     for (int row = 1; row < adv.RowCount(); ++row) {
@@ -519,7 +519,7 @@ void MailCheck::showMessagesLeft() {
 }
 
 void MailCheck::markRowDeleted(int row) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     const MessageRowView message(adv, row);
     if (message.isDeleted())
         return;
@@ -538,8 +538,8 @@ void MailCheck::markRowDeleted(int row) {
 }
 
 void MailCheck::copyToDeleted(int row) {
-    const TExtGridData& adv = m_state.Adv;
-    TExtGridData& deleted = m_state.AdvApagadas;
+    const ExtGridData& adv = m_state.Adv;
+    ExtGridData& deleted = m_state.AdvApagadas;
     if (deleted.RowCount() < 2)
         deleted.SetRowCount(2);
     const int target = deleted.RowCount() - 1;
@@ -562,7 +562,7 @@ void MailCheck::copyToDeleted(int row) {
 // --- one body on demand ------------------------------------------------------------------------
 
 bool MailCheck::ReadSelectedBody(int row) {
-    const TExtGridData& adv = m_state.Adv;
+    const ExtGridData& adv = m_state.Adv;
     if (isBusy() || row < 1 || row >= adv.RowCount())
         return false;
     const Pop3MessageKey key = keyOfRow(adv, row);

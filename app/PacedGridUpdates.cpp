@@ -2,7 +2,7 @@
 
 #include "ExtGridData.h"
 
-PacedGridUpdates::PacedGridUpdates(std::vector<TExtGridData*> grids, int intervalMs)
+PacedGridUpdates::PacedGridUpdates(std::vector<ExtGridData*> grids, int intervalMs)
     : m_grids(std::move(grids)) {
     m_timer.setInterval(intervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { flush(); });
@@ -16,7 +16,7 @@ void PacedGridUpdates::start() {
     if (m_active)
         return;
     m_active = true;
-    for (TExtGridData* grid : m_grids)
+    for (ExtGridData* grid : m_grids)
         grid->BeginUpdate();
     m_timer.start();
 }
@@ -26,13 +26,13 @@ void PacedGridUpdates::stop() {
         return;
     m_active = false;
     m_timer.stop();
-    for (TExtGridData* grid : m_grids)
+    for (ExtGridData* grid : m_grids)
         grid->EndUpdate();
 }
 
 void PacedGridUpdates::flush() {
     // Each grid's own nesting stays as it was: only this object's level closes and reopens.
-    for (TExtGridData* grid : m_grids) {
+    for (ExtGridData* grid : m_grids) {
         grid->EndUpdate();
         grid->BeginUpdate();
     }

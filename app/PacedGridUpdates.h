@@ -7,11 +7,11 @@
 
 #include <vector>
 
-class TExtGridData;
+class ExtGridData;
 
 class PacedGridUpdates {
 public:
-    PacedGridUpdates(std::vector<TExtGridData*> grids, int intervalMs);
+    PacedGridUpdates(std::vector<ExtGridData*> grids, int intervalMs);
     ~PacedGridUpdates();
     PacedGridUpdates(const PacedGridUpdates&) = delete;
     PacedGridUpdates& operator=(const PacedGridUpdates&) = delete;
@@ -25,7 +25,7 @@ public:
 private:
     void flush();
 
-    std::vector<TExtGridData*> m_grids;
+    std::vector<ExtGridData*> m_grids;
     QTimer m_timer;
     bool m_active = false;
 };

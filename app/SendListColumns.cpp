@@ -38,7 +38,7 @@ bool SendListColumns::StoredWidthsExist() const {
     // Asked through the store itself, wherever it keeps them: a width stored for any column
     // replaces at least one of two different stand-ins.
     for (const int standIn : {1, 2}) {
-        TExtGridData probe;
+        ExtGridData probe;
         probe.SetColCount(m_data.RealColCount());
         probe.ColumnSize = m_data.ColumnSize;
         for (int col = 0; col < probe.ColCount(); ++col)

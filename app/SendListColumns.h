@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-class TExtGridData;
+class ExtGridData;
 class TExtStringGrid;
 class QWidget;
 
@@ -39,7 +39,7 @@ private:
     int Measure(int displayCol, int row) const;
 
     TExtStringGrid& m_grid;
-    TExtGridData& m_data;
+    ExtGridData& m_data;
     QWidget* m_viewport;
     std::vector<int> m_widest; // by displayed column
     bool m_userWidths = false;

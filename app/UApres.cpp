@@ -21,28 +21,28 @@ constexpr int kStepMs = 100;
 
 } // namespace
 
-TWaitAnimation::TWaitAnimation(QWidget* parent) : QWidget(parent) {
+WaitAnimation::WaitAnimation(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Animate1"));
     setMinimumSize(sizeHint());
 }
 
-void TWaitAnimation::start() {
+void WaitAnimation::start() {
     if (!m_timer.isActive())
         m_timer.start(kStepMs, this);
 }
 
-void TWaitAnimation::stop() {
+void WaitAnimation::stop() {
     m_timer.stop();
 }
 
-void TWaitAnimation::timerEvent(QTimerEvent* event) {
+void WaitAnimation::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_timer.timerId())
         return QWidget::timerEvent(event);
     m_step = (m_step + 1) % kDots;
     update();
 }
 
-void TWaitAnimation::paintEvent(QPaintEvent*) {
+void WaitAnimation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
@@ -76,7 +76,7 @@ TFApres::TFApres(QWidget* parent) : QWidget(parent) {
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(12, 8, 12, 0);
-    Animate1 = new TWaitAnimation(this);
+    Animate1 = new WaitAnimation(this);
     row->addWidget(Animate1);
     LMessage = new QLabel(this);
     LMessage->setObjectName(QStringLiteral("LMessage"));

@@ -11,10 +11,10 @@
 class QLabel;
 
 // A small spinning ring of dots, drawn by the program so that it needs no picture file.
-class TWaitAnimation : public QWidget {
+class WaitAnimation : public QWidget {
     Q_OBJECT
 public:
-    explicit TWaitAnimation(QWidget* parent = nullptr);
+    explicit WaitAnimation(QWidget* parent = nullptr);
 
     void start();
     void stop();
@@ -48,5 +48,5 @@ public:
 
     QLabel* RxGradientCaption1 = nullptr;
     QLabel* LMessage = nullptr;
-    TWaitAnimation* Animate1 = nullptr;
+    WaitAnimation* Animate1 = nullptr;
 };

@@ -210,7 +210,7 @@ void TFAssFiltro::SetContentPageTexts(bool removal) {
 void TFAssFiltro::showEvent(QShowEvent* event) {
     m_lang = m_state.LanguageFlag;
     SetTexts();
-    const TExtGridData& grid = m_state.AdvFiltros;
+    const ExtGridData& grid = m_state.AdvFiltros;
     const int row = m_state.FilterRow;
     const bool holdsRule =
         row >= 1 && row < grid.RowCount() && !grid.Cells(FilterRule::FieldWord, row).isEmpty();
@@ -258,7 +258,7 @@ void TFAssFiltro::RBIncluirClick() {
 void TFAssFiltro::RBAlterarClick() {
     NormalColours();
     // LoadSelectedFilter.
-    const TExtGridData& grid = m_state.AdvFiltros;
+    const ExtGridData& grid = m_state.AdvFiltros;
     const int row = m_state.FilterRow;
     if (row < 1 || row >= grid.RowCount())
         return;
@@ -390,7 +390,7 @@ RuleValues TFAssFiltro::WizardValues() const {
 }
 
 void TFAssFiltro::AssBConcluirClick() {
-    TExtGridData& grid = m_state.AdvFiltros;
+    ExtGridData& grid = m_state.AdvFiltros;
     const RuleValues values = WizardValues();
     int& row = m_state.FilterRow;
     if (row < 2) {

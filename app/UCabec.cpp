@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name) {
+TExtStringGrid* MakeReasonGrid(QWidget* parent, ImageList* images, const char* name) {
     auto* grid = new TExtStringGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
-    TExtGridData& data = grid->Data();
+    ExtGridData& data = grid->Data();
     // Reasons quote the message: plain text only.
     data.EnableHTML = false;
     data.SetEnableGraphics(true);
@@ -33,7 +33,7 @@ TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* 
 }
 
 void SetReasonTitles(TExtStringGrid* grid, Language l) {
-    TExtGridData& data = grid->Data();
+    ExtGridData& data = grid->Data();
     data.SetCells(1, 0, pick(l, u"Item", u"Item"));
     data.SetCells(2, 0, pick(l, u"Motivo da filtragem", u"Filters warning"));
 }
@@ -44,7 +44,7 @@ void FitReasonColumns(TExtStringGrid* grid) {
     // A reason quotes at most a subject: past this the column scrolls, and no more is measured.
     constexpr int kWidest = 2400;
     constexpr qsizetype kMeasured = 400;
-    TExtGridData& data = grid->Data();
+    ExtGridData& data = grid->Data();
     const QFontMetrics fixed(data.FixedFont);
     const QFontMetrics normal(grid->font());
     for (int col = 1; col < data.ColCount(); ++col) {
@@ -58,7 +58,7 @@ void FitReasonColumns(TExtStringGrid* grid) {
     }
 }
 
-TFCabec::TFCabec(MainState& state, TImageList* images, QWidget* parent)
+TFCabec::TFCabec(MainState& state, ImageList* images, QWidget* parent)
     : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("TFCabec"));
     auto* layout = new QVBoxLayout(this);

@@ -10,12 +10,12 @@ class MainState;
 class QLabel;
 class QPlainTextEdit;
 class TExtStringGrid;
-class TImageList;
+class ImageList;
 
 class TFCabec : public QDialog {
     Q_OBJECT
 public:
-    TFCabec(MainState& state, TImageList* images, QWidget* parent = nullptr);
+    TFCabec(MainState& state, ImageList* images, QWidget* parent = nullptr);
 
     QLabel* RxGradientCaption1 = nullptr;
     QPlainTextEdit* RE = nullptr;
@@ -29,7 +29,7 @@ private:
 };
 
 // The reason grid shared by both viewers: image, rule family, reason.
-TExtStringGrid* MakeReasonGrid(QWidget* parent, TImageList* images, const char* name);
+TExtStringGrid* MakeReasonGrid(QWidget* parent, ImageList* images, const char* name);
 // Its column titles in a language.
 void SetReasonTitles(TExtStringGrid* grid, Language language);
 // Widens the family and reason columns to their longest text (titles included), so that no

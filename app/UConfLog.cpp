@@ -44,7 +44,7 @@ bool CanExport() {
     return true;
 }
 
-bool SaveGridAsHtml(TExtGridData& grid, const QString& path, QString* error) {
+bool SaveGridAsHtml(ExtGridData& grid, const QString& path, QString* error) {
     try {
         ExtGridHtml::SaveToHTML(grid, path);
         return true;
@@ -55,7 +55,7 @@ bool SaveGridAsHtml(TExtGridData& grid, const QString& path, QString* error) {
     }
 }
 
-bool SaveGridAsWorkbook(TExtGridData& grid, const QString& path, QString* error) {
+bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, QString* error) {
     try {
         ExtGridXlsx::SaveToXLS(grid, path);
         return true;
@@ -307,7 +307,7 @@ void TFConfLog::BConvClick() {
     QString reason;
     bool ok = false;
     try {
-        TExtGridData grid;
+        ExtGridData grid;
         if (workbook) {
             FillFullLogGrid(grid, log, stats.records);
             ok = LogExportHooks::SaveGridAsWorkbook(grid, path, &reason);

@@ -16,7 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class FilterLog;
-class TExtGridData;
+class ExtGridData;
 class TFEstati;
 class TFmain;
 
@@ -87,6 +87,6 @@ private:
 namespace LogExportHooks {
 bool CanExport();
 // Each writes the grid to the file and returns false with a reason when it cannot.
-bool SaveGridAsHtml(TExtGridData& grid, const QString& path, QString* error);
-bool SaveGridAsWorkbook(TExtGridData& grid, const QString& path, QString* error);
+bool SaveGridAsHtml(ExtGridData& grid, const QString& path, QString* error);
+bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, QString* error);
 } // namespace LogExportHooks

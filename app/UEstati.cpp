@@ -137,7 +137,7 @@ QStringList visibleGroups(QChartView* view) {
 // Builds a grid of the window's own: plain text, rows selected whole, nothing typed in.
 TExtStringGrid* makeSenderGrid(QWidget* parent, const char* name) {
     auto* grid = named(new TExtStringGrid(parent), name);
-    TExtGridData& data = grid->Data();
+    ExtGridData& data = grid->Data();
     data.EnableHTML = false; // addresses come from messages
     data.SetColCount(3);
     data.SetRowCount(2);
@@ -161,7 +161,7 @@ bool CanPrintGrids() {
 }
 
 // The grid is printed as the screen shows it, through a widget that views the data.
-int PrintGrid(TExtGridData& grid, QPrinter& printer) {
+int PrintGrid(ExtGridData& grid, QPrinter& printer) {
     TExtStringGrid view;
     view.AttachData(&grid);
     const int pages = view.Print(printer);
@@ -536,13 +536,13 @@ void TFEstati::BuildPieChart() {
 
 void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
                                 const QStringList& titles) {
-    TExtGridData& data = grid->Data();
+    ExtGridData& data = grid->Data();
     data.BeginUpdate();
     data.SetRowCount(2);
     data.ClearNonFixedCells();
     // An empty table keeps its headers and one empty row.
     if (!senders.empty()) {
-        data.SetRowCount(int(std::min<size_t>(senders.size(), TExtGridData::MaxRowCount - 1)) + 1);
+        data.SetRowCount(int(std::min<size_t>(senders.size(), ExtGridData::MaxRowCount - 1)) + 1);
         for (int c = 0; c < 3; ++c)
             data.SetCells(c, 0, titles.value(c));
     }
@@ -684,7 +684,7 @@ void TFEstati::PrintItemClick(int item) {
         return;
     try {
         if (item == 5) {
-            TExtGridData table;
+            ExtGridData table;
             FillLogGrid(table, m_main.State().Log, m_stats.records, m_language);
             StatisticsHooks::PrintGrid(table, printer);
         } else {
@@ -738,7 +738,7 @@ bool TFEstati::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString TFEstati::SenderAt(TExtStringGrid* grid, int row) const {
-    const TExtGridData& data = grid->Data();
+    const ExtGridData& data = grid->Data();
     if (row <= 0 || row >= data.RowCount())
         return {};
     QString cell = data.Cells(0, row);

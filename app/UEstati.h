@@ -29,7 +29,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class LogTableModel;
-class TExtGridData;
+class ExtGridData;
 class TExtStringGrid;
 class TFmain;
 
@@ -185,7 +185,7 @@ private:
 // Their controls stay disabled while these say false.
 namespace StatisticsHooks {
 bool CanPrintGrids();
-int PrintGrid(TExtGridData& grid, QPrinter& printer);
+int PrintGrid(ExtGridData& grid, QPrinter& printer);
 bool CanLookUpDomains();
 void LookUpDomain(TFmain& main);
 } // namespace StatisticsHooks

@@ -20,12 +20,12 @@ constexpr qint64 kMaxPageBytes = 1024 * 1024;
 
 } // namespace
 
-THelpBrowser::THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }
 
-QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
+QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     // Resolved against the page shown, as the browser itself would.
     const QUrl url = source().resolved(name);
     if (!url.isLocalFile())
@@ -48,7 +48,7 @@ TFHelp::TFHelp(Language language, QWidget* parent) : QDialog(parent), m_language
     setWindowTitle(pick(l, "Ajuda do Qor", "Qor Help"));
 
     auto* layout = new QVBoxLayout(this);
-    Browser = new THelpBrowser(this);
+    Browser = new HelpBrowser(this);
     Browser->setObjectName(QStringLiteral("Browser"));
     layout->addWidget(Browser, 1);
 

@@ -27,10 +27,10 @@ inline constexpr char Sending[] = "enviar";          // sending to senders
 } // namespace HelpTopic
 
 // A text browser that loads nothing from outside the Help folder: no network, no other file.
-class THelpBrowser : public QTextBrowser {
+class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit THelpBrowser(QWidget* parent = nullptr);
+    explicit HelpBrowser(QWidget* parent = nullptr);
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
@@ -53,7 +53,7 @@ public:
     // Creates the window on a topic, shows it modally through the prompter and frees it.
     static void showTopic(const QString& topic, Language language, QWidget* parent = nullptr);
 
-    THelpBrowser* Browser = nullptr;
+    HelpBrowser* Browser = nullptr;
     QPushButton* BIndex = nullptr;
     QPushButton* BBack = nullptr;
     QPushButton* BClose = nullptr;

@@ -34,12 +34,12 @@ QLineEdit* namedEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
-bool isDataRow(const TExtGridData& accounts, int row) {
+bool isDataRow(const ExtGridData& accounts, int row) {
     return row >= 1 && row < accounts.RowCount();
 }
 
 // A row holds no account yet when it has neither a name nor an origin.
-bool isFreeRow(const TExtGridData& accounts, int row) {
+bool isFreeRow(const ExtGridData& accounts, int row) {
     return accounts.CellIsEmpty(AccountRow::Name, row) &&
            accounts.CellIsEmpty(AccountRow::Origin, row);
 }
@@ -119,7 +119,7 @@ void TFincluiconta::buildWindow() {
 void TFincluiconta::FormCreate() {
     if (m_state.AddAccountMode)
         return;
-    const TExtGridData& accounts = m_state.AdvContas;
+    const ExtGridData& accounts = m_state.AdvContas;
     const int row = alterRow(m_state, m_state.CurrentAccountRow);
     Econta->setText(accounts.Cells(AccountRow::Name, row));
     Eidentificacao->setText(accounts.Cells(AccountRow::UserName, row));
@@ -187,7 +187,7 @@ QString TFincluiconta::validationMessage() const {
 }
 
 void TFincluiconta::writeRow(int row, bool newAccount) {
-    TExtGridData& accounts = m_state.AdvContas;
+    ExtGridData& accounts = m_state.AdvContas;
     const Language lang = m_state.LanguageFlag;
     if (newAccount) {
         // Selected, flag "F" and the password state by language, as every new account row.
@@ -215,7 +215,7 @@ void TFincluiconta::Button1Click() {
         return;
     }
     m_state.EditedPassword = Es1->text();
-    TExtGridData& accounts = m_state.AdvContas;
+    ExtGridData& accounts = m_state.AdvContas;
     if (m_state.AddAccountMode) {
         int row = accounts.RowCount() - 1;
         if (row < 1 || !isFreeRow(accounts, row)) {

@@ -415,7 +415,7 @@ void TFmain::PlaceAccountButtons(bool show) {
 }
 
 void TFmain::UpdateSpeedButtons() {
-    const auto holdsMessages = [](const TExtGridData& grid) {
+    const auto holdsMessages = [](const ExtGridData& grid) {
         return grid.RowCount() > 1 && !grid.Cells(MessageRow::SizeKb, 1).isEmpty();
     };
     ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));

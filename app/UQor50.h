@@ -40,12 +40,12 @@ class QToolBar;
 class QToolButton;
 class Classifier;
 class MailCheck;
-class TProgressDisplay;
+class ProgressDisplay;
 class TExtStringGrid;
 class TFApres;
 class TFconfig;
-class TImageList;
-class TLed;
+class ImageList;
+class Led;
 struct SystemSwitches;
 
 // Qor's own temporary files: the only ones that the close of the main window removes from the
@@ -206,7 +206,7 @@ public:
     QLabel* Rx = nullptr;  // activity animation
     QLabel* Rx2 = nullptr; // page header picture
     QProgressBar* PB = nullptr;
-    TLed* DDHLed1 = nullptr;
+    Led* DDHLed1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
 
     // Grids, each viewing its grid of the state.
@@ -287,7 +287,7 @@ public:
     QAction* Aquempertenceodomnio1 = nullptr;
 
     // The images of the grids (numbers of GridImage).
-    TImageList* ImageList4() const { return m_images.get(); }
+    ImageList* ImageList4() const { return m_images.get(); }
     // The AdvApagadas row last right-clicked (-1 outside the cells).
     int DeletedGridRow = -1;
 
@@ -368,7 +368,7 @@ private:
     QWidget* BuildBlackListPage();
     QWidget* BuildFavouritesPage();
     void BuildContextMenus();
-    TExtStringGrid* MakeGrid(TExtGridData& data, const QString& name);
+    TExtStringGrid* MakeGrid(ExtGridData& data, const QString& name);
     void WireGridEvents();
     void BuildGridImages();
     void DetachGrids();
@@ -421,7 +421,7 @@ private:
     void UpdateSpeedButtons();
     void PopupMenu1Popup();
     // The domain-owner window for the message of a grid row (nothing for an empty row).
-    void OpenDomainOwner(const TExtGridData& grid, int row);
+    void OpenDomainOwner(const ExtGridData& grid, int row);
 
     // The check flow and the account form (UQor50Check.cpp).
     void WireMailCheck();
@@ -431,7 +431,7 @@ private:
     void SetPage(Page page);
 
     MainState m_state;
-    std::unique_ptr<TImageList> m_images;
+    std::unique_ptr<ImageList> m_images;
     QString m_appDir;
     std::array<QByteArray, PictureCount> m_pictures;
     int m_activityShown = 0;
@@ -443,10 +443,10 @@ private:
     bool m_closeAfterRun = false;
     bool m_inboxMenuEnabled = true;
     class GridWatch;
-    std::unique_ptr<TExtGridData::Listener> m_gridWatch;
+    std::unique_ptr<ExtGridData::Listener> m_gridWatch;
     // Declared after the state: the check ends (and waits for its worker) before the state goes.
     std::unique_ptr<Classifier> m_classifier;
     std::unique_ptr<MailCheck> m_check;
     // The progress bar and the counter panels, shown at a steady pace while a run works.
-    TProgressDisplay* m_progress = nullptr;
+    ProgressDisplay* m_progress = nullptr;
 };

@@ -189,7 +189,7 @@ void TFmain::BuildStatusBar() {
     PB->setValue(0);
     PB->setTextVisible(false);
     bar->addPermanentWidget(PB);
-    DDHLed1 = named(new TLed(bar), "DDHLed1");
+    DDHLed1 = named(new Led(bar), "DDHLed1");
     bar->addPermanentWidget(DDHLed1);
 }
 
@@ -270,7 +270,7 @@ void TFmain::BuildSideBar() {
             [this](QListWidgetItem* item) { Outlook1ItemClick(item->text()); });
 }
 
-TExtStringGrid* TFmain::MakeGrid(TExtGridData& data, const QString& name) {
+TExtStringGrid* TFmain::MakeGrid(ExtGridData& data, const QString& name) {
     auto* grid = new TExtStringGrid(Pages);
     grid->setObjectName(name);
     grid->AttachData(&data);
@@ -299,7 +299,7 @@ void TFmain::BuildPages() {
     ColumnWidthStore::SetRegistryFile(AppPaths::confDir() + QStringLiteral("Colunas.ini"));
     ColumnWidthStore::AdoptConfigFolderWidths(
         {QStringLiteral("Contas"), QStringLiteral("QorFiltro")});
-    for (TExtGridData* data : {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvContas}) {
+    for (ExtGridData* data : {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvContas}) {
         data->ColumnSize.Save = true;
         data->ColumnSize.Key = QStringLiteral("Contas");
         data->ColumnSize.Section = QStringLiteral("ColContas");

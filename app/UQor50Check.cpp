@@ -26,7 +26,7 @@ void TFmain::WireMailCheck() {
 
     // The counters and the progress change at every message: they are shown at a steady pace,
     // so that a check does not repaint the window once per message.
-    m_progress = new TProgressDisplay(
+    m_progress = new ProgressDisplay(
         PB, [this](int panel, const QString& text) { SetStatusText(panel, text); }, this);
     connect(check, &MailCheck::statusTextChanged, this, [this](int panel, const QString& text) {
         if (panel == 0)
@@ -52,8 +52,8 @@ void TFmain::WireMailCheck() {
         else
             HideActivity();
     });
-    connect(check, &MailCheck::progressMaximumChanged, m_progress, &TProgressDisplay::setMaximum);
-    connect(check, &MailCheck::progressValueChanged, m_progress, &TProgressDisplay::setValue);
+    connect(check, &MailCheck::progressMaximumChanged, m_progress, &ProgressDisplay::setMaximum);
+    connect(check, &MailCheck::progressValueChanged, m_progress, &ProgressDisplay::setValue);
     connect(check, &MailCheck::busyChanged, this, [this](bool busy) {
         if (!busy)
             m_progress->flush();

@@ -24,7 +24,7 @@ void TFmain::Aquempertenceodomnio1Click() {
     OpenDomainOwner(m_state.AdvApagadas, DeletedGridRow);
 }
 
-void TFmain::OpenDomainOwner(const TExtGridData& grid, int row) {
+void TFmain::OpenDomainOwner(const ExtGridData& grid, int row) {
     // A row that holds no message has no domain to ask about.
     if (row <= 0 || row >= grid.RowCount() || grid.Cells(MessageRow::SizeKb, row).isEmpty())
         return;

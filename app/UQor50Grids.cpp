@@ -107,7 +107,7 @@ QImage drawImage(int index) {
 
 // A row without a message (the one a deletion leaves for the next) sorts before every message;
 // it goes back below them, where the deletion and the speed buttons expect it.
-void KeepEmptyRowsLast(TExtGridData& grid) {
+void KeepEmptyRowsLast(ExtGridData& grid) {
     grid.BeginUpdate();
     int target = grid.RowCount() - 1;
     for (int row = target; row >= grid.FixedRows(); --row) {
@@ -123,7 +123,7 @@ void KeepEmptyRowsLast(TExtGridData& grid) {
 } // namespace
 
 // Keeps the speed buttons in step with the message grids.
-class TFmain::GridWatch final : public TExtGridData::Listener {
+class TFmain::GridWatch final : public ExtGridData::Listener {
 public:
     explicit GridWatch(TFmain* owner) : m_owner(owner) {}
     void cellChanged(int realCol, int row) override {
@@ -138,15 +138,15 @@ private:
 };
 
 void TFmain::BuildGridImages() {
-    m_images = std::make_unique<TImageList>(16, 16);
+    m_images = std::make_unique<ImageList>(16, 16);
     for (int index = 0; index <= LastGridImage; ++index)
         m_images->add(drawImage(index));
 }
 
 void TFmain::WireGridEvents() {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font, TColor&) {
-        const TExtGridData& grid = m_state.Adv;
+        const ExtGridData& grid = m_state.Adv;
         if (grid.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
             brush = kTickedInboxColour;
         // Unread messages stand out in bold.
@@ -183,7 +183,7 @@ void TFmain::WireGridEvents() {
     const auto onlyTicks = [](int realCol) {
         return [realCol](int, int col, bool& canEdit) { canEdit = col == realCol; };
     };
-    for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
+    for (ExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
         grid->OnGetAlignment = alignment;
         grid->SortShow = true;
         // Nothing is sorted until the user asks: the sort column starts on a hidden one, so
@@ -195,7 +195,7 @@ void TFmain::WireGridEvents() {
         grid->OnCanEditCell = onlyTicks(MessageRow::Tick);
     }
     m_state.Adv.OnClickSort = [this, currentIndex](int) {
-        TExtGridData& adv = m_state.Adv;
+        ExtGridData& adv = m_state.Adv;
         KeepEmptyRowsLast(adv);
         for (int row = 1; row < adv.RowCount() && *currentIndex > 0; ++row)
             if (IsMessageRow(row) &&
@@ -343,7 +343,7 @@ void TFmain::AdvCheckBoxClick(int, int, bool state) {
 }
 
 void TFmain::Marcartodasasmensagens1Click() {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     adv.BeginUpdate();
     for (int row = 1; row < adv.RowCount(); ++row) {
         // Only rows that hold a message still on the server can be marked: the empty row of
@@ -364,7 +364,7 @@ void TFmain::Marcartodasasmensagens1Click() {
 }
 
 void TFmain::desmarcartodasasmensagens1Click() {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     adv.BeginUpdate();
     for (int row = 1; row < adv.RowCount(); ++row) {
         if (adv.Cells(MessageRow::Tick, row) != StoredWord::Ticked)

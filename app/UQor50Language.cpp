@@ -89,7 +89,7 @@ constexpr TextPair kOrigins[] = {kUserOrigin};
 
 // Replaces each cell of a column (every row, the title row too) that equals a word of the
 // other language by its partner.
-void translateColumn(TExtGridData& grid, int col, std::span<const TextPair> words, Language to) {
+void translateColumn(ExtGridData& grid, int col, std::span<const TextPair> words, Language to) {
     const Language from = OtherLanguage(to);
     grid.BeginUpdate();
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -106,14 +106,14 @@ void translateColumn(TExtGridData& grid, int col, std::span<const TextPair> word
     grid.EndUpdate();
 }
 
-void setTitle(TExtGridData& grid, int col, const QString& title) {
+void setTitle(ExtGridData& grid, int col, const QString& title) {
     if (grid.RowCount() > 0 && col < grid.RealColCount())
         grid.SetCells(col, 0, title);
 }
 
 // Each shown column is widened, when needed, to show its whole title in the language of the
 // moment ("Status", "# message", "Enable" in English); a wider column keeps its width.
-void fitTitles(TExtGridData& grid) {
+void fitTitles(ExtGridData& grid) {
     const QFontMetrics metrics(grid.FixedFont);
     for (int col = 0; col < grid.ColCount(); ++col) {
         const int needed =
@@ -234,7 +234,7 @@ void TFmain::SetMenuTexts() {
 void TFmain::SetColumnTitles() {
     const Language l = m_state.LanguageFlag;
     // Titles go to their real columns, so hidden columns never shift them.
-    for (TExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
+    for (ExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
         grid->BeginUpdate();
         for (int c = 0; c < int(kMessageTitles.size()); ++c)
             setTitle(*grid, c, pick(l, kMessageTitles[size_t(c)]));
@@ -248,7 +248,7 @@ void TFmain::SetColumnTitles() {
     for (int c = 0; c < int(kAccountTitles.size()); ++c)
         setTitle(m_state.AdvContas, c, pick(l, kAccountTitles[size_t(c)]));
     setTitle(m_state.AdvContas, AccountRow::WebMail, pick(l, kAccountWebMailTitle));
-    for (TExtGridData* grid :
+    for (ExtGridData* grid :
          {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvFiltros, &m_state.AdvContas})
         fitTitles(*grid);
 }

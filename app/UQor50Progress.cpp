@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TProgressDisplay::TProgressDisplay(QProgressBar* bar, TextSetter setText, QObject* parent)
+ProgressDisplay::ProgressDisplay(QProgressBar* bar, TextSetter setText, QObject* parent)
     : QObject(parent), m_bar(bar), m_setText(std::move(setText)) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kIntervalMs);
@@ -15,33 +15,33 @@ TProgressDisplay::TProgressDisplay(QProgressBar* bar, TextSetter setText, QObjec
     });
 }
 
-void TProgressDisplay::setMaximum(int maximum) {
+void ProgressDisplay::setMaximum(int maximum) {
     m_maximum = maximum;
     changed();
 }
 
-void TProgressDisplay::setValue(int value) {
+void ProgressDisplay::setValue(int value) {
     m_value = value;
     changed();
 }
 
-void TProgressDisplay::setText(int panel, const QString& text) {
+void ProgressDisplay::setText(int panel, const QString& text) {
     m_texts[panel] = text;
     changed();
 }
 
-void TProgressDisplay::flush() {
+void ProgressDisplay::flush() {
     apply();
 }
 
-void TProgressDisplay::changed() {
+void ProgressDisplay::changed() {
     if (m_timer.isActive())
         return; // shown when the period ends
     apply();
     m_timer.start();
 }
 
-void TProgressDisplay::apply() {
+void ProgressDisplay::apply() {
     if (m_bar) {
         if (m_maximum && *m_maximum != m_bar->maximum())
             m_bar->setMaximum(*m_maximum);

@@ -12,11 +12,11 @@
 #include <map>
 #include <optional>
 
-class TProgressDisplay : public QObject {
+class ProgressDisplay : public QObject {
 public:
     using TextSetter = std::function<void(int panel, const QString& text)>;
 
-    TProgressDisplay(QProgressBar* bar, TextSetter setText, QObject* parent = nullptr);
+    ProgressDisplay(QProgressBar* bar, TextSetter setText, QObject* parent = nullptr);
 
     void setMaximum(int maximum);
     void setValue(int value);

@@ -22,7 +22,7 @@ void TFmain::Mostrarocabealhodamensagem1Click() {
 
 void TFmain::Vercorpodamensagem1Click() {
     const int row = CurrentMessage();
-    const TExtGridData& adv = m_state.Adv;
+    const ExtGridData& adv = m_state.Adv;
     if (row == 0 || adv.Cells(MessageRow::DeletedNote, row) == StoredWord::Deleted)
         return;
     const Language l = m_state.LanguageFlag;
@@ -74,7 +74,7 @@ void TFmain::ShowBody(int row) {
         TFcorpo viewer(m_state, m_images.get(), this);
         prompter().exec(viewer);
     }
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     const bool attachments = adv.Cells(MessageRow::AttachmentNote, row) == StoredWord::Attachment;
     adv.SetCellImage(MessageRow::ReadState, row,
                      attachments ? ImageOpenedWithAttachments : ImageOpenedNoAttachment, 0, 0);

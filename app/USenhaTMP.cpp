@@ -75,7 +75,7 @@ void TFsenhaTMP::buildWindow() {
 }
 
 void TFsenhaTMP::FormCreate() {
-    const TExtGridData& accounts = m_state.AdvContas;
+    const ExtGridData& accounts = m_state.AdvContas;
     const int row = m_state.CheckRow;
     Label6->setText(accounts.Cells(AccountRow::Name, row));
     Label7->setText(accounts.Cells(AccountRow::UserName, row));

@@ -34,18 +34,18 @@ constexpr int kAttachmentRow = 4;
 
 // --- browser -------------------------------------------------------------------------------------
 
-TMessageBrowser::TMessageBrowser(QWidget* parent) : QTextBrowser(parent) {
+MessageBrowser::MessageBrowser(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setSearchPaths({});
 }
 
-void TMessageBrowser::SetMessageFolder(const QString& attachsDir, int index) {
+void MessageBrowser::SetMessageFolder(const QString& attachsDir, int index) {
     m_attachsDir = attachsDir;
     m_index = index;
 }
 
-QVariant TMessageBrowser::loadResource(int type, const QUrl& name) {
+QVariant MessageBrowser::loadResource(int type, const QUrl& name) {
     Q_UNUSED(type);
     // Only a bare file name of this message's own folder: never a remote address, another
     // folder, or a file elsewhere on the disk.
@@ -64,7 +64,7 @@ QVariant TMessageBrowser::loadResource(int type, const QUrl& name) {
 
 // --- viewer --------------------------------------------------------------------------------------
 
-TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
+TFcorpo::TFcorpo(MainState& state, ImageList* images, QWidget* parent)
     : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("TFcorpo"));
     auto* layout = new QVBoxLayout(this);
@@ -73,7 +73,7 @@ TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
 
     AdvCorpo = new TExtStringGrid(this);
     AdvCorpo->setObjectName(QStringLiteral("AdvCorpo"));
-    TExtGridData& fields = AdvCorpo->Data();
+    ExtGridData& fields = AdvCorpo->Data();
     fields.EnableHTML = false;
     fields.SetColCount(2);
     fields.SetRowCount(5);
@@ -112,7 +112,7 @@ TFcorpo::TFcorpo(MainState& state, TImageList* images, QWidget* parent)
 
     auto* split = new QSplitter(Qt::Vertical, this);
     AdvCorpoM = MakeReasonGrid(split, images, "AdvCorpoM");
-    WebBrowser1 = new TMessageBrowser(split);
+    WebBrowser1 = new MessageBrowser(split);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     split->addWidget(AdvCorpoM);
     split->addWidget(WebBrowser1);
@@ -138,14 +138,14 @@ void TFcorpo::FormShow() {
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
     SetReasonTitles(AdvCorpoM, l);
-    TExtGridData& fields = AdvCorpo->Data();
+    ExtGridData& fields = AdvCorpo->Data();
     const QString titles[5] = {pick(l, u"De:", u"From:"), pick(l, u"Data:", u"Date:"),
                                pick(l, u"Para:", u"To:"), pick(l, u"Assunto:", u"Subject:"),
                                pick(l, u"Anexos:", u"Attach:")};
     for (int r = 0; r < 5; ++r)
         fields.SetCells(0, r, titles[r]);
 
-    const TExtGridData& adv = m_state.Adv;
+    const ExtGridData& adv = m_state.Adv;
     const int row = m_state.CurrentMessageRow;
     if (row < 1 || row >= adv.RowCount())
         return;

@@ -14,13 +14,13 @@ class QLabel;
 class QPlainTextEdit;
 class QUrl;
 class TExtStringGrid;
-class TImageList;
+class ImageList;
 
 // A browser that answers resources only from one message's folder under Attachs.
-class TMessageBrowser : public QTextBrowser {
+class MessageBrowser : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit TMessageBrowser(QWidget* parent = nullptr);
+    explicit MessageBrowser(QWidget* parent = nullptr);
     // The folder of the message shown ("<Attachs>/<index>") and its index.
     void SetMessageFolder(const QString& attachsDir, int index);
     QVariant loadResource(int type, const QUrl& name) override;
@@ -36,7 +36,7 @@ private:
 class TFcorpo : public QDialog {
     Q_OBJECT
 public:
-    TFcorpo(MainState& state, TImageList* images, QWidget* parent = nullptr);
+    TFcorpo(MainState& state, ImageList* images, QWidget* parent = nullptr);
 
     QLabel* RxGradientCaption1 = nullptr;
     // Sender, date, recipients, subject and, in its last row, the saved parts in the grid's
@@ -44,7 +44,7 @@ public:
     TExtStringGrid* AdvCorpo = nullptr;
     QPlainTextEdit* Rcorpo = nullptr;
     TExtStringGrid* AdvCorpoM = nullptr;
-    TMessageBrowser* WebBrowser1 = nullptr;
+    MessageBrowser* WebBrowser1 = nullptr;
 
     // `AdvCorpoComboChange`: the user chose a saved part in the attachment row; it opens when
     // that is safe and the user agrees.

@@ -6,11 +6,11 @@
 BusyCursor::BusyCursor() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        set_ = true;
+        m_set = true;
     }
 }
 
 BusyCursor::~BusyCursor() {
-    if (set_)
+    if (m_set)
         QGuiApplication::restoreOverrideCursor();
 }

@@ -11,5 +11,5 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 
 private:
-    bool set_ = false;
+    bool m_set = false;
 };

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kMaxWidth = 65535;
 
-bool Enabled(const TExtGridData& grid) {
+bool Enabled(const ExtGridData& grid) {
     const TColumnSize& cs = grid.ColumnSize;
     return cs.Save && !cs.Key.isEmpty() && !cs.Section.isEmpty();
 }
@@ -29,7 +29,7 @@ QString& RegistryFileSetting() {
     return path;
 }
 
-bool InRegistryFile(const TExtGridData& grid) {
+bool InRegistryFile(const ExtGridData& grid) {
     return grid.ColumnSize.Location == clRegistry && !RegistryFileSetting().isEmpty();
 }
 
@@ -47,7 +47,7 @@ QString RegistryFile() {
     return RegistryFileSetting();
 }
 
-QString FilePath(const TExtGridData& grid) {
+QString FilePath(const ExtGridData& grid) {
     if (!Enabled(grid))
         return {};
     if (InRegistryFile(grid))
@@ -62,7 +62,7 @@ QString FilePath(const TExtGridData& grid) {
     return QDir(folder).filePath(name);
 }
 
-QString SectionName(const TExtGridData& grid, const QString& gridName) {
+QString SectionName(const ExtGridData& grid, const QString& gridName) {
     QString section = grid.ColumnSize.Section;
     if (!gridName.isEmpty())
         section += u'.' + gridName;
@@ -103,7 +103,7 @@ int AdoptConfigFolderWidths(const QStringList& keys) {
     return moved;
 }
 
-void Save(const TExtGridData& grid, const QString& gridName) {
+void Save(const ExtGridData& grid, const QString& gridName) {
     const QString path = FilePath(grid);
     if (path.isEmpty())
         return;
@@ -119,7 +119,7 @@ void Save(const TExtGridData& grid, const QString& gridName) {
     settings.sync();
 }
 
-void Load(TExtGridData& grid, const QString& gridName) {
+void Load(ExtGridData& grid, const QString& gridName) {
     const QString path = FilePath(grid);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;

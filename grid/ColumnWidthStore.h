@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-class TExtGridData;
+class ExtGridData;
 
 namespace ColumnWidthStore {
 
@@ -25,13 +25,13 @@ QString RegistryFile();
 int AdoptConfigFolderWidths(const QStringList& keys);
 
 // The INI file the widths go to; empty when Save is off or Key or Section is empty.
-QString FilePath(const TExtGridData& grid);
-QString SectionName(const TExtGridData& grid, const QString& gridName);
+QString FilePath(const ExtGridData& grid);
+QString SectionName(const ExtGridData& grid, const QString& gridName);
 
 // Both do nothing unless ColumnSize.Save is set and Key and Section are not empty. Hidden
 // columns store the width they had when hidden. Write errors are ignored.
-void Save(const TExtGridData& grid, const QString& gridName = {});
+void Save(const ExtGridData& grid, const QString& gridName = {});
 // Missing values, -1 and values outside 0 .. 65535 keep the current width.
-void Load(TExtGridData& grid, const QString& gridName = {});
+void Load(ExtGridData& grid, const QString& gridName = {});
 
 } // namespace ColumnWidthStore

@@ -52,13 +52,13 @@ using ExtGridFile::ProgressReporter;
 
 constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
 
-QChar WriteDelimiter(const TExtGridData& grid) {
+QChar WriteDelimiter(const ExtGridData& grid) {
     return grid.Delimiter == QChar(0) ? QChar(u',') : grid.Delimiter;
 }
 
 // The real columns a row is written from: the shown ones (hidden columns left out), or every
 // real column when the grid includes hidden columns.
-std::vector<int> WrittenColumns(const TExtGridData& grid) {
+std::vector<int> WrittenColumns(const ExtGridData& grid) {
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();
     std::vector<int> columns;
     if (grid.IncludeHiddenColumns) {
@@ -155,7 +155,7 @@ int ByteOf(QChar ch) {
 }
 
 template <class Flush>
-void WriteRows(const TExtGridData& grid, QByteArray& out, Flush&& flush,
+void WriteRows(const ExtGridData& grid, QByteArray& out, Flush&& flush,
                ProgressReporter& progress) {
     const std::vector<int> columns = WrittenColumns(grid);
     const int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
@@ -232,7 +232,7 @@ struct Survey {
     int64_t lines = 0;
 };
 
-Survey SurveyFile(const TExtGridData& grid, QIODevice& device, const QString& fileName,
+Survey SurveyFile(const ExtGridData& grid, QIODevice& device, const QString& fileName,
                   int startCol) {
     Survey survey;
     survey.delimiter = grid.Delimiter;
@@ -387,7 +387,7 @@ void AppendRestoredBreaks(QByteArrayView field, bool tildeMode, QByteArray& out)
 }
 
 // Makes the real column a cell is written to lie inside the grid.
-void EnsureColumn(TExtGridData& grid, int realCol) {
+void EnsureColumn(ExtGridData& grid, int realCol) {
     if (grid.NumHiddenColumns() == 0) {
         if (realCol >= grid.ColCount())
             grid.SetColCount(realCol + 1);
@@ -418,7 +418,7 @@ QChar DetectDelimiter(QStringView line1, QStringView line2) {
 
 // --- writer -----------------------------------------------------------------------------------
 
-QByteArray SaveToCSVBytes(const TExtGridData& grid) {
+QByteArray SaveToCSVBytes(const ExtGridData& grid) {
     ProgressReporter reporter({});
     QByteArray out;
     WriteRows(
@@ -426,7 +426,7 @@ QByteArray SaveToCSVBytes(const TExtGridData& grid) {
     return out;
 }
 
-void WriteCSV(const TExtGridData& grid, const QString& fileName, bool append,
+void WriteCSV(const ExtGridData& grid, const QString& fileName, bool append,
               const ProgressHandler& progress) {
     const QString cannotCreate = QStringLiteral("Cannot create file ") + fileName;
     ProgressReporter reporter(ExtGridFile::ResolveProgress(grid, progress));
@@ -465,7 +465,7 @@ void WriteCSV(const TExtGridData& grid, const QString& fileName, bool append,
 
 // --- reader -----------------------------------------------------------------------------------
 
-void ReadCSV(TExtGridData& grid, const QString& fileName, bool append,
+void ReadCSV(ExtGridData& grid, const QString& fileName, bool append,
              const ProgressHandler& progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -473,7 +473,7 @@ void ReadCSV(TExtGridData& grid, const QString& fileName, bool append,
     ReadCSVFromDevice(grid, file, fileName, append, progress);
 }
 
-void ReadCSVFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileName, bool append,
+void ReadCSVFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileName, bool append,
                        const ProgressHandler& progress) {
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();
     const int startRow = append ? grid.RowCount() : (grid.IncludeFixedCells ? 0 : grid.FixedRows());

@@ -22,27 +22,27 @@ inline constexpr char16_t kDelimiterCandidates[] = {u',', u';', u'#', u'\t', u'|
 // Writes the grid's rows. append: adds them at the end of an existing file (in place),
 // creating it when missing; otherwise the old file is replaced once the new one is complete.
 // Raises EExtGridError "Cannot create file " + fileName when the file cannot be written.
-void WriteCSV(const TExtGridData& grid, const QString& fileName, bool append,
+void WriteCSV(const ExtGridData& grid, const QString& fileName, bool append,
               const ProgressHandler& progress = {});
-inline void SaveToCSV(const TExtGridData& grid, const QString& fileName,
+inline void SaveToCSV(const ExtGridData& grid, const QString& fileName,
                       const ProgressHandler& progress = {}) {
     WriteCSV(grid, fileName, false, progress);
 }
 // The bytes WriteCSV writes for the grid.
-QByteArray SaveToCSVBytes(const TExtGridData& grid);
+QByteArray SaveToCSVBytes(const ExtGridData& grid);
 
 // Reads the file's lines into rows from the start row on (append: after the grid's present
 // rows); the row count becomes that of the file, the column count only grows. Raises
 // EExtGridError "Cannot open file " + fileName when it cannot be opened, and refuses a file
 // of more than MaxFileRows lines or MaxFileColumns fields before anything changes.
-void ReadCSV(TExtGridData& grid, const QString& fileName, bool append,
+void ReadCSV(ExtGridData& grid, const QString& fileName, bool append,
              const ProgressHandler& progress = {});
-inline void LoadFromCSV(TExtGridData& grid, const QString& fileName,
+inline void LoadFromCSV(ExtGridData& grid, const QString& fileName,
                         const ProgressHandler& progress = {}) {
     ReadCSV(grid, fileName, false, progress);
 }
 // The same from an open device that can seek back to its start.
-void ReadCSVFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileName, bool append,
+void ReadCSVFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileName, bool append,
                        const ProgressHandler& progress = {});
 
 // The delimiter chosen for a file from its first two lines: the first candidate found the

@@ -10,46 +10,47 @@
 #include <climits>
 #include <cmath>
 
-TExtGridData::TExtGridData() {
-    rows_.resize(size_t(rowCount_));
-    colWidths_.assign(size_t(colCount_), defaultColWidth_);
+ExtGridData::ExtGridData() {
+    m_rows.resize(size_t(m_rowCount));
+    m_colWidths.assign(size_t(m_colCount), m_defaultColWidth);
 }
 
-TExtGridData::~TExtGridData() = default;
+ExtGridData::~ExtGridData() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Listeners
 
-void TExtGridData::AddListener(Listener* listener) {
-    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+void ExtGridData::AddListener(Listener* listener) {
+    if (listener &&
+        std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
 }
 
-void TExtGridData::RemoveListener(Listener* listener) {
-    std::erase(listeners_, listener);
+void ExtGridData::RemoveListener(Listener* listener) {
+    std::erase(m_listeners, listener);
 }
 
-void TExtGridData::BeginUpdate() {
-    ++updateDepth_;
+void ExtGridData::BeginUpdate() {
+    ++m_updateDepth;
 }
 
-void TExtGridData::EndUpdate() {
-    if (updateDepth_ == 0)
+void ExtGridData::EndUpdate() {
+    if (m_updateDepth == 0)
         return;
-    if (--updateDepth_ == 0 && pending_ != 0) {
-        const uint8_t what = pending_;
-        pending_ = 0;
+    if (--m_updateDepth == 0 && m_pending != 0) {
+        const uint8_t what = m_pending;
+        m_pending = 0;
         Notify(what);
     }
 }
 
-void TExtGridData::Notify(uint8_t what) {
-    if (updateDepth_ > 0) {
-        pending_ |= what;
+void ExtGridData::Notify(uint8_t what) {
+    if (m_updateDepth > 0) {
+        m_pending |= what;
         return;
     }
     // A copy: a listener may unsubscribe while being told.
-    const std::vector<Listener*> listeners = listeners_;
+    const std::vector<Listener*> listeners = m_listeners;
     for (Listener* l : listeners) {
         if (what & pendCounts)
             l->countsChanged();
@@ -64,40 +65,40 @@ void TExtGridData::Notify(uint8_t what) {
     }
 }
 
-void TExtGridData::NotifyCell(int realCol, int row) {
-    if (listeners_.empty())
+void ExtGridData::NotifyCell(int realCol, int row) {
+    if (m_listeners.empty())
         return;
-    if (updateDepth_ > 0) {
-        pending_ |= pendRows;
+    if (m_updateDepth > 0) {
+        m_pending |= pendRows;
         return;
     }
-    const std::vector<Listener*> listeners = listeners_;
+    const std::vector<Listener*> listeners = m_listeners;
     for (Listener* l : listeners)
         l->cellChanged(realCol, row);
 }
 
-void TExtGridData::OptionsChanged() {
+void ExtGridData::OptionsChanged() {
     Notify(pendAppearance);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Counts
 
-void TExtGridData::SetColCount(int count) {
+void ExtGridData::SetColCount(int count) {
     if (count > MaxColCount)
         throw EExtGridError(QStringLiteral("Column count %1 exceeds the limit of %2 columns")
                                 .arg(count)
                                 .arg(MaxColCount));
     count = std::max(count, 1);
-    if (count == colCount_)
+    if (count == m_colCount)
         return;
-    if (count <= fixedCols_)
-        fixedCols_ = count - 1;
-    if (count < fixedRightCols_)
-        fixedRightCols_ = count;
-    const bool shrinking = count < colCount_;
-    colCount_ = count;
-    colWidths_.resize(size_t(count), defaultColWidth_);
+    if (count <= m_fixedCols)
+        m_fixedCols = count - 1;
+    if (count < m_fixedRightCols)
+        m_fixedRightCols = count;
+    const bool shrinking = count < m_colCount;
+    m_colCount = count;
+    m_colWidths.resize(size_t(count), m_defaultColWidth);
     if (shrinking)
         TruncateColumns(count);
     ClampCurrent();
@@ -106,7 +107,7 @@ void TExtGridData::SetColCount(int count) {
 
 // Empties the shown columns whose displayed position is count or more (hidden columns keep
 // their cells), so that cells never reappear when the count grows again.
-void TExtGridData::TruncateColumns(int count) {
+void ExtGridData::TruncateColumns(int count) {
     auto trim = [&](RowData& r) {
         const int stored = r.cells.StoredCells();
         int lastKept = -1; // highest real column with a kept cell
@@ -126,189 +127,189 @@ void TExtGridData::TruncateColumns(int count) {
         if (r.graphics && r.graphics->empty())
             r.graphics.reset();
     };
-    for (RowData& r : rows_)
+    for (RowData& r : m_rows)
         trim(r);
-    for (HiddenRow& h : hiddenRows_)
+    for (HiddenRow& h : m_hiddenRows)
         trim(h.row);
 }
 
-void TExtGridData::SetRowCount(int count) {
+void ExtGridData::SetRowCount(int count) {
     if (count > MaxRowCount)
         throw EExtGridError(QStringLiteral("RowData count %1 exceeds the limit of %2 rows")
                                 .arg(count)
                                 .arg(MaxRowCount));
     count = std::max(count, 1);
-    if (count == rowCount_)
+    if (count == m_rowCount)
         return;
-    if (count <= fixedRows_)
-        fixedRows_ = count - 1;
-    if (count < fixedFooters_)
-        fixedFooters_ = count;
-    rowCount_ = count;
-    rows_.resize(size_t(count)); // rows beyond the count are destroyed; new rows are empty
+    if (count <= m_fixedRows)
+        m_fixedRows = count - 1;
+    if (count < m_fixedFooters)
+        m_fixedFooters = count;
+    m_rowCount = count;
+    m_rows.resize(size_t(count)); // rows beyond the count are destroyed; new rows are empty
     ClampCurrent();
     Notify(pendCounts | pendRows | pendSizes);
 }
 
-void TExtGridData::SetFixedCols(int count) {
-    count = std::clamp(count, 0, colCount_ - 1);
-    if (count == fixedCols_)
+void ExtGridData::SetFixedCols(int count) {
+    count = std::clamp(count, 0, m_colCount - 1);
+    if (count == m_fixedCols)
         return;
-    fixedCols_ = count;
+    m_fixedCols = count;
     // The view starts again at the first scrolling column: left where it was, fewer fixed
     // columns would keep the columns before it out of sight until the user scrolls.
-    col_ = leftCol_ = count;
+    m_col = m_leftCol = count;
     ClampCurrent();
     Notify(pendCounts | pendCurrent);
 }
 
-void TExtGridData::SetFixedRows(int count) {
-    count = std::clamp(count, 0, rowCount_ - 1);
-    if (count == fixedRows_)
+void ExtGridData::SetFixedRows(int count) {
+    count = std::clamp(count, 0, m_rowCount - 1);
+    if (count == m_fixedRows)
         return;
-    fixedRows_ = count;
+    m_fixedRows = count;
     ClampCurrent();
     Notify(pendCounts);
 }
 
-void TExtGridData::SetFixedFooters(int count) {
-    count = std::clamp(count, 0, rowCount_);
-    if (count == fixedFooters_)
+void ExtGridData::SetFixedFooters(int count) {
+    count = std::clamp(count, 0, m_rowCount);
+    if (count == m_fixedFooters)
         return;
-    fixedFooters_ = count;
+    m_fixedFooters = count;
     Notify(pendCounts);
 }
 
-void TExtGridData::SetFixedRightCols(int count) {
-    count = std::clamp(count, 0, colCount_);
-    if (count == fixedRightCols_)
+void ExtGridData::SetFixedRightCols(int count) {
+    count = std::clamp(count, 0, m_colCount);
+    if (count == m_fixedRightCols)
         return;
-    fixedRightCols_ = count;
+    m_fixedRightCols = count;
     Notify(pendCounts);
 }
 
-void TExtGridData::ClampCurrent() {
-    const int oldCol = col_, oldRow = row_, oldTop = topRow_, oldLeft = leftCol_;
+void ExtGridData::ClampCurrent() {
+    const int oldCol = m_col, oldRow = m_row, oldTop = m_topRow, oldLeft = m_leftCol;
     auto clampTo = [](int v, int fixed, int count) {
         return std::clamp(v, std::min(fixed, count - 1), count - 1);
     };
-    col_ = clampTo(col_, fixedCols_, colCount_);
-    row_ = clampTo(row_, fixedRows_, rowCount_);
-    leftCol_ = clampTo(leftCol_, fixedCols_, colCount_);
-    topRow_ = clampTo(topRow_, fixedRows_, rowCount_);
-    if (col_ != oldCol || row_ != oldRow || topRow_ != oldTop || leftCol_ != oldLeft)
+    m_col = clampTo(m_col, m_fixedCols, m_colCount);
+    m_row = clampTo(m_row, m_fixedRows, m_rowCount);
+    m_leftCol = clampTo(m_leftCol, m_fixedCols, m_colCount);
+    m_topRow = clampTo(m_topRow, m_fixedRows, m_rowCount);
+    if (m_col != oldCol || m_row != oldRow || m_topRow != oldTop || m_leftCol != oldLeft)
         Notify(pendCurrent);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sizes
 
-void TExtGridData::SetDefaultColWidth(int width) {
-    defaultColWidth_ = std::max(width, 0);
-    std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+void ExtGridData::SetDefaultColWidth(int width) {
+    m_defaultColWidth = std::max(width, 0);
+    std::fill(m_colWidths.begin(), m_colWidths.end(), m_defaultColWidth);
     Notify(pendSizes);
 }
 
-void TExtGridData::SetDefaultRowHeight(int height) {
-    defaultRowHeight_ = std::max(height, 0);
-    for (RowData& r : rows_)
+void ExtGridData::SetDefaultRowHeight(int height) {
+    m_defaultRowHeight = std::max(height, 0);
+    for (RowData& r : m_rows)
         r.height = -1;
     Notify(pendSizes);
 }
 
-int TExtGridData::ColWidths(int displayCol) const {
-    if (displayCol < 0 || displayCol >= colCount_)
-        return defaultColWidth_;
-    return colWidths_[size_t(displayCol)];
+int ExtGridData::ColWidths(int displayCol) const {
+    if (displayCol < 0 || displayCol >= m_colCount)
+        return m_defaultColWidth;
+    return m_colWidths[size_t(displayCol)];
 }
 
-void TExtGridData::SetColWidths(int displayCol, int width) {
-    if (displayCol < 0 || displayCol >= colCount_)
+void ExtGridData::SetColWidths(int displayCol, int width) {
+    if (displayCol < 0 || displayCol >= m_colCount)
         return;
-    colWidths_[size_t(displayCol)] = std::max(width, 0);
+    m_colWidths[size_t(displayCol)] = std::max(width, 0);
     Notify(pendSizes);
 }
 
-int TExtGridData::RowHeights(int row) const {
+int ExtGridData::RowHeights(int row) const {
     const RowData* r = RowPtr(row);
-    return r && r->height >= 0 ? r->height : defaultRowHeight_;
+    return r && r->height >= 0 ? r->height : m_defaultRowHeight;
 }
 
-void TExtGridData::SetRowHeights(int row, int height) {
-    if (row < 0 || row >= rowCount_)
+void ExtGridData::SetRowHeights(int row, int height) {
+    if (row < 0 || row >= m_rowCount)
         return;
-    rows_[size_t(row)].height = std::max(height, 0);
+    m_rows[size_t(row)].height = std::max(height, 0);
     Notify(pendSizes);
 }
 
-int TExtGridData::SavedColWidth(int realCol) const {
-    if (realCol < 0 || size_t(realCol) >= savedWidths_.size())
+int ExtGridData::SavedColWidth(int realCol) const {
+    if (realCol < 0 || size_t(realCol) >= m_savedWidths.size())
         return 0;
-    return savedWidths_[size_t(realCol)];
+    return m_savedWidths[size_t(realCol)];
 }
 
-void TExtGridData::SetSavedColWidth(int realCol, int width) {
+void ExtGridData::SetSavedColWidth(int realCol, int width) {
     if (realCol < 0 || realCol > MaxColCount)
         return;
-    if (size_t(realCol) >= savedWidths_.size())
-        savedWidths_.resize(size_t(realCol) + 1, 0);
-    savedWidths_[size_t(realCol)] = std::max(width, 0);
+    if (size_t(realCol) >= m_savedWidths.size())
+        m_savedWidths.resize(size_t(realCol) + 1, 0);
+    m_savedWidths[size_t(realCol)] = std::max(width, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Current cell
 
-void TExtGridData::SetCol(int col) {
-    col_ = std::clamp(col, 0, colCount_ - 1);
+void ExtGridData::SetCol(int col) {
+    m_col = std::clamp(col, 0, m_colCount - 1);
 }
 
-void TExtGridData::SetRow(int row) {
-    row_ = std::clamp(row, 0, rowCount_ - 1);
+void ExtGridData::SetRow(int row) {
+    m_row = std::clamp(row, 0, m_rowCount - 1);
 }
 
-void TExtGridData::SetTopRow(int row) {
-    topRow_ = std::clamp(row, 0, rowCount_ - 1);
+void ExtGridData::SetTopRow(int row) {
+    m_topRow = std::clamp(row, 0, m_rowCount - 1);
 }
 
-void TExtGridData::SetLeftCol(int col) {
-    leftCol_ = std::clamp(col, 0, colCount_ - 1);
+void ExtGridData::SetLeftCol(int col) {
+    m_leftCol = std::clamp(col, 0, m_colCount - 1);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Cell store
 
-TExtGridData::RowData& TExtGridData::RowAt(int row) {
-    return rows_[size_t(row)];
+ExtGridData::RowData& ExtGridData::RowAt(int row) {
+    return m_rows[size_t(row)];
 }
 
-const TExtGridData::RowData* TExtGridData::RowPtr(int row) const {
-    if (row < 0 || row >= rowCount_)
+const ExtGridData::RowData* ExtGridData::RowPtr(int row) const {
+    if (row < 0 || row >= m_rowCount)
         return nullptr;
-    return &rows_[size_t(row)];
+    return &m_rows[size_t(row)];
 }
 
-bool TExtGridData::ColumnInUse(int realCol) const {
+bool ExtGridData::ColumnInUse(int realCol) const {
     if (realCol < 0)
         return false;
-    if (hiddenCols_.empty())
-        return realCol < colCount_;
+    if (m_hiddenCols.empty())
+        return realCol < m_colCount;
     if (!IsColumnVisible(realCol))
         return true;
-    return DisplayColumnIndex(realCol) < colCount_;
+    return DisplayColumnIndex(realCol) < m_colCount;
 }
 
-QString TExtGridData::Cells(int realCol, int row) const {
+QString ExtGridData::Cells(int realCol, int row) const {
     const RowData* r = RowPtr(row);
     return r ? r->cells.Text(realCol) : QString();
 }
 
-bool TExtGridData::CellIsEmpty(int realCol, int row) const {
+bool ExtGridData::CellIsEmpty(int realCol, int row) const {
     const RowData* r = RowPtr(row);
     return !r || r->cells.IsEmpty(realCol);
 }
 
-void TExtGridData::SetCells(int realCol, int row, const QString& text) {
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
+void ExtGridData::SetCells(int realCol, int row, const QString& text) {
+    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
         return;
     RowData& r = RowAt(row);
     if (text.isEmpty() && r.cells.IsEmpty(realCol))
@@ -317,30 +318,30 @@ void TExtGridData::SetCells(int realCol, int row, const QString& text) {
     NotifyCell(realCol, row);
 }
 
-const TCellGraphic* TExtGridData::Objects(int realCol, int row) const {
+const TCellGraphic* ExtGridData::Objects(int realCol, int row) const {
     const RowData* r = RowPtr(row);
     return r ? r->Graphic(realCol) : nullptr;
 }
 
-void TExtGridData::SetObjects(int realCol, int row, const TCellGraphic& graphic) {
+void ExtGridData::SetObjects(int realCol, int row, const TCellGraphic& graphic) {
     if (graphic.Kind == ctNone) {
         ClearObject(realCol, row);
         return;
     }
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
+    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
         return;
     RowAt(row).SetGraphic(realCol, graphic);
     NotifyCell(realCol, row);
 }
 
-void TExtGridData::ClearObject(int realCol, int row) {
-    if (row < 0 || row >= rowCount_)
+void ExtGridData::ClearObject(int realCol, int row) {
+    if (row < 0 || row >= m_rowCount)
         return;
     if (RowAt(row).RemoveGraphic(realCol))
         NotifyCell(realCol, row);
 }
 
-QStringList TExtGridData::RowTexts(int row) const {
+QStringList ExtGridData::RowTexts(int row) const {
     QStringList out;
     const int n = RealColCount();
     out.reserve(n);
@@ -349,7 +350,7 @@ QStringList TExtGridData::RowTexts(int row) const {
     return out;
 }
 
-void TExtGridData::SetRowTexts(int row, const QStringList& texts) {
+void ExtGridData::SetRowTexts(int row, const QStringList& texts) {
     BeginUpdate();
     const int n = std::min<int>(int(texts.size()), RealColCount());
     for (int c = 0; c < n; ++c)
@@ -357,7 +358,7 @@ void TExtGridData::SetRowTexts(int row, const QStringList& texts) {
     EndUpdate();
 }
 
-bool TExtGridData::CellBytes(int realCol, int row, QByteArrayView& bytes) const {
+bool ExtGridData::CellBytes(int realCol, int row, QByteArrayView& bytes) const {
     const RowData* r = RowPtr(row);
     if (!r || r->cells.IsEmpty(realCol)) {
         bytes = QByteArrayView();
@@ -369,8 +370,8 @@ bool TExtGridData::CellBytes(int realCol, int row, QByteArrayView& bytes) const 
     return true;
 }
 
-void TExtGridData::SetCellBytes(int realCol, int row, QByteArrayView cp1252) {
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
+void ExtGridData::SetCellBytes(int realCol, int row, QByteArrayView cp1252) {
+    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
         return;
     RowData& r = RowAt(row);
     if (cp1252.isEmpty() && r.cells.IsEmpty(realCol))
@@ -381,9 +382,8 @@ void TExtGridData::SetCellBytes(int realCol, int row, QByteArrayView cp1252) {
 
 // Cells outside the columns in use are left out, as SetCells leaves them; an empty row is
 // filled in one go, any other cell by cell.
-void TExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* texts,
-                               size_t count) {
-    if (row < 0 || row >= rowCount_ || count == 0)
+void ExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* texts, size_t count) {
+    if (row < 0 || row >= m_rowCount || count == 0)
         return;
     RowData& r = RowAt(row);
     if (r.cells.StoredCells() != 0) {
@@ -408,14 +408,14 @@ void TExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* t
         count = keptCols.size();
     }
     r.cells.AssignBytes(cols, texts, count);
-    if (listeners_.empty())
+    if (m_listeners.empty())
         return;
     for (size_t i = 0; i < count; ++i)
         if (!texts[i].isEmpty())
             NotifyCell(cols[i], row);
 }
 
-void TExtGridData::SetRowCellsCp1252(int row, int firstCol, std::span<const QByteArrayView> texts) {
+void ExtGridData::SetRowCellsCp1252(int row, int firstCol, std::span<const QByteArrayView> texts) {
     constexpr size_t kOnStack = 64;
     std::array<int, kOnStack> stackCols;
     std::vector<int> heapCols;
@@ -431,7 +431,7 @@ void TExtGridData::SetRowCellsCp1252(int row, int firstCol, std::span<const QByt
     SetRowBytes(row, cols, texts.data(), texts.size());
 }
 
-void TExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cells) {
+void ExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cells) {
     std::vector<int> cols(cells.size());
     std::vector<QByteArrayView> texts(cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -444,33 +444,33 @@ void TExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cel
 // ---------------------------------------------------------------------------------------------
 // Cell graphics
 
-void TExtGridData::SetEnableGraphics(bool on) {
-    enableGraphics_ = on;
+void ExtGridData::SetEnableGraphics(bool on) {
+    m_enableGraphics = on;
     Notify(pendAppearance);
 }
 
-void TExtGridData::SetGridImages(TGridImages* images) {
-    gridImages_ = images;
+void ExtGridData::SetGridImages(GridImageSource* images) {
+    m_gridImages = images;
     Notify(pendAppearance);
 }
 
-void TExtGridData::SetCheckTrue(const QString& text) {
-    checkTrue_ = text;
+void ExtGridData::SetCheckTrue(const QString& text) {
+    m_checkTrue = text;
     Notify(pendAppearance);
 }
 
-void TExtGridData::SetCheckFalse(const QString& text) {
-    checkFalse_ = text;
+void ExtGridData::SetCheckFalse(const QString& text) {
+    m_checkFalse = text;
     Notify(pendAppearance);
 }
 
-void TExtGridData::SetVAlignment(TVAlignment a) {
-    vAlignment_ = a;
+void ExtGridData::SetVAlignment(TVAlignment a) {
+    m_vAlignment = a;
     Notify(pendAppearance);
 }
 
-TCellGraphic* TExtGridData::CreateCellGraphic(int realCol, int row) {
-    if (row < 0 || row >= rowCount_ || !ColumnInUse(realCol))
+TCellGraphic* ExtGridData::CreateCellGraphic(int realCol, int row) {
+    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
         return nullptr;
     RowData& r = RowAt(row);
     r.SetGraphic(realCol, TCellGraphic{});
@@ -478,30 +478,30 @@ TCellGraphic* TExtGridData::CreateCellGraphic(int realCol, int row) {
     return const_cast<TCellGraphic*>(r.Graphic(realCol));
 }
 
-void TExtGridData::AddCheckBox(int realCol, int row, bool state, bool data) {
+void ExtGridData::AddCheckBox(int realCol, int row, bool state, bool data) {
     TCellGraphic g;
     g.Kind = data ? ctDataCheckBox : ctCheckBox;
     g.State = data ? false : state;
     g.HAlign = 3;
-    g.VAlign = vAlignment_ == vtaCenter ? 2 : vAlignment_ == vtaBottom ? 1 : 0;
+    g.VAlign = m_vAlignment == vtaCenter ? 2 : m_vAlignment == vtaBottom ? 1 : 0;
     SetObjects(realCol, row, g);
 }
 
-const TCellGraphic* TExtGridData::GetCellGraphic(int realCol, int row) const {
-    return enableGraphics_ ? Objects(realCol, row) : nullptr;
+const TCellGraphic* ExtGridData::GetCellGraphic(int realCol, int row) const {
+    return m_enableGraphics ? Objects(realCol, row) : nullptr;
 }
 
-TCellGraphicKind TExtGridData::GetCellType(int realCol, int row) const {
+CellGraphicKind ExtGridData::GetCellType(int realCol, int row) const {
     const TCellGraphic* g = GetCellGraphic(realCol, row);
     return g ? g->Kind : ctNone;
 }
 
-bool TExtGridData::HasCheckBox(int realCol, int row) const {
-    const TCellGraphicKind k = GetCellType(realCol, row);
+bool ExtGridData::HasCheckBox(int realCol, int row) const {
+    const CellGraphicKind k = GetCellType(realCol, row);
     return k == ctCheckBox || k == ctDataCheckBox;
 }
 
-bool TExtGridData::GetCheckBoxState(int realCol, int row, bool& state) const {
+bool ExtGridData::GetCheckBoxState(int realCol, int row, bool& state) const {
     const TCellGraphic* g = GetCellGraphic(realCol, row);
     if (!g)
         return false;
@@ -510,13 +510,13 @@ bool TExtGridData::GetCheckBoxState(int realCol, int row, bool& state) const {
         return true;
     }
     if (g->Kind == ctDataCheckBox) {
-        state = Cells(realCol, row) == checkTrue_;
+        state = Cells(realCol, row) == m_checkTrue;
         return true;
     }
     return false;
 }
 
-void TExtGridData::SetCheckBoxState(int realCol, int row, bool state) {
+void ExtGridData::SetCheckBoxState(int realCol, int row, bool state) {
     const TCellGraphic* g = Objects(realCol, row);
     if (!g)
         return;
@@ -525,7 +525,7 @@ void TExtGridData::SetCheckBoxState(int realCol, int row, bool state) {
     SetObjects(realCol, row, changed);
 }
 
-bool TExtGridData::ToggleCheckBox(int realCol, int row, bool askFirst) {
+bool ExtGridData::ToggleCheckBox(int realCol, int row, bool askFirst) {
     const TCellGraphic* g = GetCellGraphic(realCol, row);
     if (!g || (g->Kind != ctCheckBox && g->Kind != ctDataCheckBox))
         return false;
@@ -539,7 +539,7 @@ bool TExtGridData::ToggleCheckBox(int realCol, int row, bool askFirst) {
             return false;
     }
     if (g->Kind == ctDataCheckBox) {
-        SetCells(realCol, row, Cells(realCol, row) != checkTrue_ ? checkTrue_ : checkFalse_);
+        SetCells(realCol, row, Cells(realCol, row) != m_checkTrue ? m_checkTrue : m_checkFalse);
     } else {
         TCellGraphic changed = *g;
         changed.State = !changed.State;
@@ -548,8 +548,8 @@ bool TExtGridData::ToggleCheckBox(int realCol, int row, bool askFirst) {
     return true;
 }
 
-bool TExtGridData::GetCellImage(int realCol, int row, int& index) const {
-    if (!gridImages_)
+bool ExtGridData::GetCellImage(int realCol, int row, int& index) const {
+    if (!m_gridImages)
         return false;
     const TCellGraphic* g = Objects(realCol, row);
     if (!g || g->Kind != ctImageList)
@@ -558,8 +558,8 @@ bool TExtGridData::GetCellImage(int realCol, int row, int& index) const {
     return true;
 }
 
-void TExtGridData::SetCellImage(int realCol, int row, int imageIndex, uint8_t hPos, uint8_t vPos) {
-    if (!gridImages_)
+void ExtGridData::SetCellImage(int realCol, int row, int imageIndex, uint8_t hPos, uint8_t vPos) {
+    if (!m_gridImages)
         return;
     TCellGraphic g;
     g.Kind = ctImageList;
@@ -569,13 +569,13 @@ void TExtGridData::SetCellImage(int realCol, int row, int imageIndex, uint8_t hP
     SetObjects(realCol, row, g);
 }
 
-QSize TExtGridData::GetCellGraphicSize(int realCol, int row) const {
+QSize ExtGridData::GetCellGraphicSize(int realCol, int row) const {
     const TCellGraphic* g = GetCellGraphic(realCol, row);
     if (!g)
         return {0, 0};
     if (g->Kind == ctImageList)
-        return gridImages_ ? QSize(gridImages_->ImageWidth(), gridImages_->ImageHeight())
-                           : QSize(0, 0);
+        return m_gridImages ? QSize(m_gridImages->ImageWidth(), m_gridImages->ImageHeight())
+                            : QSize(0, 0);
     if (g->Kind == ctCheckBox || g->Kind == ctDataCheckBox)
         return {15, 15};
     if (g->Kind == ctButton && g->Control)
@@ -586,20 +586,20 @@ QSize TExtGridData::GetCellGraphicSize(int realCol, int row) const {
     return {0, 0};
 }
 
-void TExtGridData::AddRadioGroup(int realCol, int row, bool vertical, int index,
-                                 const QStringList& items) {
+void ExtGridData::AddRadioGroup(int realCol, int row, bool vertical, int index,
+                                const QStringList& items) {
     TCellGraphic g;
     g.Kind = ctRadioGroup;
     g.ItemIndex = index < 0 ? -1 : index;
-    g.Control = std::make_shared<const TCellControl>(TCellControl{items, vertical, {}, 0, 0});
+    g.Control = std::make_shared<const CellControl>(CellControl{items, vertical, {}, 0, 0});
     SetObjects(realCol, row, g);
 }
 
-bool TExtGridData::HasRadioGroup(int realCol, int row) const {
+bool ExtGridData::HasRadioGroup(int realCol, int row) const {
     return GetCellType(realCol, row) == ctRadioGroup;
 }
 
-bool TExtGridData::GetRadioIndex(int realCol, int row, int& index) const {
+bool ExtGridData::GetRadioIndex(int realCol, int row, int& index) const {
     const TCellGraphic* g = GetCellGraphic(realCol, row);
     if (!g || g->Kind != ctRadioGroup || !g->Control)
         return false;
@@ -607,7 +607,7 @@ bool TExtGridData::GetRadioIndex(int realCol, int row, int& index) const {
     return true;
 }
 
-void TExtGridData::SetRadioIndex(int realCol, int row, int index) {
+void ExtGridData::SetRadioIndex(int realCol, int row, int index) {
     const TCellGraphic* g = GetCellGraphic(realCol, row);
     if (!g || g->Kind != ctRadioGroup || !g->Control || index < 0 ||
         index >= g->Control->Items.size())
@@ -621,54 +621,54 @@ void TExtGridData::SetRadioIndex(int realCol, int row, int index) {
     SetObjects(realCol, row, changed);
 }
 
-bool TExtGridData::HasCheckOrRadio(int realCol, int row) const {
-    const TCellGraphicKind k = GetCellType(realCol, row);
+bool ExtGridData::HasCheckOrRadio(int realCol, int row) const {
+    const CellGraphicKind k = GetCellType(realCol, row);
     return k == ctCheckBox || k == ctDataCheckBox || k == ctRadioGroup;
 }
 
-void TExtGridData::AddButton(int realCol, int row, int width, int height, const QString& caption,
-                             uint8_t hPos, uint8_t vPos) {
+void ExtGridData::AddButton(int realCol, int row, int width, int height, const QString& caption,
+                            uint8_t hPos, uint8_t vPos) {
     TCellGraphic g;
     g.Kind = ctButton;
     g.HAlign = hPos;
     g.VAlign = vPos;
-    g.Control = std::make_shared<const TCellControl>(
-        TCellControl{{}, false, caption, std::max(0, width), std::max(0, height)});
+    g.Control = std::make_shared<const CellControl>(
+        CellControl{{}, false, caption, std::max(0, width), std::max(0, height)});
     SetObjects(realCol, row, g);
 }
 
-bool TExtGridData::HasButton(int realCol, int row) const {
+bool ExtGridData::HasButton(int realCol, int row) const {
     return GetCellType(realCol, row) == ctButton;
 }
 
-void TExtGridData::RemoveCellGraphic(int realCol, int row) {
+void ExtGridData::RemoveCellGraphic(int realCol, int row) {
     ClearObject(realCol, row);
 }
 
-void TExtGridData::AddComboItem(const QString& s) {
-    comboItems_.append(s);
+void ExtGridData::AddComboItem(const QString& s) {
+    m_comboItems.append(s);
 }
 
-void TExtGridData::ClearComboItems() {
-    comboItems_.clear();
+void ExtGridData::ClearComboItems() {
+    m_comboItems.clear();
 }
 
-void TExtGridData::SetComboDefaultIndex(int index) {
-    comboDefaultIndex_ = index;
+void ExtGridData::SetComboDefaultIndex(int index) {
+    m_comboDefaultIndex = index;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hidden columns
 
-bool TExtGridData::IsColumnVisible(int realCol) const {
-    return !std::binary_search(hiddenCols_.begin(), hiddenCols_.end(), realCol);
+bool ExtGridData::IsColumnVisible(int realCol) const {
+    return !std::binary_search(m_hiddenCols.begin(), m_hiddenCols.end(), realCol);
 }
 
-int TExtGridData::DataColumnIndex(int displayCol) const {
-    if (displayCol < 0 || displayCol >= colCount_)
+int ExtGridData::DataColumnIndex(int displayCol) const {
+    if (displayCol < 0 || displayCol >= m_colCount)
         return -1;
     int real = displayCol;
-    for (int h : hiddenCols_) { // ascending: each hidden column at or before it pushes it on
+    for (int h : m_hiddenCols) { // ascending: each hidden column at or before it pushes it on
         if (h <= real)
             ++real;
         else
@@ -677,23 +677,23 @@ int TExtGridData::DataColumnIndex(int displayCol) const {
     return real;
 }
 
-int TExtGridData::DisplayColumnIndex(int realCol) const {
-    const auto below = std::lower_bound(hiddenCols_.begin(), hiddenCols_.end(), realCol);
-    return realCol - int(below - hiddenCols_.begin());
+int ExtGridData::DisplayColumnIndex(int realCol) const {
+    const auto below = std::lower_bound(m_hiddenCols.begin(), m_hiddenCols.end(), realCol);
+    return realCol - int(below - m_hiddenCols.begin());
 }
 
-void TExtGridData::HideColumns(int fromCol, int toCol) {
+void ExtGridData::HideColumns(int fromCol, int toCol) {
     bool changed = false;
     for (int x = std::max(fromCol, 0); x <= toCol; ++x) {
-        if (x > MaxHideableColumn || x >= RealColCount() || colCount_ < 2 || !IsColumnVisible(x))
+        if (x > MaxHideableColumn || x >= RealColCount() || m_colCount < 2 || !IsColumnVisible(x))
             continue;
         const int d = DisplayColumnIndex(x);
-        SetSavedColWidth(x, colWidths_[size_t(d)]);
-        colWidths_.erase(colWidths_.begin() + d);
-        hiddenCols_.insert(std::upper_bound(hiddenCols_.begin(), hiddenCols_.end(), x), x);
-        --colCount_;
-        fixedCols_ = std::min(fixedCols_, colCount_ - 1);
-        fixedRightCols_ = std::min(fixedRightCols_, colCount_);
+        SetSavedColWidth(x, m_colWidths[size_t(d)]);
+        m_colWidths.erase(m_colWidths.begin() + d);
+        m_hiddenCols.insert(std::upper_bound(m_hiddenCols.begin(), m_hiddenCols.end(), x), x);
+        --m_colCount;
+        m_fixedCols = std::min(m_fixedCols, m_colCount - 1);
+        m_fixedRightCols = std::min(m_fixedRightCols, m_colCount);
         changed = true;
     }
     if (changed) {
@@ -702,33 +702,33 @@ void TExtGridData::HideColumns(int fromCol, int toCol) {
     }
 }
 
-void TExtGridData::HideColumn(int realCol) {
+void ExtGridData::HideColumn(int realCol) {
     HideColumns(realCol, realCol);
 }
 
-void TExtGridData::ShowHiddenColumns(int fromCol, int toCol) {
+void ExtGridData::ShowHiddenColumns(int fromCol, int toCol) {
     bool changed = false;
     for (int x = std::max(fromCol, 0); x <= toCol; ++x) {
-        auto it = std::lower_bound(hiddenCols_.begin(), hiddenCols_.end(), x);
-        if (it == hiddenCols_.end() || *it != x)
+        auto it = std::lower_bound(m_hiddenCols.begin(), m_hiddenCols.end(), x);
+        if (it == m_hiddenCols.end() || *it != x)
             continue;
-        hiddenCols_.erase(it);
-        ++colCount_;
-        const int d = std::min(DisplayColumnIndex(x), int(colWidths_.size()));
-        colWidths_.insert(colWidths_.begin() + d, SavedColWidth(x));
+        m_hiddenCols.erase(it);
+        ++m_colCount;
+        const int d = std::min(DisplayColumnIndex(x), int(m_colWidths.size()));
+        m_colWidths.insert(m_colWidths.begin() + d, SavedColWidth(x));
         changed = true;
     }
     if (changed)
         Notify(pendCounts | pendSizes | pendRows);
 }
 
-void TExtGridData::ShowHiddenColumn(int realCol) {
+void ExtGridData::ShowHiddenColumn(int realCol) {
     ShowHiddenColumns(realCol, realCol);
 }
 
-void TExtGridData::ShowAllColumns() {
-    if (!hiddenCols_.empty())
-        ShowHiddenColumns(hiddenCols_.front(), hiddenCols_.back());
+void ExtGridData::ShowAllColumns() {
+    if (!m_hiddenCols.empty())
+        ShowHiddenColumns(m_hiddenCols.front(), m_hiddenCols.back());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -767,7 +767,7 @@ bool ParseInteger(QStringView s, int& value) {
 
 } // namespace
 
-int TExtGridData::CellAsInteger(int realCol, int row) const {
+int ExtGridData::CellAsInteger(int realCol, int row) const {
     const QString text = Cells(realCol, row);
     if (text.isEmpty())
         return 0;
@@ -778,7 +778,7 @@ int TExtGridData::CellAsInteger(int realCol, int row) const {
 }
 
 // The digits are written as bytes (the same in Windows-1252), without a QString per number.
-void TExtGridData::SetCellAsInteger(int realCol, int row, int value) {
+void ExtGridData::SetCellAsInteger(int realCol, int row, int value) {
     char digits[12]; // "-2147483648"
     char* end = digits + sizeof digits;
     char* p = end;
@@ -795,7 +795,7 @@ void TExtGridData::SetCellAsInteger(int realCol, int row, int value) {
     SetCellBytes(realCol, row, QByteArrayView(p, end - p));
 }
 
-double TExtGridData::Floats(int realCol, int row) const {
+double ExtGridData::Floats(int realCol, int row) const {
     const QString text = Cells(realCol, row);
     if (text.isEmpty())
         return 0;
@@ -806,8 +806,8 @@ double TExtGridData::Floats(int realCol, int row) const {
     return v;
 }
 
-void TExtGridData::SetFloats(int realCol, int row, double value) {
-    QString text = QString::asprintf(floatFormat_.toLatin1().constData(), value);
+void ExtGridData::SetFloats(int realCol, int row, double value) {
+    QString text = QString::asprintf(m_floatFormat.toLatin1().constData(), value);
     const QChar dec = ExtUtil::LocaleSeparators().decimal;
     if (dec != u'.')
         text.replace(u'.', dec);
@@ -817,9 +817,9 @@ void TExtGridData::SetFloats(int realCol, int row, double value) {
 // ---------------------------------------------------------------------------------------------
 // Clearing
 
-void TExtGridData::ClearCellRange(int col1, int row1, int col2, int row2) {
+void ExtGridData::ClearCellRange(int col1, int row1, int col2, int row2) {
     row1 = std::max(row1, 0);
-    row2 = std::min(row2, rowCount_ - 1);
+    row2 = std::min(row2, m_rowCount - 1);
     col1 = std::max(col1, 0);
     if (row2 < row1 || col2 < col1)
         return;
@@ -829,44 +829,44 @@ void TExtGridData::ClearCellRange(int col1, int row1, int col2, int row2) {
         for (int c = col1; c <= std::min(col2, stored - 1); ++c)
             if (!row.cells.IsEmpty(c))
                 row.cells.Set(c, QStringView());
-        if (enableGraphics_)
+        if (m_enableGraphics)
             row.EraseGraphics(col1, col2);
     }
     Notify(pendRows);
 }
 
-void TExtGridData::Clear() {
-    ClearCellRange(0, 0, RealColCount() - 1, rowCount_ - 1);
+void ExtGridData::Clear() {
+    ClearCellRange(0, 0, RealColCount() - 1, m_rowCount - 1);
 }
 
-void TExtGridData::ClearNonFixedCells() {
-    ClearCellRange(fixedCols_, fixedRows_, RealColCount() - 1 - fixedRightCols_,
-                   rowCount_ - 1 - fixedFooters_);
+void ExtGridData::ClearNonFixedCells() {
+    ClearCellRange(m_fixedCols, m_fixedRows, RealColCount() - 1 - m_fixedRightCols,
+                   m_rowCount - 1 - m_fixedFooters);
 }
 
-void TExtGridData::ClearRowRange(int row, int count) {
+void ExtGridData::ClearRowRange(int row, int count) {
     if (count >= 1)
         ClearCellRange(0, row, RealColCount() - 1, row + count - 1);
 }
 
-void TExtGridData::ClearColRange(int realCol, int count) {
+void ExtGridData::ClearColRange(int realCol, int count) {
     if (count >= 1)
-        ClearCellRange(realCol, 0, realCol + count - 1, rowCount_ - 1);
+        ClearCellRange(realCol, 0, realCol + count - 1, m_rowCount - 1);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Predicates and hooks
 
-bool TExtGridData::IsFixed(int realCol, int row) {
-    if (row >= rowCount_ - fixedFooters_ || realCol >= RealColCount() - fixedRightCols_)
+bool ExtGridData::IsFixed(int realCol, int row) {
+    if (row >= m_rowCount - m_fixedFooters || realCol >= RealColCount() - m_fixedRightCols)
         return true;
     bool isFixed = false;
     IsFixedCell(realCol, row, isFixed);
     return isFixed;
 }
 
-bool TExtGridData::IsEditable(int realCol, int row) {
-    if (!editing_)
+bool ExtGridData::IsEditable(int realCol, int row) {
+    if (!m_editing)
         return false;
     bool canEdit = true;
     CanEditCell(realCol, row, canEdit);
@@ -875,90 +875,90 @@ bool TExtGridData::IsEditable(int realCol, int row) {
     return canEdit;
 }
 
-bool TExtGridData::IsPassword(int realCol, int row) {
+bool ExtGridData::IsPassword(int realCol, int row) {
     bool isPassword = false;
     IsPasswordCell(realCol, row, isPassword);
     return isPassword;
 }
 
-uint32_t TExtGridData::GetVersionNumber() const {
+uint32_t ExtGridData::GetVersionNumber() const {
     return (89u << 16) | 1u;
 }
 
-QString TExtGridData::GetVersionString() const {
+QString ExtGridData::GetVersionString() const {
     return QStringLiteral("1.89, July 2000");
 }
 
-QString TExtGridData::GetCellDisplayText(int realCol, int row) {
+QString ExtGridData::GetCellDisplayText(int realCol, int row) {
     return Cells(realCol, row);
 }
 
-void TExtGridData::CellTextChanged(int, int) {}
+void ExtGridData::CellTextChanged(int, int) {}
 
-bool TExtGridData::BandColor(int realCol, int row, bool printing, TColor& color) const {
+bool ExtGridData::BandColor(int realCol, int row, bool printing, TColor& color) const {
     if (!Bands.Active || (printing && !Bands.Print))
         return false;
-    if (realCol < fixedCols_ || realCol >= colCount_ - fixedRightCols_ || row < fixedRows_ ||
-        row >= rowCount_ - fixedFooters_)
+    if (realCol < m_fixedCols || realCol >= m_colCount - m_fixedRightCols || row < m_fixedRows ||
+        row >= m_rowCount - m_fixedFooters)
         return false;
     const int primary = Bands.PrimaryLength;
     const int period = primary + Bands.SecondaryLength;
     if (primary < 0 || Bands.SecondaryLength < 0 || period <= 0)
         return false; // a cycle without length applies no band
-    color = (row - fixedRows_) % period >= primary ? Bands.SecondaryColor : Bands.PrimaryColor;
+    color = (row - m_fixedRows) % period >= primary ? Bands.SecondaryColor : Bands.PrimaryColor;
     return true;
 }
 
-void TExtGridData::GetCellColor(int realCol, int row, TGridDrawState state, TColor& brush,
-                                QFont& font, TColor& fontColor) {
+void ExtGridData::GetCellColor(int realCol, int row, TGridDrawState state, TColor& brush,
+                               QFont& font, TColor& fontColor) {
     BandColor(realCol, row, false, brush);
     if (OnGetCellColor)
         OnGetCellColor(row, realCol, state, brush, font, fontColor);
 }
 
-void TExtGridData::GetCellPrintColor(int realCol, int row, TGridDrawState state, TColor& brush,
-                                     QFont& font, TColor& fontColor) {
+void ExtGridData::GetCellPrintColor(int realCol, int row, TGridDrawState state, TColor& brush,
+                                    QFont& font, TColor& fontColor) {
     BandColor(realCol, row, true, brush);
     if (OnGetCellPrintColor)
         OnGetCellPrintColor(row, realCol, state, brush, font, fontColor);
 }
 
-void TExtGridData::GetCellBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders) {
+void ExtGridData::GetCellBorder(int realCol, int row, GridPen& pen, TCellBorders& borders) {
     if (OnGetCellBorder)
         OnGetCellBorder(row, realCol, pen, borders);
 }
 
-void TExtGridData::GetCellPrintBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders) {
+void ExtGridData::GetCellPrintBorder(int realCol, int row, GridPen& pen, TCellBorders& borders) {
     if (OnGetCellPrintBorder)
         OnGetCellPrintBorder(row, realCol, pen, borders);
 }
 
-void TExtGridData::GetCellAlignment(int realCol, int row, TAlignment& alignment) {
+void ExtGridData::GetCellAlignment(int realCol, int row, TAlignment& alignment) {
     if (OnGetAlignment)
         OnGetAlignment(row, realCol, alignment);
 }
 
-void TExtGridData::GetCellFormat(int realCol, TSortStyle& style, QString& prefix, QString& suffix) {
+void ExtGridData::GetCellFormat(int realCol, TSortStyle& style, QString& prefix, QString& suffix) {
     if (OnGetFormat)
         OnGetFormat(realCol, style, prefix, suffix);
 }
 
-void TExtGridData::GetCellEditor(int realCol, int row, TEditorType& editor) {
+void ExtGridData::GetCellEditor(int realCol, int row, TEditorType& editor) {
     if (OnGetEditorType)
         OnGetEditorType(realCol, row, editor);
 }
 
-void TExtGridData::IsFixedCell(int realCol, int row, bool& isFixed) {
+void ExtGridData::IsFixedCell(int realCol, int row, bool& isFixed) {
     if (OnIsFixedCell)
         OnIsFixedCell(realCol, row, isFixed);
 }
 
-void TExtGridData::CanEditCell(int realCol, int row, bool& canEdit) {
+void ExtGridData::CanEditCell(int realCol, int row, bool& canEdit) {
     if (OnCanEditCell)
         OnCanEditCell(row, realCol, canEdit);
 }
 
-void TExtGridData::IsPasswordCell(int realCol, int row, bool& isPassword) {
+void ExtGridData::IsPasswordCell(int realCol, int row, bool& isPassword) {
     if (OnIsPasswordCell)
         OnIsPasswordCell(realCol, row, isPassword);
 }
@@ -966,22 +966,22 @@ void TExtGridData::IsPasswordCell(int realCol, int row, bool& isPassword) {
 // ---------------------------------------------------------------------------------------------
 // Title lists
 
-void TExtGridData::ApplyColumnHeaders() {
-    if (fixedRows_ <= 0)
+void ExtGridData::ApplyColumnHeaders() {
+    if (m_fixedRows <= 0)
         return;
     BeginUpdate();
     for (int c = 0; c < RealColCount(); ++c)
         SetCells(c, 0, QString());
-    for (int c = 0; c < colCount_ && c < ColumnHeaders.size(); ++c)
+    for (int c = 0; c < m_colCount && c < ColumnHeaders.size(); ++c)
         SetCells(c, 0, ExtUtil::EscapedNewlinesToBreaks(ColumnHeaders[c]));
     EndUpdate();
 }
 
-void TExtGridData::ApplyRowHeaders() {
-    if (fixedCols_ <= 0)
+void ExtGridData::ApplyRowHeaders() {
+    if (m_fixedCols <= 0)
         return;
     BeginUpdate();
-    for (int r = 0; r < rowCount_ && r < RowHeaders.size(); ++r)
+    for (int r = 0; r < m_rowCount && r < RowHeaders.size(); ++r)
         SetCells(0, r, ExtUtil::EscapedNewlinesToBreaks(RowHeaders[r]));
     EndUpdate();
 }
@@ -989,25 +989,25 @@ void TExtGridData::ApplyRowHeaders() {
 // ---------------------------------------------------------------------------------------------
 // RowData selection flags
 
-bool TExtGridData::RowSelect(int row) const {
+bool ExtGridData::RowSelect(int row) const {
     const RowData* r = RowPtr(row);
     return r && r->selected;
 }
 
-void TExtGridData::SetRowSelect(int row, bool selected) {
-    if (row < 0 || row >= rowCount_ || rows_[size_t(row)].selected == selected)
+void ExtGridData::SetRowSelect(int row, bool selected) {
+    if (row < 0 || row >= m_rowCount || m_rows[size_t(row)].selected == selected)
         return;
-    rows_[size_t(row)].selected = selected;
+    m_rows[size_t(row)].selected = selected;
     Notify(pendAppearance);
 }
 
-void TExtGridData::ClearRowSelect() {
-    for (RowData& r : rows_)
+void ExtGridData::ClearRowSelect() {
+    for (RowData& r : m_rows)
         r.selected = false;
     Notify(pendAppearance);
 }
 
-int TExtGridData::RowSelectCount() const {
+int ExtGridData::RowSelectCount() const {
     return int(
-        std::count_if(rows_.begin(), rows_.end(), [](const RowData& r) { return r.selected; }));
+        std::count_if(m_rows.begin(), m_rows.end(), [](const RowData& r) { return r.selected; }));
 }

@@ -1,4 +1,4 @@
-// TExtGridData: everything a string grid knows that is not drawing or input. Cell texts are
+// ExtGridData: everything a string grid knows that is not drawing or input. Cell texts are
 // addressed by real column (hidden columns counted) and grid row; a widget views one of these
 // and subscribes as a Listener, while the application also keeps grids without any widget.
 #pragma once
@@ -25,15 +25,15 @@
 class EExtGridError : public std::runtime_error {
 public:
     explicit EExtGridError(const QString& message)
-        : std::runtime_error(message.toStdString()), text_(message) {}
-    const QString& Message() const { return text_; }
+        : std::runtime_error(message.toStdString()), m_text(message) {}
+    const QString& Message() const { return m_text; }
 
 private:
-    QString text_;
+    QString m_text;
 };
 
 // The graphic a cell may show.
-enum TCellGraphicKind : uint8_t {
+enum CellGraphicKind : uint8_t {
     ctImageList = 3,    // an image of GridImages
     ctCheckBox = 4,     // check box with its own state
     ctDataCheckBox = 5, // check box whose state is the cell text
@@ -44,24 +44,24 @@ enum TCellGraphicKind : uint8_t {
 
 // What a radio group or a cell button shows. Graphics are copied with their cells (sorting,
 // moving, undo), so this part is shared between the copies and never changed once made.
-struct TCellControl {
+struct CellControl {
     QStringList Items;     // the radio items' texts
     bool Vertical = false; // radio items in a column, 12 pixels each (else in a row)
     QString Caption;       // the button's caption
     int Width = 0;         // the button's size
     int Height = 0;
-    bool operator==(const TCellControl&) const = default;
+    bool operator==(const CellControl&) const = default;
 };
 
 struct TCellGraphic {
-    TCellGraphicKind Kind = ctNone;
+    CellGraphicKind Kind = ctNone;
     uint8_t VAlign = 0; // 0 top, 1 bottom, 2 centred, 3 under the text
     uint8_t HAlign = 0; // 0 left, 1 right, 2 centred, 3 before the text, 4 after the text
     int32_t ImageIndex = 0;
     bool State = false; // tick state of a ctCheckBox
     // The chosen item of a ctRadioGroup; -1: the cell text holds the choice (the item's text).
     int32_t ItemIndex = -1;
-    std::shared_ptr<const TCellControl> Control; // radio groups and buttons only
+    std::shared_ptr<const CellControl> Control; // radio groups and buttons only
     bool operator==(const TCellGraphic& other) const {
         const bool sameControl =
             Control == other.Control || (Control && other.Control && *Control == *other.Control);
@@ -71,7 +71,7 @@ struct TCellGraphic {
     }
 };
 
-class TExtGridData {
+class ExtGridData {
 public:
     // Views subscribe to hear what changed; every call is made after the change.
     class Listener {
@@ -96,10 +96,10 @@ public:
     // Real columns that can be hidden: 0 .. MaxHideableColumn.
     static constexpr int MaxHideableColumn = 256;
 
-    TExtGridData();
-    virtual ~TExtGridData();
-    TExtGridData(const TExtGridData&) = delete;
-    TExtGridData& operator=(const TExtGridData&) = delete;
+    ExtGridData();
+    virtual ~ExtGridData();
+    ExtGridData(const ExtGridData&) = delete;
+    ExtGridData& operator=(const ExtGridData&) = delete;
 
     // --- listeners and batching -------------------------------------------------------------
     void AddListener(Listener* listener);
@@ -107,28 +107,28 @@ public:
     // While updates are open, notifications are gathered and sent once by the last EndUpdate.
     void BeginUpdate();
     void EndUpdate();
-    bool Updating() const { return updateDepth_ > 0; }
+    bool Updating() const { return m_updateDepth > 0; }
     void OptionsChanged(); // tells views that an option struct was changed by its owner
 
     // --- counts -----------------------------------------------------------------------------
-    int ColCount() const { return colCount_; } // shown columns
-    int RowCount() const { return rowCount_; }
+    int ColCount() const { return m_colCount; } // shown columns
+    int RowCount() const { return m_rowCount; }
     void SetColCount(int count);
     void SetRowCount(int count);
-    int FixedCols() const { return fixedCols_; }
-    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return m_fixedCols; }
+    int FixedRows() const { return m_fixedRows; }
     void SetFixedCols(int count);
     void SetFixedRows(int count);
-    int FixedFooters() const { return fixedFooters_; }
-    int FixedRightCols() const { return fixedRightCols_; }
+    int FixedFooters() const { return m_fixedFooters; }
+    int FixedRightCols() const { return m_fixedRightCols; }
     void SetFixedFooters(int count);
     void SetFixedRightCols(int count);
     // Real columns 0 .. RealColCount() - 1: ColCount() plus the hidden columns.
-    int RealColCount() const { return colCount_ + NumHiddenColumns(); }
+    int RealColCount() const { return m_colCount + NumHiddenColumns(); }
 
     // --- sizes (by displayed column and row) --------------------------------------------------
-    int DefaultColWidth() const { return defaultColWidth_; }
-    int DefaultRowHeight() const { return defaultRowHeight_; }
+    int DefaultColWidth() const { return m_defaultColWidth; }
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
     void SetDefaultColWidth(int width);   // resets every column width
     void SetDefaultRowHeight(int height); // resets every row height
     int ColWidths(int displayCol) const;
@@ -140,12 +140,12 @@ public:
     void SetSavedColWidth(int realCol, int width);
 
     // --- current cell and scroll position (values only; the widget scrolls) -----------------
-    int Col() const { return col_; }
-    int Row() const { return row_; }
+    int Col() const { return m_col; }
+    int Row() const { return m_row; }
     void SetCol(int col);
     void SetRow(int row);
-    int TopRow() const { return topRow_; }
-    int LeftCol() const { return leftCol_; }
+    int TopRow() const { return m_topRow; }
+    int LeftCol() const { return m_leftCol; }
     void SetTopRow(int row);
     void SetLeftCol(int col);
 
@@ -182,21 +182,21 @@ public:
     void SetRowCellsCp1252(int row, std::span<const CellBytesItem> cells);
 
     // --- cell graphics ----------------------------------------------------------------------
-    bool EnableGraphics() const { return enableGraphics_; }
+    bool EnableGraphics() const { return m_enableGraphics; }
     void SetEnableGraphics(bool on);
-    TGridImages* GridImages() const { return gridImages_; }
-    void SetGridImages(TGridImages* images); // not owned; set nullptr before it dies
-    QString CheckTrue() const { return checkTrue_; }
-    QString CheckFalse() const { return checkFalse_; }
+    GridImageSource* GridImages() const { return m_gridImages; }
+    void SetGridImages(GridImageSource* images); // not owned; set nullptr before it dies
+    QString CheckTrue() const { return m_checkTrue; }
+    QString CheckFalse() const { return m_checkFalse; }
     void SetCheckTrue(const QString& text);
     void SetCheckFalse(const QString& text);
-    TVAlignment VAlignment() const { return vAlignment_; }
+    TVAlignment VAlignment() const { return m_vAlignment; }
     void SetVAlignment(TVAlignment a);
 
     void AddCheckBox(int realCol, int row, bool state, bool data);
     TCellGraphic* CreateCellGraphic(int realCol, int row);
     const TCellGraphic* GetCellGraphic(int realCol, int row) const; // nullptr unless enabled
-    TCellGraphicKind GetCellType(int realCol, int row) const;
+    CellGraphicKind GetCellType(int realCol, int row) const;
     bool HasCheckBox(int realCol, int row) const;
     bool GetCheckBoxState(int realCol, int row, bool& state) const;
     void SetCheckBoxState(int realCol, int row, bool state);
@@ -227,8 +227,8 @@ public:
     // Combo editor items.
     void AddComboItem(const QString& s);
     void ClearComboItems();
-    const QStringList& ComboItems() const { return comboItems_; }
-    int ComboDefaultIndex() const { return comboDefaultIndex_; }
+    const QStringList& ComboItems() const { return m_comboItems; }
+    int ComboDefaultIndex() const { return m_comboDefaultIndex; }
     void SetComboDefaultIndex(int index);
 
     // --- hidden columns -----------------------------------------------------------------------
@@ -238,12 +238,12 @@ public:
     void ShowHiddenColumns(int fromCol, int toCol);
     void ShowAllColumns();
     bool IsColumnVisible(int realCol) const;
-    int NumHiddenColumns() const { return int(hiddenCols_.size()); }
+    int NumHiddenColumns() const { return int(m_hiddenCols.size()); }
     // Real column shown at a displayed position; -1 outside 0 .. ColCount() - 1.
     int DataColumnIndex(int displayCol) const;
     // Displayed position of a real column (of the next shown one when it is hidden).
     int DisplayColumnIndex(int realCol) const;
-    int CurrentDataColumn() const { return DataColumnIndex(col_); }
+    int CurrentDataColumn() const { return DataColumnIndex(m_col); }
 
     // --- typed access -------------------------------------------------------------------------
     int CellAsInteger(int realCol, int row) const;
@@ -252,8 +252,8 @@ public:
     void SetFloats(int realCol, int row, double value); // written with FloatFormat
     QDateTime Dates(int realCol, int row) const;
     void SetDates(int realCol, int row, const QDateTime& value);
-    QString FloatFormat() const { return floatFormat_; }
-    void SetFloatFormat(const QString& format) { floatFormat_ = format; }
+    QString FloatFormat() const { return m_floatFormat; }
+    void SetFloatFormat(const QString& format) { m_floatFormat = format; }
 
     // --- clearing -----------------------------------------------------------------------------
     void Clear();
@@ -265,8 +265,8 @@ public:
     bool IsFixed(int realCol, int row);
     bool IsEditable(int realCol, int row);
     bool IsPassword(int realCol, int row);
-    bool Editing() const { return editing_; } // the grid's editing option
-    void SetEditing(bool on) { editing_ = on; }
+    bool Editing() const { return m_editing; } // the grid's editing option
+    void SetEditing(bool on) { m_editing = on; }
 
     // --- version ------------------------------------------------------------------------------
     virtual uint32_t GetVersionNumber() const;
@@ -288,8 +288,8 @@ public:
                               QFont& font, TColor& fontColor);
     virtual void GetCellPrintColor(int realCol, int row, TGridDrawState state, TColor& brush,
                                    QFont& font, TColor& fontColor);
-    virtual void GetCellBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders);
-    virtual void GetCellPrintBorder(int realCol, int row, TGridPen& pen, TCellBorders& borders);
+    virtual void GetCellBorder(int realCol, int row, GridPen& pen, TCellBorders& borders);
+    virtual void GetCellPrintBorder(int realCol, int row, GridPen& pen, TCellBorders& borders);
     virtual void GetCellAlignment(int realCol, int row, TAlignment& alignment);
     virtual void GetCellFormat(int realCol, TSortStyle& style, QString& prefix, QString& suffix);
     virtual void GetCellEditor(int realCol, int row, TEditorType& editor);
@@ -301,10 +301,10 @@ public:
     bool BandColor(int realCol, int row, bool printing, TColor& color) const;
 
     // --- sorting ------------------------------------------------------------------------------
-    int SortColumn() const { return sortColumn_; }
+    int SortColumn() const { return m_sortColumn; }
     void SetSortColumn(int realCol);
-    TSortDirection SortDirection() const { return sortDirection_; }
-    void SetSortDirection(TSortDirection d) { sortDirection_ = d; }
+    TSortDirection SortDirection() const { return m_sortDirection; }
+    void SetSortDirection(TSortDirection d) { m_sortDirection = d; }
     bool SortFull = true;
     bool SortAutoFormat = true;
     bool SortShow = false;
@@ -342,7 +342,7 @@ public:
 
     // --- hidden rows and filter ---------------------------------------------------------------
     TFilter Filter;
-    bool FilterActive() const { return filterActive_; }
+    bool FilterActive() const { return m_filterActive; }
     void SetFilterActive(bool on);
     bool RowMatchesFilter(int row) const;
     void HideRowsByShift(int fromRealRow, int toRealRow);
@@ -428,9 +428,8 @@ public:
     std::function<void(int row, int col, TGridDrawState, TColor& brush, QFont& font,
                        TColor& fontColor)>
         OnGetCellPrintColor;
-    std::function<void(int row, int col, TGridPen& pen, TCellBorders& borders)> OnGetCellBorder;
-    std::function<void(int row, int col, TGridPen& pen, TCellBorders& borders)>
-        OnGetCellPrintBorder;
+    std::function<void(int row, int col, GridPen& pen, TCellBorders& borders)> OnGetCellBorder;
+    std::function<void(int row, int col, GridPen& pen, TCellBorders& borders)> OnGetCellPrintBorder;
     std::function<void(int row, int col, TAlignment& alignment)> OnGetAlignment;
     std::function<void(int col, TSortStyle& style, QString& prefix, QString& suffix)> OnGetFormat;
     std::function<void(int col, int row, TEditorType& editor)> OnGetEditorType;
@@ -467,41 +466,41 @@ private:
     void SortRows(bool indexed);
     QPoint FindFrom(int startCol, int startRow, bool skipFirst);
 
-    std::vector<RowData> rows_;
-    std::vector<HiddenRow> hiddenRows_;
-    std::vector<int> colWidths_;   // by displayed column
-    std::vector<int> savedWidths_; // by real column
-    std::vector<int> hiddenCols_;  // sorted real indices of hidden columns
-    int colCount_ = 5;
-    int rowCount_ = 5;
-    int fixedCols_ = 1;
-    int fixedRows_ = 1;
-    int fixedFooters_ = 0;
-    int fixedRightCols_ = 0;
-    int defaultColWidth_ = 64;
-    int defaultRowHeight_ = 21;
-    int col_ = 1;
-    int row_ = 1;
-    int topRow_ = 1;
-    int leftCol_ = 1;
-    bool enableGraphics_ = false;
-    TGridImages* gridImages_ = nullptr;
-    QString checkTrue_ = QStringLiteral("Y");
-    QString checkFalse_ = QStringLiteral("N");
-    TVAlignment vAlignment_ = vtaTop;
-    QStringList comboItems_;
-    int comboDefaultIndex_ = -1;
-    QString floatFormat_ = QStringLiteral("%.2f");
-    bool editing_ = false;
-    int sortColumn_ = 0;
-    TSortDirection sortDirection_ = sdAscending;
-    bool filterActive_ = false;
-    bool filterAddedRow_ = false;
-    int filterFixedRows_ = 1;
-    QString findText_;
-    uint16_t findOptions_ = 0;
-    QPoint findLast_{-1, -1};
-    std::vector<Listener*> listeners_;
-    int updateDepth_ = 0;
-    uint8_t pending_ = 0;
+    std::vector<RowData> m_rows;
+    std::vector<HiddenRow> m_hiddenRows;
+    std::vector<int> m_colWidths;   // by displayed column
+    std::vector<int> m_savedWidths; // by real column
+    std::vector<int> m_hiddenCols;  // sorted real indices of hidden columns
+    int m_colCount = 5;
+    int m_rowCount = 5;
+    int m_fixedCols = 1;
+    int m_fixedRows = 1;
+    int m_fixedFooters = 0;
+    int m_fixedRightCols = 0;
+    int m_defaultColWidth = 64;
+    int m_defaultRowHeight = 21;
+    int m_col = 1;
+    int m_row = 1;
+    int m_topRow = 1;
+    int m_leftCol = 1;
+    bool m_enableGraphics = false;
+    GridImageSource* m_gridImages = nullptr;
+    QString m_checkTrue = QStringLiteral("Y");
+    QString m_checkFalse = QStringLiteral("N");
+    TVAlignment m_vAlignment = vtaTop;
+    QStringList m_comboItems;
+    int m_comboDefaultIndex = -1;
+    QString m_floatFormat = QStringLiteral("%.2f");
+    bool m_editing = false;
+    int m_sortColumn = 0;
+    TSortDirection m_sortDirection = sdAscending;
+    bool m_filterActive = false;
+    bool m_filterAddedRow = false;
+    int m_filterFixedRows = 1;
+    QString m_findText;
+    uint16_t m_findOptions = 0;
+    QPoint m_findLast{-1, -1};
+    std::vector<Listener*> m_listeners;
+    int m_updateDepth = 0;
+    uint8_t m_pending = 0;
 };

@@ -17,65 +17,65 @@ namespace ExtGridFile {
 // --- line reader ------------------------------------------------------------------------------
 
 LineReader::LineReader(QIODevice& device, qsizetype blockSize)
-    : device_(device), blockSize_(std::max<qsizetype>(blockSize, 16)) {}
+    : m_device(device), m_blockSize(std::max<qsizetype>(blockSize, 16)) {}
 
 bool LineReader::fill() {
-    if (atEnd_)
+    if (m_atEnd)
         return false;
-    if (begin_ > 0) { // keep the unread tail at the front
-        const qsizetype tail = end_ - begin_;
+    if (m_begin > 0) { // keep the unread tail at the front
+        const qsizetype tail = m_end - m_begin;
         if (tail > 0)
-            std::memmove(buffer_.data(), buffer_.data() + begin_, size_t(tail));
-        begin_ = 0;
-        end_ = tail;
+            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(tail));
+        m_begin = 0;
+        m_end = tail;
     }
-    if (buffer_.size() - end_ < blockSize_)
-        buffer_.resize(std::max(buffer_.size() * 2, end_ + blockSize_));
-    const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (m_buffer.size() - m_end < m_blockSize)
+        m_buffer.resize(std::max(m_buffer.size() * 2, m_end + m_blockSize));
+    const qint64 got = m_device.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (got <= 0) {
-        failed_ = got < 0;
-        atEnd_ = true;
+        m_failed = got < 0;
+        m_atEnd = true;
         return false;
     }
-    end_ += qsizetype(got);
+    m_end += qsizetype(got);
     return true;
 }
 
 bool LineReader::next(QByteArrayView& line) {
     for (;;) {
-        if (skipLf_) {
-            if (begin_ < end_) {
-                if (buffer_[begin_] == '\n')
-                    ++begin_;
-                skipLf_ = false;
+        if (m_skipLf) {
+            if (m_begin < m_end) {
+                if (m_buffer[m_begin] == '\n')
+                    ++m_begin;
+                m_skipLf = false;
             } else if (!fill()) {
-                skipLf_ = false;
+                m_skipLf = false;
             }
             continue;
         }
-        const char* base = buffer_.constData() + begin_;
-        const qsizetype avail = end_ - begin_;
-        const void* cr = avail > scanned_
-                             ? std::memchr(base + scanned_, '\r', size_t(avail - scanned_))
+        const char* base = m_buffer.constData() + m_begin;
+        const qsizetype avail = m_end - m_begin;
+        const void* cr = avail > m_scanned
+                             ? std::memchr(base + m_scanned, '\r', size_t(avail - m_scanned))
                              : nullptr;
         if (cr) {
             const qsizetype length = static_cast<const char*>(cr) - base;
             line = QByteArrayView(base, length);
-            begin_ += length + 1;
-            scanned_ = 0;
-            skipLf_ = true;
+            m_begin += length + 1;
+            m_scanned = 0;
+            m_skipLf = true;
             return true;
         }
-        scanned_ = avail;
+        m_scanned = avail;
         if (fill())
             continue;
         // End of the file: what is left is the last line, without a final end-of-file mark.
-        qsizetype length = end_ - begin_;
-        if (length > 0 && buffer_[end_ - 1] == '\x1a')
+        qsizetype length = m_end - m_begin;
+        if (length > 0 && m_buffer[m_end - 1] == '\x1a')
             --length;
-        const char* start = buffer_.constData() + begin_;
-        begin_ = end_;
-        scanned_ = 0;
+        const char* start = m_buffer.constData() + m_begin;
+        m_begin = m_end;
+        m_scanned = 0;
         if (length == 0)
             return false;
         line = QByteArrayView(start, length);
@@ -140,29 +140,29 @@ constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
 // handed on whenever it holds kFlushBytes.
 class BlockSink {
 public:
-    explicit BlockSink(QByteArray& block) : block_(block) { block_.resize(qsizetype(1) << 16); }
+    explicit BlockSink(QByteArray& block) : m_block(block) { m_block.resize(qsizetype(1) << 16); }
     // Room for n more bytes; the caller writes them and calls Advance.
     char* Room(size_t n) {
-        if (used_ + qsizetype(n) > block_.size())
-            block_.resize(std::max(block_.size() * 2, used_ + qsizetype(n)));
-        return block_.data() + used_;
+        if (m_used + qsizetype(n) > m_block.size())
+            m_block.resize(std::max(m_block.size() * 2, m_used + qsizetype(n)));
+        return m_block.data() + m_used;
     }
-    void Advance(char* end) { used_ = end - block_.data(); }
+    void Advance(char* end) { m_used = end - m_block.data(); }
     void Append(QByteArrayView bytes) {
         char* p = Room(size_t(bytes.size()));
         if (!bytes.isEmpty())
             std::memcpy(p, bytes.data(), size_t(bytes.size()));
-        used_ += bytes.size();
+        m_used += bytes.size();
     }
-    qsizetype Used() const { return used_; }
-    QByteArrayView Bytes() const { return QByteArrayView(block_.constData(), used_); }
-    void Clear() { used_ = 0; }
+    qsizetype Used() const { return m_used; }
+    QByteArrayView Bytes() const { return QByteArrayView(m_block.constData(), m_used); }
+    void Clear() { m_used = 0; }
     // Leaves the block holding exactly what was written.
-    void Finish() { block_.truncate(used_); }
+    void Finish() { m_block.truncate(m_used); }
 
 private:
-    QByteArray& block_;
-    qsizetype used_ = 0;
+    QByteArray& m_block;
+    qsizetype m_used = 0;
 };
 
 char* PutNumber(char* p, int64_t value) {
@@ -268,7 +268,7 @@ bool OnlyBlanksFrom(QByteArrayView text, qsizetype pos) {
 
 // Writes the whole file into out, handing each full block to flush (and the rest at the end).
 template <class Flush>
-void WriteGridFile(const TExtGridData& grid, QByteArray& out, Flush&& flush,
+void WriteGridFile(const ExtGridData& grid, QByteArray& out, Flush&& flush,
                    ProgressReporter& progress) {
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();
     const int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
@@ -338,7 +338,7 @@ void WriteGridFile(const TExtGridData& grid, QByteArray& out, Flush&& flush,
 
 // --- writer -----------------------------------------------------------------------------------
 
-QByteArray SaveToBytes(const TExtGridData& grid, const ProgressHandler& progress) {
+QByteArray SaveToBytes(const ExtGridData& grid, const ProgressHandler& progress) {
     ProgressReporter reporter(ResolveProgress(grid, progress));
     QByteArray out;
     QByteArray whole;
@@ -347,8 +347,7 @@ QByteArray SaveToBytes(const TExtGridData& grid, const ProgressHandler& progress
     return whole;
 }
 
-void SaveToFile(const TExtGridData& grid, const QString& fileName,
-                const ProgressHandler& progress) {
+void SaveToFile(const ExtGridData& grid, const QString& fileName, const ProgressHandler& progress) {
     const QString failure = QStringLiteral("Cannot create file ") + fileName;
     AtomicFileWriter writer(fileName);
     if (!writer.open())
@@ -368,14 +367,14 @@ void SaveToFile(const TExtGridData& grid, const QString& fileName,
 
 // --- reader -----------------------------------------------------------------------------------
 
-void LoadFromFile(TExtGridData& grid, const QString& fileName, const ProgressHandler& progress) {
+void LoadFromFile(ExtGridData& grid, const QString& fileName, const ProgressHandler& progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EExtGridError(QStringLiteral("Cannot open file ") + fileName);
     LoadFromDevice(grid, file, fileName, progress);
 }
 
-void LoadFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileName,
+void LoadFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileName,
                     const ProgressHandler& progress) {
     ProgressReporter reporter(ResolveProgress(grid, progress));
     LineReader reader(device);
@@ -427,7 +426,7 @@ void LoadFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileNa
     int pendingRow = -1;
     std::string pendingText;
     std::vector<std::pair<int, qsizetype>> pendingCells; // column, end in pendingText
-    std::vector<TExtGridData::CellBytesItem> items;
+    std::vector<ExtGridData::CellBytesItem> items;
     auto storePending = [&] {
         if (pendingRow < 0)
             return;

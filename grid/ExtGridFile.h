@@ -22,24 +22,23 @@ namespace ExtGridFile {
 using ProgressHandler = std::function<void(int percent)>;
 
 // Sizes a file may ask for; larger ones are refused and the grid is left unchanged.
-inline constexpr int MaxFileRows = TExtGridData::MaxRowCount;
-inline constexpr int MaxFileColumns = TExtGridData::MaxColCount;
+inline constexpr int MaxFileRows = ExtGridData::MaxRowCount;
+inline constexpr int MaxFileColumns = ExtGridData::MaxColCount;
 
 // Writes the grid file (the old file is replaced only once the new one is complete).
 // Raises EExtGridError "Cannot create file " + fileName when it cannot be written.
 // Without a handler, the grid's own OnFileProgress (when it has one) hears the progress.
-void SaveToFile(const TExtGridData& grid, const QString& fileName,
+void SaveToFile(const ExtGridData& grid, const QString& fileName,
                 const ProgressHandler& progress = {});
 // The bytes SaveToFile writes.
-QByteArray SaveToBytes(const TExtGridData& grid, const ProgressHandler& progress = {});
+QByteArray SaveToBytes(const ExtGridData& grid, const ProgressHandler& progress = {});
 
 // Reads a grid file into the grid; cells the file does not name keep their text. Raises
 // EExtGridError "Cannot open file " + fileName when it cannot be opened, and refuses a size
 // line that is malformed or asks for more than MaxFileColumns or MaxFileRows.
-void LoadFromFile(TExtGridData& grid, const QString& fileName,
-                  const ProgressHandler& progress = {});
+void LoadFromFile(ExtGridData& grid, const QString& fileName, const ProgressHandler& progress = {});
 // The same from an open device (fileName only names it in messages).
-void LoadFromDevice(TExtGridData& grid, QIODevice& device, const QString& fileName,
+void LoadFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileName,
                     const ProgressHandler& progress = {});
 
 // --- shared with the CSV format ---------------------------------------------------------------
@@ -53,20 +52,20 @@ public:
     // The next line without its end; the view stays valid until the next call.
     bool next(QByteArrayView& line);
     // A read error ended the lines early.
-    bool failed() const { return failed_; }
+    bool failed() const { return m_failed; }
 
 private:
     bool fill(); // reads another block; false at the end of the file
 
-    QIODevice& device_;
-    QByteArray buffer_;
-    qsizetype blockSize_;
-    qsizetype begin_ = 0;   // first unread byte
-    qsizetype end_ = 0;     // end of the bytes read so far
-    qsizetype scanned_ = 0; // bytes after begin_ already known to hold no CR
-    bool atEnd_ = false;
-    bool skipLf_ = false; // the last line ended at a CR whose LF may follow
-    bool failed_ = false;
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    qsizetype m_blockSize;
+    qsizetype m_begin = 0;   // first unread byte
+    qsizetype m_end = 0;     // end of the bytes read so far
+    qsizetype m_scanned = 0; // bytes after m_begin already known to hold no CR
+    bool m_atEnd = false;
+    bool m_skipLf = false; // the last line ended at a CR whose LF may follow
+    bool m_failed = false;
 };
 
 // Percentage n / d * 100 rounded to the nearest whole number, a half to the even one;
@@ -76,21 +75,21 @@ int RoundedPercent(int64_t n, int64_t d);
 // Reports a percentage only when it differs from the last one reported.
 class ProgressReporter {
 public:
-    explicit ProgressReporter(ProgressHandler handler) : handler_(std::move(handler)) {}
-    bool active() const { return bool(handler_); }
+    explicit ProgressReporter(ProgressHandler handler) : m_handler(std::move(handler)) {}
+    bool active() const { return bool(m_handler); }
     void report(int64_t n, int64_t d) {
-        if (!handler_)
+        if (!m_handler)
             return;
         const int percent = RoundedPercent(n, d);
-        if (percent != last_) {
-            last_ = percent;
-            handler_(percent);
+        if (percent != m_last) {
+            m_last = percent;
+            m_handler(percent);
         }
     }
 
 private:
-    ProgressHandler handler_;
-    int last_ = -1;
+    ProgressHandler m_handler;
+    int m_last = -1;
 };
 
 // The handler a file operation uses: the one given, else the grid's own OnFileProgress.
@@ -119,13 +118,13 @@ void EncodeAppend(QStringView text, QByteArray& out);
 // Keeps BeginUpdate/EndUpdate paired when a load ends early.
 class UpdateGuard {
 public:
-    explicit UpdateGuard(TExtGridData& grid) : grid_(grid) { grid_.BeginUpdate(); }
-    ~UpdateGuard() { grid_.EndUpdate(); }
+    explicit UpdateGuard(ExtGridData& grid) : m_grid(grid) { m_grid.BeginUpdate(); }
+    ~UpdateGuard() { m_grid.EndUpdate(); }
     UpdateGuard(const UpdateGuard&) = delete;
     UpdateGuard& operator=(const UpdateGuard&) = delete;
 
 private:
-    TExtGridData& grid_;
+    ExtGridData& m_grid;
 };
 
 } // namespace ExtGridFile

@@ -6,8 +6,8 @@
 namespace {
 
 bool CellMatches(const QString& cell, const QString& text, uint16_t options) {
-    const bool matchCase = options & TExtGridData::fnMatchCase;
-    if (options & TExtGridData::fnMatchRegular) {
+    const bool matchCase = options & ExtGridData::fnMatchCase;
+    if (options & ExtGridData::fnMatchRegular) {
         if (matchCase)
             return ExtUtil::MatchFilterExpression(text, cell);
         return ExtUtil::MatchFilterExpression(text.toUpper(), cell.toUpper());
@@ -15,42 +15,43 @@ bool CellMatches(const QString& cell, const QString& text, uint16_t options) {
     if (text.isEmpty())
         return false; // an empty text is never found
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const bool found = (options & TExtGridData::fnMatchStart) ? cell.startsWith(text, cs)
-                                                              : cell.contains(text, cs);
+    const bool found =
+        (options & ExtGridData::fnMatchStart) ? cell.startsWith(text, cs) : cell.contains(text, cs);
     if (!found)
         return false;
-    if (options & TExtGridData::fnMatchFull)
+    if (options & ExtGridData::fnMatchFull)
         return cell.toUpper() == text.toUpper();
     return true;
 }
 
 } // namespace
 
-QPoint TExtGridData::Find(const QString& text, uint16_t options) {
-    findText_ = text;
-    findOptions_ = options;
-    findLast_ = QPoint(-1, -1);
+QPoint ExtGridData::Find(const QString& text, uint16_t options) {
+    m_findText = text;
+    m_findOptions = options;
+    m_findLast = QPoint(-1, -1);
     const bool fixed = options & fnIncludeFixed;
-    return FindFrom(fixed ? 0 : fixedCols_, fixed ? 0 : fixedRows_, false);
+    return FindFrom(fixed ? 0 : m_fixedCols, fixed ? 0 : m_fixedRows, false);
 }
 
-QPoint TExtGridData::FindNext() {
-    if (findLast_.x() < 0)
-        return Find(findText_, findOptions_);
-    return FindFrom(findLast_.x(), findLast_.y(), true);
+QPoint ExtGridData::FindNext() {
+    if (m_findLast.x() < 0)
+        return Find(m_findText, m_findOptions);
+    return FindFrom(m_findLast.x(), m_findLast.y(), true);
 }
 
-QPoint TExtGridData::FindFrom(int startCol, int startRow, bool skipFirst) {
-    const uint16_t options = findOptions_;
-    if (colCount_ == 0 || colCount_ == fixedCols_ || rowCount_ == 0 || rowCount_ == fixedRows_)
+QPoint ExtGridData::FindFrom(int startCol, int startRow, bool skipFirst) {
+    const uint16_t options = m_findOptions;
+    if (m_colCount == 0 || m_colCount == m_fixedCols || m_rowCount == 0 ||
+        m_rowCount == m_fixedRows)
         return {-1, -1};
     const bool fixed = options & fnIncludeFixed;
-    int colLo = fixed ? 0 : fixedCols_, colHi = colCount_ - 1;
-    int rowLo = fixed ? 0 : fixedRows_, rowHi = rowCount_ - 1;
+    int colLo = fixed ? 0 : m_fixedCols, colHi = m_colCount - 1;
+    int rowLo = fixed ? 0 : m_fixedRows, rowHi = m_rowCount - 1;
     if (options & fnFindInCurrentCol)
-        colLo = colHi = col_;
+        colLo = colHi = m_col;
     if (options & fnFindInCurrentRow)
-        rowLo = rowHi = row_;
+        rowLo = rowHi = m_row;
     startCol = std::max(startCol, colLo);
     startRow = std::max(startRow, rowLo);
     const bool rowByRow = options & fnDirectionLeftRight;
@@ -65,15 +66,15 @@ QPoint TExtGridData::FindFrom(int startCol, int startRow, bool skipFirst) {
                 continue;
             const int col = rowByRow ? i : o;
             const int row = rowByRow ? o : i;
-            if (!CellMatches(Cells(DataColumnIndex(col), row), findText_, options))
+            if (!CellMatches(Cells(DataColumnIndex(col), row), m_findText, options))
                 continue;
-            findLast_ = QPoint(col, row);
+            m_findLast = QPoint(col, row);
             if (options & fnAutoGoto) {
-                col_ = col;
-                row_ = row;
+                m_col = col;
+                m_row = row;
                 Notify(pendCurrent);
             }
-            return findLast_;
+            return m_findLast;
         }
     }
     return {-1, -1};

@@ -31,7 +31,7 @@ QString Quoted(const QString& value) {
 
 // Escaped text with its line breaks as <br>; a plain web or mail address becomes a link
 // when URLShow asks for it.
-QString PlainCellHtml(const TExtGridData& grid, const QString& text) {
+QString PlainCellHtml(const ExtGridData& grid, const QString& text) {
     if (grid.URLShow && !text.contains(u"</")) {
         const QString target = SafeLinkTarget(text);
         if (!target.isEmpty()) {
@@ -48,7 +48,7 @@ QString PlainCellHtml(const TExtGridData& grid, const QString& text) {
 }
 
 // The text a cell contributes: a password never leaves the grid, RTF gives its plain text.
-QString CellHtml(TExtGridData& grid, int realCol, int row) {
+QString CellHtml(ExtGridData& grid, int realCol, int row) {
     if (grid.IsPassword(realCol, row))
         return {};
     QString text = grid.Cells(realCol, row);
@@ -93,7 +93,8 @@ namespace {
 // buffer directly: a table of millions of small pieces spends its time here.
 class HtmlSink {
 public:
-    explicit HtmlSink(AtomicFileWriter* file) : file_(file), out_(size_t(kFlushAt) + 4096, '\0') {}
+    explicit HtmlSink(AtomicFileWriter* file)
+        : m_file(file), m_out(size_t(kFlushAt) + 4096, '\0') {}
     void raw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
     void raw(QByteArrayView bytes) { put(bytes.data(), size_t(bytes.size())); }
     void text(const QString& text) {
@@ -102,7 +103,7 @@ public:
     }
     void endLine() {
         put("\r\n", 2);
-        if (file_ && used_ >= size_t(kFlushAt))
+        if (m_file && m_used >= size_t(kFlushAt))
             flush();
     }
     // One character of cell text, escaped and in UTF-8; a CR is a line break.
@@ -154,12 +155,12 @@ public:
         put(bytes.data() + run, size_t(bytes.size() - run));
     }
     bool flush() {
-        const bool ok = !file_ || file_->write(QByteArrayView(out_.data(), qsizetype(used_)));
-        if (file_)
-            used_ = 0;
+        const bool ok = !m_file || m_file->write(QByteArrayView(m_out.data(), qsizetype(m_used)));
+        if (m_file)
+            m_used = 0;
         return ok;
     }
-    QByteArray bytes() const { return QByteArray(out_.data(), qsizetype(used_)); }
+    QByteArray bytes() const { return QByteArray(m_out.data(), qsizetype(m_used)); }
 
 private:
     static constexpr qsizetype kFlushAt = qsizetype(1) << 20;
@@ -176,15 +177,15 @@ private:
     void put(const char* bytes, size_t count) {
         if (count == 0)
             return; // an empty view may have no data at all
-        if (used_ + count > out_.size())
-            out_.resize(std::max(out_.size() * 2, used_ + count));
-        std::memcpy(out_.data() + used_, bytes, count);
-        used_ += count;
+        if (m_used + count > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_used + count));
+        std::memcpy(m_out.data() + m_used, bytes, count);
+        m_used += count;
     }
 
-    AtomicFileWriter* file_;
-    std::string out_; // its first used_ bytes are the export's
-    size_t used_ = 0;
+    AtomicFileWriter* m_file;
+    std::string m_out; // its first m_used bytes are the export's
+    size_t m_used = 0;
 };
 
 // Whether the bytes hold "</", "<B" or "<I", the tags that make a cell markup; one pass.
@@ -202,7 +203,7 @@ bool HoldsMarkup(QByteArrayView bytes) {
 
 // Whether stored Windows-1252 bytes are a plain cell (no formula, RTF or markup, no address to
 // link) that can be written straight from them.
-bool IsStoredPlainCell(const TExtGridData& grid, QByteArrayView bytes) {
+bool IsStoredPlainCell(const ExtGridData& grid, QByteArrayView bytes) {
     if (bytes.size() < 2)
         return true;
     if (bytes[0] == '=' || (bytes[0] == '{' && bytes[1] == '\\'))
@@ -212,7 +213,7 @@ bool IsStoredPlainCell(const TExtGridData& grid, QByteArrayView bytes) {
     return !(grid.URLShow && (bytes.contains("://") || bytes.contains("mailto:")));
 }
 
-std::string_view AlignmentText(TExtGridData& grid, int realCol, int row) {
+std::string_view AlignmentText(ExtGridData& grid, int realCol, int row) {
     TAlignment alignment = taLeftJustify;
     if (grid.AutoNumAlign &&
         ExtUtil::ClassifyNumberText(grid.Cells(realCol, row)) != ExtUtil::nkText)
@@ -224,7 +225,7 @@ std::string_view AlignmentText(TExtGridData& grid, int realCol, int row) {
 }
 
 // The cell's text, or "<br>" for none; a password is none.
-void WriteCellText(TExtGridData& grid, int realCol, int row, bool password, HtmlSink& out) {
+void WriteCellText(ExtGridData& grid, int realCol, int row, bool password, HtmlSink& out) {
     QByteArrayView bytes;
     if (password) {
         out.raw(std::string_view("<br>"));
@@ -242,7 +243,7 @@ void WriteCellText(TExtGridData& grid, int realCol, int row, bool password, Html
     }
 }
 
-void WriteHtml(TExtGridData& grid, HtmlSink& out) {
+void WriteHtml(ExtGridData& grid, HtmlSink& out) {
     const THTMLSettings& s = grid.HTMLSettings;
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();
     int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
@@ -396,13 +397,13 @@ QByteArray IncludedFile(const QString& name) {
 
 } // namespace
 
-QByteArray HtmlBytes(TExtGridData& grid) {
+QByteArray HtmlBytes(ExtGridData& grid) {
     HtmlSink sink(nullptr);
     WriteHtml(grid, sink);
     return sink.bytes();
 }
 
-void SaveToHTML(TExtGridData& grid, const QString& fileName) {
+void SaveToHTML(ExtGridData& grid, const QString& fileName) {
     AtomicFileWriter file(fileName, AtomicFileWriter::Access::Shared);
     const QString failure = QStringLiteral("Cannot create file ") + fileName;
     if (!file.open())

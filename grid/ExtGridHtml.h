@@ -13,11 +13,11 @@
 namespace ExtGridHtml {
 
 // The bytes of the export without the header and footer files (UTF-8, lines ending CR LF).
-QByteArray HtmlBytes(TExtGridData& grid);
+QByteArray HtmlBytes(ExtGridData& grid);
 // Writes HTMLSettings.HeaderFile's lines (when it can be read), the table and FooterFile's
 // lines, each ending in CR LF; the old file is replaced only once the new one is complete.
 // Raises EExtGridError "Cannot create file " + fileName when it cannot be written.
-void SaveToHTML(TExtGridData& grid, const QString& fileName);
+void SaveToHTML(ExtGridData& grid, const QString& fileName);
 
 // A link target fit for an href: http, https, ftp or mailto; empty for any other.
 QString SafeLinkTarget(const QString& text);

@@ -1,6 +1,6 @@
 // The grid's option groups and small value types: plain structs owned by each grid, holding
 // their defaults. The widget, the printer and the exporters read them; changing one is followed
-// by TExtGridData::OptionsChanged() when a view must redraw.
+// by ExtGridData::OptionsChanged() when a view must redraw.
 #pragma once
 
 #include <QFont>
@@ -56,8 +56,8 @@ enum TInsertPosition : uint8_t { pInsertBefore, pInsertAfter };
 enum TScrollType : uint8_t { ssNormal, ssFlat, ssEncarta };
 enum TScrollHintType : uint8_t { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan : uint8_t { ipVertical, ipHorizontal, ipBoth, ipNone };
-enum TCellNodeType : uint8_t { cnFlat, cn3D, cnGlyph };
-enum TBackgroundDisplay : uint8_t { bdTile, bdFixed };
+enum CellNodeType : uint8_t { cnFlat, cn3D, cnGlyph };
+enum BackgroundDisplay : uint8_t { bdTile, bdFixed };
 enum TVAlignment : uint8_t { vtaCenter, vtaTop, vtaBottom };
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TSortDirection : uint8_t { sdAscending, sdDescending };
@@ -115,10 +115,10 @@ enum TGridDrawStateFlag : uint8_t { gdSelected = 1, gdFocused = 2, gdFixed = 4 }
 using TGridDrawState = uint8_t;
 
 // Sides of a cell border.
-enum TCellBorder : uint8_t { cbLeft = 1, cbRight = 2, cbTop = 4, cbBottom = 8 };
+enum CellBorder : uint8_t { cbLeft = 1, cbRight = 2, cbTop = 4, cbBottom = 8 };
 using TCellBorders = uint8_t;
 
-struct TGridPen {
+struct GridPen {
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = psSolid;
@@ -205,7 +205,7 @@ struct TColumnSize {
 
 struct TCellNode {
     TColor Color = clSilver;
-    TCellNodeType NodeType = cnFlat;
+    CellNodeType NodeType = cnFlat;
     TColor NodeColor = clBlack;
     QImage ExpandGlyph;
     QImage ContractGlyph;
@@ -231,7 +231,7 @@ struct TMouseActions {
 struct TBackGround {
     int Top = 0;
     int Left = 0;
-    TBackgroundDisplay Display = bdTile;
+    BackgroundDisplay Display = bdTile;
     QImage Bitmap;
 };
 
@@ -252,9 +252,9 @@ struct TFilterData {
 using TFilter = std::vector<TFilterData>;
 
 // What the grid needs to know of its image list; the widget supplies the images themselves.
-class TGridImages {
+class GridImageSource {
 public:
-    virtual ~TGridImages() = default;
+    virtual ~GridImageSource() = default;
     virtual int ImageWidth() const = 0;
     virtual int ImageHeight() const = 0;
     virtual int ImageCount() const = 0;

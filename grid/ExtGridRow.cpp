@@ -202,7 +202,7 @@ void CellBuffer::Truncate(int count) {
 
 } // namespace ExtGridRow
 
-const TCellGraphic* TExtGridData::RowData::Graphic(int c) const {
+const TCellGraphic* ExtGridData::RowData::Graphic(int c) const {
     if (!graphics)
         return nullptr;
     for (const auto& [col, g] : *graphics)
@@ -211,7 +211,7 @@ const TCellGraphic* TExtGridData::RowData::Graphic(int c) const {
     return nullptr;
 }
 
-void TExtGridData::RowData::SetGraphic(int c, const TCellGraphic& g) {
+void ExtGridData::RowData::SetGraphic(int c, const TCellGraphic& g) {
     if (!graphics)
         graphics = std::make_unique<std::vector<std::pair<int, TCellGraphic>>>();
     auto it = std::lower_bound(graphics->begin(), graphics->end(), c,
@@ -222,7 +222,7 @@ void TExtGridData::RowData::SetGraphic(int c, const TCellGraphic& g) {
         graphics->insert(it, {c, g});
 }
 
-bool TExtGridData::RowData::RemoveGraphic(int c) {
+bool ExtGridData::RowData::RemoveGraphic(int c) {
     if (!graphics)
         return false;
     auto it = std::find_if(graphics->begin(), graphics->end(),
@@ -235,7 +235,7 @@ bool TExtGridData::RowData::RemoveGraphic(int c) {
     return true;
 }
 
-void TExtGridData::RowData::ShiftGraphics(int fromCol, int delta) {
+void ExtGridData::RowData::ShiftGraphics(int fromCol, int delta) {
     if (!graphics)
         return;
     for (auto& e : *graphics)
@@ -243,7 +243,7 @@ void TExtGridData::RowData::ShiftGraphics(int fromCol, int delta) {
             e.first += delta;
 }
 
-void TExtGridData::RowData::EraseGraphics(int fromCol, int toCol) {
+void ExtGridData::RowData::EraseGraphics(int fromCol, int toCol) {
     if (!graphics)
         return;
     std::erase_if(*graphics, [&](const auto& e) { return e.first >= fromCol && e.first <= toCol; });

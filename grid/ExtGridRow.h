@@ -51,7 +51,7 @@ private:
 
 } // namespace ExtGridRow
 
-struct TExtGridData::RowData {
+struct ExtGridData::RowData {
     ExtGridRow::CellBuffer cells;
     std::unique_ptr<std::vector<std::pair<int, TCellGraphic>>> graphics; // sorted by column
     int32_t height = -1;                                                 // -1: DefaultRowHeight
@@ -64,7 +64,7 @@ struct TExtGridData::RowData {
     void EraseGraphics(int fromCol, int toCol); // drops the graphics of fromCol .. toCol
 };
 
-struct TExtGridData::HiddenRow {
+struct ExtGridData::HiddenRow {
     int Idx = 0; // real row index
     RowData row;
 };

@@ -25,49 +25,49 @@ constexpr int64_t kRatioFloor = int64_t(1) << 20;
 class Archive {
 public:
     Archive(const QByteArray& bytes, const QString& fileName, const ReadLimits& limits)
-        : fileName_(fileName), limits_(limits) {
+        : m_fileName(fileName), m_limits(limits) {
         zip_error_t error;
         zip_error_init(&error);
         zip_source_t* source =
             zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
         if (source)
-            zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (source && !zip_)
+            m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (source && !m_zip)
             zip_source_free(source);
         zip_error_fini(&error);
-        if (!zip_)
-            Refuse(fileName_, QStringLiteral("not a workbook"));
+        if (!m_zip)
+            Refuse(m_fileName, QStringLiteral("not a workbook"));
     }
-    ~Archive() { zip_discard(zip_); }
+    ~Archive() { zip_discard(m_zip); }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
     bool has(const QString& name) const {
-        return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0;
+        return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
     }
-    zip_t* get() const { return zip_; }
-    const QString& fileName() const { return fileName_; }
-    const ReadLimits& limits() const { return limits_; }
+    zip_t* get() const { return m_zip; }
+    const QString& fileName() const { return m_fileName; }
+    const ReadLimits& limits() const { return m_limits; }
     // Counts unpacked bytes against the budget of the whole workbook.
     void spend(int64_t bytes) {
-        unpacked_ += bytes;
-        if (unpacked_ > limits_.maxUnpackedBytes)
-            Refuse(fileName_, QStringLiteral("it unpacks to more than %1 MiB")
-                                  .arg(limits_.maxUnpackedBytes >> 20));
+        m_unpacked += bytes;
+        if (m_unpacked > m_limits.maxUnpackedBytes)
+            Refuse(m_fileName, QStringLiteral("it unpacks to more than %1 MiB")
+                                   .arg(m_limits.maxUnpackedBytes >> 20));
     }
 
 private:
-    QString fileName_;
-    ReadLimits limits_;
-    zip_t* zip_ = nullptr;
-    int64_t unpacked_ = 0;
+    QString m_fileName;
+    ReadLimits m_limits;
+    zip_t* m_zip = nullptr;
+    int64_t m_unpacked = 0;
 };
 
 // An XML entry of the archive, unpacked piece by piece into a stream reader that refuses
 // document types and entities.
 class XmlEntry {
 public:
-    XmlEntry(Archive& archive, const QString& name) : archive_(archive), name_(name) {
+    XmlEntry(Archive& archive, const QString& name) : m_archive(archive), m_name(name) {
         const QByteArray utf8 = name.toUtf8();
         const zip_int64_t index = zip_name_locate(archive.get(), utf8.constData(), 0);
         if (index < 0)
@@ -76,67 +76,67 @@ public:
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0 &&
             (stat.valid & ZIP_STAT_COMP_SIZE))
-            packed_ = int64_t(stat.comp_size);
-        file_ = zip_fopen_index(archive.get(), zip_uint64_t(index), 0);
-        if (!file_)
+            m_packed = int64_t(stat.comp_size);
+        m_file = zip_fopen_index(archive.get(), zip_uint64_t(index), 0);
+        if (!m_file)
             Refuse(archive.fileName(), QStringLiteral("part %1 cannot be unpacked").arg(name));
     }
     ~XmlEntry() {
-        if (file_)
-            zip_fclose(file_);
+        if (m_file)
+            zip_fclose(m_file);
     }
     XmlEntry(const XmlEntry&) = delete;
     XmlEntry& operator=(const XmlEntry&) = delete;
 
     QXmlStreamReader::TokenType next() {
         for (;;) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
             if (token == QXmlStreamReader::Invalid) {
-                if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError && !ended_) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_ended) {
                     feed();
                     continue;
                 }
-                Refuse(archive_.fileName(),
-                       QStringLiteral("part %1 is damaged (%2)").arg(name_, xml_.errorString()));
+                Refuse(m_archive.fileName(),
+                       QStringLiteral("part %1 is damaged (%2)").arg(m_name, m_xml.errorString()));
             }
             if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                Refuse(archive_.fileName(),
-                       QStringLiteral("part %1 declares a document type").arg(name_));
+                Refuse(m_archive.fileName(),
+                       QStringLiteral("part %1 declares a document type").arg(m_name));
             return token;
         }
     }
-    QXmlStreamReader& xml() { return xml_; }
-    bool atEnd() const { return xml_.tokenType() == QXmlStreamReader::EndDocument; }
+    QXmlStreamReader& xml() { return m_xml; }
+    bool atEnd() const { return m_xml.tokenType() == QXmlStreamReader::EndDocument; }
 
 private:
     void feed() {
         QByteArray chunk(kChunk, Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
+        const zip_int64_t got = zip_fread(m_file, chunk.data(), zip_uint64_t(chunk.size()));
         if (got < 0)
-            Refuse(archive_.fileName(), QStringLiteral("part %1 is damaged").arg(name_));
+            Refuse(m_archive.fileName(), QStringLiteral("part %1 is damaged").arg(m_name));
         if (got == 0) {
-            ended_ = true;
+            m_ended = true;
             return;
         }
-        read_ += got;
-        archive_.spend(got);
-        if (read_ > kRatioFloor &&
-            read_ > archive_.limits().maxRatio * std::max<int64_t>(packed_, 1))
-            Refuse(archive_.fileName(),
+        m_read += got;
+        m_archive.spend(got);
+        if (m_read > kRatioFloor &&
+            m_read > m_archive.limits().maxRatio * std::max<int64_t>(m_packed, 1))
+            Refuse(m_archive.fileName(),
                    QStringLiteral("part %1 unpacks to more than %2 times its size")
-                       .arg(name_)
-                       .arg(archive_.limits().maxRatio));
+                       .arg(m_name)
+                       .arg(m_archive.limits().maxRatio));
         chunk.resize(got);
-        xml_.addData(chunk);
+        m_xml.addData(chunk);
     }
 
-    Archive& archive_;
-    QString name_;
-    zip_file_t* file_ = nullptr;
-    int64_t packed_ = 0;
-    int64_t read_ = 0;
-    bool ended_ = false;
-    QXmlStreamReader xml_;
+    Archive& m_archive;
+    QString m_name;
+    zip_file_t* m_file = nullptr;
+    int64_t m_packed = 0;
+    int64_t m_read = 0;
+    bool m_ended = false;
+    QXmlStreamReader m_xml;
 };
 
 QString Attribute(const QXmlStreamReader& xml, QStringView localName) {
@@ -278,23 +278,24 @@ QString NumberText(const QString& stored) {
 class CellSink {
 public:
     CellSink(SheetCells& sheet, const QString& fileName, const ReadLimits& limits)
-        : sheet_(sheet), fileName_(fileName), limits_(limits) {}
+        : m_sheet(sheet), m_fileName(fileName), m_limits(limits) {}
     void add(int row, int col, int32_t text) {
-        if (int64_t(sheet_.cells.size()) >= limits_.maxCells)
-            Refuse(fileName_, QStringLiteral("it holds more than %1 cells").arg(limits_.maxCells));
-        sheet_.cells.push_back({row, col, text});
-        sheet_.rows = std::max(sheet_.rows, row + 1);
-        sheet_.cols = std::max(sheet_.cols, col + 1);
+        if (int64_t(m_sheet.cells.size()) >= m_limits.maxCells)
+            Refuse(m_fileName,
+                   QStringLiteral("it holds more than %1 cells").arg(m_limits.maxCells));
+        m_sheet.cells.push_back({row, col, text});
+        m_sheet.rows = std::max(m_sheet.rows, row + 1);
+        m_sheet.cols = std::max(m_sheet.cols, col + 1);
     }
     int32_t addText(QString text) {
-        sheet_.texts.push_back(std::move(text));
-        return int32_t(sheet_.texts.size() - 1);
+        m_sheet.texts.push_back(std::move(text));
+        return int32_t(m_sheet.texts.size() - 1);
     }
 
 private:
-    SheetCells& sheet_;
-    const QString& fileName_;
-    const ReadLimits& limits_;
+    SheetCells& m_sheet;
+    const QString& m_fileName;
+    const ReadLimits& m_limits;
 };
 
 void ReadWorksheet(Archive& archive, const QString& part, const std::vector<QString>& shared,
@@ -432,18 +433,18 @@ SheetCells ReadXlsx(const QByteArray& bytes, const QString& sheetName, const QSt
     return sheet;
 }
 
-void ApplySheet(TExtGridData& grid, const SheetCells& sheet) {
+void ApplySheet(ExtGridData& grid, const SheetCells& sheet) {
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();
     const int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
     const int cols = std::max(sheet.cols + startCol, grid.FixedCols() + 1);
     const int rows = std::max(sheet.rows + startRow, grid.FixedRows() + 1);
-    if (cols > TExtGridData::MaxColCount || rows > TExtGridData::MaxRowCount)
+    if (cols > ExtGridData::MaxColCount || rows > ExtGridData::MaxRowCount)
         throw EExtGridError(QStringLiteral("Worksheet too large for a grid: %1 columns, %2 rows")
                                 .arg(sheet.cols)
                                 .arg(sheet.rows));
     grid.BeginUpdate();
     struct EndUpdate {
-        TExtGridData& g;
+        ExtGridData& g;
         ~EndUpdate() { g.EndUpdate(); }
     } end{grid};
     grid.SetColCount(cols);
@@ -457,7 +458,7 @@ void ApplySheet(TExtGridData& grid, const SheetCells& sheet) {
                       sheet.texts[size_t(cell.text)]);
 }
 
-void LoadFromXLS(TExtGridData& grid, const QString& fileName, const QString& sheetName,
+void LoadFromXLS(ExtGridData& grid, const QString& fileName, const QString& sheetName,
                  const ReadLimits& limits) {
     BusyCursor busy;
     QFile file(fileName);

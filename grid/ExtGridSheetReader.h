@@ -58,12 +58,12 @@ SheetCells ParseXlsReaderOutput(QByteArrayView out, const QString& fileName,
 // first normal cell; the grid takes the worksheet's size (grown by the fixed counts without
 // IncludeFixedCells) and every cell of that area is replaced. Raises EExtGridError, grid
 // unchanged, when the worksheet is larger than a grid can be.
-void ApplySheet(TExtGridData& grid, const SheetCells& sheet);
+void ApplySheet(ExtGridData& grid, const SheetCells& sheet);
 
 // LoadFromXLS: reads the file (either format) and applies it. Raises EExtGridError
 // "Cannot open file " + fileName when it cannot be read, "Excel worksheet " + sheetName +
 // " not found" for a missing worksheet, and a text with the reason for a refused workbook.
-void LoadFromXLS(TExtGridData& grid, const QString& fileName, const QString& sheetName = {},
+void LoadFromXLS(ExtGridData& grid, const QString& fileName, const QString& sheetName = {},
                  const ReadLimits& limits = {});
 
 // "A1" style column letters of a 1-based column number ("A", "Z", "AA", "AZ", "BA", ...).

@@ -39,7 +39,7 @@ int CompareDoubles(double a, double b) {
 } // namespace
 
 // Everything one sort needs to know, fixed for the length of the sort.
-struct TExtGridData::SortKeys {
+struct ExtGridData::SortKeys {
     struct Format {
         bool asked = false;
         TSortStyle style = ssAutomatic;
@@ -76,7 +76,7 @@ struct TExtGridData::SortKeys {
         return s == ssAutomatic || IsText(s) || IsNumber(s) || IsDate(s);
     }
 
-    Format& FormatOf(TExtGridData& grid, int col, TSortStyle start) {
+    Format& FormatOf(ExtGridData& grid, int col, TSortStyle start) {
         Format& f = formats[size_t(col)];
         if (!f.asked) {
             f.style = start;
@@ -86,7 +86,7 @@ struct TExtGridData::SortKeys {
         return f;
     }
 
-    void Build(const TExtGridData& grid, int col, bool ranked) {
+    void Build(const ExtGridData& grid, int col, bool ranked) {
         const int cols[] = {col};
         BuildColumns(grid, cols, ranked);
     }
@@ -94,7 +94,7 @@ struct TExtGridData::SortKeys {
     // Reads the keys of several columns in one pass over the rows, so that each row's buffers
     // are fetched from memory once for all of them (they lie scattered on the heap, and the
     // waits cost more than reading the keys). The first column is ranked when `rankFirst`.
-    void BuildColumns(const TExtGridData& grid, std::span<const int> cols, bool rankFirst) {
+    void BuildColumns(const ExtGridData& grid, std::span<const int> cols, bool rankFirst) {
         const size_t n = size_t(last - first + 1);
         struct Pending {
             int col;
@@ -144,11 +144,11 @@ struct TExtGridData::SortKeys {
         constexpr size_t kAhead = 12;
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
-                const ExtGridRow::CellBuffer& ahead = grid.rows_[size_t(first) + i + kAhead].cells;
+                const ExtGridRow::CellBuffer& ahead = grid.m_rows[size_t(first) + i + kAhead].cells;
                 __builtin_prefetch(ahead.ends.data());
                 __builtin_prefetch(ahead.bytes.data());
             }
-            const ExtGridRow::CellBuffer& cells = grid.rows_[size_t(first) + i].cells;
+            const ExtGridRow::CellBuffer& cells = grid.m_rows[size_t(first) + i].cells;
             for (Pending& p : work) {
                 const CellKey k = KeyOfRow(cells, p.col);
                 p.keys[i] = k;
@@ -208,7 +208,7 @@ struct TExtGridData::SortKeys {
     // Whether many rows tie on a column: a sample of rows spread evenly over the grid holds the
     // same text more than once. (With 2,000 values among 100,000 rows, 256 rows hold about 16
     // pairs; with 50,000 values, about one in two samples holds one pair.)
-    bool TiesLikely(const TExtGridData& grid, int col) const {
+    bool TiesLikely(const ExtGridData& grid, int col) const {
         constexpr size_t kSample = 256;
         const size_t n = size_t(last - first + 1);
         if (n <= 4 * kSample)
@@ -216,7 +216,7 @@ struct TExtGridData::SortKeys {
         std::vector<std::string_view> texts;
         texts.reserve(kSample);
         for (size_t i = 0; i < kSample; ++i) {
-            const CellKey k = KeyOfRow(grid.rows_[size_t(first) + i * n / kSample].cells, col);
+            const CellKey k = KeyOfRow(grid.m_rows[size_t(first) + i * n / kSample].cells, col);
             texts.emplace_back(k.data, size_t(k.units) * (k.wide ? 2 : 1));
         }
         std::sort(texts.begin(), texts.end());
@@ -241,7 +241,7 @@ struct TExtGridData::SortKeys {
     }
 };
 
-int TExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
+int ExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
     ++CompareCount;
     const TSortStyle startStyle = SortAutoFormat ? ssAutomatic : ssAlphabetic;
     TSortStyle style = startStyle;
@@ -268,8 +268,8 @@ int TExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
     } else {
         GetCellFormat(realCol, style, ownPrefix, ownSuffix);
     }
-    const CellKey ka = KeyOfRow(rows_[size_t(a)].cells, realCol);
-    const CellKey kb = KeyOfRow(rows_[size_t(b)].cells, realCol);
+    const CellKey ka = KeyOfRow(m_rows[size_t(a)].cells, realCol);
+    const CellKey kb = KeyOfRow(m_rows[size_t(b)].cells, realCol);
     if (ka.units == 0 && kb.units == 0 && style != ssCustom && style != ssRaw)
         return 0; // two empty texts are equal in every built-in style
     const DateOrder localeOrder = keys ? keys->localeOrder : ExtGridSortKeys::LocaleDateOrder();
@@ -333,13 +333,13 @@ int TExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
     return 0;
 }
 
-int TExtGridData::CompareCells(int realCol, int row1, int row2) {
-    if (row1 < 0 || row2 < 0 || row1 >= rowCount_ || row2 >= rowCount_)
+int ExtGridData::CompareCells(int realCol, int row1, int row2) {
+    if (row1 < 0 || row2 < 0 || row1 >= m_rowCount || row2 >= m_rowCount)
         return 0;
     return CompareForSort(realCol, row1, row2, nullptr);
 }
 
-int TExtGridData::CompareSortRows(SortKeys& keys, bool indexed, int a, int b) {
+int ExtGridData::CompareSortRows(SortKeys& keys, bool indexed, int a, int b) {
     if (indexed) {
         // Each entry's top bit reverses that entry; equal rows go on to the next entry.
         int r = 0;
@@ -353,8 +353,8 @@ int TExtGridData::CompareSortRows(SortKeys& keys, bool indexed, int a, int b) {
         }
         return r;
     }
-    int r = CompareForSort(sortColumn_, a, b, &keys);
-    for (int c = sortColumn_ + 1; r == 0 && SortFull && c < RealColCount(); ++c)
+    int r = CompareForSort(m_sortColumn, a, b, &keys);
+    for (int c = m_sortColumn + 1; r == 0 && SortFull && c < RealColCount(); ++c)
         r = CompareForSort(c, a, b, &keys);
     return r;
 }
@@ -395,16 +395,16 @@ void QuickSort(std::vector<T>& order, int low, int high, const After& after) {
 
 } // namespace
 
-void TExtGridData::SortRows(bool indexed) {
-    const int first = fixedRows_;
-    const int last = rowCount_ - 1 - fixedFooters_;
+void ExtGridData::SortRows(bool indexed) {
+    const int first = m_fixedRows;
+    const int last = m_rowCount - 1 - m_fixedFooters;
     if (last <= first)
         return;
     if (indexed && SortIndexes.Count() == 0)
         return;
     BeginUpdate();
     struct Done {
-        TExtGridData* g;
+        ExtGridData* g;
         ~Done() { g->EndUpdate(); }
     } done{this};
 
@@ -416,7 +416,7 @@ void TExtGridData::SortRows(bool indexed) {
     keys.localeOrder = ExtGridSortKeys::LocaleDateOrder();
     // The first sort column's keys are read once per row before the sort starts.
     const int primaryCol =
-        indexed ? int(uint32_t(SortIndexes.Items(0)) & 0x7FFFFFFFu) : sortColumn_;
+        indexed ? int(uint32_t(SortIndexes.Items(0)) & 0x7FFFFFFFu) : m_sortColumn;
     const SortKeys::Column* primary = nullptr;
     if (primaryCol >= 0 && size_t(primaryCol) < keys.formats.size()) {
         const SortKeys::Format& f =
@@ -431,7 +431,7 @@ void TExtGridData::SortRows(bool indexed) {
                 const int col = indexed ? (k < SortIndexes.Count()
                                                ? TSortIndexList::ColumnOf(SortIndexes.Items(k))
                                                : -1)
-                                        : sortColumn_ + k;
+                                        : m_sortColumn + k;
                 if (col < 0 || col >= RealColCount())
                     break;
                 if (std::find(cols.begin(), cols.end(), col) != cols.end())
@@ -446,7 +446,7 @@ void TExtGridData::SortRows(bool indexed) {
         }
     }
 
-    const int afterValue = indexed || sortDirection_ == sdAscending ? 1 : -1;
+    const int afterValue = indexed || m_sortDirection == sdAscending ? 1 : -1;
     std::vector<int> order(size_t(last - first + 1));
     if (!primary) {
         for (int r = first; r <= last; ++r)
@@ -499,7 +499,7 @@ void TExtGridData::SortRows(bool indexed) {
                 }
                 return r;
             }
-            for (int c = sortColumn_ + 1; r == 0 && c < RealColCount(); ++c)
+            for (int c = m_sortColumn + 1; r == 0 && c < RealColCount(); ++c)
                 r = compareColumn(c, a, b);
             return r;
         };
@@ -558,56 +558,56 @@ void TExtGridData::SortRows(bool indexed) {
 
     // Column 0 keeps its texts in place when only normal cells are sorted.
     std::vector<QString> firstColumn;
-    const bool keepFirst = !indexed && SortNormalCellsOnly && fixedCols_ > 0;
+    const bool keepFirst = !indexed && SortNormalCellsOnly && m_fixedCols > 0;
     if (keepFirst)
         for (int r = first; r <= last; ++r)
             firstColumn.push_back(Cells(0, r));
 
     // The rows move into their places along the cycles of the permutation, in place: a second
     // array of rows would cost its pages on every sort.
-    int newCurrent = row_;
+    int newCurrent = m_row;
     std::vector<bool> placed(order.size());
     for (size_t start = 0; start < order.size(); ++start) {
         if (placed[start])
             continue;
-        RowData held = std::move(rows_[size_t(first) + start]);
+        RowData held = std::move(m_rows[size_t(first) + start]);
         size_t at = start;
         for (;;) {
             placed[at] = true;
             const size_t from = size_t(order[at] - first);
-            if (order[at] == row_)
+            if (order[at] == m_row)
                 newCurrent = first + int(at);
             if (from == start) {
-                rows_[size_t(first) + at] = std::move(held);
+                m_rows[size_t(first) + at] = std::move(held);
                 break;
             }
-            __builtin_prefetch(&rows_[size_t(order[from])]);
-            rows_[size_t(first) + at] = std::move(rows_[size_t(first) + from]);
+            __builtin_prefetch(&m_rows[size_t(order[from])]);
+            m_rows[size_t(first) + at] = std::move(m_rows[size_t(first) + from]);
             at = from;
         }
     }
-    row_ = newCurrent; // the current row stays on its content
+    m_row = newCurrent; // the current row stays on its content
     if (keepFirst)
         for (int r = first; r <= last; ++r)
-            rows_[size_t(r)].cells.Set(0, firstColumn[size_t(r - first)]);
+            m_rows[size_t(r)].cells.Set(0, firstColumn[size_t(r - first)]);
     Notify(pendRows | pendSizes | pendCurrent);
 }
 
-void TExtGridData::QSort() {
+void ExtGridData::QSort() {
     SortRows(false);
 }
 
-void TExtGridData::QSortIndexed() {
+void ExtGridData::QSortIndexed() {
     SortRows(true);
 }
 
-void TExtGridData::SetSortColumn(int realCol) {
-    sortColumn_ = std::max(realCol, 0);
+void ExtGridData::SetSortColumn(int realCol) {
+    m_sortColumn = std::max(realCol, 0);
     Notify(pendAppearance);
 }
 
-bool TExtGridData::SortByTitleClick(int realCol, bool shift) {
-    if (fixedRows_ <= 0 || !SortShow || rowCount_ <= 2 || realCol < 0)
+bool ExtGridData::SortByTitleClick(int realCol, bool shift) {
+    if (m_fixedRows <= 0 || !SortShow || m_rowCount <= 2 || realCol < 0)
         return false;
     bool doSort = true;
     if (OnCanSort)
@@ -630,25 +630,25 @@ bool TExtGridData::SortByTitleClick(int realCol, bool shift) {
         }
         QSortIndexed();
     } else {
-        if (realCol == sortColumn_) {
-            sortDirection_ = sortDirection_ == sdAscending ? sdDescending : sdAscending;
+        if (realCol == m_sortColumn) {
+            m_sortDirection = m_sortDirection == sdAscending ? sdDescending : sdAscending;
         } else {
-            sortColumn_ = realCol;
-            sortDirection_ = sdAscending;
+            m_sortColumn = realCol;
+            m_sortDirection = sdAscending;
         }
         QSort();
     }
     LastSortTime = int(timer.elapsed());
     Notify(pendAppearance);
     if (OnClickSort)
-        OnClickSort(sortColumn_);
+        OnClickSort(m_sortColumn);
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Dates
 
-QDateTime TExtGridData::Dates(int realCol, int row) const {
+QDateTime ExtGridData::Dates(int realCol, int row) const {
     const QString text = Cells(realCol, row);
     const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     CellKey k;
@@ -663,7 +663,7 @@ QDateTime TExtGridData::Dates(int realCol, int row) const {
     return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0)).addSecs(seconds);
 }
 
-void TExtGridData::SetDates(int realCol, int row, const QDateTime& value) {
+void ExtGridData::SetDates(int realCol, int row, const QDateTime& value) {
     QString format;
     switch (ExtGridSortKeys::LocaleDateOrder()) {
     case DateOrder::DayMonthYear:

@@ -25,20 +25,20 @@ namespace {
 class XlsHandle {
 public:
     explicit XlsHandle(const QString& fileName) {
-        result_ = freexl_open(QFile::encodeName(fileName).constData(), &handle_);
+        m_result = freexl_open(QFile::encodeName(fileName).constData(), &m_handle);
     }
     ~XlsHandle() {
-        if (handle_)
-            freexl_close(handle_);
+        if (m_handle)
+            freexl_close(m_handle);
     }
     XlsHandle(const XlsHandle&) = delete;
     XlsHandle& operator=(const XlsHandle&) = delete;
-    bool ok() const { return result_ == FREEXL_OK && handle_; }
-    const void* get() const { return handle_; }
+    bool ok() const { return m_result == FREEXL_OK && m_handle; }
+    const void* get() const { return m_handle; }
 
 private:
-    const void* handle_ = nullptr;
-    int result_ = FREEXL_OK;
+    const void* m_handle = nullptr;
+    int m_result = FREEXL_OK;
 };
 
 QString CellValueText(const FreeXL_CellValue& value) {
@@ -99,7 +99,7 @@ SheetCells ReadXlsDirect(const QString& fileName, const QString& sheetName,
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(xls.get(), &rows, &cols) != FREEXL_OK)
         Refuse(fileName, QStringLiteral("its worksheet cannot be read"));
-    if (int64_t(rows) * cols > limits.maxCells * 16 || rows > unsigned(TExtGridData::MaxRowCount))
+    if (int64_t(rows) * cols > limits.maxCells * 16 || rows > unsigned(ExtGridData::MaxRowCount))
         Refuse(fileName, QStringLiteral("it holds more than %1 cells").arg(limits.maxCells));
 
     SheetCells sheet;
@@ -187,8 +187,8 @@ SheetCells ParseXlsReaderOutput(QByteArrayView out, const QString& fileName,
         }
         if (fields.size() != 4 || fields[0] != "C")
             damaged();
-        const int row = int(number(fields[1], TExtGridData::MaxRowCount - 1));
-        const int col = int(number(fields[2], TExtGridData::MaxColCount - 1));
+        const int row = int(number(fields[1], ExtGridData::MaxRowCount - 1));
+        const int col = int(number(fields[2], ExtGridData::MaxColCount - 1));
         const qint64 size = number(fields[3], out.size());
         if (pos + size > out.size())
             damaged();

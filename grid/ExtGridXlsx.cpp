@@ -40,15 +40,15 @@ QString CellLabel(int col, int row) {
 // One workbook format per distinct look, made on first use.
 class FormatCache {
 public:
-    explicit FormatCache(lxw_workbook* book) : book_(book) {}
+    explicit FormatCache(lxw_workbook* book) : m_book(book) {}
     lxw_format* get(TColor brush, TColor fontColor, bool bold, bool italic, bool underline) {
         if (brush == clNone && fontColor == clNone && !bold && !italic && !underline)
             return nullptr;
         const auto key = std::make_tuple(brush, fontColor, bold, italic, underline);
-        auto found = formats_.find(key);
-        if (found != formats_.end())
+        auto found = m_formats.find(key);
+        if (found != m_formats.end())
             return found->second;
-        lxw_format* format = workbook_add_format(book_);
+        lxw_format* format = workbook_add_format(m_book);
         if (brush != clNone) {
             format_set_pattern(format, LXW_PATTERN_SOLID);
             format_set_bg_color(format, XlsxRgb(brush));
@@ -61,41 +61,41 @@ public:
             format_set_italic(format);
         if (underline)
             format_set_underline(format, LXW_UNDERLINE_SINGLE);
-        formats_.emplace(key, format);
+        m_formats.emplace(key, format);
         return format;
     }
 
 private:
-    lxw_workbook* book_;
-    std::map<std::tuple<TColor, TColor, bool, bool, bool>, lxw_format*> formats_;
+    lxw_workbook* m_book;
+    std::map<std::tuple<TColor, TColor, bool, bool, bool>, lxw_format*> m_formats;
 };
 
 // Closes the workbook however the export ends; close() reports whether the file was made.
 class Workbook {
 public:
-    explicit Workbook(const QByteArray& path, const QByteArray& tmpdir) : tmpdir_(tmpdir) {
+    explicit Workbook(const QByteArray& path, const QByteArray& tmpdir) : m_tmpdir(tmpdir) {
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
-        options.tmpdir = tmpdir_.data();
-        book_ = workbook_new_opt(path.constData(), &options);
+        options.tmpdir = m_tmpdir.data();
+        m_book = workbook_new_opt(path.constData(), &options);
     }
     ~Workbook() {
-        if (book_)
-            workbook_close(book_);
+        if (m_book)
+            workbook_close(m_book);
     }
-    lxw_workbook* get() const { return book_; }
+    lxw_workbook* get() const { return m_book; }
     bool close() {
-        const lxw_error result = workbook_close(book_);
-        book_ = nullptr;
+        const lxw_error result = workbook_close(m_book);
+        m_book = nullptr;
         return result == LXW_NO_ERROR;
     }
 
 private:
-    QByteArray tmpdir_;
-    lxw_workbook* book_ = nullptr;
+    QByteArray m_tmpdir;
+    lxw_workbook* m_book = nullptr;
 };
 
-QString CellText(TExtGridData& grid, int realCol, int row) {
+QString CellText(ExtGridData& grid, int realCol, int row) {
     if (grid.IsPassword(realCol, row))
         return {};
     QString text = grid.Cells(realCol, row);
@@ -146,7 +146,7 @@ bool IsNumberText(const QString& text, double& value) {
     return ok;
 }
 
-QString SaveToXLS(TExtGridData& grid, const QString& fileName, const QString& sheetName) {
+QString SaveToXLS(ExtGridData& grid, const QString& fileName, const QString& sheetName) {
     BusyCursor busy;
     const QString target = WorkbookFileName(fileName);
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();

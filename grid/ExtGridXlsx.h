@@ -20,7 +20,7 @@ QString WorkbookFileName(const QString& fileName);
 // "Cannot create file " + name when the file cannot be written, and a text naming the cell
 // when a grid cannot be held by a worksheet (too many rows or columns, a text longer than a
 // cell takes).
-QString SaveToXLS(TExtGridData& grid, const QString& fileName, const QString& sheetName = {});
+QString SaveToXLS(ExtGridData& grid, const QString& fileName, const QString& sheetName = {});
 
 // Whether a cell text is written as a number: an integer or decimal that reads back as the
 // same text (no leading zeros, no more than 15 significant digits).

@@ -14,17 +14,17 @@ void checkIndex(int index, int count) {
 
 int32_t TIntList::Items(int index) const {
     checkIndex(index, Count());
-    return items_[static_cast<size_t>(index)];
+    return m_items[static_cast<size_t>(index)];
 }
 
 void TIntList::SetItems(int index, int32_t value) {
     checkIndex(index, Count());
-    items_[static_cast<size_t>(index)] = value;
+    m_items[static_cast<size_t>(index)] = value;
     notify();
 }
 
 int TIntList::Add(int32_t value) {
-    items_.push_back(value);
+    m_items.push_back(value);
     notify();
     return Count() - 1;
 }

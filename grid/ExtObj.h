@@ -21,8 +21,8 @@ public:
     // Appends the value, fires OnChange and returns its index.
     int Add(int32_t value);
     // Empties the list without a notification.
-    void Clear() { items_.clear(); }
-    int Count() const { return static_cast<int>(items_.size()); }
+    void Clear() { m_items.clear(); }
+    int Count() const { return static_cast<int>(m_items.size()); }
 
     ChangeEvent OnChange;
     const int Param1;
@@ -30,7 +30,7 @@ public:
 
 private:
     void notify();
-    std::vector<int32_t> items_;
+    std::vector<int32_t> m_items;
 };
 
 // One entry per sort column: bits 0 to 30 hold the column, bit 31 set means descending.

@@ -18,7 +18,7 @@
 
 namespace {
 
-void addRule(TExtGridData& rules, int field, int condition, const QString& content) {
+void addRule(ExtGridData& rules, int field, int condition, const QString& content) {
     int row = rules.RowCount() - 1;
     if (!rules.CellIsEmpty(FilterRule::FieldIndex, row))
         rules.SetRowCount(++row + 1);
@@ -60,7 +60,7 @@ bool writeFolder(const QString& host, const QString& user, const QString& passwo
     if (const SaveOutcome saved = SaveFavorites(state); !saved.ok)
         return fail(saved.message);
 
-    TExtGridData& rules = state.AdvFiltros;
+    ExtGridData& rules = state.AdvFiltros;
     addRule(rules, FilterRule::FieldAttachment, FilterRule::Virus, QStringLiteral("invoice.exe"));
     addRule(rules, FilterRule::FieldSubject, FilterRule::ContainsAnyCase,
             QStringLiteral("lottery"));

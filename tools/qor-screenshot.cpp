@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     };
     QObject::connect(&window.Check(), &MailCheck::checkFinished, &window, [&] {
         // The first ticked message becomes the current one, as a user's click makes it.
-        const TExtGridData& inbox = window.State().Adv;
+        const ExtGridData& inbox = window.State().Adv;
         for (int row = 1; row < inbox.RowCount(); ++row) {
             if (inbox.Cells(MessageRow::Tick, row) == QStringView(StoredWord::Ticked)) {
                 window.Adv->SelectCell(MessageRow::Sender, row);

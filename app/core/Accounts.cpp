@@ -34,35 +34,35 @@ private:
     F m_f;
 };
 
-int LastRow(const TExtGridData& grid) {
+int LastRow(const ExtGridData& grid) {
     return grid.RowCount() - 1;
 }
 
-void UseTrueFalseChecks(TExtGridData& grid) {
+void UseTrueFalseChecks(ExtGridData& grid) {
     grid.SetCheckTrue(QString::fromUtf16(StoredWord::Ticked));
     grid.SetCheckFalse(QString::fromUtf16(StoredWord::Cleared));
 }
 
 // A check box whose state is the cell's text ("T" ticked).
-void GiveCheckBox(TExtGridData& grid, int row) {
+void GiveCheckBox(ExtGridData& grid, int row) {
     UseTrueFalseChecks(grid);
     const TCellGraphic* g = grid.Objects(AccountRow::Selected, row);
     if (!g || g->Kind != ctDataCheckBox)
         grid.AddCheckBox(AccountRow::Selected, row, true, true);
 }
 
-void AppendRow(TExtGridData& grid) {
+void AppendRow(ExtGridData& grid) {
     grid.SetRowCount(grid.RowCount() + 1);
 }
 
-void CopyColumns(const TExtGridData& from, int fromRow, TExtGridData& to, int toRow,
+void CopyColumns(const ExtGridData& from, int fromRow, ExtGridData& to, int toRow,
                  std::initializer_list<int> columns) {
     for (int c : columns)
         to.SetCells(c, toRow, from.Cells(c, fromRow));
 }
 
 // Name, user name and POP3 server, each with its length so that no text can run into the next.
-QString MatchKey(const TExtGridData& grid, int row) {
+QString MatchKey(const ExtGridData& grid, int row) {
     QString key;
     for (int c : {AccountRow::Name, AccountRow::UserName, AccountRow::Pop3Server}) {
         const QString cell = grid.Cells(c, row);
@@ -113,7 +113,7 @@ bool IsUserOrigin(const QString& origin) {
            origin == QStringView(kUserOrigin.english);
 }
 
-void AddAccountRow(TExtGridData& accounts, Language language) {
+void AddAccountRow(ExtGridData& accounts, Language language) {
     const int row = LastRow(accounts);
     accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(StoredWord::Ticked));
     GiveCheckBox(accounts, row);
@@ -121,16 +121,16 @@ void AddAccountRow(TExtGridData& accounts, Language language) {
     accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(language));
 }
 
-void EnsureAccountRow(TExtGridData& accounts, Language language) {
+void EnsureAccountRow(ExtGridData& accounts, Language language) {
     if (accounts.Cells(AccountRow::PasswordState, LastRow(accounts)).isEmpty())
         AddAccountRow(accounts, language);
 }
 
-QString AccountPassword(const TExtGridData& accounts, int row) {
+QString AccountPassword(const ExtGridData& accounts, int row) {
     return Decrypt(QStringView(accounts.Cells(AccountRow::Scrambled, row)), kPasswordKey);
 }
 
-void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, Language language) {
+void SetAccountPassword(ExtGridData& accounts, int row, const QString& clear, Language language) {
     const QString scrambled = Encrypt(QStringView(clear), kPasswordKey);
     accounts.SetCells(AccountRow::Scrambled, row, scrambled);
     accounts.SetCells(AccountRow::PasswordState, row,
@@ -138,7 +138,7 @@ void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, L
                                           : QString::fromUtf16(StoredWord::StoredPassword));
 }
 
-int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, Language language) {
+int AddLibraryAccounts(ExtGridData& accounts, const QStringList& lines, Language language) {
     int accountsSeen = 0;
     for (const QString& line : lines) {
         // The library promises three digits first; a line that breaks the promise is skipped.
@@ -161,7 +161,7 @@ int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, Languag
     return accountsSeen > 0 ? LastRow(accounts) : 0;
 }
 
-bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error) {
+bool ReadAccountFile(ExtGridData& fileRows, const QString& path, QString* error) {
     if (!QFileInfo::exists(path))
         return false;
     // The save always writes the size line: an empty file is one whose last write failed.
@@ -189,7 +189,7 @@ bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error
     return true;
 }
 
-int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int libraryRows,
+int MergeAccountFile(ExtGridData& accounts, ExtGridData& fileRows, int libraryRows,
                      bool libraryPresent, Language language) {
     QMultiHash<QString, int> libraryByKey;
     for (int s = 1; s <= libraryRows; ++s)
@@ -235,7 +235,7 @@ int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int library
     return keptRows;
 }
 
-int BuildAccounts(TExtGridData& accounts, TExtGridData& fileRows,
+int BuildAccounts(ExtGridData& accounts, ExtGridData& fileRows,
                   const std::optional<QStringList>& libraryLines, const QString& path,
                   Language language, QString* error) {
     const int libraryRows =
@@ -251,7 +251,7 @@ int BuildAccounts(TExtGridData& accounts, TExtGridData& fileRows,
     return accounts.RowCount();
 }
 
-bool SaveAccountGrid(TExtGridData& accounts, const QString& path, QString* error) {
+bool SaveAccountGrid(ExtGridData& accounts, const QString& path, QString* error) {
     accounts.BeginUpdate();
     std::array<bool, kHiddenLast - kHiddenFirst + 1> wasHidden{};
     for (int c = kHiddenFirst; c <= kHiddenLast; ++c)

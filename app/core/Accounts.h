@@ -35,25 +35,25 @@ bool IsUserOrigin(const QString& origin);
 
 // `AddAccountRow`: the last row gets a ticked check box in column 0, "F" in column 9 and the
 // password state by language in column 3.
-void AddAccountRow(TExtGridData& accounts, Language language);
+void AddAccountRow(ExtGridData& accounts, Language language);
 // `EnsureAccountRow`: AddAccountRow when column 3 of the last row is empty.
-void EnsureAccountRow(TExtGridData& accounts, Language language);
+void EnsureAccountRow(ExtGridData& accounts, Language language);
 
 // The clear password of a row: `Decrypt` of column 8 with the common key.
-QString AccountPassword(const TExtGridData& accounts, int row);
+QString AccountPassword(const ExtGridData& accounts, int row);
 // Stores a clear password in a row: column 8 := `Encrypt` of it; column 3 := "**********", or,
 // for the empty password, the state by language (the password is then asked at each check).
-void SetAccountPassword(TExtGridData& accounts, int row, const QString& clear, Language language);
+void SetAccountPassword(ExtGridData& accounts, int row, const QString& clear, Language language);
 
 // The library's lines into the grid (code 001 starts an account; 002, 004, 005, 006, 007 fill
 // its columns; other codes, empty lines and lines not starting with three digits are skipped).
 // Returns the number of data rows that hold library accounts (0 when no 001 line came).
-int AddLibraryAccounts(TExtGridData& accounts, const QStringList& lines, Language language);
+int AddLibraryAccounts(ExtGridData& accounts, const QStringList& lines, Language language);
 
 // Reads the account file into the work grid (12 columns, stored passwords decoded). A missing
 // file gives false without error; a file that cannot be read, or an empty one, leaves the grid
 // as it was, gives false and sets *error.
-bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error = nullptr);
+bool ReadAccountFile(ExtGridData& fileRows, const QString& path, QString* error = nullptr);
 
 // Merges the file's rows into the account grid that holds libraryRows library accounts:
 // a library account with the same name, user name and POP3 server (case counts) takes the
@@ -62,19 +62,19 @@ bool ReadAccountFile(TExtGridData& fileRows, const QString& path, QString* error
 // (an account the library no longer reports disappears), without one every row is kept. When
 // the grid holds no library account, the first kept row fills row 1. Returns the number of
 // file rows kept besides the merged ones.
-int MergeAccountFile(TExtGridData& accounts, TExtGridData& fileRows, int libraryRows,
+int MergeAccountFile(ExtGridData& accounts, ExtGridData& fileRows, int libraryRows,
                      bool libraryPresent, Language language);
 
 // The whole build of the account grid from the library's lines (nothing: no library) and the
 // file at path; returns the row count (the new `CheckRow`). error gets the reason when the file
 // exists but could not be read.
-int BuildAccounts(TExtGridData& accounts, TExtGridData& fileRows,
+int BuildAccounts(ExtGridData& accounts, ExtGridData& fileRows,
                   const std::optional<QStringList>& libraryLines, const QString& path,
                   Language language, QString* error = nullptr);
 
 // Writes the account grid as a grid file, its hidden columns 8, 9 and 10 shown for the save and
 // hidden again afterwards (also when the save fails). The file replaces the old one atomically.
-bool SaveAccountGrid(TExtGridData& accounts, const QString& path, QString* error = nullptr);
+bool SaveAccountGrid(ExtGridData& accounts, const QString& path, QString* error = nullptr);
 
 // --- on the main window's state -----------------------------------------------------------
 

@@ -24,7 +24,7 @@ const QString kFavouriteSenderPrefix = QString::fromUtf16(StoredWord::FavouriteS
 
 // An index cell of a rule: an unreadable text (a damaged rule file) is no index at all, so the
 // rule matches nothing instead of ending the check.
-int IndexCell(const TExtGridData& grid, int col, int row) {
+int IndexCell(const ExtGridData& grid, int col, int row) {
     bool ok = false;
     const int value = grid.Cells(col, row).trimmed().toInt(&ok);
     return ok ? value : -1;
@@ -49,7 +49,7 @@ Classifier::~Classifier() {
 }
 
 const UserRuleSet& Classifier::ActiveRules() {
-    const TExtGridData& rules = m_state.AdvFiltros;
+    const ExtGridData& rules = m_state.AdvFiltros;
     // Changes made inside an open update are not announced yet: read the grid again then.
     if (m_rules && m_rulesValid && !rules.Updating())
         return *m_rules;
@@ -77,7 +77,7 @@ std::shared_ptr<const UserRuleSet> Classifier::RuleSnapshot() {
 
 void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
                                  const MessageReadAhead* ahead) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     m_attachmentNames.clear();
 
     if (sizeBytes > kSizeWarningBytes && m_state.MessageSizeSwitch) {
@@ -109,7 +109,7 @@ void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 siz
 }
 
 void Classifier::Tick(int row, const QString& note) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     const bool counted = !adv.CellIsEmpty(MessageRow::MarkNote, row);
     adv.SetCells(MessageRow::MarkNote, row, note);
     adv.SetCells(MessageRow::Tick, row, kTicked);
@@ -126,7 +126,7 @@ void Classifier::MarkMessage(int row) {
 }
 
 void Classifier::ParseHeader(int row, const HeaderFields* fields) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     adv.SetCellImage(MessageRow::ReadState, row, ImageRead, 0, 0);
     adv.SetCells(MessageRow::AttachmentNote, row, QString());
     const HeaderFields f = fields ? *fields : ParseHeaderFields(TextAt(m_state.HeaderTexts, row));
@@ -167,7 +167,7 @@ bool Classifier::IsFavoriteSubject(const QString& subject, int row) {
 }
 
 void Classifier::CheckDomains(int row) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
         return;
     QString recipients = adv.Cells(MessageRow::Recipients, row);
@@ -203,10 +203,10 @@ void Classifier::CheckDomains(int row) {
 }
 
 void Classifier::NoteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
-    TExtGridData& grid = m_state.AdvAnexos;
+    ExtGridData& grid = m_state.AdvAnexos;
     const int row = onDemand ? index : grid.RowCount() - 1;
     if (n >= grid.ColCount())
-        grid.SetColCount(std::min(n + 1, TExtGridData::MaxColCount));
+        grid.SetColCount(std::min(n + 1, ExtGridData::MaxColCount));
     grid.SetCells(n, row, relativePath);
 }
 
@@ -216,7 +216,7 @@ void Classifier::ClearAttachmentFolders() {
 
 void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand,
                                  const MessageReadAhead* ahead) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     const auto& parts = message.parts();
     const auto isHtmlText = [&](qsizetype i) {
         if (ahead && size_t(i) < ahead->htmlParts.size())
@@ -271,7 +271,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             else if (!folder.Write(name, bytes))
                 AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
         }
-        if (n < TExtGridData::MaxColCount)
+        if (n < ExtGridData::MaxColCount)
             NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
     }
     m_state.AdvAnexos.SetRowCount(m_state.AdvAnexos.RowCount() + 1);
@@ -325,7 +325,7 @@ void Classifier::CheckVirusSubject(int row) {
 }
 
 void Classifier::CheckBlackLists(int row) {
-    TExtGridData& adv = m_state.Adv;
+    ExtGridData& adv = m_state.Adv;
     if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
         return;
     const QString sender = adv.Cells(MessageRow::Sender, row);
@@ -342,7 +342,7 @@ void Classifier::CheckBlackLists(int row) {
 }
 
 void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
-    const TExtGridData& adv = m_state.Adv;
+    const ExtGridData& adv = m_state.Adv;
     if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
         return;
     const QString sender = adv.Cells(MessageRow::Sender, row);
@@ -363,8 +363,8 @@ void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
 }
 
 void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
-    const TExtGridData& adv = m_state.Adv;
-    const TExtGridData& rules = m_state.AdvFiltros;
+    const ExtGridData& adv = m_state.Adv;
+    const ExtGridData& rules = m_state.AdvFiltros;
     const UserRuleSet& active = ActiveRules();
     // Hits found ahead hold only for the very rule set they were found with.
     const bool hitsHold = ruleHits && ruleHits->rules == m_rules;
@@ -448,7 +448,7 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
 
 void Classifier::ApplyBodyRules(int index, int row) {
     RuleText body(TextAt(m_state.BodyTexts, index));
-    const TExtGridData& rules = m_state.AdvFiltros;
+    const ExtGridData& rules = m_state.AdvFiltros;
     for (const UserRule& rule : ActiveRules()) {
         if (rule.field != FilterRule::FieldBody || rule.condition < 0 || rule.condition > 1)
             continue;
@@ -463,7 +463,7 @@ void Classifier::ApplyBodyRules(int index, int row) {
 }
 
 void Classifier::CheckProbableSpammer(int row) {
-    const TExtGridData& adv = m_state.Adv;
+    const ExtGridData& adv = m_state.Adv;
     if (m_state.SpammerSwitch && LooksLikeSpammerAddress(adv.Cells(MessageRow::Sender, row)) &&
         adv.Cells(MessageRow::FavouriteNote, row) != kFavouriteNote) {
         MarkMessage(row);
@@ -502,7 +502,7 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, QByteArrayView r
 int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessage& message,
                       qint64 sizeBytes, int messageNumber, const InboxAccount& account,
                       bool wholeRead, const MessageReadAhead* ahead) {
-    TExtGridData& adv = state.Adv;
+    ExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
 
     if (ahead) {

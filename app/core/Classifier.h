@@ -78,7 +78,7 @@ public:
     std::shared_ptr<const UserRuleSet> RuleSnapshot();
 
 private:
-    class RuleWatch final : public TExtGridData::Listener {
+    class RuleWatch final : public ExtGridData::Listener {
     public:
         explicit RuleWatch(Classifier* owner) : m_owner(owner) {}
         void cellChanged(int, int) override { m_owner->m_rulesValid = false; }

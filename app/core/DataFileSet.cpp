@@ -66,18 +66,18 @@ SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, Langu
 }
 
 // Column 6 read as an integer; a size that is no number counts as 0.
-qint64 SizeKb(const TExtGridData& grid, int row) {
+qint64 SizeKb(const ExtGridData& grid, int row) {
     bool ok = false;
     const qint64 kb = grid.Cells(MessageRow::SizeKb, row).trimmed().toLongLong(&ok);
     return ok ? kb : 0;
 }
 
-bool CarriesImage(const TExtGridData& grid, int col, int row, int image) {
+bool CarriesImage(const ExtGridData& grid, int col, int row, int image) {
     const TCellGraphic* g = grid.Objects(col, row);
     return g && g->Kind == ctImageList && g->ImageIndex == image;
 }
 
-void AddRecord(FilterLog& log, QStringView kind, const TExtGridData& grid, int row,
+void AddRecord(FilterLog& log, QStringView kind, const ExtGridData& grid, int row,
                const QDateTime& at) {
     log.AddFilterLogRecord(kind, grid.Cells(MessageRow::Sender, row),
                            grid.Cells(MessageRow::AccountName, row), at, SizeKb(grid, row));
@@ -135,7 +135,7 @@ SaveOutcome SaveFavorites(const MainState& state) {
 
 // --- domain table -----------------------------------------------------------------------------
 
-DomainTable DecryptDomainTableGrid(const TExtGridData& grid) {
+DomainTable DecryptDomainTableGrid(const ExtGridData& grid) {
     QList<QStringList> rows;
     rows.reserve(grid.RowCount());
     for (int r = 0; r < grid.RowCount(); ++r)
@@ -161,7 +161,7 @@ bool ReadDomainTableBytes(const QByteArray& bytes, DomainTable* table, QString* 
         return false;
     if (bytes.isEmpty())
         return true;
-    TExtGridData grid;
+    ExtGridData grid;
     grid.SetFixedRows(0);
     grid.SetFixedCols(0);
     grid.Delimiter = u';';
@@ -226,7 +226,7 @@ SaveOutcome SaveFilterLog(const MainState& state) {
     return MakeSaveOutcome(ok, state.LanguageFlag, path, reason);
 }
 
-int AddExitRecords(FilterLog& log, const TExtGridData& inbox, const TExtGridData& deleted,
+int AddExitRecords(FilterLog& log, const ExtGridData& inbox, const ExtGridData& deleted,
                    const QDateTime& at) {
     int added = 0;
     for (int r = 1; r < deleted.RowCount(); ++r) {

@@ -13,7 +13,7 @@
 
 class IndexedTextList;
 class MainState;
-class TExtGridData;
+class ExtGridData;
 
 // Program paths of the files, as the program names them.
 inline constexpr char16_t kMyListFile[] = u"Conf\\QorMinhaLst.ini";
@@ -56,7 +56,7 @@ bool ReadDomainTable(const QString& path, DomainTable* table, QString* error = n
 // The same on the file's bytes.
 bool ReadDomainTableBytes(const QByteArray& bytes, DomainTable* table, QString* error = nullptr);
 // The deciphering of a grid that holds the table's cells as read (`DecryptDomainTable`).
-DomainTable DecryptDomainTableGrid(const TExtGridData& grid);
+DomainTable DecryptDomainTableGrid(const ExtGridData& grid);
 // Start-up: "conf/domain.txt" under AppDir into `CountryNames`, `CountryCodes` and
 // `WhoisServers`; they stay empty when the table cannot be read.
 bool LoadDomainTable(MainState& state, QString* error = nullptr);
@@ -74,7 +74,7 @@ SaveOutcome SaveFilterLog(const MainState& state);
 // with a size as deleted ("0"), then every inbox row with a size that was not deleted, as marked
 // ("1") when it carries the marked image and as accepted ("2") otherwise (also with the size
 // warning alone: the message was seen and let through). Returns the number of records added.
-int AddExitRecords(FilterLog& log, const TExtGridData& inbox, const TExtGridData& deleted,
+int AddExitRecords(FilterLog& log, const ExtGridData& inbox, const ExtGridData& deleted,
                    const QDateTime& at);
 // `LogMessagesAtExit`: AddExitRecords at the clock's present time, then SaveFilterLog.
 SaveOutcome LogMessagesAtExit(MainState& state);

@@ -12,7 +12,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     const QString file = path.isEmpty() ? AppPaths::dataPath(kFilterRulesFile) : path;
     if (!QFileInfo::exists(file))
         return true;
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     // The file holds the hidden columns as ordinary ones: show them for the load.
     grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     QString reason;
@@ -47,7 +47,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
 }
 
 void ActivateFilterRow(MainState& state) {
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     const int row = state.FilterRow;
     if (row < 1 || row >= grid.RowCount() || !grid.CellIsEmpty(FilterRule::Active, row))
         return;

@@ -18,29 +18,29 @@ MainState::MainState() {
 
 MainState::~MainState() {
     // The grids outlive nothing, but keep them from pointing at a dead image list meanwhile.
-    for (TExtGridData* grid :
+    for (ExtGridData* grid :
          {&Adv, &AdvApagadas, &AdvMotivos, &AdvAnexos, &AdvContas, &AdvB, &AdvFiltros})
         grid->SetGridImages(nullptr);
 }
 
-void MainState::UseTrueFalseChecks(TExtGridData& grid) {
+void MainState::UseTrueFalseChecks(ExtGridData& grid) {
     grid.SetCheckTrue(QString::fromUtf16(StoredWord::Ticked));
     grid.SetCheckFalse(QString::fromUtf16(StoredWord::Cleared));
 }
 
-void MainState::ResetGrid(TExtGridData& grid) {
+void MainState::ResetGrid(ExtGridData& grid) {
     grid.SetRowCount(2);
     grid.ClearRowRange(1, 1);
 }
 
-void MainState::SetImages(TGridImages* images) {
-    TGridImages* use = images ? images : &m_coreImages;
-    for (TExtGridData* grid :
+void MainState::SetImages(GridImageSource* images) {
+    GridImageSource* use = images ? images : &m_coreImages;
+    for (ExtGridData* grid :
          {&Adv, &AdvApagadas, &AdvMotivos, &AdvAnexos, &AdvContas, &AdvB, &AdvFiltros})
         grid->SetGridImages(use);
 }
 
-void MainState::SetUpMessageGrid(TExtGridData& grid) {
+void MainState::SetUpMessageGrid(ExtGridData& grid) {
     grid.SetEnableGraphics(true);
     UseTrueFalseChecks(grid);
     grid.SetColCount(MessageRow::Count);
@@ -61,7 +61,7 @@ void MainState::SetUpMessageGrid(TExtGridData& grid) {
     };
 }
 
-void MainState::SetUpAccountGrid(TExtGridData& grid) {
+void MainState::SetUpAccountGrid(ExtGridData& grid) {
     grid.SetEnableGraphics(true);
     UseTrueFalseChecks(grid);
     grid.SetColCount(AccountRow::Count);

@@ -144,7 +144,7 @@ enum GridImage : int {
 inline constexpr int kAttachmentColumns = 100;
 
 // The image list of a grid without a window: sizes only (the window hands its own images over).
-class CoreGridImages final : public TGridImages {
+class CoreGridImages final : public GridImageSource {
 public:
     int ImageWidth() const override { return 16; }
     int ImageHeight() const override { return 16; }
@@ -159,13 +159,13 @@ public:
     MainState& operator=(const MainState&) = delete;
 
     // --- grids --------------------------------------------------------------------------------
-    TExtGridData Adv;         // inbox: MessageRow
-    TExtGridData AdvApagadas; // deleted messages: MessageRow
-    TExtGridData AdvMotivos;  // reasons: ReasonRow
-    TExtGridData AdvAnexos;   // attachment paths (relative to Attachs), one row per message
-    TExtGridData AdvContas;   // accounts: AccountRow
-    TExtGridData AdvB;        // work grid of the account merge: AccountRow
-    TExtGridData AdvFiltros;  // filter rules: FilterRule
+    ExtGridData Adv;         // inbox: MessageRow
+    ExtGridData AdvApagadas; // deleted messages: MessageRow
+    ExtGridData AdvMotivos;  // reasons: ReasonRow
+    ExtGridData AdvAnexos;   // attachment paths (relative to Attachs), one row per message
+    ExtGridData AdvContas;   // accounts: AccountRow
+    ExtGridData AdvB;        // work grid of the account merge: AccountRow
+    ExtGridData AdvFiltros;  // filter rules: FilterRule
 
     // --- text lists ---------------------------------------------------------------------------
     CompactTextList HeaderTexts; // entry 0 "Vazio", then the raw header of each message read
@@ -221,15 +221,15 @@ public:
     // 0 "Vazio") and zeroes the counters, as the start of a check does. AdvApagadas is kept.
     void ResetForCheck();
     // The grid to its resting shape: the title row and one empty data row.
-    static void ResetGrid(TExtGridData& grid);
+    static void ResetGrid(ExtGridData& grid);
     // Check boxes of a grid hold "T" and "F".
-    static void UseTrueFalseChecks(TExtGridData& grid);
+    static void UseTrueFalseChecks(ExtGridData& grid);
     // Hands every grid another image list (the window's); nullptr goes back to the core's own.
-    void SetImages(TGridImages* images);
+    void SetImages(GridImageSource* images);
 
 private:
-    void SetUpMessageGrid(TExtGridData& grid);
-    void SetUpAccountGrid(TExtGridData& grid);
+    void SetUpMessageGrid(ExtGridData& grid);
+    void SetUpAccountGrid(ExtGridData& grid);
     void SetUpFilterGrid();
     void SetUpReasonGrid();
     void SetUpAttachmentGrid();

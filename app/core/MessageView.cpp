@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-void FillReasonRows(const MainState& state, int index, TExtGridData& grid) {
+void FillReasonRows(const MainState& state, int index, ExtGridData& grid) {
     grid.ClearNonFixedCells();
     grid.SetRowCount(2);
-    const TExtGridData& reasons = state.AdvMotivos;
+    const ExtGridData& reasons = state.AdvMotivos;
     for (int k = 1; k < reasons.RowCount(); ++k) {
         bool ok = false;
         const int of = reasons.Cells(ReasonRow::MessageIndex, k).trimmed().toInt(&ok);
@@ -29,7 +29,7 @@ void FillReasonRows(const MainState& state, int index, TExtGridData& grid) {
 
 QStringList SavedParts(const MainState& state, int index) {
     QStringList parts;
-    const TExtGridData& grid = state.AdvAnexos;
+    const ExtGridData& grid = state.AdvAnexos;
     if (index < 0 || index >= grid.RowCount())
         return parts;
     for (int c = 0; c < grid.RealColCount(); ++c) {
@@ -82,7 +82,7 @@ QString upperExtension(const QString& name) {
 }
 
 bool blockedByVirusRule(const MainState& state, int index, const QString& name) {
-    const TExtGridData& reasons = state.AdvMotivos;
+    const ExtGridData& reasons = state.AdvMotivos;
     for (int k = 1; k < reasons.RowCount(); ++k) {
         bool ok = false;
         if (reasons.Cells(ReasonRow::MessageIndex, k).trimmed().toInt(&ok) != index || !ok)

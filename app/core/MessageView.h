@@ -11,7 +11,7 @@
 
 // Fills a three-column reason grid (image, rule family, reason) with the reasons of message
 // `index`, one row each after the title row, and one empty row at the end.
-void FillReasonRows(const MainState& state, int index, TExtGridData& grid);
+void FillReasonRows(const MainState& state, int index, ExtGridData& grid);
 
 // The saved parts of message `index` (paths relative to Attachs, "<index>/<name>"), in order.
 QStringList SavedParts(const MainState& state, int index);

@@ -135,7 +135,7 @@ void AppendNumber(int value, QByteArray& out) {
 
 // The reason's cells in one write to its new row, as the grid keeps them (Windows-1252 bytes);
 // false, writing nothing, when a text has a character beyond that code page.
-bool SetReasonRowAsBytes(TExtGridData& grid, int row, int index, ReasonKind kind,
+bool SetReasonRowAsBytes(ExtGridData& grid, int row, int index, ReasonKind kind,
                          const RenderedReason& r, const QStringList& args) {
     QByteArray bytes;
     bytes.reserve(256);
@@ -172,7 +172,7 @@ bool SetReasonRowAsBytes(TExtGridData& grid, int row, int index, ReasonKind kind
 } // namespace
 
 void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& args) {
-    TExtGridData& grid = state.AdvMotivos;
+    ExtGridData& grid = state.AdvMotivos;
     const int row = grid.RowCount() - 1;
     const RenderedReason r = RenderReason(kind, args, state.LanguageFlag);
     if (SetReasonRowAsBytes(grid, row, index, kind, r, args)) {
@@ -189,14 +189,14 @@ void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& 
     grid.SetRowCount(row + 2);
 }
 
-ReasonKind ReasonKindAt(const TExtGridData& reasons, int row) {
+ReasonKind ReasonKindAt(const ExtGridData& reasons, int row) {
     if (reasons.CellIsEmpty(ReasonRow::Kind, row))
         return ReasonKind::None;
     const int k = reasons.CellAsInteger(ReasonRow::Kind, row);
     return (k >= 1 && k <= int(ReasonKind::StructureTooComplex)) ? ReasonKind(k) : ReasonKind::None;
 }
 
-QStringList ReasonArgsAt(const TExtGridData& reasons, int row) {
+QStringList ReasonArgsAt(const ExtGridData& reasons, int row) {
     QStringList args;
     for (int i = 0; i < ReasonRow::MaxArgs; ++i)
         args.append(reasons.Cells(ReasonRow::FirstArg + i, row));
@@ -205,7 +205,7 @@ QStringList ReasonArgsAt(const TExtGridData& reasons, int row) {
     return args;
 }
 
-void RenderReasonGrid(TExtGridData& reasons, Language language) {
+void RenderReasonGrid(ExtGridData& reasons, Language language) {
     reasons.BeginUpdate();
     for (int row = reasons.FixedRows(); row < reasons.RowCount(); ++row) {
         const ReasonKind kind = ReasonKindAt(reasons, row);

@@ -45,7 +45,7 @@ int ReasonImage(ReasonKind kind);
 // and appends a new empty row.
 void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& args = {});
 // Writes every reason of the grid anew in a language (rows without a kind are left alone).
-void RenderReasonGrid(TExtGridData& reasons, Language language);
+void RenderReasonGrid(ExtGridData& reasons, Language language);
 // The kind and arguments kept in a row of AdvMotivos.
-ReasonKind ReasonKindAt(const TExtGridData& reasons, int row);
-QStringList ReasonArgsAt(const TExtGridData& reasons, int row);
+ReasonKind ReasonKindAt(const ExtGridData& reasons, int row);
+QStringList ReasonArgsAt(const ExtGridData& reasons, int row);

@@ -10,7 +10,7 @@
 
 class GridRowView {
 public:
-    GridRowView(const TExtGridData& grid, int row) : m_grid(grid), m_row(row) {}
+    GridRowView(const ExtGridData& grid, int row) : m_grid(grid), m_row(row) {}
     int row() const { return m_row; }
 
 protected:
@@ -19,7 +19,7 @@ protected:
     bool cellIsEmpty(int col) const { return m_grid.CellIsEmpty(col, m_row); }
 
 private:
-    const TExtGridData& m_grid;
+    const ExtGridData& m_grid;
     int m_row;
 };
 

@@ -43,7 +43,7 @@ QStringList subjectSuggestions(Language l, bool withVirusLines) {
     return list;
 }
 
-void writeValues(TExtGridData& grid, int row, const RuleValues& v) {
+void writeValues(ExtGridData& grid, int row, const RuleValues& v) {
     grid.SetCells(FilterRule::FieldWord, row, CleanListEntry(v.fieldWord));
     grid.SetCells(FilterRule::ConditionWord, row, CleanListEntry(v.conditionWord));
     grid.SetCells(FilterRule::Content, row, CleanListEntry(v.content));
@@ -51,13 +51,13 @@ void writeValues(TExtGridData& grid, int row, const RuleValues& v) {
     grid.SetCellAsInteger(FilterRule::ConditionIndex, row, v.condition);
 }
 
-void tick(TExtGridData& grid, int row) {
+void tick(ExtGridData& grid, int row) {
     grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     if (!grid.HasCheckBox(FilterRule::Active, row))
         grid.AddCheckBox(FilterRule::Active, row, false, true);
 }
 
-bool gridIsEmpty(const TExtGridData& grid) {
+bool gridIsEmpty(const ExtGridData& grid) {
     return grid.RowCount() <= 2 &&
            (grid.RowCount() < 2 || grid.CellIsEmpty(FilterRule::FieldWord, 1));
 }
@@ -97,7 +97,7 @@ bool RuleConditionTakesContent(int field, int condition) {
 }
 
 int InsertFilterRow(MainState& state, const RuleValues& values) {
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     int row = 1;
     if (!gridIsEmpty(grid)) {
         row = grid.RowCount();
@@ -111,7 +111,7 @@ int InsertFilterRow(MainState& state, const RuleValues& values) {
 }
 
 void AlterFilterRow(MainState& state, int row, const RuleValues& values) {
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     if (row < 1 || row >= grid.RowCount())
         return;
     writeValues(grid, row, values);
@@ -120,7 +120,7 @@ void AlterFilterRow(MainState& state, int row, const RuleValues& values) {
 }
 
 void DeleteFilterRow(MainState& state, int row) {
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     if (row < 1 || row >= grid.RowCount())
         return;
     if (grid.RowCount() >= 3) {
@@ -137,7 +137,7 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
     const QString wanted = CleanListEntry(subject);
     if (wanted.isEmpty())
         return false;
-    const TExtGridData& grid = state.AdvFiltros;
+    const ExtGridData& grid = state.AdvFiltros;
     for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
         for (int col = grid.FixedCols(); col < grid.RealColCount(); ++col) {
             if (grid.Cells(col, row).contains(wanted, Qt::CaseInsensitive))
@@ -150,7 +150,7 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
                       RuleConditionWords(FilterRule::FieldSubject, l).at(0), wanted,
                       FilterRule::FieldSubject, FilterRule::ContainsAnyCase};
     // Appended even after an empty only row, as the menu always did.
-    TExtGridData& rules = state.AdvFiltros;
+    ExtGridData& rules = state.AdvFiltros;
     const int row = rules.RowCount();
     rules.SetRowCount(row + 1);
     writeValues(rules, row, values);
@@ -160,7 +160,7 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
 
 SaveOutcome SaveFilters(MainState& state, const QString& path) {
     const QString file = path.isEmpty() ? AppPaths::dataPath(kFilterRulesFile) : path;
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     QString reason;
     try {

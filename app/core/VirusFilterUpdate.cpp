@@ -39,7 +39,7 @@ template <typename Take> void forEachLine(QStringView text, Take take) {
 
 // The active box does not count: loading the rule file ticks the box of every row, an empty
 // one too.
-bool holdsNoRule(const TExtGridData& rules, int row) {
+bool holdsNoRule(const ExtGridData& rules, int row) {
     for (const int col : {FilterRule::FieldWord, FilterRule::ConditionWord, FilterRule::Content,
                           FilterRule::FieldIndex, FilterRule::ConditionIndex}) {
         if (!rules.CellIsEmpty(col, row))
@@ -48,7 +48,7 @@ bool holdsNoRule(const TExtGridData& rules, int row) {
     return true;
 }
 
-void writeRule(TExtGridData& rules, int row, const NewRule& rule, Language language) {
+void writeRule(ExtGridData& rules, int row, const NewRule& rule, Language language) {
     rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     if (!rules.HasCheckBox(FilterRule::Active, row))
         rules.AddCheckBox(FilterRule::Active, row, false, true);
@@ -62,7 +62,7 @@ void writeRule(TExtGridData& rules, int row, const NewRule& rule, Language langu
 
 } // namespace
 
-VirusUpdateMerge MergeVirusFilterUpdate(TExtGridData& rules, QStringView text, Language language) {
+VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, Language language) {
     using Result = VirusUpdateMerge::Result;
     QSet<QString> present;
     std::vector<int> freeRows;
@@ -143,7 +143,7 @@ QString VirusUpdateRefusedText(const VirusUpdateMerge& merge, Language language)
     return {};
 }
 
-bool SaveFilterRules(TExtGridData& rules, const QString& path, QString* error) {
+bool SaveFilterRules(ExtGridData& rules, const QString& path, QString* error) {
     const bool hidden = !rules.IsColumnVisible(FilterRule::FieldIndex);
     rules.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     QByteArray bytes;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringView>
 
-class TExtGridData;
+class ExtGridData;
 
 // The local copy of the update, under AppDir.
 inline constexpr char16_t kVirusUpdateFile[] = u"attachs\\listavirus.txt";
@@ -38,10 +38,10 @@ struct VirusUpdateMerge {
 // the words of the new rows are those of the language. New rules first fill the rows that hold
 // no rule at all (field, condition, content and both indices empty), then are appended. All or
 // nothing: past a bound, or when the grid refuses to grow, the grid is left as it was.
-VirusUpdateMerge MergeVirusFilterUpdate(TExtGridData& rules, QStringView text, Language language);
+VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, Language language);
 
 // What the user is told when an update was refused; empty when it was merged.
 QString VirusUpdateRefusedText(const VirusUpdateMerge& merge, Language language);
 
 // Writes the rule grid to its file atomically, its hidden index columns included.
-bool SaveFilterRules(TExtGridData& rules, const QString& path, QString* error = nullptr);
+bool SaveFilterRules(ExtGridData& rules, const QString& path, QString* error = nullptr);

@@ -255,7 +255,7 @@ void AddBenchUserRules(MainState& state) {
         {R::FieldBody, R::ContainsAnyCase, "unsubscribe here"},
         {R::FieldBody, R::ContainsExactCase, "cartão de crédito"},
     };
-    TExtGridData& grid = state.AdvFiltros;
+    ExtGridData& grid = state.AdvFiltros;
     for (const Rule& rule : rules) {
         int row = grid.RowCount() - 1;
         if (!grid.CellIsEmpty(R::FieldIndex, row))

@@ -28,7 +28,7 @@ constexpr int kCheckTimeoutMs = 15 * 60 * 1000;
 
 // The account as the account form leaves it, with its password stored.
 void addAccount(MainState& state, const QorCheckSettings& settings) {
-    TExtGridData& accounts = state.AdvContas;
+    ExtGridData& accounts = state.AdvContas;
     if (!accounts.CellIsEmpty(AccountRow::Name, accounts.RowCount() - 1))
         accounts.SetRowCount(accounts.RowCount() + 1);
     const int row = accounts.RowCount() - 1;

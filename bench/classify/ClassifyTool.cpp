@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         out += ", \"subject\": ";
         AppendJsonString(out, state.Adv.Cells(MessageRow::Subject, row));
         out += ", \"reasons\": [";
-        const TExtGridData& reasons = state.AdvMotivos;
+        const ExtGridData& reasons = state.AdvMotivos;
         for (int r = reasonStart; r < reasons.RowCount() - 1; ++r) {
             if (r > reasonStart)
                 out += ", ";

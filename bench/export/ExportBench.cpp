@@ -102,7 +102,7 @@ std::vector<QStringList> Inbox(int rows) {
     return out;
 }
 
-void Fill(TExtGridData& grid, const std::vector<QStringList>& rows, int cols) {
+void Fill(ExtGridData& grid, const std::vector<QStringList>& rows, int cols) {
     grid.SetColCount(cols);
     grid.SetRowCount(int(rows.size()));
     grid.SetFixedCols(0);
@@ -127,7 +127,7 @@ QFont PrintFont() {
 
 // One measured operation in this process: "seconds peakKiB beforeKiB".
 int RunOne(const QString& op, const QString& work) {
-    TExtGridData grid;
+    ExtGridData grid;
     const bool printing = op == u"print" || op == u"textdoc-print";
     if (op != u"xlsx-read")
         Fill(grid, Inbox(printing ? kPrintRows : kRows), printing ? kPrintCols : kCols);

@@ -80,7 +80,7 @@ QString Address(std::mt19937& rng) {
     return user + u'@' + Pick(rng, kDomains);
 }
 
-void BuildInbox(TExtGridData& grid) {
+void BuildInbox(ExtGridData& grid) {
     std::mt19937 rng(271828);
     grid.BeginUpdate();
     grid.SetColCount(kCols);
@@ -215,7 +215,7 @@ void ReportTime(const char* what, const Samples& samples, const char* peerName,
 
 int MemoryChild(const QString& gridFile) {
     const long before = Bench::StatusKb("VmRSS");
-    TExtGridData grid;
+    ExtGridData grid;
     ExtGridFile::LoadFromFile(grid, gridFile);
     const long peak = Bench::StatusKb("VmHWM");
     std::printf("%ld %ld %d\n", before, peak, grid.RowCount());
@@ -227,7 +227,7 @@ int MemoryChild(const QString& gridFile) {
 // Sorts a freshly loaded copy of the grid and returns the seconds the sort took; checks
 // the order by spot checks of the first and last keys.
 double TimedSort(const QString& gridFile, int column, bool dates) {
-    TExtGridData grid;
+    ExtGridData grid;
     ExtGridFile::LoadFromFile(grid, gridFile);
     if (dates)
         grid.OnGetFormat = [column](int col, TSortStyle& style, QString&, QString&) {
@@ -251,7 +251,7 @@ struct PlainRows {
     std::vector<std::vector<std::string>> cells; // row, then column
 };
 
-PlainRows PlainRowsOf(const TExtGridData& grid) {
+PlainRows PlainRowsOf(const ExtGridData& grid) {
     PlainRows plain;
     plain.cells.reserve(size_t(kRows));
     for (int r = 1; r <= kRows; ++r) {
@@ -315,14 +315,14 @@ int RunAll(const QString& work, const QString& pythonScript, const QString& pyth
     const QString csvFile = work + QStringLiteral("/inbox.csv");
     const QString rowsFile = work + QStringLiteral("/rows.csv");
 
-    TExtGridData inbox;
+    ExtGridData inbox;
     BuildInbox(inbox);
     std::printf("inbox: %d rows of %d columns, medians of %d rounds\n", kRows, kCols, rounds);
     ExtGridFile::SaveToFile(inbox, gridFile);
     inbox.Delimiter = u';';
     ExtGridCsv::SaveToCSV(inbox, csvFile);
     {
-        TExtGridData rowsOnly; // the rows alone, for GNU sort
+        ExtGridData rowsOnly; // the rows alone, for GNU sort
         ExtGridFile::LoadFromFile(rowsOnly, gridFile);
         rowsOnly.Delimiter = u';';
         rowsOnly.IncludeFixedCells = false;
@@ -346,9 +346,9 @@ int RunAll(const QString& work, const QString& pythonScript, const QString& pyth
     for (int round = 0; round < rounds; ++round) {
         save.qor.push_back(Seconds([&] { ExtGridFile::SaveToFile(inbox, gridFile); }));
         {
-            TExtGridData fromGrid;
+            ExtGridData fromGrid;
             loadGrid.qor.push_back(Seconds([&] { ExtGridFile::LoadFromFile(fromGrid, gridFile); }));
-            TExtGridData fromCsv;
+            ExtGridData fromCsv;
             fromCsv.Delimiter = u';';
             loadCsv.qor.push_back(Seconds([&] { ExtGridCsv::LoadFromCSV(fromCsv, csvFile); }));
             if (fromGrid.RowCount() != kRows + 1 || fromCsv.RowCount() != kRows + 1 ||

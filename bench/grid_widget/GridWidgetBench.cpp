@@ -113,9 +113,9 @@ std::vector<QStringList> BuildInbox() {
 // The peer's model: the same texts, row 0 as the header.
 class InboxModel : public QAbstractTableModel {
 public:
-    explicit InboxModel(const std::vector<QStringList>& rows) : rows_(rows) {}
+    explicit InboxModel(const std::vector<QStringList>& rows) : m_rows(rows) {}
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size()) - 1;
+        return parent.isValid() ? 0 : int(m_rows.size()) - 1;
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : kCols;
@@ -123,17 +123,17 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        return rows_[size_t(index.row()) + 1][index.column()];
+        return m_rows[size_t(index.row()) + 1][index.column()];
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
             return {};
-        return rows_[0][section];
+        return m_rows[0][section];
     }
-    void setEditable(bool on) { editable_ = on; }
+    void setEditable(bool on) { m_editable = on; }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return QAbstractTableModel::flags(index) |
-               (editable_ ? Qt::ItemIsEditable : Qt::NoItemFlags);
+               (m_editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole)
@@ -141,15 +141,15 @@ public:
         setText(index.row(), index.column(), value.toString());
         return true;
     }
-    QString text(int row, int col) const { return rows_[size_t(row) + 1][col]; }
+    QString text(int row, int col) const { return m_rows[size_t(row) + 1][col]; }
     void setText(int row, int col, const QString& text) {
-        rows_[size_t(row) + 1][col] = text;
+        m_rows[size_t(row) + 1][col] = text;
         Q_EMIT dataChanged(index(row, col), index(row, col));
     }
 
 private:
-    std::vector<QStringList> rows_;
-    bool editable_ = false;
+    std::vector<QStringList> m_rows;
+    bool m_editable = false;
 };
 
 // The peer's lean delegate: the selection's background, then the text clipped to its cell with
@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
 
     TExtStringGrid grid;
     grid.setFont(font);
-    TExtGridData& d = grid.Data();
+    ExtGridData& d = grid.Data();
     d.BeginUpdate();
     d.SetColCount(kCols);
     d.SetRowCount(kRows + 1);

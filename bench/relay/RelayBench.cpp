@@ -134,7 +134,7 @@ public:
 // seconds from the click on "Enviar" to the finished box, or -1 unless every row says
 // delivered.
 double TimeWindow(double& cpu) {
-    TExtGridData deleted;
+    ExtGridData deleted;
     deleted.SetColCount(MessageRow::Count);
     deleted.SetRowCount(kRecipients + 1);
     for (int row = 1; row <= kRecipients; ++row) {
@@ -143,7 +143,7 @@ double TimeWindow(double& cpu) {
         deleted.SetCells(MessageRow::Subject, row, QStringLiteral("Offer %1").arg(row));
         deleted.SetCells(MessageRow::AccountAddress, row, QStringLiteral("me@bench.example"));
     }
-    static TImageList images(16, 16);
+    static ImageList images(16, 16);
     if (images.count() == 0)
         for (int i = 0; i <= ImageSize; ++i)
             images.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));

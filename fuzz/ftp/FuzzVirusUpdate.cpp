@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString text = Cp1252::decode(bytes);
     MainState state;
-    TExtGridData& rules = state.AdvFiltros;
+    ExtGridData& rules = state.AdvFiltros;
     const int rowsBefore = rules.RowCount();
     const VirusUpdateMerge merge = MergeVirusFilterUpdate(rules, text, Language::Portuguese);
     if (merge.result != VirusUpdateMerge::Result::Merged) {

@@ -14,7 +14,7 @@ using Fuzz::check;
 
 namespace {
 
-QList<int> Widths(const TExtGridData& grid) {
+QList<int> Widths(const ExtGridData& grid) {
     QList<int> widths;
     for (int c = 0; c < grid.RealColCount(); ++c)
         widths << (grid.IsColumnVisible(c) ? grid.ColWidths(grid.DisplayColumnIndex(c))
@@ -22,7 +22,7 @@ QList<int> Widths(const TExtGridData& grid) {
     return widths;
 }
 
-void SetUp(TExtGridData& grid, const QString& path, uint8_t shape) {
+void SetUp(ExtGridData& grid, const QString& path, uint8_t shape) {
     grid.SetColCount(1 + shape % 16);
     if (shape & 0x10)
         grid.HideColumn(grid.RealColCount() - 1);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = dir.filePath(QStringLiteral("widths%1.ini").arg(++serial));
     Fuzz::writeFile(path,
                     QByteArrayView(reinterpret_cast<const char*>(data + 1), qint64(size - 1)));
-    TExtGridData grid;
+    ExtGridData grid;
     SetUp(grid, path, data[0]);
     ColumnWidthStore::Load(grid, QStringLiteral("AdvContas"));
     for (const int width : Widths(grid))
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int c = 0; c < grid.ColCount(); ++c)
         grid.SetColWidths(c, 10 + c * 7);
     ColumnWidthStore::Save(grid, QStringLiteral("AdvContas"));
-    TExtGridData again;
+    ExtGridData again;
     SetUp(again, path, data[0]);
     ColumnWidthStore::Load(again, QStringLiteral("AdvContas"));
     check(Widths(again) == Widths(grid));

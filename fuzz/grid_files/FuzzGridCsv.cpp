@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Read(TExtGridData& grid, QByteArray& bytes, bool append) {
+bool Read(ExtGridData& grid, QByteArray& bytes, bool append) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     try {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char16_t delimiters[] = {0, u',', u';', u'#', u'\t', u'|', u'"', u'~'};
     const uint8_t flags = data[0];
     QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    TExtGridData grid;
+    ExtGridData grid;
     grid.Delimiter = QChar(delimiters[flags & 7]);
     grid.CSVTildeMode = flags & 8;
     grid.OemConvert = flags & 16;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t(grid.RowCount()) * grid.RealColCount() > 200000)
         return 0; // only plain CSV reads back exactly
     QByteArray saved = ExtGridCsv::SaveToCSVBytes(grid);
-    TExtGridData again;
+    ExtGridData again;
     again.Delimiter = written;
     if (!Read(again, saved, false))
         std::abort();

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool Load(TExtGridData& grid, QByteArray& bytes) {
+bool Load(ExtGridData& grid, QByteArray& bytes) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     try {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint8_t flags = data[0];
     QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    TExtGridData grid;
+    ExtGridData grid;
     grid.Multilinecells = flags & 1;
     grid.IncludeFixedCells = !(flags & 2);
     if (flags & 4)
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (int64_t(grid.RowCount()) * grid.RealColCount() > 200000 || !grid.IncludeFixedCells)
         return 0; // large grids only cost time; the fixed start differs between two grids
     QByteArray saved = ExtGridFile::SaveToBytes(grid);
-    TExtGridData again;
+    ExtGridData again;
     again.Multilinecells = grid.Multilinecells;
     if (!Load(again, saved))
         std::abort();

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 size_t(cell.text) >= sheet.texts.size())
                 std::abort();
         if (int64_t(sheet.rows) * sheet.cols <= 200000) {
-            TExtGridData grid;
+            ExtGridData grid;
             ExtGridSheets::ApplySheet(grid, sheet);
         }
     } catch (const EExtGridError&) {

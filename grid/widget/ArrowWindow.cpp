@@ -18,10 +18,10 @@ QPolygon TArrowWindow::ArrowPolygon(int direction) {
 
 TArrowWindow::TArrowWindow(QWidget* owner, int direction)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint),
-      direction_(direction >= 0 && direction <= 3 ? direction : 0) {
+      m_direction(direction >= 0 && direction <= 3 ? direction : 0) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(11, 11);
-    setMask(QRegion(ArrowPolygon(direction_), Qt::WindingFill));
+    setMask(QRegion(ArrowPolygon(m_direction), Qt::WindingFill));
     hide();
 }
 

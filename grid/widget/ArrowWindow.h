@@ -10,12 +10,12 @@ class TArrowWindow : public QWidget {
 public:
     TArrowWindow(QWidget* owner, int direction);
 
-    int direction() const { return direction_; }
+    int direction() const { return m_direction; }
     static QPolygon ArrowPolygon(int direction);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int direction_;
+    int m_direction;
 };

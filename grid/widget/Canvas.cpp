@@ -4,97 +4,98 @@
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::setFont(const TCanvasFont& font) {
-    const bool sameFont = font.font == font_.font;
-    font_ = font;
+void TCanvas::setFont(const CanvasFont& font) {
+    const bool sameFont = font.font == m_font.font;
+    m_font = font;
     if (!sameFont)
         fontChanged();
 }
 
-TPainterCanvas::TPainterCanvas(QPainter& painter) : painter_(painter) {
+PainterCanvas::PainterCanvas(QPainter& painter) : m_painter(painter) {
     if (const QPaintDevice* device = painter.device()) {
-        dpiX_ = device->logicalDpiX();
-        dpiY_ = device->logicalDpiY();
+        m_dpiX = device->logicalDpiX();
+        m_dpiY = device->logicalDpiY();
     }
-    TCanvasFont initial;
+    CanvasFont initial;
     initial.font = painter.font();
     setFont(initial);
     fontChanged();
 }
 
-void TPainterCanvas::fontChanged() {
-    metrics_.emplace(font().font, painter_.device());
-    ascent_ = metrics_->ascent();
-    height_ = metrics_->height();
+void PainterCanvas::fontChanged() {
+    m_metrics.emplace(font().font, m_painter.device());
+    m_ascent = m_metrics->ascent();
+    m_height = m_metrics->height();
 }
 
-const ShapedTextCache::Shaped* TPainterCanvas::shaped(const QString& text) {
-    return shapedTexts_ ? shapedTexts_->shaped(font().font, painter_.device(), dpiX_, dpiY_, text)
-                        : nullptr;
+const ShapedTextCache::Shaped* PainterCanvas::shaped(const QString& text) {
+    return m_shapedTexts
+               ? m_shapedTexts->shaped(font().font, m_painter.device(), m_dpiX, m_dpiY, text)
+               : nullptr;
 }
 
-void TPainterCanvas::applyTextFont() {
-    if (painter_.font() != font().font)
-        painter_.setFont(font().font);
+void PainterCanvas::applyTextFont() {
+    if (m_painter.font() != font().font)
+        m_painter.setFont(font().font);
     const QColor color = ColorToQColor(font().color);
-    if (textPen_.color() != color || textPen_.style() != Qt::SolidLine)
-        textPen_ = QPen(color);
-    // The pen set last shares its data with textPen_: no comparison of its fields.
-    if (painter_.pen() != textPen_)
-        painter_.setPen(textPen_);
+    if (m_textPen.color() != color || m_textPen.style() != Qt::SolidLine)
+        m_textPen = QPen(color);
+    // The pen set last shares its data with m_textPen: no comparison of its fields.
+    if (m_painter.pen() != m_textPen)
+        m_painter.setPen(m_textPen);
 }
 
-void TPainterCanvas::setCellClip(const QRect& cell) {
-    if (cellClipped_)
-        painter_.setClipping(false);
-    cellClipped_ = false;
-    cellClip_ = cell;
+void PainterCanvas::setCellClip(const QRect& cell) {
+    if (m_cellClipped)
+        m_painter.setClipping(false);
+    m_cellClipped = false;
+    m_cellClip = cell;
 }
 
-void TPainterCanvas::endCellClip() {
-    if (cellClipped_)
-        painter_.setClipping(false);
-    cellClipped_ = false;
-    cellClip_.reset();
+void PainterCanvas::endCellClip() {
+    if (m_cellClipped)
+        m_painter.setClipping(false);
+    m_cellClipped = false;
+    m_cellClip.reset();
 }
 
-void TPainterCanvas::clipToCell() {
-    if (cellClip_ && !cellClipped_) {
-        painter_.setClipRect(*cellClip_);
-        cellClipped_ = true;
+void PainterCanvas::clipToCell() {
+    if (m_cellClip && !m_cellClipped) {
+        m_painter.setClipRect(*m_cellClip);
+        m_cellClipped = true;
     }
 }
 
-void TPainterCanvas::clipUnlessInside(const QRectF& area) {
-    if (cellClip_ && !cellClipped_ && !QRectF(*cellClip_).contains(area))
+void PainterCanvas::clipUnlessInside(const QRectF& area) {
+    if (m_cellClip && !m_cellClipped && !QRectF(*m_cellClip).contains(area))
         clipToCell();
 }
 
-int TPainterCanvas::textWidth(const QString& text) {
+int PainterCanvas::textWidth(const QString& text) {
     const ShapedTextCache::Shaped* found = font().angle == 0 ? shaped(text) : nullptr;
     if (found)
         return found->width;
-    return metrics_->horizontalAdvance(text);
+    return m_metrics->horizontalAdvance(text);
 }
 
-int TPainterCanvas::textHeight(const QString&) {
-    return height_;
+int PainterCanvas::textHeight(const QString&) {
+    return m_height;
 }
 
-void TPainterCanvas::textOut(int x, int y, const QString& text) {
+void PainterCanvas::textOut(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
-    if (recorder_)
-        recorder_->push_back({QRect(x, y, textWidth(text), height_), text, font(), brushColor()});
+    if (m_recorder)
+        m_recorder->push_back({QRect(x, y, textWidth(text), m_height), text, font(), brushColor()});
     const bool opaque = brushColor() != clNone;
     const bool visible = font().color != clNone;
     if (!opaque && !visible)
         return;
     if (font().angle == 0) {
         if (opaque) {
-            const QRect box(x, y, textWidth(text), height_);
+            const QRect box(x, y, textWidth(text), m_height);
             clipUnlessInside(box);
-            painter_.fillRect(box, ColorToQColor(brushColor()));
+            m_painter.fillRect(box, ColorToQColor(brushColor()));
         }
         if (visible) {
             applyTextFont();
@@ -102,82 +103,82 @@ void TPainterCanvas::textOut(int x, int y, const QString& text) {
                 clipUnlessInside(found->reach.translated(x, y));
                 // The runs carry the font's underline and strike-out as drawText would.
                 for (const QGlyphRun& run : found->runs)
-                    painter_.drawGlyphRun(QPointF(x, y), run);
+                    m_painter.drawGlyphRun(QPointF(x, y), run);
             } else {
                 clipToCell();
-                painter_.drawText(QPoint(x, y + ascent_), text);
+                m_painter.drawText(QPoint(x, y + m_ascent), text);
             }
         }
         return;
     }
     clipToCell();
-    painter_.save();
-    painter_.setFont(font().font);
-    painter_.translate(x, y);
-    painter_.rotate(-font().angle / 10.0);
+    m_painter.save();
+    m_painter.setFont(font().font);
+    m_painter.translate(x, y);
+    m_painter.rotate(-font().angle / 10.0);
     if (opaque)
-        painter_.fillRect(QRect(0, 0, textWidth(text), metrics_->height()),
-                          ColorToQColor(brushColor()));
+        m_painter.fillRect(QRect(0, 0, textWidth(text), m_metrics->height()),
+                           ColorToQColor(brushColor()));
     if (visible) {
-        painter_.setPen(ColorToQColor(font().color));
-        painter_.drawText(QPoint(0, metrics_->ascent()), text);
+        m_painter.setPen(ColorToQColor(font().color));
+        m_painter.drawText(QPoint(0, m_metrics->ascent()), text);
     }
-    painter_.restore();
+    m_painter.restore();
 }
 
-void TPainterCanvas::fillRect(const TRect& rect) {
+void PainterCanvas::fillRect(const TRect& rect) {
     if (brushColor() == clNone || rect.width() <= 0 || rect.height() <= 0)
         return;
     clipUnlessInside(rect.toQRect());
-    painter_.fillRect(rect.toQRect(), ColorToQColor(brushColor()));
+    m_painter.fillRect(rect.toQRect(), ColorToQColor(brushColor()));
 }
 
-void TPainterCanvas::line(int x1, int y1, int x2, int y2) {
+void PainterCanvas::line(int x1, int y1, int x2, int y2) {
     clipToCell();
     if (penColor() == clNone || (x1 == x2 && y1 == y2))
         return;
     // Stop one pixel short of the end point, as the old line drawing did.
     const int dx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
     const int dy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
-    painter_.save();
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setPen(QPen(ColorToQColor(penColor()), penWidth() > 1 ? penWidth() : 0));
-    painter_.drawLine(x1, y1, x2 - dx, y2 - dy);
-    painter_.restore();
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setPen(QPen(ColorToQColor(penColor()), penWidth() > 1 ? penWidth() : 0));
+    m_painter.drawLine(x1, y1, x2 - dx, y2 - dy);
+    m_painter.restore();
 }
 
-void TPainterCanvas::polygon(const QPolygon& points) {
+void PainterCanvas::polygon(const QPolygon& points) {
     clipToCell();
-    painter_.save();
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setBrush(brushColor() == clNone ? QBrush(Qt::NoBrush)
-                                             : QBrush(ColorToQColor(brushColor())));
-    painter_.setPen(penColor() == clNone ? QPen(Qt::NoPen) : QPen(ColorToQColor(penColor()), 0));
-    painter_.drawPolygon(points);
-    painter_.restore();
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setBrush(brushColor() == clNone ? QBrush(Qt::NoBrush)
+                                              : QBrush(ColorToQColor(brushColor())));
+    m_painter.setPen(penColor() == clNone ? QPen(Qt::NoPen) : QPen(ColorToQColor(penColor()), 0));
+    m_painter.drawPolygon(points);
+    m_painter.restore();
 }
 
-void TPainterCanvas::drawImage(int x, int y, const QImage& image) {
+void PainterCanvas::drawImage(int x, int y, const QImage& image) {
     clipToCell();
     if (!image.isNull())
-        painter_.drawImage(QPoint(x, y), image);
+        m_painter.drawImage(QPoint(x, y), image);
 }
 
-void TPainterCanvas::stretchImage(const TRect& target, const QImage& image) {
+void PainterCanvas::stretchImage(const TRect& target, const QImage& image) {
     clipToCell();
     if (!image.isNull() && target.width() > 0 && target.height() > 0)
-        painter_.drawImage(target.toQRect(), image);
+        m_painter.drawImage(target.toQRect(), image);
 }
 
-void TPainterCanvas::tileImage(const TRect& rect, const QImage& image) {
+void PainterCanvas::tileImage(const TRect& rect, const QImage& image) {
     clipToCell();
     if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    painter_.drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(image));
+    m_painter.drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(image));
 }
 
-TMeasureCanvas::TMeasureCanvas(const QFont& font) {
-    TCanvasFont initial;
+MeasureCanvas::MeasureCanvas(const QFont& font) {
+    CanvasFont initial;
     initial.font = font;
     setFont(initial);
     fontChanged();

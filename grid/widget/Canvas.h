@@ -36,7 +36,7 @@ struct TRect {
 };
 
 // A font with its colour and its angle (tenths of a degree, counter-clockwise).
-struct TCanvasFont {
+struct CanvasFont {
     QFont font;
     TColor color = clBlack;
     int angle = 0;
@@ -46,14 +46,14 @@ class TCanvas {
 public:
     virtual ~TCanvas();
 
-    const TCanvasFont& font() const { return font_; }
-    void setFont(const TCanvasFont& font);
-    TColor brushColor() const { return brushColor_; }
-    void setBrushColor(TColor color) { brushColor_ = color; }
-    TColor penColor() const { return penColor_; }
-    void setPenColor(TColor color) { penColor_ = color; }
-    int penWidth() const { return penWidth_; }
-    void setPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
+    const CanvasFont& font() const { return m_font; }
+    void setFont(const CanvasFont& font);
+    TColor brushColor() const { return m_brushColor; }
+    void setBrushColor(TColor color) { m_brushColor = color; }
+    TColor penColor() const { return m_penColor; }
+    void setPenColor(TColor color) { m_penColor = color; }
+    int penWidth() const { return m_penWidth; }
+    void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
 
     virtual int textWidth(const QString& text) = 0;
     virtual int textHeight(const QString& text) = 0;
@@ -75,28 +75,28 @@ protected:
     virtual void fontChanged() {}
 
 private:
-    TCanvasFont font_;
-    TColor brushColor_ = clWhite;
-    TColor penColor_ = clBlack;
-    int penWidth_ = 1;
+    CanvasFont m_font;
+    TColor m_brushColor = clWhite;
+    TColor m_penColor = clBlack;
+    int m_penWidth = 1;
 };
 
 // One text drawn on a canvas, as a test recorder keeps it.
-struct TTextRun {
+struct TextRun {
     QRect rect;
     QString text;
-    TCanvasFont font;
+    CanvasFont font;
     TColor brush = clNone;
 };
 
 // The canvas over a QPainter (screen, pixmap or printer).
-class TPainterCanvas : public TCanvas {
+class PainterCanvas : public TCanvas {
 public:
-    explicit TPainterCanvas(QPainter& painter);
+    explicit PainterCanvas(QPainter& painter);
     // Every text drawn from now on is also appended to the recorder (nullptr: none).
-    void setRecorder(std::vector<TTextRun>* recorder) { recorder_ = recorder; }
+    void setRecorder(std::vector<TextRun>* recorder) { m_recorder = recorder; }
     // Texts are measured and drawn through this cache (nullptr: shaped at every call).
-    void setShapedTexts(ShapedTextCache* cache) { shapedTexts_ = cache; }
+    void setShapedTexts(ShapedTextCache* cache) { m_shapedTexts = cache; }
 
     int textWidth(const QString& text) override;
     int textHeight(const QString& text) override;
@@ -116,7 +116,7 @@ public:
     // The painter, for drawing the canvas does not know: clipped to the cell, if one is set.
     QPainter& painter() {
         clipToCell();
-        return painter_;
+        return m_painter;
     }
 
 protected:
@@ -132,26 +132,26 @@ private:
     // draws hundreds of cells in one font and colour.
     void applyTextFont();
 
-    QPainter& painter_;
-    std::optional<QFontMetrics> metrics_;
-    int ascent_ = 0;
-    int height_ = 0;
-    int dpiX_ = 0;
-    int dpiY_ = 0;
-    QPen textPen_;
-    std::optional<QRect> cellClip_;
-    bool cellClipped_ = false; // the painter clips to cellClip_
-    std::vector<TTextRun>* recorder_ = nullptr;
-    ShapedTextCache* shapedTexts_ = nullptr;
+    QPainter& m_painter;
+    std::optional<QFontMetrics> m_metrics;
+    int m_ascent = 0;
+    int m_height = 0;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+    QPen m_textPen;
+    std::optional<QRect> m_cellClip;
+    bool m_cellClipped = false; // the painter clips to m_cellClip
+    std::vector<TextRun>* m_recorder = nullptr;
+    ShapedTextCache* m_shapedTexts = nullptr;
 };
 
 // A canvas that only measures (automatic sizing outside painting); drawing does nothing.
-class TMeasureCanvas : public TCanvas {
+class MeasureCanvas : public TCanvas {
 public:
-    explicit TMeasureCanvas(const QFont& font);
+    explicit MeasureCanvas(const QFont& font);
 
-    int textWidth(const QString& text) override { return metrics_->horizontalAdvance(text); }
-    int textHeight(const QString&) override { return metrics_->height(); }
+    int textWidth(const QString& text) override { return m_metrics->horizontalAdvance(text); }
+    int textHeight(const QString&) override { return m_metrics->height(); }
     void textOut(int, int, const QString&) override {}
     void fillRect(const TRect&) override {}
     void line(int, int, int, int) override {}
@@ -161,8 +161,8 @@ public:
     void tileImage(const TRect&, const QImage&) override {}
 
 protected:
-    void fontChanged() override { metrics_.emplace(font().font); }
+    void fontChanged() override { m_metrics.emplace(font().font); }
 
 private:
-    std::optional<QFontMetrics> metrics_;
+    std::optional<QFontMetrics> m_metrics;
 };

@@ -29,8 +29,8 @@ QStringList splitFields(const QString& mask) {
 
 } // namespace
 
-TEditMask ParseEditMask(const QString& mask) {
-    TEditMask result;
+EditMask ParseEditMask(const QString& mask) {
+    EditMask result;
     const QStringList fields = splitFields(mask);
     if (fields.size() > 1)
         result.saveLiterals = fields[1].trimmed() != QLatin1String("0");
@@ -104,7 +104,7 @@ TEditMask ParseEditMask(const QString& mask) {
         }
     }
     if (result.literalAt.empty())
-        return TEditMask{};
+        return EditMask{};
     // A blank that a position could take as input would read as entered text: use a space.
     if (result.blank.isLetterOrNumber())
         result.blank = u' ';
@@ -112,7 +112,7 @@ TEditMask ParseEditMask(const QString& mask) {
     return result;
 }
 
-QString TEditMask::CellText(const QString& displayText) const {
+QString EditMask::CellText(const QString& displayText) const {
     QString text;
     bool entered = false;
     for (qsizetype i = 0; i < displayText.size(); ++i) {
@@ -129,7 +129,7 @@ QString TEditMask::CellText(const QString& displayText) const {
     return entered ? text : QString();
 }
 
-bool TEditMask::Complete(const QString& displayText) const {
+bool EditMask::Complete(const QString& displayText) const {
     for (qsizetype i = 0; i < displayText.size(); ++i)
         if (!(size_t(i) < literalAt.size() && literalAt[size_t(i)]) && displayText[i] == blank)
             return false;

@@ -11,7 +11,7 @@
 #include <QString>
 #include <vector>
 
-struct TEditMask {
+struct EditMask {
     QString inputMask; // QLineEdit's form, the blank character included; empty for no mask
     bool saveLiterals = true;
     QChar blank = u'_';
@@ -25,4 +25,4 @@ struct TEditMask {
     bool Complete(const QString& displayText) const;
 };
 
-TEditMask ParseEditMask(const QString& mask);
+EditMask ParseEditMask(const QString& mask);

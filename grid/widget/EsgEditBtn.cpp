@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <qdrawutil.h>
 
-TEsgEditBtn::TEsgEditBtn(QWidget* parent) : QLineEdit(parent), button_(new QToolButton(this)) {
-    button_->setText(QStringLiteral("..."));
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->setCursor(Qt::ArrowCursor);
+TEsgEditBtn::TEsgEditBtn(QWidget* parent) : QLineEdit(parent), m_button(new QToolButton(this)) {
+    m_button->setText(QStringLiteral("..."));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::ArrowCursor);
     // The button acts on the press, before it is released.
-    connect(button_, &QToolButton::pressed, this, [this] {
+    connect(m_button, &QToolButton::pressed, this, [this] {
         ClickButton();
         setFocus(Qt::MouseFocusReason);
     });
@@ -29,7 +29,7 @@ void TEsgEditBtn::ClickButton() {
 }
 
 void TEsgEditBtn::SetRightAlign(bool on) {
-    rightAlign_ = on;
+    m_rightAlign = on;
     setAlignment(on ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -50,7 +50,7 @@ void TEsgEditBtn::keyPressEvent(QKeyEvent* event) {
 void TEsgEditBtn::placeButton() {
     const int w = std::max(15, std::min(20, height()));
     const int d = hasFrame() ? 2 : 0;
-    button_->setGeometry(width() - w - d, d, w, std::max(4, height() - 2 * d));
+    m_button->setGeometry(width() - w - d, d, w, std::max(4, height() - 2 * d));
     setTextMargins(0, 0, w + 3 + unitSpace(), 0);
 }
 
@@ -60,34 +60,34 @@ TEsgUnitEditBtn::TEsgUnitEditBtn(QWidget* parent) : TEsgEditBtn(parent) {
 }
 
 void TEsgUnitEditBtn::SetUnitID(const QString& unit) {
-    unitId_ = unit;
+    m_unitId = unit;
     update();
 }
 
 void TEsgUnitEditBtn::SetUnitSpace(int pixels) {
-    unitSpace_ = std::clamp(pixels, 0, 400);
+    m_unitSpace = std::clamp(pixels, 0, 400);
     placeButton();
     update();
 }
 
 void TEsgUnitEditBtn::ClickButton() {
-    delete menu_;
-    menu_ = new QMenu(this);
+    delete m_menu;
+    m_menu = new QMenu(this);
     for (qsizetype i = 0; i < Units.size(); ++i) {
         const QString unit = Units[i];
-        menu_->addAction(unit, this, [this, unit] { SetUnitID(unit); });
+        m_menu->addAction(unit, this, [this, unit] { SetUnitID(unit); });
     }
-    menu_->popup(mapToGlobal(QPoint(width() - 15, height())));
+    m_menu->popup(mapToGlobal(QPoint(width() - 15, height())));
 }
 
 void TEsgUnitEditBtn::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
-    if (unitId_.isEmpty())
+    if (m_unitId.isEmpty())
         return;
     QPainter painter(this);
     const int right = width() - Button()->width() - 3 - (hasFrame() ? 2 : 0);
-    painter.drawText(QRect(right - unitSpace_, 2, unitSpace_, height() - 4),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, unitId_);
+    painter.drawText(QRect(right - m_unitSpace, 2, m_unitSpace, height() - 4),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_unitId);
 }
 
 TExtComboBox::TExtComboBox(QWidget* parent) : QComboBox(parent) {}
@@ -95,46 +95,46 @@ TExtComboBox::TExtComboBox(QWidget* parent) : QComboBox(parent) {}
 void TExtComboBox::SetButtonWidth(int width) {
     if (width < 14 || width > 32)
         return;
-    buttonWidth_ = width;
+    m_buttonWidth = width;
     update();
 }
 
 void TExtComboBox::SetFlat(bool on) {
-    flat_ = on;
+    m_flat = on;
     setFrame(!on);
     placeLineEdit();
     update();
 }
 
 void TExtComboBox::SetEtched(bool on) {
-    etched_ = on;
+    m_etched = on;
     update();
 }
 
 void TExtComboBox::SetFocusBorder(bool on) {
-    focusBorder_ = on;
+    m_focusBorder = on;
     update();
 }
 
 void TExtComboBox::showPopup() {
-    dropped_ = true;
+    m_dropped = true;
     update();
     QComboBox::showPopup();
 }
 
 void TExtComboBox::hidePopup() {
     QComboBox::hidePopup();
-    dropped_ = false;
+    m_dropped = false;
     update();
 }
 
 QRect TExtComboBox::buttonRect() const {
-    return QRect(width() - 2 - buttonWidth_, 2, buttonWidth_, std::max(0, height() - 4));
+    return QRect(width() - 2 - m_buttonWidth, 2, m_buttonWidth, std::max(0, height() - 4));
 }
 
 // The style places the text editor of an editable combo by its own button width.
 void TExtComboBox::placeLineEdit() {
-    if (flat_ && lineEdit())
+    if (m_flat && lineEdit())
         lineEdit()->setGeometry(3, 3, std::max(0, buttonRect().left() - 4),
                                 std::max(0, height() - 6));
 }
@@ -145,7 +145,7 @@ void TExtComboBox::resizeEvent(QResizeEvent* event) {
 }
 
 void TExtComboBox::enterEvent(QEnterEvent* event) {
-    mouseInside_ = true;
+    m_mouseInside = true;
     if (AutoFocus)
         setFocus(Qt::MouseFocusReason);
     update();
@@ -153,13 +153,13 @@ void TExtComboBox::enterEvent(QEnterEvent* event) {
 }
 
 void TExtComboBox::leaveEvent(QEvent* event) {
-    mouseInside_ = false;
+    m_mouseInside = false;
     update();
     QComboBox::leaveEvent(event);
 }
 
 void TExtComboBox::paintEvent(QPaintEvent* event) {
-    if (!flat_) {
+    if (!m_flat) {
         QComboBox::paintEvent(event);
         return;
     }
@@ -173,7 +173,7 @@ void TExtComboBox::paintEvent(QPaintEvent* event) {
     const QColor face = isEnabled() ? pal.color(QPalette::Base) : parentColor;
     const QRect all = rect();
     painter.fillRect(all, face);
-    if (focusBorder_ && lookActive()) {
+    if (m_focusBorder && lookActive()) {
         qDrawShadePanel(&painter, all, pal, true, 1);
         painter.setPen(pal.color(QPalette::Button));
     } else {
@@ -183,10 +183,10 @@ void TExtComboBox::paintEvent(QPaintEvent* event) {
     painter.drawRect(all.adjusted(1, 1, -2, -2));
     const QRect button = buttonRect();
     if (lookActive()) {
-        if (etched_)
-            qDrawShadeRect(&painter, button, pal, !dropped_, 1);
+        if (m_etched)
+            qDrawShadeRect(&painter, button, pal, !m_dropped, 1);
         else
-            qDrawShadePanel(&painter, button, pal, dropped_, 1, &pal.brush(QPalette::Button));
+            qDrawShadePanel(&painter, button, pal, m_dropped, 1, &pal.brush(QPalette::Button));
     } else {
         painter.fillRect(button, pal.color(QPalette::Button));
     }

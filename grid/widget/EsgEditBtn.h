@@ -16,11 +16,11 @@ class TEsgEditBtn : public QLineEdit {
 public:
     explicit TEsgEditBtn(QWidget* parent = nullptr);
     bool EditorEnabled = true;
-    bool RightAlign() const { return rightAlign_; }
+    bool RightAlign() const { return m_rightAlign; }
     void SetRightAlign(bool on);
-    QString ButtonCaption() const { return button_->text(); }
-    void SetButtonCaption(const QString& caption) { button_->setText(caption); }
-    QToolButton* Button() const { return button_; }
+    QString ButtonCaption() const { return m_button->text(); }
+    void SetButtonCaption(const QString& caption) { m_button->setText(caption); }
+    QToolButton* Button() const { return m_button; }
     std::function<void()> OnClickBtn;
     // The button was pressed: fires OnClickBtn (the unit edit opens its menu instead).
     virtual void ClickButton();
@@ -32,8 +32,8 @@ protected:
     void placeButton();
 
 private:
-    QToolButton* button_;
-    bool rightAlign_ = false;
+    QToolButton* m_button;
+    bool m_rightAlign = false;
 };
 
 class TEsgUnitEditBtn : public TEsgEditBtn {
@@ -41,22 +41,22 @@ class TEsgUnitEditBtn : public TEsgEditBtn {
 public:
     explicit TEsgUnitEditBtn(QWidget* parent = nullptr);
     QStringList Units;
-    QString UnitID() const { return unitId_; }
+    QString UnitID() const { return m_unitId; }
     void SetUnitID(const QString& unit);
-    int UnitSpace() const { return unitSpace_; }
+    int UnitSpace() const { return m_unitSpace; }
     void SetUnitSpace(int pixels);
     // Opens the menu of Units at the edit's bottom right; choosing line n sets UnitID.
     void ClickButton() override;
-    QMenu* UnitMenu() const { return menu_; }
+    QMenu* UnitMenu() const { return m_menu; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    int unitSpace() const override { return unitSpace_; }
+    int unitSpace() const override { return m_unitSpace; }
 
 private:
-    QString unitId_;
-    int unitSpace_ = 20;
-    QMenu* menu_ = nullptr;
+    QString m_unitId;
+    int m_unitSpace = 20;
+    QMenu* m_menu = nullptr;
 };
 
 // Flat, the combo draws itself: a thin border (sunken while the mouse is in it or it has the
@@ -68,13 +68,13 @@ class TExtComboBox : public QComboBox {
 public:
     explicit TExtComboBox(QWidget* parent = nullptr);
     // Width of the drop button; only 14 to 32 pixels are taken.
-    int ButtonWidth() const { return buttonWidth_; }
+    int ButtonWidth() const { return m_buttonWidth; }
     void SetButtonWidth(int width);
-    bool Flat() const { return flat_; }
+    bool Flat() const { return m_flat; }
     void SetFlat(bool on);
-    bool Etched() const { return etched_; }
+    bool Etched() const { return m_etched; }
     void SetEtched(bool on);
-    bool FocusBorder() const { return focusBorder_; }
+    bool FocusBorder() const { return m_focusBorder; }
     void SetFocusBorder(bool on);
     // The mouse entering the combo gives it the focus.
     bool AutoFocus = false;
@@ -91,14 +91,14 @@ protected:
 
 private:
     // Whether the border and the button show their raised look now.
-    bool lookActive() const { return mouseInside_ || hasFocus(); }
+    bool lookActive() const { return m_mouseInside || hasFocus(); }
     QRect buttonRect() const;
     void placeLineEdit();
 
-    int buttonWidth_ = 18;
-    bool flat_ = true;
-    bool etched_ = false;
-    bool focusBorder_ = false;
-    bool mouseInside_ = false;
-    bool dropped_ = false;
+    int m_buttonWidth = 18;
+    bool m_flat = true;
+    bool m_etched = false;
+    bool m_focusBorder = false;
+    bool m_mouseInside = false;
+    bool m_dropped = false;
 };

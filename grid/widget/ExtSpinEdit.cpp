@@ -65,8 +65,8 @@ TExtTimerSpeedButton::TExtTimerSpeedButton(QWidget* parent) : QToolButton(parent
 }
 
 void TExtTimerSpeedButton::startRepeat(int interval) {
-    repeatInterval_ = interval;
-    repeat_.start(interval, this);
+    m_repeatInterval = interval;
+    m_repeat.start(interval, this);
 }
 
 void TExtTimerSpeedButton::mousePressEvent(QMouseEvent* event) {
@@ -81,7 +81,7 @@ void TExtTimerSpeedButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void TExtTimerSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
-    repeat_.stop();
+    m_repeat.stop();
     if (event->button() != Qt::LeftButton) {
         QToolButton::mouseReleaseEvent(event);
         return;
@@ -93,7 +93,7 @@ void TExtTimerSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TExtTimerSpeedButton::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != repeat_.timerId()) {
+    if (event->timerId() != m_repeat.timerId()) {
         QToolButton::timerEvent(event);
         return;
     }
@@ -104,17 +104,17 @@ void TExtTimerSpeedButton::timerEvent(QTimerEvent* event) {
 }
 
 void TExtTimerSpeedButton::hideEvent(QHideEvent* event) {
-    repeat_.stop();
+    m_repeat.stop();
     QToolButton::hideEvent(event);
 }
 
 void TExtTimerSpeedButton::SetTransparent(bool on) {
-    transparent_ = on;
+    m_transparent = on;
     update();
 }
 
 void TExtTimerSpeedButton::paintEvent(QPaintEvent* event) {
-    if (!transparent_) {
+    if (!m_transparent) {
         QToolButton::paintEvent(event);
         return;
     }
@@ -125,20 +125,21 @@ void TExtTimerSpeedButton::paintEvent(QPaintEvent* event) {
 }
 
 TExtSpinButton::TExtSpinButton(QWidget* parent)
-    : QWidget(parent), up_(new TExtTimerSpeedButton(this)), down_(new TExtTimerSpeedButton(this)) {
+    : QWidget(parent), m_up(new TExtTimerSpeedButton(this)),
+      m_down(new TExtTimerSpeedButton(this)) {
     resize(kButtonWidth, 25);
     showFaces();
     auto focus = [this] {
         if (FocusControl)
             FocusControl->setFocus(Qt::MouseFocusReason);
     };
-    connect(up_, &QToolButton::pressed, this, focus);
-    connect(down_, &QToolButton::pressed, this, focus);
-    connect(up_, &QToolButton::clicked, this, [this] {
+    connect(m_up, &QToolButton::pressed, this, focus);
+    connect(m_down, &QToolButton::pressed, this, focus);
+    connect(m_up, &QToolButton::clicked, this, [this] {
         if (OnUpClick)
             OnUpClick();
     });
-    connect(down_, &QToolButton::clicked, this, [this] {
+    connect(m_down, &QToolButton::clicked, this, [this] {
         if (OnDownClick)
             OnDownClick();
     });
@@ -146,34 +147,34 @@ TExtSpinButton::TExtSpinButton(QWidget* parent)
 }
 
 void TExtSpinButton::SetDirection(TSpinDirection direction) {
-    direction_ = direction;
+    m_direction = direction;
     showFaces();
     resize(direction == spHorizontal ? 20 : kButtonWidth, height());
     layoutButtons();
 }
 
 void TExtSpinButton::SetFlat(bool on) {
-    up_->setAutoRaise(on);
-    down_->setAutoRaise(on);
+    m_up->setAutoRaise(on);
+    m_down->setAutoRaise(on);
 }
 
 void TExtSpinButton::SetTransparent(bool on) {
-    up_->SetTransparent(on);
-    down_->SetTransparent(on);
+    m_up->SetTransparent(on);
+    m_down->SetTransparent(on);
 }
 
 void TExtSpinButton::SetUpGlyph(const QImage& glyph) {
-    upGlyph_ = glyph;
+    m_upGlyph = glyph;
     showFaces();
 }
 
 void TExtSpinButton::SetDownGlyph(const QImage& glyph) {
-    downGlyph_ = glyph;
+    m_downGlyph = glyph;
     showFaces();
 }
 
 void TExtSpinButton::showFaces() {
-    const bool horizontal = direction_ == spHorizontal;
+    const bool horizontal = m_direction == spHorizontal;
     auto face = [horizontal](TExtTimerSpeedButton* button, const QImage& glyph, Qt::ArrowType arrow,
                              Qt::ArrowType sideways) {
         const bool useGlyph = !horizontal && !glyph.isNull();
@@ -182,8 +183,8 @@ void TExtSpinButton::showFaces() {
         if (useGlyph)
             button->setIconSize(glyph.size());
     };
-    face(up_, upGlyph_, Qt::UpArrow, Qt::RightArrow);
-    face(down_, downGlyph_, Qt::DownArrow, Qt::LeftArrow);
+    face(m_up, m_upGlyph, Qt::UpArrow, Qt::RightArrow);
+    face(m_down, m_downGlyph, Qt::DownArrow, Qt::LeftArrow);
 }
 
 void TExtSpinButton::resizeEvent(QResizeEvent* event) {
@@ -194,36 +195,37 @@ void TExtSpinButton::resizeEvent(QResizeEvent* event) {
 void TExtSpinButton::layoutButtons() {
     const int w = width();
     const int h = height();
-    if (direction_ == spVertical) {
+    if (m_direction == spVertical) {
         const int upHeight = h / 2;
-        up_->setGeometry(0, 0, w, upHeight);
-        down_->setGeometry(0, upHeight, w, h - upHeight);
+        m_up->setGeometry(0, 0, w, upHeight);
+        m_down->setGeometry(0, upHeight, w, h - upHeight);
     } else {
-        down_->setGeometry(0, 0, w / 2, h);
-        up_->setGeometry(w / 2, 0, w - w / 2, h);
+        m_down->setGeometry(0, 0, w / 2, h);
+        m_up->setGeometry(w / 2, 0, w - w / 2, h);
     }
 }
 
-TExtSpinEdit::TExtSpinEdit(QWidget* parent) : QLineEdit(parent), button_(new TExtSpinButton(this)) {
-    button_->FocusControl = this;
-    button_->OnUpClick = [this] { UpClick(); };
-    button_->OnDownClick = [this] { DownClick(); };
+TExtSpinEdit::TExtSpinEdit(QWidget* parent)
+    : QLineEdit(parent), m_button(new TExtSpinButton(this)) {
+    m_button->FocusControl = this;
+    m_button->OnUpClick = [this] { UpClick(); };
+    m_button->OnDownClick = [this] { DownClick(); };
     setText(QStringLiteral("0"));
     placeButton();
 }
 
 void TExtSpinEdit::SetSpinFlat(bool on) {
-    spinFlat_ = on;
-    button_->SetFlat(on);
+    m_spinFlat = on;
+    m_button->SetFlat(on);
 }
 
 void TExtSpinEdit::SetSpinTransparent(bool on) {
-    spinTransparent_ = on;
-    button_->SetTransparent(on);
+    m_spinTransparent = on;
+    m_button->SetTransparent(on);
 }
 
 TEsgSpinEdit::TEsgSpinEdit(QWidget* parent) : TExtSpinEdit(parent) {
-    hexAllowed_ = false;
+    m_hexAllowed = false;
 }
 
 QString TExtSpinEdit::DateFormat() {
@@ -275,18 +277,18 @@ QDateTime TExtSpinEdit::boundDate(const QDateTime& value) const {
 }
 
 void TExtSpinEdit::SetSpinType(TExtSpinType type) {
-    if (type == sptHex && !hexAllowed_)
+    if (type == sptHex && !m_hexAllowed)
         type = sptNormal;
-    if (type == spinType_)
+    if (type == m_spinType)
         return;
     // The value is carried over into the new kind.
-    const int32_t integer = spinType_ == sptHex ? int32_t(HexValue()) : Value();
-    const double floating = spinType_ == sptFloat ? FloatValue() : double(integer);
-    const QDateTime date = spinType_ == sptDate   ? DateValue()
-                           : spinType_ == sptTime ? TimeValue()
-                                                  : QDateTime::currentDateTime();
-    const TExtSpinType old = spinType_;
-    spinType_ = type;
+    const int32_t integer = m_spinType == sptHex ? int32_t(HexValue()) : Value();
+    const double floating = m_spinType == sptFloat ? FloatValue() : double(integer);
+    const QDateTime date = m_spinType == sptDate   ? DateValue()
+                           : m_spinType == sptTime ? TimeValue()
+                                                   : QDateTime::currentDateTime();
+    const TExtSpinType old = m_spinType;
+    m_spinType = type;
     switch (type) {
     case sptNormal:
         SetValue(old == sptFloat ? int64_t(std::llround(floating)) : integer);
@@ -317,7 +319,7 @@ int32_t TExtSpinEdit::Value() const {
 
 void TExtSpinEdit::SetValue(int64_t value) {
     setText(QString::number(bound(value)));
-    if (!editorEnabled_)
+    if (!m_editorEnabled)
         selectAll();
 }
 
@@ -332,15 +334,15 @@ double TExtSpinEdit::FloatValue() const {
 
 void TExtSpinEdit::SetFloatValue(double value) {
     value = boundFloat(value);
-    if (precision_ != 0)
-        setText(QString::number(value, 'f', std::clamp(precision_, 0, 15)));
+    if (m_precision != 0)
+        setText(QString::number(value, 'f', std::clamp(m_precision, 0, 15)));
     else
         setText(QString::number(value, 'g', 15));
 }
 
 void TExtSpinEdit::SetPrecision(int decimals) {
-    precision_ = std::clamp(decimals, 0, 15);
-    if (spinType_ == sptFloat)
+    m_precision = std::clamp(decimals, 0, 15);
+    if (m_spinType == sptFloat)
         SetFloatValue(FloatValue());
 }
 
@@ -397,11 +399,11 @@ void TExtSpinEdit::SetHexValue(int64_t value) {
 }
 
 void TExtSpinEdit::SetEditorEnabled(bool on) {
-    editorEnabled_ = on;
+    m_editorEnabled = on;
 }
 
 void TExtSpinEdit::SetDirection(TSpinDirection direction) {
-    button_->SetDirection(direction);
+    m_button->SetDirection(direction);
     placeButton();
 }
 
@@ -419,7 +421,7 @@ void TExtSpinEdit::step(bool up) {
         return;
     }
     const int sign = up ? 1 : -1;
-    switch (spinType_) {
+    switch (m_spinType) {
     case sptNormal:
         SetValue(int64_t(Value()) + sign * int64_t(Increment));
         break;
@@ -467,24 +469,24 @@ bool TExtSpinEdit::IsValidChar(QChar key) const {
     bool valid = key == u'+' || key == u'-' || key.isDigit() || key == decimal || key == dateSep ||
                  key == timeSep || control;
     // A locale may write its times and dates with the same separator.
-    const bool timeKeyHere = key == timeSep && spinType_ == sptTime;
-    const bool dateKeyHere = key == dateSep && spinType_ == sptDate;
+    const bool timeKeyHere = key == timeSep && m_spinType == sptTime;
+    const bool dateKeyHere = key == dateSep && m_spinType == sptDate;
     if (key == timeSep && !timeKeyHere && !dateKeyHere && key != decimal && !control)
         valid = false;
     if (key == dateSep && !dateKeyHere && !timeKeyHere && key != decimal && !control)
         valid = false;
-    if (spinType_ == sptFloat) {
+    if (m_spinType == sptFloat) {
         const QString t = text();
         if (key == decimal && t.contains(decimal) && !selectedText().contains(decimal))
             valid = false;
         const qsizetype dot = t.indexOf(decimal);
-        if (precision_ >= 1 && dot >= 0 && cursorPosition() > dot && !hasSelectedText() &&
-            t.size() - dot - 1 >= precision_ && !control)
+        if (m_precision >= 1 && dot >= 0 && cursorPosition() > dot && !hasSelectedText() &&
+            t.size() - dot - 1 >= m_precision && !control)
             valid = false;
     }
-    if (spinType_ == sptTime && key == timeSep && text().count(timeSep) >= 2)
+    if (m_spinType == sptTime && key == timeSep && text().count(timeSep) >= 2)
         valid = false;
-    if (spinType_ == sptHex) {
+    if (m_spinType == sptHex) {
         const char16_t c = key.unicode();
         valid = (key.isDigit() && c < 128) || (c >= u'a' && c <= u'f') ||
                 (c >= u'A' && c <= u'F') || control;
@@ -493,7 +495,7 @@ bool TExtSpinEdit::IsValidChar(QChar key) const {
         if (key == u'\b' && cursorPosition() == 2)
             valid = false;
     }
-    if (!editorEnabled_ && valid)
+    if (!m_editorEnabled && valid)
         valid = control && key != u'\b';
     return valid;
 }
@@ -526,12 +528,12 @@ void TExtSpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Delete &&
-        (!editorEnabled_ || (spinType_ == sptHex && cursorPosition() < 2))) {
+        (!m_editorEnabled || (m_spinType == sptHex && cursorPosition() < 2))) {
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-        if (!editorEnabled_ || isReadOnly()) {
+        if (!m_editorEnabled || isReadOnly()) {
             event->accept();
             return;
         }
@@ -559,7 +561,7 @@ void TExtSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TExtSpinEdit::boundOnExit() {
-    switch (spinType_) {
+    switch (m_spinType) {
     case sptNormal: {
         const int32_t v = Value();
         if (bound(v) != v || text().trimmed() != QString::number(v))
@@ -601,8 +603,8 @@ void TExtSpinEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void TExtSpinEdit::placeButton() {
-    const int w = button_->Direction() == spHorizontal ? 20 : kButtonWidth;
+    const int w = m_button->Direction() == spHorizontal ? 20 : kButtonWidth;
     const int d = hasFrame() ? 2 : 0;
-    button_->setGeometry(width() - w - d, d, w, std::max(4, height() - 2 * d));
+    m_button->setGeometry(width() - w - d, d, w, std::max(4, height() - 2 * d));
     setTextMargins(0, 0, w + 2, 0);
 }

@@ -29,12 +29,12 @@ public:
     static constexpr int kRepeatMs = 100;
 
     explicit TExtTimerSpeedButton(QWidget* parent = nullptr);
-    bool Transparent() const { return transparent_; }
+    bool Transparent() const { return m_transparent; }
     void SetTransparent(bool on);
     // The running repeat timer: its interval (0 when it does not run) and its id, with which a
     // QTimerEvent sent to the button stands for one tick.
-    int RepeatInterval() const { return repeat_.isActive() ? repeatInterval_ : 0; }
-    int RepeatTimerId() const { return repeat_.timerId(); }
+    int RepeatInterval() const { return m_repeat.isActive() ? m_repeatInterval : 0; }
+    int RepeatTimerId() const { return m_repeat.timerId(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,9 +45,9 @@ protected:
 
 private:
     void startRepeat(int interval);
-    bool transparent_ = false;
-    QBasicTimer repeat_;
-    int repeatInterval_ = 0;
+    bool m_transparent = false;
+    QBasicTimer m_repeat;
+    int m_repeatInterval = 0;
 };
 
 // The up and down buttons, above each other or side by side.
@@ -55,17 +55,17 @@ class TExtSpinButton : public QWidget {
     Q_OBJECT
 public:
     explicit TExtSpinButton(QWidget* parent = nullptr);
-    TSpinDirection Direction() const { return direction_; }
+    TSpinDirection Direction() const { return m_direction; }
     void SetDirection(TSpinDirection direction);
-    TExtTimerSpeedButton* UpButton() const { return up_; }
-    TExtTimerSpeedButton* DownButton() const { return down_; }
+    TExtTimerSpeedButton* UpButton() const { return m_up; }
+    TExtTimerSpeedButton* DownButton() const { return m_down; }
     // Flat buttons show their face only under the mouse; transparent ones never.
     void SetFlat(bool on);
     void SetTransparent(bool on);
     // Pictures in place of the up and down arrows of the vertical pair; a null image gives the
     // arrow back. The horizontal pair always shows arrows.
-    QImage UpGlyph() const { return upGlyph_; }
-    QImage DownGlyph() const { return downGlyph_; }
+    QImage UpGlyph() const { return m_upGlyph; }
+    QImage DownGlyph() const { return m_downGlyph; }
     void SetUpGlyph(const QImage& glyph);
     void SetDownGlyph(const QImage& glyph);
     // The control that takes the focus when a button is pressed.
@@ -79,11 +79,11 @@ protected:
 private:
     void layoutButtons();
     void showFaces();
-    TExtTimerSpeedButton* up_;
-    TExtTimerSpeedButton* down_;
-    TSpinDirection direction_ = spVertical;
-    QImage upGlyph_;
-    QImage downGlyph_;
+    TExtTimerSpeedButton* m_up;
+    TExtTimerSpeedButton* m_down;
+    TSpinDirection m_direction = spVertical;
+    QImage m_upGlyph;
+    QImage m_downGlyph;
 };
 
 class TExtSpinEdit : public QLineEdit {
@@ -91,7 +91,7 @@ class TExtSpinEdit : public QLineEdit {
 public:
     explicit TExtSpinEdit(QWidget* parent = nullptr);
 
-    TExtSpinType SpinType() const { return spinType_; }
+    TExtSpinType SpinType() const { return m_spinType; }
     void SetSpinType(TExtSpinType type);
 
     // The text as a decimal integer; a text that is no integer gives MinValue. Reading does not
@@ -108,7 +108,7 @@ public:
     double MinFloatValue = 0;
     double MaxFloatValue = 0;
     double IncrementFloat = 0;
-    int Precision() const { return precision_; }
+    int Precision() const { return m_precision; }
     void SetPrecision(int decimals);
 
     QDateTime DateValue() const;
@@ -126,16 +126,16 @@ public:
     uint32_t HexValue() const;
     void SetHexValue(int64_t value);
 
-    bool EditorEnabled() const { return editorEnabled_; }
+    bool EditorEnabled() const { return m_editorEnabled; }
     void SetEditorEnabled(bool on);
     bool ReturnIsTab = false;
-    TSpinDirection Direction() const { return button_->Direction(); }
+    TSpinDirection Direction() const { return m_button->Direction(); }
     void SetDirection(TSpinDirection direction);
-    TExtSpinButton* Button() const { return button_; }
+    TExtSpinButton* Button() const { return m_button; }
     // Passed to both buttons (TExtSpinButton::SetFlat, SetTransparent).
-    bool SpinFlat() const { return spinFlat_; }
+    bool SpinFlat() const { return m_spinFlat; }
     void SetSpinFlat(bool on);
-    bool SpinTransparent() const { return spinTransparent_; }
+    bool SpinTransparent() const { return m_spinTransparent; }
     void SetSpinTransparent(bool on);
 
     // One step up or down by the kind (date and time parts chosen by the caret).
@@ -153,7 +153,7 @@ public:
 
 protected:
     // TEsgSpinEdit switches the hexadecimal kind off.
-    bool hexAllowed_ = true;
+    bool m_hexAllowed = true;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -170,12 +170,12 @@ private:
     QDateTime boundDate(const QDateTime& value) const;
     void placeButton();
 
-    TExtSpinType spinType_ = sptNormal;
-    int precision_ = 0;
-    bool editorEnabled_ = true;
-    bool spinFlat_ = false;
-    bool spinTransparent_ = false;
-    TExtSpinButton* button_;
+    TExtSpinType m_spinType = sptNormal;
+    int m_precision = 0;
+    bool m_editorEnabled = true;
+    bool m_spinFlat = false;
+    bool m_spinTransparent = false;
+    TExtSpinButton* m_button;
 };
 
 class TEsgSpinEdit : public TExtSpinEdit {

@@ -12,20 +12,20 @@
 #include <functional>
 
 TExtStringGrid::TExtStringGrid(QWidget* parent)
-    : QAbstractScrollArea(parent), ownData_(std::make_unique<TExtGridData>()),
-      data_(ownData_.get()) {
-    data_->AddListener(this);
+    : QAbstractScrollArea(parent), m_ownData(std::make_unique<ExtGridData>()),
+      m_data(m_ownData.get()) {
+    m_data->AddListener(this);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    anchor_ = anchorFor_ = QPoint(data_->Col(), data_->Row());
+    m_anchor = m_anchorFor = QPoint(m_data->Col(), m_data->Row());
     for (int direction = 0; direction < 4; ++direction)
-        arrows_[direction] = new TArrowWindow(this, direction);
-    tickTimer_ = new QTimer(this);
-    tickTimer_->setInterval(500);
-    connect(tickTimer_, &QTimer::timeout, this, &TExtStringGrid::Tick);
+        m_arrows[direction] = new TArrowWindow(this, direction);
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setInterval(500);
+    connect(m_tickTimer, &QTimer::timeout, this, &TExtStringGrid::Tick);
     // Scroll hints follow a dragged thumb.
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this,
             [this](int value) { scrollHint(true, value); });
@@ -34,65 +34,65 @@ TExtStringGrid::TExtStringGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] { hideHint(); });
     updateScrollBars();
-    selectScroller_ = new TGridEdgeScroller(*this, this);
-    selectScroller_->OnScrolled = [this](const QPoint& pos) { extendSelectionTo(pos); };
-    editing_ = new TGridEditing(*this);
+    m_selectScroller = new GridEdgeScroller(*this, this);
+    m_selectScroller->OnScrolled = [this](const QPoint& pos) { extendSelectionTo(pos); };
+    m_editing = new GridEditing(*this);
 }
 
 TArrowWindow* TExtStringGrid::Arrow(int direction) const {
-    return direction >= 0 && direction < 4 ? arrows_[direction] : nullptr;
+    return direction >= 0 && direction < 4 ? m_arrows[direction] : nullptr;
 }
 
 TExtStringGrid::~TExtStringGrid() {
-    delete editing_;
+    delete m_editing;
     // Widths go to the store when the grid goes away, as they are at that moment.
-    ColumnWidthStore::Save(*data_, objectName());
-    data_->RemoveListener(this);
+    ColumnWidthStore::Save(*m_data, objectName());
+    m_data->RemoveListener(this);
 }
 
-void TExtStringGrid::AttachData(TExtGridData* data) {
-    TExtGridData* next = data ? data : ownData_.get();
-    if (next == data_)
+void TExtStringGrid::AttachData(ExtGridData* data) {
+    ExtGridData* next = data ? data : m_ownData.get();
+    if (next == m_data)
         return;
-    data_->RemoveListener(this);
-    data_ = next;
-    data_->AddListener(this);
-    data_->SetEditing(options_ & goEditing);
-    anchor_ = anchorFor_ = QPoint(data_->Col(), data_->Row());
+    m_data->RemoveListener(this);
+    m_data = next;
+    m_data->AddListener(this);
+    m_data->SetEditing(m_options & goEditing);
+    m_anchor = m_anchorFor = QPoint(m_data->Col(), m_data->Row());
     clampScrollPosition();
     updateScrollBars();
     viewport()->update();
 }
 
 void TExtStringGrid::SetOptions(uint32_t options) {
-    options_ = options;
-    data_->SetEditing(options & goEditing);
+    m_options = options;
+    m_data->SetEditing(options & goEditing);
     viewport()->update();
 }
 
 void TExtStringGrid::SetColor(TColor color) {
-    color_ = color;
+    m_color = color;
     viewport()->update();
 }
 
 void TExtStringGrid::SetFixedColor(TColor color) {
-    fixedColor_ = color;
+    m_fixedColor = color;
     viewport()->update();
 }
 
 void TExtStringGrid::SetFontColor(TColor color) {
-    fontColor_ = color;
+    m_fontColor = color;
     viewport()->update();
 }
 
 void TExtStringGrid::SetEnhTextSize(bool on) {
-    enhTextSize_ = on;
+    m_enhTextSize = on;
     viewport()->update();
 }
 
-void TExtStringGrid::SetGridImages(TImageList* images) {
-    images_ = images;
-    data_->SetGridImages(images);
+void TExtStringGrid::SetGridImages(ImageList* images) {
+    m_images = images;
+    m_data->SetGridImages(images);
     viewport()->update();
 }
 
@@ -179,14 +179,14 @@ struct Axis {
 
 } // namespace
 
-static Axis columnAxis(const TExtGridData& d, int extent, int line) {
+static Axis columnAxis(const ExtGridData& d, int extent, int line) {
     return Axis{
         d.ColCount(), d.FixedCols(), d.FixedRightCols(), d.LeftCol(), extent, line, [&d](int c) {
             return d.ColWidths(c);
         }};
 }
 
-static Axis rowAxis(const TExtGridData& d, int extent, int line) {
+static Axis rowAxis(const ExtGridData& d, int extent, int line) {
     return Axis{
         d.RowCount(), d.FixedRows(), d.FixedFooters(), d.TopRow(), extent, line, [&d](int r) {
             return d.RowHeights(r);
@@ -194,11 +194,11 @@ static Axis rowAxis(const TExtGridData& d, int extent, int line) {
 }
 
 std::vector<TExtStringGrid::Span> TExtStringGrid::visibleColumns() const {
-    return columnAxis(*data_, viewport()->width(), lineWidth()).spans();
+    return columnAxis(*m_data, viewport()->width(), lineWidth()).spans();
 }
 
 std::vector<TExtStringGrid::Span> TExtStringGrid::visibleRows() const {
-    return rowAxis(*data_, viewport()->height(), lineWidth()).spans();
+    return rowAxis(*m_data, viewport()->height(), lineWidth()).spans();
 }
 
 QRect TExtStringGrid::CellRect(int col, int row) const {
@@ -236,16 +236,16 @@ QPoint TExtStringGrid::CellFromPoint(const QPoint& point) const {
 }
 
 int TExtStringGrid::VisibleRowCount() const {
-    return rowAxis(*data_, viewport()->height(), lineWidth()).wholeCount();
+    return rowAxis(*m_data, viewport()->height(), lineWidth()).wholeCount();
 }
 
 int TExtStringGrid::VisibleColCount() const {
-    return columnAxis(*data_, viewport()->width(), lineWidth()).wholeCount();
+    return columnAxis(*m_data, viewport()->width(), lineWidth()).wholeCount();
 }
 
 QRect TExtStringGrid::ScrollingArea() const {
-    const Axis cols = columnAxis(*data_, viewport()->width(), lineWidth());
-    const Axis rows = rowAxis(*data_, viewport()->height(), lineWidth());
+    const Axis cols = columnAxis(*m_data, viewport()->width(), lineWidth());
+    const Axis rows = rowAxis(*m_data, viewport()->height(), lineWidth());
     return QRect(cols.leadExtent(), rows.leadExtent(), std::max(0, cols.room()),
                  std::max(0, rows.room()));
 }
@@ -267,56 +267,57 @@ QPoint TExtStringGrid::NearestScrolledCell(const QPoint& point) const {
         }
         return low < 0 ? at : std::clamp(at, low, high);
     };
-    const int x = clampTo(point.x(), visibleColumns(), data_->FixedCols(),
-                          data_->ColCount() - data_->FixedRightCols());
-    const int y = clampTo(point.y(), visibleRows(), data_->FixedRows(),
-                          data_->RowCount() - data_->FixedFooters());
+    const int x = clampTo(point.x(), visibleColumns(), m_data->FixedCols(),
+                          m_data->ColCount() - m_data->FixedRightCols());
+    const int y = clampTo(point.y(), visibleRows(), m_data->FixedRows(),
+                          m_data->RowCount() - m_data->FixedFooters());
     return CellFromPoint(QPoint(x, y));
 }
 
 int TExtStringGrid::maxTopRow() const {
-    return rowAxis(*data_, viewport()->height(), lineWidth()).maxFirst();
+    return rowAxis(*m_data, viewport()->height(), lineWidth()).maxFirst();
 }
 
 int TExtStringGrid::maxLeftCol() const {
-    return columnAxis(*data_, viewport()->width(), lineWidth()).maxFirst();
+    return columnAxis(*m_data, viewport()->width(), lineWidth()).maxFirst();
 }
 
 void TExtStringGrid::clampScrollPosition() {
-    const int top = std::clamp(data_->TopRow(), std::min(data_->FixedRows(), data_->RowCount() - 1),
-                               std::max(0, maxTopRow()));
+    const int top =
+        std::clamp(m_data->TopRow(), std::min(m_data->FixedRows(), m_data->RowCount() - 1),
+                   std::max(0, maxTopRow()));
     const int left =
-        std::clamp(data_->LeftCol(), std::min(data_->FixedCols(), data_->ColCount() - 1),
+        std::clamp(m_data->LeftCol(), std::min(m_data->FixedCols(), m_data->ColCount() - 1),
                    std::max(0, maxLeftCol()));
-    data_->SetTopRow(top);
-    data_->SetLeftCol(left);
+    m_data->SetTopRow(top);
+    m_data->SetLeftCol(left);
 }
 
 void TExtStringGrid::updateScrollBars() {
-    syncingScrollBars_ = true;
-    const int firstRow = std::min(data_->FixedRows(), std::max(0, data_->RowCount() - 1));
-    const int firstCol = std::min(data_->FixedCols(), std::max(0, data_->ColCount() - 1));
+    m_syncingScrollBars = true;
+    const int firstRow = std::min(m_data->FixedRows(), std::max(0, m_data->RowCount() - 1));
+    const int firstCol = std::min(m_data->FixedCols(), std::max(0, m_data->ColCount() - 1));
     verticalScrollBar()->setRange(0, std::max(0, maxTopRow() - firstRow));
     verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
     verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setValue(data_->TopRow() - firstRow);
+    verticalScrollBar()->setValue(m_data->TopRow() - firstRow);
     horizontalScrollBar()->setRange(0, std::max(0, maxLeftCol() - firstCol));
     horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
     horizontalScrollBar()->setSingleStep(1);
-    horizontalScrollBar()->setValue(data_->LeftCol() - firstCol);
-    verticalScrollBar()->setTracking(options_ & goThumbTracking);
-    horizontalScrollBar()->setTracking(options_ & goThumbTracking);
-    syncingScrollBars_ = false;
+    horizontalScrollBar()->setValue(m_data->LeftCol() - firstCol);
+    verticalScrollBar()->setTracking(m_options & goThumbTracking);
+    horizontalScrollBar()->setTracking(m_options & goThumbTracking);
+    m_syncingScrollBars = false;
 }
 
 void TExtStringGrid::scrollContentsBy(int, int) {
-    if (syncingScrollBars_)
+    if (m_syncingScrollBars)
         return;
     const QPoint before = topLeft();
-    data_->SetTopRow(std::min(data_->FixedRows(), data_->RowCount() - 1) +
-                     verticalScrollBar()->value());
-    data_->SetLeftCol(std::min(data_->FixedCols(), data_->ColCount() - 1) +
-                      horizontalScrollBar()->value());
+    m_data->SetTopRow(std::min(m_data->FixedRows(), m_data->RowCount() - 1) +
+                      verticalScrollBar()->value());
+    m_data->SetLeftCol(std::min(m_data->FixedCols(), m_data->ColCount() - 1) +
+                       horizontalScrollBar()->value());
     clampScrollPosition();
     scrolledFrom(before);
     placeEditor();
@@ -325,7 +326,7 @@ void TExtStringGrid::scrollContentsBy(int, int) {
 
 void TExtStringGrid::SetTopRow(int row) {
     const QPoint before = topLeft();
-    data_->SetTopRow(row);
+    m_data->SetTopRow(row);
     clampScrollPosition();
     updateScrollBars();
     scrolledFrom(before);
@@ -335,7 +336,7 @@ void TExtStringGrid::SetTopRow(int row) {
 
 void TExtStringGrid::SetLeftCol(int col) {
     const QPoint before = topLeft();
-    data_->SetLeftCol(col);
+    m_data->SetLeftCol(col);
     clampScrollPosition();
     updateScrollBars();
     scrolledFrom(before);
@@ -344,15 +345,15 @@ void TExtStringGrid::SetLeftCol(int col) {
 }
 
 void TExtStringGrid::ScrollInView(int col, int row) {
-    if (col < 0 || col >= data_->ColCount() || row < 0 || row >= data_->RowCount())
+    if (col < 0 || col >= m_data->ColCount() || row < 0 || row >= m_data->RowCount())
         return;
     const QPoint before = topLeft();
     const int visibleCols = VisibleColCount();
-    if (col < data_->LeftCol() || col > data_->LeftCol() + visibleCols)
-        data_->SetLeftCol(std::max(col - visibleCols / 2, data_->FixedCols()));
+    if (col < m_data->LeftCol() || col > m_data->LeftCol() + visibleCols)
+        m_data->SetLeftCol(std::max(col - visibleCols / 2, m_data->FixedCols()));
     const int visibleRows = VisibleRowCount();
-    if (row < data_->TopRow() || row > data_->TopRow() + visibleRows)
-        data_->SetTopRow(std::max(row - visibleRows / 2, data_->FixedRows()));
+    if (row < m_data->TopRow() || row > m_data->TopRow() + visibleRows)
+        m_data->SetTopRow(std::max(row - visibleRows / 2, m_data->FixedRows()));
     clampScrollPosition();
     updateScrollBars();
     scrolledFrom(before);
@@ -361,30 +362,30 @@ void TExtStringGrid::ScrollInView(int col, int row) {
 }
 
 QPoint TExtStringGrid::topLeft() const {
-    return {data_->LeftCol(), data_->TopRow()};
+    return {m_data->LeftCol(), m_data->TopRow()};
 }
 
 // An editor does not travel with a scroll: it closes as leaving it does, its value written and
 // validated. A refused value keeps it open, and its cell comes back into sight under it.
 void TExtStringGrid::scrolledFrom(const QPoint& before) {
-    if (topLeft() == before || !editing_ || !editing_->EditActive() || editing_->Closing())
+    if (topLeft() == before || !m_editing || !m_editing->EditActive() || m_editing->Closing())
         return;
-    if (!editing_->CloseEditor(true))
+    if (!m_editing->CloseEditor(true))
         MakeCellVisible(Col(), Row());
 }
 
 void TExtStringGrid::MakeCellVisible(int col, int row) {
-    if (row >= data_->FixedRows()) {
-        if (row < data_->TopRow())
-            data_->SetTopRow(row);
-        while (row >= data_->TopRow() + VisibleRowCount() && data_->TopRow() < row)
-            data_->SetTopRow(data_->TopRow() + 1);
+    if (row >= m_data->FixedRows()) {
+        if (row < m_data->TopRow())
+            m_data->SetTopRow(row);
+        while (row >= m_data->TopRow() + VisibleRowCount() && m_data->TopRow() < row)
+            m_data->SetTopRow(m_data->TopRow() + 1);
     }
-    if (col >= data_->FixedCols()) {
-        if (col < data_->LeftCol())
-            data_->SetLeftCol(col);
-        while (col >= data_->LeftCol() + VisibleColCount() && data_->LeftCol() < col)
-            data_->SetLeftCol(data_->LeftCol() + 1);
+    if (col >= m_data->FixedCols()) {
+        if (col < m_data->LeftCol())
+            m_data->SetLeftCol(col);
+        while (col >= m_data->LeftCol() + VisibleColCount() && m_data->LeftCol() < col)
+            m_data->SetLeftCol(m_data->LeftCol() + 1);
     }
     clampScrollPosition();
     updateScrollBars();
@@ -393,28 +394,28 @@ void TExtStringGrid::MakeCellVisible(int col, int row) {
 // --- current cell and selection -------------------------------------------------------------
 
 bool TExtStringGrid::SelectCell(int col, int row, bool extendSelection) {
-    if (col < 0 || row < 0 || col >= data_->ColCount() || row >= data_->RowCount())
+    if (col < 0 || row < 0 || col >= m_data->ColCount() || row >= m_data->RowCount())
         return false;
-    if (col < data_->FixedCols() || row < data_->FixedRows())
+    if (col < m_data->FixedCols() || row < m_data->FixedRows())
         return false;
-    const int realCol = data_->DataColumnIndex(col);
-    if (data_->IsFixed(realCol, row))
+    const int realCol = m_data->DataColumnIndex(col);
+    if (m_data->IsFixed(realCol, row))
         return false;
     bool allowed = true;
     if (OnSelectCell)
         OnSelectCell(realCol, row, allowed);
     if (!allowed)
         return false;
-    if (editing_ && !editing_->CellChanging(col, row))
+    if (m_editing && !m_editing->CellChanging(col, row))
         return false;
     const QPoint from(Col(), Row());
-    if (anchorFor_ != from)
-        anchor_ = from; // the current cell moved without the grid: a selection starts there
-    data_->SetCol(col);
-    data_->SetRow(row);
-    if (!extendSelection || !(options_ & goRangeSelect))
-        anchor_ = QPoint(col, row);
-    anchorFor_ = QPoint(Col(), Row());
+    if (m_anchorFor != from)
+        m_anchor = from; // the current cell moved without the grid: a selection starts there
+    m_data->SetCol(col);
+    m_data->SetRow(row);
+    if (!extendSelection || !(m_options & goRangeSelect))
+        m_anchor = QPoint(col, row);
+    m_anchorFor = QPoint(Col(), Row());
     MakeCellVisible(col, row);
     placeEditor();
     viewport()->update();
@@ -422,23 +423,23 @@ bool TExtStringGrid::SelectCell(int col, int row, bool extendSelection) {
 }
 
 QRect TExtStringGrid::Selection() const {
-    const QPoint current(data_->Col(), data_->Row());
-    const QPoint anchor = anchorFor_ == current ? anchor_ : current;
+    const QPoint current(m_data->Col(), m_data->Row());
+    const QPoint anchor = m_anchorFor == current ? m_anchor : current;
     QRect r(QPoint(std::min(anchor.x(), current.x()), std::min(anchor.y(), current.y())),
             QPoint(std::max(anchor.x(), current.x()), std::max(anchor.y(), current.y())));
-    if (options_ & goRowSelect) {
-        r.setLeft(data_->FixedCols());
-        r.setRight(data_->ColCount() - 1);
+    if (m_options & goRowSelect) {
+        r.setLeft(m_data->FixedCols());
+        r.setRight(m_data->ColCount() - 1);
     }
     return r;
 }
 
 void TExtStringGrid::SetSelection(const QRect& selection) {
     const QRect r = selection;
-    anchor_ = r.topLeft();
-    data_->SetCol(r.right());
-    data_->SetRow(r.bottom());
-    anchorFor_ = QPoint(Col(), Row());
+    m_anchor = r.topLeft();
+    m_data->SetCol(r.right());
+    m_data->SetRow(r.bottom());
+    m_anchorFor = QPoint(Col(), Row());
     viewport()->update();
 }
 
@@ -457,37 +458,37 @@ void TExtStringGrid::RepaintRow(int row) {
 }
 
 bool TExtStringGrid::RowSelect(int row) const {
-    if (row < 0 || row >= data_->RowCount())
+    if (row < 0 || row >= m_data->RowCount())
         throw EExtGridError(QStringLiteral("Invalid row accessed"));
-    return data_->RowSelect(row);
+    return m_data->RowSelect(row);
 }
 
 void TExtStringGrid::SetRowSelect(int row, bool selected) {
-    if (row < 0 || row >= data_->RowCount())
+    if (row < 0 || row >= m_data->RowCount())
         throw EExtGridError(QStringLiteral("Invalid row accessed"));
-    data_->SetRowSelect(row, selected);
+    m_data->SetRowSelect(row, selected);
 }
 
 void TExtStringGrid::ClearRowSelect() {
-    data_->ClearRowSelect();
+    m_data->ClearRowSelect();
 }
 
 void TExtStringGrid::SelectToRowSelect() {
     const QRect selection = Selection();
-    data_->BeginUpdate();
+    m_data->BeginUpdate();
     for (int row = std::max(0, selection.top());
-         row <= std::min(selection.bottom(), data_->RowCount() - 1); ++row)
-        data_->SetRowSelect(row, true);
-    data_->EndUpdate();
+         row <= std::min(selection.bottom(), m_data->RowCount() - 1); ++row)
+        m_data->SetRowSelect(row, true);
+    m_data->EndUpdate();
 }
 
 void TExtStringGrid::Tick() {
-    blink_ = !blink_;
+    m_blink = !m_blink;
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
-    if (panning_)
+    if (m_panning)
         PanStep(pointer);
     // Hovering: the normal cell under the mouse becomes current.
-    if (data_->Hovering && !panning_ && viewport()->rect().contains(pointer)) {
+    if (m_data->Hovering && !m_panning && viewport()->rect().contains(pointer)) {
         const QPoint cell = CellFromPoint(pointer);
         if (cell.x() >= 0 && !isFixedZone(cell.x(), cell.y()) && cell != QPoint(Col(), Row()))
             SelectCell(cell.x(), cell.y());
@@ -496,35 +497,35 @@ void TExtStringGrid::Tick() {
 }
 
 bool TExtStringGrid::TickTimerActive() const {
-    return tickTimer_->isActive();
+    return m_tickTimer->isActive();
 }
 
 void TExtStringGrid::SetInplaceEditor(QWidget* editor) {
-    if (editor_ && editor_ != editor)
-        editor_->hide();
-    editor_ = editor;
-    if (editor_) {
-        editor_->setParent(viewport());
+    if (m_editor && m_editor != editor)
+        m_editor->hide();
+    m_editor = editor;
+    if (m_editor) {
+        m_editor->setParent(viewport());
         placeEditor();
     }
 }
 
 void TExtStringGrid::placeEditor() {
-    if (!editor_)
+    if (!m_editor)
         return;
     const QRect cell = CellRect(Col(), Row());
     if (cell.isEmpty()) {
-        editor_->hide();
+        m_editor->hide();
         return;
     }
-    editor_->setGeometry(cell);
-    editor_->show();
+    m_editor->setGeometry(cell);
+    m_editor->show();
 }
 
 // --- data listener ----------------------------------------------------------------------------
 
 void TExtStringGrid::cellChanged(int realCol, int row) {
-    RepaintCell(data_->DisplayColumnIndex(realCol), row);
+    RepaintCell(m_data->DisplayColumnIndex(realCol), row);
 }
 
 void TExtStringGrid::rowsChanged() {
@@ -534,10 +535,10 @@ void TExtStringGrid::rowsChanged() {
 void TExtStringGrid::countsChanged() {
     // A new column count stretches the last column again (its width change comes back here
     // as a size change only).
-    if (!stretching_) {
-        stretching_ = true;
+    if (!m_stretching) {
+        m_stretching = true;
         StretchRightColumn();
-        stretching_ = false;
+        m_stretching = false;
     }
     sizesChanged();
 }
@@ -549,7 +550,7 @@ void TExtStringGrid::sizesChanged() {
 }
 
 void TExtStringGrid::currentCellChanged() {
-    anchor_ = anchorFor_ = QPoint(data_->Col(), data_->Row());
+    m_anchor = m_anchorFor = QPoint(m_data->Col(), m_data->Row());
     clampScrollPosition();
     updateScrollBars();
     viewport()->update();
@@ -570,9 +571,9 @@ void TExtStringGrid::resizeEvent(QResizeEvent* event) {
 
 void TExtStringGrid::showEvent(QShowEvent* event) {
     // Widths are read once, when the grid first appears (after the application set it up).
-    if (!widthsLoaded_) {
-        widthsLoaded_ = true;
-        ColumnWidthStore::Load(*data_, objectName());
+    if (!m_widthsLoaded) {
+        m_widthsLoaded = true;
+        ColumnWidthStore::Load(*m_data, objectName());
     }
     watchWindow();
     QAbstractScrollArea::showEvent(event);

@@ -1,4 +1,4 @@
-// TExtStringGrid: the grid widget. It views a TExtGridData (its own, or one that the
+// TExtStringGrid: the grid widget. It views a ExtGridData (its own, or one that the
 // application's logic holds) and paints only the visible cells: fixed rows and columns stay in
 // place, the rest scrolls by whole rows and columns. Cells are drawn through the canvas layer
 // with the mini-HTML engine, check boxes and images; events pass real columns.
@@ -22,16 +22,16 @@ class QLabel;
 class QMimeData;
 class QPrinter;
 class QTimer;
-class TGridEditing;
-class TGridEdgeScroller;
+class GridEditing;
+class GridEdgeScroller;
 namespace GridClipboardText {
 struct PasteResult;
 }
 
-class TExtStringGrid : public QAbstractScrollArea, private TExtGridData::Listener {
+class TExtStringGrid : public QAbstractScrollArea, private ExtGridData::Listener {
     Q_OBJECT
-    friend class TGridEditing;      // editing drives the press handling and check boxes
-    friend class TGridMoveFeedback; // pictures the visible part of a moved column or row
+    friend class GridEditing;      // editing drives the press handling and check boxes
+    friend class GridMoveFeedback; // pictures the visible part of a moved column or row
 public:
     enum TGridOption : uint32_t {
         goFixedVertLine = 1 << 0,
@@ -62,22 +62,22 @@ public:
     ~TExtStringGrid() override;
 
     // The data viewed: the grid's own, or an outside one (nullptr returns to the own data).
-    TExtGridData& Data() { return *data_; }
-    const TExtGridData& Data() const { return *data_; }
-    void AttachData(TExtGridData* data);
+    ExtGridData& Data() { return *m_data; }
+    const ExtGridData& Data() const { return *m_data; }
+    void AttachData(ExtGridData* data);
 
-    uint32_t Options() const { return options_; }
+    uint32_t Options() const { return m_options; }
     void SetOptions(uint32_t options);
-    TColor Color() const { return color_; }
+    TColor Color() const { return m_color; }
     void SetColor(TColor color);
-    TColor FixedColor() const { return fixedColor_; }
+    TColor FixedColor() const { return m_fixedColor; }
     void SetFixedColor(TColor color);
-    TColor FontColor() const { return fontColor_; }
+    TColor FontColor() const { return m_fontColor; }
     void SetFontColor(TColor color);
     // Width of every fixed column and height of every fixed row (read: column 0, row 0).
-    int FixedColWidth() const { return data_->ColWidths(0); }
+    int FixedColWidth() const { return m_data->ColWidths(0); }
     void SetFixedColWidth(int width);
-    int FixedRowHeight() const { return data_->RowHeights(0); }
+    int FixedRowHeight() const { return m_data->RowHeights(0); }
     void SetFixedRowHeight(int height);
     // True sizes every normal column to its contents plus 10 pixels.
     void SetAutoSize(bool on);
@@ -89,16 +89,16 @@ public:
     // Qt's thumbs are always proportional; switching it off returns to the normal bars.
     void SetScrollProportional(bool on);
     // Fixed cells with a raised inner edge (on) or black lines around them (off).
-    bool Ctl3D() const { return ctl3D_; }
+    bool Ctl3D() const { return m_ctl3D; }
     void SetCtl3D(bool on);
     // Off: the grid neither fills nor writes cells; OnDrawCell draws them (borders, fixed
     // edges and graphics are still drawn).
-    bool DefaultDrawing() const { return defaultDrawing_; }
+    bool DefaultDrawing() const { return m_defaultDrawing; }
     void SetDefaultDrawing(bool on);
-    bool EnhTextSize() const { return enhTextSize_; }
+    bool EnhTextSize() const { return m_enhTextSize; }
     void SetEnhTextSize(bool on);
     // The images of image cells and of "idx:" pictures; not owned.
-    void SetGridImages(TImageList* images);
+    void SetGridImages(ImageList* images);
 
     // Cells by displayed column. The rectangle excludes the grid lines; it is empty when the
     // cell is not visible.
@@ -114,8 +114,8 @@ public:
     // the outermost cell shown there. (-1, -1) on an empty grid.
     QPoint NearestScrolledCell(const QPoint& point) const;
     int VisibleRowCount() const;
-    int TopRow() const { return data_->TopRow(); }
-    int LeftCol() const { return data_->LeftCol(); }
+    int TopRow() const { return m_data->TopRow(); }
+    int LeftCol() const { return m_data->LeftCol(); }
     void SetTopRow(int row);
     void SetLeftCol(int col);
     // Centres a cell that lies outside the visible range (the top row and left column never
@@ -124,8 +124,8 @@ public:
     // Scrolls as little as needed to show the cell.
     void MakeCellVisible(int col, int row);
 
-    int Col() const { return data_->Col(); }
-    int Row() const { return data_->Row(); }
+    int Col() const { return m_data->Col(); }
+    int Row() const { return m_data->Row(); }
     // Moves the current cell when OnSelectCell allows it; returns whether it moved.
     bool SelectCell(int col, int row, bool extendSelection = false);
     // Selection in displayed columns and rows (left, top, right, bottom inclusive).
@@ -168,7 +168,7 @@ public:
     QString AnchorAt(const QPoint& point, QPoint* cell = nullptr);
     static bool IsActingLink(const QString& target);
     // The grid's hint window (cell hints and scroll hints), shown in the data's HintColor.
-    QLabel* HintWindow() const { return hint_; }
+    QLabel* HintWindow() const { return m_hint; }
 
     // The 500 ms tick: flips the blink phase and repaints. The grid's timer calls it only
     // while a visible cell blinks.
@@ -177,7 +177,7 @@ public:
 
     // Middle-button panning (data IntelliPan): each tick moves the current cell one step
     // towards the pointer, measured from where the middle button was pressed.
-    bool Panning() const { return panning_; }
+    bool Panning() const { return m_panning; }
     void PanStep(const QPoint& pointer);
     void EndPanning();
 
@@ -186,14 +186,14 @@ public:
     void SetInplaceEditor(QWidget* editor);
     // In-place editors, keyboard navigation, extra mouse actions and drag and drop
     // (GridEditing.h).
-    TGridEditing& Editing() const { return *editing_; }
+    GridEditing& Editing() const { return *m_editing; }
     // Scrolls while a selection made with the mouse reaches past the cells in sight.
-    const TGridEdgeScroller& SelectionScroller() const { return *selectScroller_; }
-    QWidget* InplaceEditor() const { return editor_; }
-    bool BlinkPhase() const { return blink_; }
+    const GridEdgeScroller& SelectionScroller() const { return *m_selectScroller; }
+    QWidget* InplaceEditor() const { return m_editor; }
+    bool BlinkPhase() const { return m_blink; }
 
     // Test seam: every text run drawn from now on is appended (nullptr stops recording).
-    void SetTextRunRecorder(std::vector<TTextRun>* recorder) { recorder_ = recorder; }
+    void SetTextRunRecorder(std::vector<TextRun>* recorder) { m_recorder = recorder; }
 
     // --- files, clipboard and drops (ExtStringGridExchange.cpp) -------------------------------
     // The HTML table and the workbook of ExtGridHtml and ExtGridXlsx; SaveToXLS returns the
@@ -320,19 +320,18 @@ private:
     void updateScrollBars();
     void clampScrollPosition();
 
-    void drawCell(TPainterCanvas& canvas, int col, int row, const TRect& rect,
-                  TGridDrawState state);
-    void drawCellText(TPainterCanvas& canvas, int col, int realCol, int row, const TRect& rect,
+    void drawCell(PainterCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
+    void drawCellText(PainterCanvas& canvas, int col, int realCol, int row, const TRect& rect,
                       TGridDrawState state, TColor brush, bool drawText, int& textWidth,
                       int& textHeight);
     // Whether the cell's text is drawn: not the "T"/"F" of a check box, shown or not.
     bool showsCellText(int realCol, int row) const;
-    void drawCellGraphic(TPainterCanvas& canvas, int realCol, int row, const TRect& rect,
+    void drawCellGraphic(PainterCanvas& canvas, int realCol, int row, const TRect& rect,
                          int textWidth, int textHeight, bool pressed);
     // Radio groups and cell buttons (ExtStringGridCellControls.cpp).
     std::vector<TRect> radioItemRects(int realCol, int row, const TRect& cell);
-    void drawRadioGroup(TPainterCanvas& canvas, int realCol, int row, const TRect& rect);
-    void drawCellButton(TPainterCanvas& canvas, const TCellGraphic& graphic, const TRect& rect,
+    void drawRadioGroup(PainterCanvas& canvas, int realCol, int row, const TRect& rect);
+    void drawCellButton(PainterCanvas& canvas, const TCellGraphic& graphic, const TRect& rect,
                         bool pressed);
     // A press on a radio cell chooses the item under it; a press on a cell button inside its
     // rectangle holds the button down. Each returns whether the press was its own.
@@ -377,24 +376,25 @@ private:
     bool selectWholeHeader(const QPoint& cell);
     void moveBy(int dCol, int dRow, bool extend);
 
-    std::unique_ptr<TExtGridData> ownData_;
-    TExtGridData* data_;
-    TImageList* images_ = nullptr;
-    uint32_t options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
-    TColor color_ = clWindow;
-    TColor fixedColor_ = clBtnFace;
-    TColor fontColor_ = clWindowText;
-    bool enhTextSize_ = false;
-    bool blink_ = true;
-    bool widthsLoaded_ = false;
-    QPoint anchor_{1, 1}; // the other corner of the selection
+    std::unique_ptr<ExtGridData> m_ownData;
+    ExtGridData* m_data;
+    ImageList* m_images = nullptr;
+    uint32_t m_options =
+        goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    TColor m_color = clWindow;
+    TColor m_fixedColor = clBtnFace;
+    TColor m_fontColor = clWindowText;
+    bool m_enhTextSize = false;
+    bool m_blink = true;
+    bool m_widthsLoaded = false;
+    QPoint m_anchor{1, 1}; // the other corner of the selection
     // The current cell the anchor belongs to: when the data's current cell moves without the
     // grid (a check appending rows), the selection is that cell alone, never a stale range.
-    QPoint anchorFor_{1, 1};
-    std::vector<TTextRun>* recorder_ = nullptr;
-    ShapedTextCache shapedTexts_; // the cell texts painted lately, shaped
-    bool syncingScrollBars_ = false;
-    TArrowWindow* arrows_[4] = {};
+    QPoint m_anchorFor{1, 1};
+    std::vector<TextRun>* m_recorder = nullptr;
+    ShapedTextCache m_shapedTexts; // the cell texts painted lately, shaped
+    bool m_syncingScrollBars = false;
+    TArrowWindow* m_arrows[4] = {};
     // A drag of a column or row border: which one, where it started, the sizes before.
     struct Sizing {
         bool columns = false;
@@ -402,19 +402,19 @@ private:
         int origin = 0;
         std::vector<int> before;
     };
-    std::optional<Sizing> sizing_;
-    QPoint pressedHeader_{-1, -1};
-    QTimer* tickTimer_ = nullptr;
-    bool selectingByMouse_ = false;
-    TGridEdgeScroller* selectScroller_ = nullptr;
-    bool blinkSeen_ = false; // a blinking cell was drawn in the last paint
-    QWidget* editor_ = nullptr;
-    TGridEditing* editing_ = nullptr;
-    bool panning_ = false;
-    QPoint panOrigin_;
+    std::optional<Sizing> m_sizing;
+    QPoint m_pressedHeader{-1, -1};
+    QTimer* m_tickTimer = nullptr;
+    bool m_selectingByMouse = false;
+    GridEdgeScroller* m_selectScroller = nullptr;
+    bool m_blinkSeen = false; // a blinking cell was drawn in the last paint
+    QWidget* m_editor = nullptr;
+    GridEditing* m_editing = nullptr;
+    bool m_panning = false;
+    QPoint m_panOrigin;
     // Where the background picture's tiles start in each visible normal column and row.
-    std::map<int, int> tileOffsetX_;
-    std::map<int, int> tileOffsetY_;
+    std::map<int, int> m_tileOffsetX;
+    std::map<int, int> m_tileOffsetY;
     void placeEditor();
 
     // The tick runs only while a cell blinks, the mouse hovers with Hovering, or panning.
@@ -432,26 +432,26 @@ private:
     void drawFixedEdges(TCanvas& canvas, const TRect& rect, bool sunken = false);
     void drawPanOrigin(QPainter& painter);
 
-    bool ctl3D_ = true;
-    bool stretching_ = false;
-    bool defaultDrawing_ = true;
-    QLabel* hint_ = nullptr;
-    QString hoverAnchor_;
-    QPoint hoverAnchorCell_{-1, -1};
-    QPoint hintCell_{-1, -1};
-    QPointer<QWidget> watchedWindow_;
-    QSize watchedWindowSize_;
+    bool m_ctl3D = true;
+    bool m_stretching = false;
+    bool m_defaultDrawing = true;
+    QLabel* m_hint = nullptr;
+    QString m_hoverAnchor;
+    QPoint m_hoverAnchorCell{-1, -1};
+    QPoint m_hintCell{-1, -1};
+    QPointer<QWidget> m_watchedWindow;
+    QSize m_watchedWindowSize;
     // Disjunct row selection: a plain press cleared the set (the selection shows until the
     // release), and the row a Ctrl press marked for removal.
-    bool disjunctCleared_ = false;
-    int disjunctRemoveRow_ = -1;
-    int pressedRow_ = -1;
-    QPoint pressedFixed_{-1, -1};  // the fixed cell drawn sunk (displayed column, row)
-    QPoint pressedButton_{-1, -1}; // the cell whose button is held (displayed column, row)
+    bool m_disjunctCleared = false;
+    int m_disjunctRemoveRow = -1;
+    int m_pressedRow = -1;
+    QPoint m_pressedFixed{-1, -1};  // the fixed cell drawn sunk (displayed column, row)
+    QPoint m_pressedButton{-1, -1}; // the cell whose button is held (displayed column, row)
     // A double click on a column border fitted the column: its release is no click.
-    bool skipNextRelease_ = false;
+    bool m_skipNextRelease = false;
     // The clipboard: the top-left cell of the last copy or cut, and whether it was a copy.
-    QPoint copyOrigin_{-1, -1};
-    bool lastWasCopy_ = false;
+    QPoint m_copyOrigin{-1, -1};
+    bool m_lastWasCopy = false;
     void copySelection(bool cut);
 };

@@ -10,7 +10,7 @@
 #include <utility>
 
 std::vector<TRect> TExtStringGrid::radioItemRects(int realCol, int row, const TRect& cell) {
-    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
+    const TCellGraphic* graphic = m_data->GetCellGraphic(realCol, row);
     if (!graphic || graphic->Kind != ctRadioGroup || !graphic->Control)
         return {};
     const QFontMetrics metrics(cellFont(realCol, row));
@@ -21,11 +21,11 @@ std::vector<TRect> TExtStringGrid::radioItemRects(int realCol, int row, const TR
     return RadioItemRects(cell, widths, graphic->Control->Vertical);
 }
 
-void TExtStringGrid::drawRadioGroup(TPainterCanvas& canvas, int realCol, int row,
+void TExtStringGrid::drawRadioGroup(PainterCanvas& canvas, int realCol, int row,
                                     const TRect& rect) {
-    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
+    const TCellGraphic* graphic = m_data->GetCellGraphic(realCol, row);
     int chosen = -1;
-    if (!data_->GetRadioIndex(realCol, row, chosen))
+    if (!m_data->GetRadioIndex(realCol, row, chosen))
         return;
     const std::vector<TRect> items = radioItemRects(realCol, row, rect);
     const bool vertical = graphic->Control->Vertical;
@@ -44,7 +44,7 @@ void TExtStringGrid::drawRadioGroup(TPainterCanvas& canvas, int realCol, int row
     }
 }
 
-void TExtStringGrid::drawCellButton(TPainterCanvas& canvas, const TCellGraphic& graphic,
+void TExtStringGrid::drawCellButton(PainterCanvas& canvas, const TCellGraphic& graphic,
                                     const TRect& rect, bool pressed) {
     QStyleOptionButton option;
     option.initFrom(this);
@@ -55,14 +55,14 @@ void TExtStringGrid::drawCellButton(TPainterCanvas& canvas, const TCellGraphic& 
 }
 
 bool TExtStringGrid::pressRadioGroup(const QPoint& cell, const QPoint& pos) {
-    const int realCol = data_->DataColumnIndex(cell.x());
-    if (!data_->HasRadioGroup(realCol, cell.y()))
+    const int realCol = m_data->DataColumnIndex(cell.x());
+    if (!m_data->HasRadioGroup(realCol, cell.y()))
         return false;
     const std::vector<TRect> items =
         radioItemRects(realCol, cell.y(), TRect::fromQRect(CellRect(cell.x(), cell.y())));
     const int index = RadioItemAt(items, pos.x(), pos.y());
     if (index >= 0) {
-        data_->SetRadioIndex(realCol, cell.y(), index);
+        m_data->SetRadioIndex(realCol, cell.y(), index);
         RepaintCell(cell.x(), cell.y());
         if (OnRadioClick)
             OnRadioClick(realCol, cell.y(), index);
@@ -71,56 +71,56 @@ bool TExtStringGrid::pressRadioGroup(const QPoint& cell, const QPoint& pos) {
 }
 
 bool TExtStringGrid::pressCellButton(const QPoint& cell, const QPoint& pos) {
-    const int realCol = data_->DataColumnIndex(cell.x());
-    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, cell.y());
+    const int realCol = m_data->DataColumnIndex(cell.x());
+    const TCellGraphic* graphic = m_data->GetCellGraphic(realCol, cell.y());
     if (!graphic || graphic->Kind != ctButton)
         return false;
     const TRect button = CellButtonRect(TRect::fromQRect(CellRect(cell.x(), cell.y())), *graphic);
     if (!button.contains(pos.x(), pos.y()))
         return false;
-    pressedButton_ = cell;
+    m_pressedButton = cell;
     RepaintCell(cell.x(), cell.y());
     return true;
 }
 
 void TExtStringGrid::pressFixedCell(const QPoint& cell) {
     const uint32_t lines = goFixedVertLine | goFixedHorzLine;
-    if (!data_->FixedAsButtons || (options_ & lines) != lines || !ctl3D_ || cell.x() < 0)
+    if (!m_data->FixedAsButtons || (m_options & lines) != lines || !m_ctl3D || cell.x() < 0)
         return;
     if (!isFixedZone(cell.x(), cell.y()) &&
-        !data_->IsFixed(data_->DataColumnIndex(cell.x()), cell.y()))
+        !m_data->IsFixed(m_data->DataColumnIndex(cell.x()), cell.y()))
         return;
-    pressedFixed_ = cell;
+    m_pressedFixed = cell;
     RepaintCell(cell.x(), cell.y());
 }
 
 void TExtStringGrid::releasePressedControls() {
-    if (pressedFixed_.x() >= 0) {
-        const QPoint fixed = pressedFixed_;
-        pressedFixed_ = QPoint(-1, -1);
+    if (m_pressedFixed.x() >= 0) {
+        const QPoint fixed = m_pressedFixed;
+        m_pressedFixed = QPoint(-1, -1);
         RepaintCell(fixed.x(), fixed.y());
     }
-    if (pressedButton_.x() >= 0) {
-        const QPoint button = pressedButton_;
-        pressedButton_ = QPoint(-1, -1);
+    if (m_pressedButton.x() >= 0) {
+        const QPoint button = m_pressedButton;
+        m_pressedButton = QPoint(-1, -1);
         RepaintCell(button.x(), button.y());
         if (OnButtonClick)
-            OnButtonClick(data_->DataColumnIndex(button.x()), button.y());
+            OnButtonClick(m_data->DataColumnIndex(button.x()), button.y());
     }
 }
 
 void TExtStringGrid::reportReleaseOn(const QPoint& cell) {
-    if (std::exchange(skipNextRelease_, false))
+    if (std::exchange(m_skipNextRelease, false))
         return;
-    if (cell.x() < 0 || (cell.x() < data_->FixedCols() && !data_->SortFixedCols))
+    if (cell.x() < 0 || (cell.x() < m_data->FixedCols() && !m_data->SortFixedCols))
         return;
-    const int realCol = data_->DataColumnIndex(cell.x());
+    const int realCol = m_data->DataColumnIndex(cell.x());
     bool state = false;
     int index = -1;
-    if (data_->GetCheckBoxState(realCol, cell.y(), state)) {
+    if (m_data->GetCheckBoxState(realCol, cell.y(), state)) {
         if (OnCheckBoxMouseUp)
             OnCheckBoxMouseUp(realCol, cell.y(), state);
-    } else if (data_->GetRadioIndex(realCol, cell.y(), index)) {
+    } else if (m_data->GetRadioIndex(realCol, cell.y(), index)) {
         if (OnRadioMouseUp)
             OnRadioMouseUp(realCol, cell.y(), index);
     }

@@ -44,22 +44,22 @@ bool OnlyNamesOf(const QString& text, const QStringList& files) {
 
 // Whether one cell may take the text: a text past MaxEditLength (when set) is refused, as the
 // cell editor would refuse it.
-bool FitsEditLength(const TExtGridData& data, const QString& text) {
+bool FitsEditLength(const ExtGridData& data, const QString& text) {
     return data.MaxEditLength <= 0 || text.size() <= data.MaxEditLength;
 }
 
 } // namespace
 
 void TExtStringGrid::SaveToHTML(const QString& fileName) {
-    ExtGridHtml::SaveToHTML(*data_, fileName);
+    ExtGridHtml::SaveToHTML(*m_data, fileName);
 }
 
 QString TExtStringGrid::SaveToXLS(const QString& fileName, const QString& sheetName) {
-    return ExtGridXlsx::SaveToXLS(*data_, fileName, sheetName);
+    return ExtGridXlsx::SaveToXLS(*m_data, fileName, sheetName);
 }
 
 void TExtStringGrid::LoadFromXLS(const QString& fileName, const QString& sheetName) {
-    ExtGridSheets::LoadFromXLS(*data_, fileName, sheetName);
+    ExtGridSheets::LoadFromXLS(*m_data, fileName, sheetName);
 }
 
 bool TExtStringGrid::IsCellInSelection(int col, int row) const {
@@ -67,34 +67,34 @@ bool TExtStringGrid::IsCellInSelection(int col, int row) const {
 }
 
 QString TExtStringGrid::SelectionToText() {
-    return GridClipboardText::CellsToText(*data_, Selection(), GridClipboardText::CopyFor::Drag);
+    return GridClipboardText::CellsToText(*m_data, Selection(), GridClipboardText::CopyFor::Drag);
 }
 
 void TExtStringGrid::copySelection(bool cut) {
     const QRect selection = Selection();
-    copyOrigin_ = selection.topLeft();
+    m_copyOrigin = selection.topLeft();
     auto* mime = new QMimeData;
     mime->setText(
-        GridClipboardText::CellsToText(*data_, selection, GridClipboardText::CopyFor::Clipboard));
-    const int topLeft = data_->DataColumnIndex(selection.left());
-    if (data_->Navigation.AllowRTFClipboard && topLeft >= 0 &&
-        !data_->IsPassword(topLeft, selection.top())) {
-        const QString cell = data_->Cells(topLeft, selection.top());
+        GridClipboardText::CellsToText(*m_data, selection, GridClipboardText::CopyFor::Clipboard));
+    const int topLeft = m_data->DataColumnIndex(selection.left());
+    if (m_data->Navigation.AllowRTFClipboard && topLeft >= 0 &&
+        !m_data->IsPassword(topLeft, selection.top())) {
+        const QString cell = m_data->Cells(topLeft, selection.top());
         if (HoldsRtf(cell))
             mime->setData(kRtfMime, cell.toLatin1());
     }
     QGuiApplication::clipboard()->setMimeData(mime);
-    lastWasCopy_ = !cut;
+    m_lastWasCopy = !cut;
     if (!cut)
         return;
-    data_->BeginUpdate();
+    m_data->BeginUpdate();
     for (int row = selection.top(); row <= selection.bottom(); ++row)
         for (int col = selection.left(); col <= selection.right(); ++col) {
-            const int realCol = data_->DataColumnIndex(col);
-            if (realCol >= 0 && !isFixedZone(col, row) && data_->IsEditable(realCol, row))
-                data_->SetCells(realCol, row, QString());
+            const int realCol = m_data->DataColumnIndex(col);
+            if (realCol >= 0 && !isFixedZone(col, row) && m_data->IsEditable(realCol, row))
+                m_data->SetCells(realCol, row, QString());
         }
-    data_->EndUpdate();
+    m_data->EndUpdate();
 }
 
 void TExtStringGrid::CopySelectionToClipboard() {
@@ -114,26 +114,26 @@ void TExtStringGrid::PasteNotify(QPoint, const QRect&, bool) {}
 
 GridClipboardText::PasteResult TExtStringGrid::pasteAt(int col, int row, const QString& text) {
     const GridClipboardText::PasteResult result =
-        GridClipboardText::PasteText(*data_, col, row, text);
+        GridClipboardText::PasteText(*m_data, col, row, text);
     if (result.written > 0)
-        PasteNotify(copyOrigin_, result.pasted, lastWasCopy_);
+        PasteNotify(m_copyOrigin, result.pasted, m_lastWasCopy);
     return result;
 }
 
 TExtStringGrid::PasteOutcome TExtStringGrid::pasteTextInto(const QRect& target,
                                                            const QString& text) {
     const GridClipboardText::PasteResult result = pasteAt(target.left(), target.top(), text);
-    if (result.written > 0 && data_->Navigation.AllowSmartClipboard)
-        GridClipboardText::SmartFill(*data_, target, result.fields);
+    if (result.written > 0 && m_data->Navigation.AllowSmartClipboard)
+        GridClipboardText::SmartFill(*m_data, target, result.fields);
     return {result.fields, result.written};
 }
 
 bool TExtStringGrid::putInOneCell(int col, int row, const QString& text) {
-    const int realCol = data_->DataColumnIndex(col);
-    if (!data_->Editing() || realCol < 0 || row < 0 || row >= data_->RowCount() ||
-        isFixedZone(col, row) || !data_->IsEditable(realCol, row))
+    const int realCol = m_data->DataColumnIndex(col);
+    if (!m_data->Editing() || realCol < 0 || row < 0 || row >= m_data->RowCount() ||
+        isFixedZone(col, row) || !m_data->IsEditable(realCol, row))
         return false;
-    data_->SetCells(realCol, row, text);
+    m_data->SetCells(realCol, row, text);
     return true;
 }
 
@@ -142,10 +142,10 @@ TExtStringGrid::PasteOutcome TExtStringGrid::PasteSelectionFromClipboard() {
     if (!mime)
         return {};
     const QRect selection = Selection();
-    if (data_->Navigation.AllowRTFClipboard) {
+    if (m_data->Navigation.AllowRTFClipboard) {
         // The cell keeps the markup as it came, so the markup is what must fit.
         if (const QString rtf = RtfOfMimeData(*mime); !rtf.isNull())
-            return {1, FitsEditLength(*data_, rtf) &&
+            return {1, FitsEditLength(*m_data, rtf) &&
                                putInOneCell(selection.left(), selection.top(), rtf)
                            ? 1
                            : 0};
@@ -161,7 +161,7 @@ QPoint TExtStringGrid::dropCell(const QPoint& globalPoint, const QString& data) 
         return {-1, -1};
     bool allow = true;
     if (OnOleDrop)
-        OnOleDrop(data_->DataColumnIndex(cell.x()), cell.y(), data, allow);
+        OnOleDrop(m_data->DataColumnIndex(cell.x()), cell.y(), data, allow);
     return allow ? cell : QPoint(-1, -1);
 }
 
@@ -185,7 +185,7 @@ void TExtStringGrid::DropRTF(const QPoint& globalPoint, const QString& rtf) {
     const QPoint cell = dropCell(globalPoint, text);
     if (cell.x() < 0)
         return;
-    if (FitsEditLength(*data_, text))
+    if (FitsEditLength(*m_data, text))
         putInOneCell(cell.x(), cell.y(), text);
 }
 
@@ -206,7 +206,7 @@ void TExtStringGrid::DropFiles(const QPoint&, const QStringList& files) {
     // A drop has no caller to hand an error to: a file that cannot be read only beeps.
     try {
         if (csv)
-            ExtGridCsv::LoadFromCSV(*data_, file);
+            ExtGridCsv::LoadFromCSV(*m_data, file);
         else
             LoadFromXLS(file);
     } catch (const EExtGridError&) {
@@ -216,12 +216,12 @@ void TExtStringGrid::DropFiles(const QPoint&, const QStringList& files) {
 
 bool TExtStringGrid::CanDrop(const QMimeData& data) const {
     return data.hasText() || !LocalFilesOf(data).isEmpty() ||
-           (data_->OleDropRTF && !RtfOfMimeData(data).isNull());
+           (m_data->OleDropRTF && !RtfOfMimeData(data).isNull());
 }
 
 void TExtStringGrid::DropMimeData(const QPoint& globalPoint, const QMimeData& data) {
     const QStringList files = LocalFilesOf(data);
-    const QString rtf = data_->OleDropRTF ? RtfOfMimeData(data) : QString();
+    const QString rtf = m_data->OleDropRTF ? RtfOfMimeData(data) : QString();
     if (!rtf.isNull())
         DropRTF(globalPoint, rtf);
     else if (data.hasText() && !(!files.isEmpty() && OnlyNamesOf(data.text(), files)))

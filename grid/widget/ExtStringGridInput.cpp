@@ -13,16 +13,16 @@
 #include <cstdlib>
 
 bool TExtStringGrid::toggleCheckBoxAt(int col, int row) {
-    const int realCol = data_->DataColumnIndex(col);
-    if (realCol < 0 || row < data_->FixedRows() || realCol < data_->FixedCols() ||
-        data_->IsFixed(realCol, row) || !data_->HasCheckBox(realCol, row))
+    const int realCol = m_data->DataColumnIndex(col);
+    if (realCol < 0 || row < m_data->FixedRows() || realCol < m_data->FixedCols() ||
+        m_data->IsFixed(realCol, row) || !m_data->HasCheckBox(realCol, row))
         return false;
-    if (!(options_ & goEditing) || !data_->IsEditable(realCol, row))
+    if (!(m_options & goEditing) || !m_data->IsEditable(realCol, row))
         return false;
-    if (!data_->ToggleCheckBox(realCol, row, true))
+    if (!m_data->ToggleCheckBox(realCol, row, true))
         return false;
     bool state = false;
-    data_->GetCheckBoxState(realCol, row, state);
+    m_data->GetCheckBoxState(realCol, row, state);
     RepaintCell(col, row);
     if (OnCheckBoxClick)
         OnCheckBoxClick(realCol, row, state);
@@ -33,11 +33,11 @@ bool TExtStringGrid::toggleCheckBoxAt(int col, int row) {
 void TExtStringGrid::moveBy(int dCol, int dRow, bool extend) {
     int col = Col();
     int row = Row();
-    const int firstCol = data_->FixedCols();
-    const int firstRow = data_->FixedRows();
-    const int lastCol = data_->ColCount() - 1 - data_->FixedRightCols();
-    const int lastRow = data_->RowCount() - 1 - data_->FixedFooters();
-    for (int guard = 0; guard < data_->RowCount() + data_->ColCount(); ++guard) {
+    const int firstCol = m_data->FixedCols();
+    const int firstRow = m_data->FixedRows();
+    const int lastCol = m_data->ColCount() - 1 - m_data->FixedRightCols();
+    const int lastRow = m_data->RowCount() - 1 - m_data->FixedFooters();
+    for (int guard = 0; guard < m_data->RowCount() + m_data->ColCount(); ++guard) {
         const int nextCol = std::clamp(col + dCol, firstCol, std::max(firstCol, lastCol));
         const int nextRow = std::clamp(row + dRow, firstRow, std::max(firstRow, lastRow));
         if (nextCol == col && nextRow == row)
@@ -50,7 +50,7 @@ void TExtStringGrid::moveBy(int dCol, int dRow, bool extend) {
 }
 
 bool TExtStringGrid::focusNextPrevChild(bool next) {
-    if (options_ & goTabs)
+    if (m_options & goTabs)
         return false; // Tab moves between cells
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
@@ -81,30 +81,30 @@ void TExtStringGrid::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Home:
         if (ctrl)
-            moveBy(0, -data_->RowCount(), shift);
+            moveBy(0, -m_data->RowCount(), shift);
         else
-            moveBy(-data_->ColCount(), 0, shift);
+            moveBy(-m_data->ColCount(), 0, shift);
         break;
     case Qt::Key_End:
         if (ctrl)
-            moveBy(0, data_->RowCount(), shift);
+            moveBy(0, m_data->RowCount(), shift);
         else
-            moveBy(data_->ColCount(), 0, shift);
+            moveBy(m_data->ColCount(), 0, shift);
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
-        if (!(options_ & goTabs)) {
+        if (!(m_options & goTabs)) {
             QAbstractScrollArea::keyPressEvent(event);
             return;
         }
         const bool back = event->key() == Qt::Key_Backtab || shift;
-        const int firstCol = data_->FixedCols();
-        const int lastCol = data_->ColCount() - 1 - data_->FixedRightCols();
+        const int firstCol = m_data->FixedCols();
+        const int lastCol = m_data->ColCount() - 1 - m_data->FixedRightCols();
         if (!back && Col() >= lastCol) {
-            if (Row() < data_->RowCount() - 1 - data_->FixedFooters())
+            if (Row() < m_data->RowCount() - 1 - m_data->FixedFooters())
                 SelectCell(firstCol, Row() + 1);
         } else if (back && Col() <= firstCol) {
-            if (Row() > data_->FixedRows())
+            if (Row() > m_data->FixedRows())
                 SelectCell(lastCol, Row() - 1);
         } else {
             moveBy(back ? -1 : 1, 0, false);
@@ -122,10 +122,10 @@ void TExtStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 int TExtStringGrid::columnBorderAt(int x, int y) const {
-    if (!(options_ & goColSizing))
+    if (!(m_options & goColSizing))
         return -1;
     const QPoint cell = CellFromPoint(QPoint(x, y));
-    if (cell.y() < 0 || cell.y() >= data_->FixedRows())
+    if (cell.y() < 0 || cell.y() >= m_data->FixedRows())
         return -1;
     for (const Span& s : visibleColumns()) {
         const int border = s.start + s.size;
@@ -136,10 +136,10 @@ int TExtStringGrid::columnBorderAt(int x, int y) const {
 }
 
 int TExtStringGrid::rowBorderAt(int x, int y) const {
-    if (!(options_ & goRowSizing))
+    if (!(m_options & goRowSizing))
         return -1;
     const QPoint cell = CellFromPoint(QPoint(x, y));
-    if (cell.x() < 0 || cell.x() >= data_->FixedCols())
+    if (cell.x() < 0 || cell.x() >= m_data->FixedCols())
         return -1;
     for (const Span& s : visibleRows()) {
         const int border = s.start + s.size;
@@ -154,13 +154,13 @@ bool TExtStringGrid::IsNearBorder(int x, int y) const {
 }
 
 void TExtStringGrid::PanStep(const QPoint& pointer) {
-    if (!panning_)
+    if (!m_panning)
         return;
-    int dx = pointer.x() < panOrigin_.x() - 5 ? -1 : (pointer.x() > panOrigin_.x() + 5 ? 1 : 0);
-    int dy = pointer.y() < panOrigin_.y() - 5 ? -1 : (pointer.y() > panOrigin_.y() + 5 ? 1 : 0);
-    if (data_->IntelliPan == ipHorizontal)
+    int dx = pointer.x() < m_panOrigin.x() - 5 ? -1 : (pointer.x() > m_panOrigin.x() + 5 ? 1 : 0);
+    int dy = pointer.y() < m_panOrigin.y() - 5 ? -1 : (pointer.y() > m_panOrigin.y() + 5 ? 1 : 0);
+    if (m_data->IntelliPan == ipHorizontal)
         dy = 0;
-    if (data_->IntelliPan == ipVertical)
+    if (m_data->IntelliPan == ipVertical)
         dx = 0;
     viewport()->setCursor(GridResources::Cursor(GridResources::PanCursorId(dx, dy)));
     if (dx != 0 || dy != 0)
@@ -168,20 +168,20 @@ void TExtStringGrid::PanStep(const QPoint& pointer) {
 }
 
 void TExtStringGrid::EndPanning() {
-    if (!panning_)
+    if (!m_panning)
         return;
-    panning_ = false;
+    m_panning = false;
     viewport()->unsetCursor();
     viewport()->update();
 }
 
 void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::MiddleButton && data_->IntelliPan != ipNone) {
-        if (panning_) {
+    if (event->button() == Qt::MiddleButton && m_data->IntelliPan != ipNone) {
+        if (m_panning) {
             EndPanning();
         } else {
-            panning_ = true;
-            panOrigin_ = event->position().toPoint();
+            m_panning = true;
+            m_panOrigin = event->position().toPoint();
             updateTickTimer();
             viewport()->update();
         }
@@ -195,9 +195,9 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
     }
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
-    pressedHeader_ = QPoint(-1, -1);
-    pressedButton_ = QPoint(-1, -1);
-    skipNextRelease_ = false;
+    m_pressedHeader = QPoint(-1, -1);
+    m_pressedButton = QPoint(-1, -1);
+    m_skipNextRelease = false;
     pressFixedCell(CellFromPoint(pos));
     const int sizedCol = columnBorderAt(pos.x(), pos.y());
     const int sizedRow = sizedCol < 0 ? rowBorderAt(pos.x(), pos.y()) : -1;
@@ -206,10 +206,10 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
         s.columns = sizedCol >= 0;
         s.index = s.columns ? sizedCol : sizedRow;
         s.origin = s.columns ? pos.x() : pos.y();
-        const int count = s.columns ? data_->ColCount() : data_->RowCount();
+        const int count = s.columns ? m_data->ColCount() : m_data->RowCount();
         for (int i = 0; i < count; ++i)
-            s.before.push_back(s.columns ? data_->ColWidths(i) : data_->RowHeights(i));
-        sizing_ = std::move(s);
+            s.before.push_back(s.columns ? m_data->ColWidths(i) : m_data->RowHeights(i));
+        m_sizing = std::move(s);
         return;
     }
     const QPoint cell = CellFromPoint(pos);
@@ -218,60 +218,60 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
     // A radio cell and a held cell button take the press whole: no selection, no click.
     if (pressRadioGroup(cell, pos) || pressCellButton(cell, pos))
         return;
-    const int realCol = data_->DataColumnIndex(cell.x());
+    const int realCol = m_data->DataColumnIndex(cell.x());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     // Disjunct row selection: a plain press empties the set, a Ctrl press on a row of the
     // set marks it to leave the set at the release.
-    pressedRow_ = -1;
-    disjunctRemoveRow_ = -1;
-    if (data_->MouseActions.DisjunctRowSelect && cell.y() >= data_->FixedRows()) {
-        pressedRow_ = cell.y();
+    m_pressedRow = -1;
+    m_disjunctRemoveRow = -1;
+    if (m_data->MouseActions.DisjunctRowSelect && cell.y() >= m_data->FixedRows()) {
+        m_pressedRow = cell.y();
         if (!ctrl) {
-            data_->ClearRowSelect();
-            disjunctCleared_ = true;
-        } else if (data_->RowSelect(cell.y())) {
-            disjunctRemoveRow_ = cell.y();
+            m_data->ClearRowSelect();
+            m_disjunctCleared = true;
+        } else if (m_data->RowSelect(cell.y())) {
+            m_disjunctRemoveRow = cell.y();
         }
     }
     if (clickAnchor(pos))
         return;
     if (selectWholeHeader(cell))
         return;
-    if (cell.y() == 0 && data_->FixedRows() > 0)
-        pressedHeader_ = cell;
+    if (cell.y() == 0 && m_data->FixedRows() > 0)
+        m_pressedHeader = cell;
     // The check box answers first, then the cell is selected and the click reported.
     toggleCheckBoxAt(cell.x(), cell.y());
     endMouseSelection();
     if (!isFixedZone(cell.x(), cell.y()) &&
         SelectCell(cell.x(), cell.y(), event->modifiers() & Qt::ShiftModifier))
-        selectingByMouse_ = (options_ & goRangeSelect) != 0;
+        m_selectingByMouse = (m_options & goRangeSelect) != 0;
     if (OnClickCell)
         OnClickCell(cell.y(), realCol);
 }
 
 void TExtStringGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (sizing_) {
-        const int delta = (sizing_->columns ? pos.x() : pos.y()) - sizing_->origin;
-        const int size = std::max(0, sizing_->before[size_t(sizing_->index)] + delta);
-        if (sizing_->columns)
-            data_->SetColWidths(sizing_->index, size);
+    if (m_sizing) {
+        const int delta = (m_sizing->columns ? pos.x() : pos.y()) - m_sizing->origin;
+        const int size = std::max(0, m_sizing->before[size_t(m_sizing->index)] + delta);
+        if (m_sizing->columns)
+            m_data->SetColWidths(m_sizing->index, size);
         else
-            data_->SetRowHeights(sizing_->index, size);
+            m_data->SetRowHeights(m_sizing->index, size);
         return;
     }
-    if (panning_)
+    if (m_panning)
         return;
-    if (selectingByMouse_) {
+    if (m_selectingByMouse) {
         if (event->buttons() & Qt::LeftButton) {
             extendSelectionTo(pos);
-            selectScroller_->Follow(pos);
+            m_selectScroller->Follow(pos);
             return;
         }
         endMouseSelection(); // the release went elsewhere
     }
     const QPoint cell = CellFromPoint(pos);
-    if (cell != hintCell_ && hintCell_.x() >= 0)
+    if (cell != m_hintCell && m_hintCell.x() >= 0)
         hideHint();
     if (columnBorderAt(pos.x(), pos.y()) >= 0) {
         viewport()->setCursor(Qt::SplitHCursor);
@@ -290,14 +290,14 @@ void TExtStringGrid::mouseMoveEvent(QMouseEvent* event) {
 int TExtStringGrid::headerCursorAt(const QPoint& cell) const {
     if (cell.x() < 0)
         return 0;
-    const bool inHeaderRow = cell.y() < data_->FixedRows();
-    const bool inHeaderCol = cell.x() < data_->FixedCols();
+    const bool inHeaderRow = cell.y() < m_data->FixedRows();
+    const bool inHeaderCol = cell.x() < m_data->FixedCols();
     if (inHeaderRow && inHeaderCol)
-        return data_->MouseActions.AllSelect ? GridResources::kSelectAll : 0;
+        return m_data->MouseActions.AllSelect ? GridResources::kSelectAll : 0;
     if (inHeaderRow)
-        return data_->MouseActions.ColSelect ? GridResources::kSelectColumn : 0;
+        return m_data->MouseActions.ColSelect ? GridResources::kSelectColumn : 0;
     if (inHeaderCol)
-        return data_->MouseActions.RowSelect ? GridResources::kSelectRow : 0;
+        return m_data->MouseActions.RowSelect ? GridResources::kSelectRow : 0;
     return 0;
 }
 
@@ -305,12 +305,12 @@ int TExtStringGrid::headerCursorAt(const QPoint& cell) const {
 // column, row or every normal cell.
 bool TExtStringGrid::selectWholeHeader(const QPoint& cell) {
     const int cursor = headerCursorAt(cell);
-    if (cursor == 0 || !(options_ & goRangeSelect))
+    if (cursor == 0 || !(m_options & goRangeSelect))
         return false;
-    const int firstCol = data_->FixedCols();
-    const int firstRow = data_->FixedRows();
-    const int lastCol = data_->ColCount() - 1 - data_->FixedRightCols();
-    const int lastRow = data_->RowCount() - 1 - data_->FixedFooters();
+    const int firstCol = m_data->FixedCols();
+    const int firstRow = m_data->FixedRows();
+    const int lastCol = m_data->ColCount() - 1 - m_data->FixedRightCols();
+    const int lastRow = m_data->RowCount() - 1 - m_data->FixedFooters();
     if (lastCol < firstCol || lastRow < firstRow)
         return false;
     QRect cells(QPoint(firstCol, firstRow), QPoint(lastCol, lastRow));
@@ -325,36 +325,36 @@ bool TExtStringGrid::selectWholeHeader(const QPoint& cell) {
 // At the end of a border drag, MouseActions.AllColumnSize (AllRowSize) scales every other
 // normal column (row) by the same ratio; a size that was 0 scales nothing.
 void TExtStringGrid::endSizing() {
-    const Sizing s = *sizing_;
-    sizing_.reset();
+    const Sizing s = *m_sizing;
+    m_sizing.reset();
     const int before = s.before[size_t(s.index)];
-    const int after = s.columns ? data_->ColWidths(s.index) : data_->RowHeights(s.index);
+    const int after = s.columns ? m_data->ColWidths(s.index) : m_data->RowHeights(s.index);
     const bool scaleAll =
-        s.columns ? data_->MouseActions.AllColumnSize : data_->MouseActions.AllRowSize;
+        s.columns ? m_data->MouseActions.AllColumnSize : m_data->MouseActions.AllRowSize;
     if (scaleAll && before > 0 && after != before) {
         const double ratio = double(after) / before;
-        const int first = s.columns ? data_->FixedCols() : data_->FixedRows();
-        data_->BeginUpdate();
+        const int first = s.columns ? m_data->FixedCols() : m_data->FixedRows();
+        m_data->BeginUpdate();
         for (int i = first; i < int(s.before.size()); ++i) {
             if (i == s.index)
                 continue;
             const int scaled = int(std::lround(std::min(s.before[size_t(i)] * ratio, 65535.0)));
             if (s.columns)
-                data_->SetColWidths(i, scaled);
+                m_data->SetColWidths(i, scaled);
             else
-                data_->SetRowHeights(i, scaled);
+                m_data->SetRowHeights(i, scaled);
         }
-        data_->EndUpdate();
+        m_data->EndUpdate();
     }
     if (s.columns && OnEndColumnSize)
-        OnEndColumnSize(data_->DataColumnIndex(s.index));
+        OnEndColumnSize(m_data->DataColumnIndex(s.index));
     if (!s.columns && OnEndRowSize)
         OnEndRowSize(s.index);
 }
 
 void TExtStringGrid::extendSelectionTo(const QPoint& viewportPoint) {
     const QPoint cell = NearestScrolledCell(viewportPoint);
-    if (cell.x() < 0 || cell == QPoint(data_->Col(), data_->Row()) ||
+    if (cell.x() < 0 || cell == QPoint(m_data->Col(), m_data->Row()) ||
         isFixedZone(cell.x(), cell.y()))
         return;
     if (!SelectCell(cell.x(), cell.y(), true))
@@ -362,8 +362,8 @@ void TExtStringGrid::extendSelectionTo(const QPoint& viewportPoint) {
 }
 
 void TExtStringGrid::endMouseSelection() {
-    selectingByMouse_ = false;
-    selectScroller_->Stop();
+    m_selectingByMouse = false;
+    m_selectScroller->Stop();
 }
 
 void TExtStringGrid::mouseReleaseEvent(QMouseEvent* event) {
@@ -372,29 +372,30 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* event) {
         return;
     endMouseSelection();
     releasePressedControls();
-    if (sizing_) {
+    if (m_sizing) {
         endSizing();
         return;
     }
     const QPoint pos = event->position().toPoint();
     const QPoint cell = CellFromPoint(pos);
-    if (pressedRow_ >= 0) {
+    if (m_pressedRow >= 0) {
         // The row under the mouse joins the set, or leaves it when the press marked it.
-        const int row = cell.y() >= data_->FixedRows() ? cell.y() : pressedRow_;
-        if (row < data_->RowCount())
-            data_->SetRowSelect(row, row != disjunctRemoveRow_);
-        pressedRow_ = disjunctRemoveRow_ = -1;
-        disjunctCleared_ = false;
+        const int row = cell.y() >= m_data->FixedRows() ? cell.y() : m_pressedRow;
+        if (row < m_data->RowCount())
+            m_data->SetRowSelect(row, row != m_disjunctRemoveRow);
+        m_pressedRow = m_disjunctRemoveRow = -1;
+        m_disjunctCleared = false;
         viewport()->update();
     }
     reportReleaseOn(cell);
-    if (pressedHeader_.x() >= 0 && cell == pressedHeader_ && columnBorderAt(pos.x(), pos.y()) < 0) {
-        const int realCol = data_->DataColumnIndex(cell.x());
-        if (realCol >= data_->FixedCols() || data_->SortFixedCols)
-            data_->SortByTitleClick(realCol, event->modifiers() & Qt::ShiftModifier);
+    if (m_pressedHeader.x() >= 0 && cell == m_pressedHeader &&
+        columnBorderAt(pos.x(), pos.y()) < 0) {
+        const int realCol = m_data->DataColumnIndex(cell.x());
+        if (realCol >= m_data->FixedCols() || m_data->SortFixedCols)
+            m_data->SortByTitleClick(realCol, event->modifiers() & Qt::ShiftModifier);
         viewport()->update();
     }
-    pressedHeader_ = QPoint(-1, -1);
+    m_pressedHeader = QPoint(-1, -1);
 }
 
 void TExtStringGrid::wheelEvent(QWheelEvent* event) {

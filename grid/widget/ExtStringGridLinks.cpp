@@ -31,27 +31,27 @@ QString TExtStringGrid::AnchorAt(const QPoint& point, QPoint* cellOut) {
         *cellOut = cell;
     if (cell.x() < 0)
         return QString();
-    const int realCol = data_->DataColumnIndex(cell.x());
-    const QString text = data_->Cells(realCol, cell.y());
+    const int realCol = m_data->DataColumnIndex(cell.x());
+    const QString text = m_data->Cells(realCol, cell.y());
     if (text.isEmpty())
         return QString();
     QString anchor;
-    const int kind = ExtUtil::DetectTextKind(text, data_->EnableHTML);
+    const int kind = ExtUtil::DetectTextKind(text, m_data->EnableHTML);
     if (kind == ExtUtil::tkHtml) {
         // The same layout as the drawing: the text rectangle starts 2 pixels in.
         const QRect r = CellRect(cell.x(), cell.y());
-        TMeasureCanvas canvas(cellFont(realCol, cell.y()));
-        THTMLDrawParams params;
+        MeasureCanvas canvas(cellFont(realCol, cell.y()));
+        HtmlDrawParams params;
         params.rect = {r.left() + 2, r.top() + 2, r.right() + 1, r.bottom() + 1};
-        params.images = images_;
+        params.images = m_images;
         params.point = point;
         params.checkAnchor = true;
-        params.blink = blink_;
-        params.linkColor = data_->URLColor;
-        THTMLDrawResult result;
+        params.blink = m_blink;
+        params.linkColor = m_data->URLColor;
+        HtmlDrawResult result;
         if (DrawHTMLText(canvas, text, params, result))
             anchor = result.anchor;
-    } else if (kind == ExtUtil::tkPlain && data_->URLShow && ExtUtil::IsUrl(text)) {
+    } else if (kind == ExtUtil::tkPlain && m_data->URLShow && ExtUtil::IsUrl(text)) {
         anchor = text;
     }
     return IsActingLink(anchor) ? anchor.trimmed() : QString();
@@ -60,16 +60,16 @@ QString TExtStringGrid::AnchorAt(const QPoint& point, QPoint* cellOut) {
 void TExtStringGrid::trackAnchor(const QPoint& pos) {
     QPoint cell;
     const QString anchor = AnchorAt(pos, &cell);
-    if (anchor != hoverAnchor_) {
-        const int realCol = data_->DataColumnIndex(cell.x());
+    if (anchor != m_hoverAnchor) {
+        const int realCol = m_data->DataColumnIndex(cell.x());
         if (anchor.isEmpty()) {
             if (OnAnchorExit)
-                OnAnchorExit(hoverAnchorCell_.y(), hoverAnchorCell_.x(), hoverAnchor_);
+                OnAnchorExit(m_hoverAnchorCell.y(), m_hoverAnchorCell.x(), m_hoverAnchor);
         } else if (OnAnchorEnter) {
             OnAnchorEnter(cell.y(), realCol, anchor);
         }
-        hoverAnchor_ = anchor;
-        hoverAnchorCell_ = QPoint(realCol, cell.y());
+        m_hoverAnchor = anchor;
+        m_hoverAnchorCell = QPoint(realCol, cell.y());
     }
     if (!anchor.isEmpty())
         viewport()->setCursor(Qt::PointingHandCursor);
@@ -82,14 +82,14 @@ bool TExtStringGrid::clickAnchor(const QPoint& pos) {
         return false;
     bool autoHandle = true;
     if (OnAnchorClick)
-        OnAnchorClick(cell.y(), data_->DataColumnIndex(cell.x()), anchor, autoHandle);
+        OnAnchorClick(cell.y(), m_data->DataColumnIndex(cell.x()), anchor, autoHandle);
     if (!autoHandle)
         return true;
     if (anchor.startsWith(kCellJump, Qt::CaseInsensitive)) {
         // "CELL://R<row>C<column>" moves to that cell of this grid.
         QPoint target;
         if (ExtUtil::ParseCellReference(anchor.mid(kCellJump.size()), target) && target.x() >= 0 &&
-            target.x() < data_->ColCount() && target.y() >= 0 && target.y() < data_->RowCount()) {
+            target.x() < m_data->ColCount() && target.y() >= 0 && target.y() < m_data->RowCount()) {
             SelectCell(target.x(), target.y());
             ScrollInView(target.x(), target.y());
         }
@@ -102,28 +102,28 @@ bool TExtStringGrid::clickAnchor(const QPoint& pos) {
 // --- hints ------------------------------------------------------------------------------------
 
 void TExtStringGrid::showHint(const QString& text, const QPoint& globalPos) {
-    if (!hint_) {
-        hint_ = new QLabel(this, Qt::ToolTip);
-        hint_->setTextFormat(Qt::PlainText); // cell texts are never read as markup
-        hint_->setMargin(2);
-        hint_->setFrameStyle(QFrame::Box | QFrame::Plain);
-        hint_->setAutoFillBackground(true);
+    if (!m_hint) {
+        m_hint = new QLabel(this, Qt::ToolTip);
+        m_hint->setTextFormat(Qt::PlainText); // cell texts are never read as markup
+        m_hint->setMargin(2);
+        m_hint->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_hint->setAutoFillBackground(true);
     }
-    QPalette palette = hint_->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(data_->HintColor));
+    QPalette palette = m_hint->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(m_data->HintColor));
     palette.setColor(QPalette::WindowText, Qt::black);
-    hint_->setPalette(palette);
+    m_hint->setPalette(palette);
     // Very long texts are cut: a hint is a glance, not a reader.
-    hint_->setText(text.left(4096));
-    hint_->adjustSize();
-    hint_->move(globalPos);
-    hint_->show();
+    m_hint->setText(text.left(4096));
+    m_hint->adjustSize();
+    m_hint->move(globalPos);
+    m_hint->show();
 }
 
 void TExtStringGrid::hideHint() {
-    hintCell_ = QPoint(-1, -1);
-    if (hint_)
-        hint_->hide();
+    m_hintCell = QPoint(-1, -1);
+    if (m_hint)
+        m_hint->hide();
 }
 
 void TExtStringGrid::showCellHint(const QPoint& pos, const QPoint& /*globalPos*/) {
@@ -132,19 +132,19 @@ void TExtStringGrid::showCellHint(const QPoint& pos, const QPoint& /*globalPos*/
         hideHint();
         return;
     }
-    const int realCol = data_->DataColumnIndex(cell.x());
-    const bool fixed = isFixedZone(cell.x(), cell.y()) || data_->IsFixed(realCol, cell.y());
+    const int realCol = m_data->DataColumnIndex(cell.x());
+    const bool fixed = isFixedZone(cell.x(), cell.y()) || m_data->IsFixed(realCol, cell.y());
     QString text;
-    const bool fullText = data_->HintShowCells && !fixed;
+    const bool fullText = m_data->HintShowCells && !fixed;
     if (fullText)
-        text = data_->Cells(realCol, cell.y());
+        text = m_data->Cells(realCol, cell.y());
     if (OnGridHint)
         OnGridHint(cell.y(), realCol, text);
     if (text.isEmpty()) {
         hideHint();
         return;
     }
-    hintCell_ = cell;
+    m_hintCell = cell;
     const QRect r = CellRect(cell.x(), cell.y());
     // The full text covers the cell's top edge; other hints sit 6 pixels below the cell.
     const QPoint at = fullText ? r.topLeft() : r.bottomLeft() + QPoint(0, 6);
@@ -153,18 +153,18 @@ void TExtStringGrid::showCellHint(const QPoint& pos, const QPoint& /*globalPos*/
 
 void TExtStringGrid::scrollHint(bool vertical, int value) {
     const TScrollHintType wanted = vertical ? shVertical : shHorizontal;
-    if (data_->ScrollHints != wanted && data_->ScrollHints != shBoth)
+    if (m_data->ScrollHints != wanted && m_data->ScrollHints != shBoth)
         return;
-    const int first = vertical ? std::min(data_->FixedRows(), std::max(0, data_->RowCount() - 1))
-                               : std::min(data_->FixedCols(), std::max(0, data_->ColCount() - 1));
+    const int first = vertical ? std::min(m_data->FixedRows(), std::max(0, m_data->RowCount() - 1))
+                               : std::min(m_data->FixedCols(), std::max(0, m_data->ColCount() - 1));
     const int index = first + value;
     QString text =
         (vertical ? QStringLiteral("Row : ") : QStringLiteral("Col : ")) + QString::number(index);
     if (OnScrollHint)
         OnScrollHint(index, text);
     const QPoint pointer = QCursor::pos();
-    showHint(text, vertical ? pointer + QPoint(-10 - (hint_ ? hint_->width() : 60), 0)
-                            : pointer + QPoint(0, -10 - (hint_ ? hint_->height() : 20)));
+    showHint(text, vertical ? pointer + QPoint(-10 - (m_hint ? m_hint->width() : 60), 0)
+                            : pointer + QPoint(0, -10 - (m_hint ? m_hint->height() : 20)));
 }
 
 bool TExtStringGrid::viewportEvent(QEvent* event) {
@@ -179,9 +179,9 @@ bool TExtStringGrid::viewportEvent(QEvent* event) {
         break;
     case QEvent::Leave:
         hideHint();
-        if (!hoverAnchor_.isEmpty() && OnAnchorExit)
-            OnAnchorExit(hoverAnchorCell_.y(), hoverAnchorCell_.x(), hoverAnchor_);
-        hoverAnchor_.clear();
+        if (!m_hoverAnchor.isEmpty() && OnAnchorExit)
+            OnAnchorExit(m_hoverAnchorCell.y(), m_hoverAnchorCell.x(), m_hoverAnchor);
+        m_hoverAnchor.clear();
         updateTickTimer();
         break;
     default:

@@ -63,32 +63,32 @@ int drawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, i
 } // namespace
 
 bool TExtStringGrid::isFixedZone(int col, int row) const {
-    return col < data_->FixedCols() || row < data_->FixedRows();
+    return col < m_data->FixedCols() || row < m_data->FixedRows();
 }
 
 TAlignment TExtStringGrid::cellAlignment(int realCol, int row) {
     TAlignment alignment = taLeftJustify;
-    if (data_->AutoNumAlign &&
-        ExtUtil::ClassifyNumberText(data_->Cells(realCol, row)) != ExtUtil::nkText)
+    if (m_data->AutoNumAlign &&
+        ExtUtil::ClassifyNumberText(m_data->Cells(realCol, row)) != ExtUtil::nkText)
         alignment = taRightJustify;
-    data_->GetCellAlignment(realCol, row, alignment);
+    m_data->GetCellAlignment(realCol, row, alignment);
     return alignment;
 }
 
 void TExtStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect dirty = event->rect();
-    painter.fillRect(dirty, ColorToQColor(color_));
-    TPainterCanvas canvas(painter);
-    canvas.setRecorder(recorder_);
-    canvas.setShapedTexts(&shapedTexts_);
+    painter.fillRect(dirty, ColorToQColor(m_color));
+    PainterCanvas canvas(painter);
+    canvas.setRecorder(m_recorder);
+    canvas.setShapedTexts(&m_shapedTexts);
 
     const std::vector<Span> cols = visibleColumns();
     const std::vector<Span> rows = visibleRows();
     const QRect selection = Selection();
     // A partial repaint may miss the blinking cell: only a whole repaint clears the mark.
     if (dirty.contains(viewport()->rect()))
-        blinkSeen_ = false;
+        m_blinkSeen = false;
     computeTileOffsets(cols, rows);
     const bool focused = hasFocus();
     // A cell's drawing sets the font, pen and clip it needs, so cells need no saved painter
@@ -122,15 +122,15 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
     canvas.endCellClip();
     painter.setClipping(false);
     drawGridLines(painter, cols, rows);
-    if (data_->SelectionRectangle)
+    if (m_data->SelectionRectangle)
         drawSelectionFrame(painter, selection);
     updateTickTimer();
-    if (panning_)
+    if (m_panning)
         drawPanOrigin(painter);
 
     const QRect current = CellRect(Col(), Row());
-    if (focused && !current.isEmpty() && !data_->HideFocusRect &&
-        !(options_ & goDrawFocusSelected)) {
+    if (focused && !current.isEmpty() && !m_data->HideFocusRect &&
+        !(m_options & goDrawFocusSelected)) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = current;
@@ -141,9 +141,9 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
 // The origin mark of panning: the bitmap of the panning directions, its top-left pixel's
 // colour drawn white.
 void TExtStringGrid::drawPanOrigin(QPainter& painter) {
-    const QString name = data_->IntelliPan == ipHorizontal ? QStringLiteral("INTLI2")
-                         : data_->IntelliPan == ipVertical ? QStringLiteral("INTLI3")
-                                                           : QStringLiteral("INTLI1");
+    const QString name = m_data->IntelliPan == ipHorizontal ? QStringLiteral("INTLI2")
+                         : m_data->IntelliPan == ipVertical ? QStringLiteral("INTLI3")
+                                                            : QStringLiteral("INTLI1");
     QImage mark = GridResources::Bitmap(name).convertToFormat(QImage::Format_ARGB32);
     if (mark.isNull())
         return;
@@ -155,16 +155,16 @@ void TExtStringGrid::drawPanOrigin(QPainter& painter) {
                 line[x] = qRgb(255, 255, 255);
     }
     painter.setClipping(false);
-    painter.drawImage(panOrigin_ - QPoint(mark.width() / 2, mark.height() / 2), mark);
+    painter.drawImage(m_panOrigin - QPoint(mark.width() / 2, mark.height() / 2), mark);
 }
 
 // Tiles of the background picture start at the first normal cell and scroll with the cells.
 void TExtStringGrid::computeTileOffsets(const std::vector<Span>& cols,
                                         const std::vector<Span>& rows) {
-    tileOffsetX_.clear();
-    tileOffsetY_.clear();
-    const QImage& picture = data_->BackGround.Bitmap;
-    if (picture.isNull() || data_->BackGround.Display != bdTile)
+    m_tileOffsetX.clear();
+    m_tileOffsetY.clear();
+    const QImage& picture = m_data->BackGround.Bitmap;
+    if (picture.isNull() || m_data->BackGround.Display != bdTile)
         return;
     auto offsets = [](const std::vector<Span>& spans, int firstNormal, int period,
                       const std::function<int(int)>& size, std::map<int, int>& out) {
@@ -179,11 +179,11 @@ void TExtStringGrid::computeTileOffsets(const std::vector<Span>& cols,
         }
     };
     offsets(
-        cols, data_->FixedCols(), picture.width(), [this](int c) { return data_->ColWidths(c); },
-        tileOffsetX_);
+        cols, m_data->FixedCols(), picture.width(), [this](int c) { return m_data->ColWidths(c); },
+        m_tileOffsetX);
     offsets(
-        rows, data_->FixedRows(), picture.height(), [this](int r) { return data_->RowHeights(r); },
-        tileOffsetY_);
+        rows, m_data->FixedRows(), picture.height(),
+        [this](int r) { return m_data->RowHeights(r); }, m_tileOffsetY);
 }
 
 // A 2-pixel black frame along the edges of the selection.
@@ -218,7 +218,7 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
     // edges, footer rows (the line above), and fixed cells among the normal ones (the line
     // left of them).
     std::vector<std::pair<QRect, uint8_t>> outerLines;
-    const int firstFooter = data_->RowCount() - data_->FixedFooters();
+    const int firstFooter = m_data->RowCount() - m_data->FixedFooters();
     // The lines of neighbouring cells in one colour are drawn as one rectangle: a column's
     // vertical line down all its rows, a row's horizontal line across all its columns. Lines
     // of different cells never overlap, so the order of drawing does not matter.
@@ -252,19 +252,19 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
         for (size_t i = 0; i < cols.size(); ++i) {
             const Span& c = cols[i];
             const bool zone = isFixedZone(c.index, r.index);
-            const bool fixed = zone || data_->IsFixed(data_->DataColumnIndex(c.index), r.index);
+            const bool fixed = zone || m_data->IsFixed(m_data->DataColumnIndex(c.index), r.index);
             if (fixed) {
-                const bool footer = data_->FixedFooters() > 0 && r.index >= firstFooter;
+                const bool footer = m_data->FixedFooters() > 0 && r.index >= firstFooter;
                 uint8_t sides = 0;
-                if ((options_ & goFixedVertLine) && (!ctl3D_ || !zone))
+                if ((m_options & goFixedVertLine) && (!m_ctl3D || !zone))
                     sides |= cbLeft;
-                if ((options_ & goFixedHorzLine) && (!ctl3D_ || footer))
+                if ((m_options & goFixedHorzLine) && (!m_ctl3D || footer))
                     sides |= cbTop;
                 if (sides)
                     outerLines.push_back({QRect(c.start, r.start, c.size, r.size), sides});
             }
-            const bool vertical = options_ & (fixed ? goFixedVertLine : goVertLine);
-            const bool horizontal = options_ & (fixed ? goFixedHorzLine : goHorzLine);
+            const bool vertical = m_options & (fixed ? goFixedVertLine : goVertLine);
+            const bool horizontal = m_options & (fixed ? goFixedHorzLine : goHorzLine);
             if (vertical)
                 extend(verticalLines[i],
                        QRect(c.start + c.size, r.start, lineWidth(), r.size + lineWidth()), fixed,
@@ -298,13 +298,13 @@ void TExtStringGrid::drawGridLines(QPainter& painter, const std::vector<Span>& c
 void TExtStringGrid::drawFixedEdges(TCanvas& canvas, const TRect& rect, bool sunken) {
     const TColor light = sunken ? RGBColor(128, 128, 128) : clWhite;
     const TColor shadow = sunken ? clWhite : RGBColor(128, 128, 128);
-    if (options_ & goFixedVertLine) {
+    if (m_options & goFixedVertLine) {
         canvas.setPenColor(light);
         canvas.line(rect.left, rect.top, rect.left, rect.bottom);
         canvas.setPenColor(shadow);
         canvas.line(rect.right - 1, rect.top, rect.right - 1, rect.bottom);
     }
-    if (options_ & goFixedHorzLine) {
+    if (m_options & goFixedHorzLine) {
         canvas.setPenColor(light);
         canvas.line(rect.left, rect.top, rect.right - 1, rect.top);
         canvas.setPenColor(shadow);
@@ -313,29 +313,29 @@ void TExtStringGrid::drawFixedEdges(TCanvas& canvas, const TRect& rect, bool sun
     canvas.setPenColor(clBlack);
 }
 
-void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TRect& rect,
+void TExtStringGrid::drawCell(PainterCanvas& canvas, int col, int row, const TRect& rect,
                               TGridDrawState state) {
-    const int realCol = data_->DataColumnIndex(col);
-    QFont font = isFixedZone(col, row) ? data_->FixedFont : this->font();
-    TColor brush = color_;
+    const int realCol = m_data->DataColumnIndex(col);
+    QFont font = isFixedZone(col, row) ? m_data->FixedFont : this->font();
+    TColor brush = m_color;
     if (state & gdFixed)
-        brush = fixedColor_;
-    else if ((state & gdSelected) && (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
+        brush = m_fixedColor;
+    else if ((state & gdSelected) && (!(state & gdFocused) || (m_options & goDrawFocusSelected)))
         brush = clHighlight;
 
     const bool drawText = showsCellText(realCol, row);
-    if (data_->IsFixed(realCol, row)) {
-        brush = fixedColor_;
+    if (m_data->IsFixed(realCol, row)) {
+        brush = m_fixedColor;
         state = gdFixed;
     }
-    TColor textColor = fontColor_;
+    TColor textColor = m_fontColor;
     if ((state & gdSelected) && !(state & gdFixed) &&
-        (!(state & gdFocused) || (options_ & goDrawFocusSelected)))
+        (!(state & gdFocused) || (m_options & goDrawFocusSelected)))
         textColor = clHighlightText;
     // Colour handlers run while painting: they may change only the brush, the font and the
     // text colour.
-    data_->GetCellColor(realCol, row, state, brush, font, textColor);
-    if ((state & gdSelected) && !(state & gdFocused) && data_->SelectionColor == clNone)
+    m_data->GetCellColor(realCol, row, state, brush, font, textColor);
+    if ((state & gdSelected) && !(state & gdFocused) && m_data->SelectionColor == clNone)
         brush = clHighlight;
 
     canvas.setFont({font, textColor, 0});
@@ -343,14 +343,14 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
 
     int textWidth = 0;
     int textHeight = 0;
-    if (defaultDrawing_)
+    if (m_defaultDrawing)
         drawCellText(canvas, col, realCol, row, rect, state, brush, drawText, textWidth,
                      textHeight);
 
     // Borders chosen by the border handler.
-    TGridPen pen;
+    GridPen pen;
     TCellBorders borders = 0;
-    data_->GetCellBorder(realCol, row, pen, borders);
+    m_data->GetCellBorder(realCol, row, pen, borders);
     if (borders) {
         canvas.setPenColor(pen.Color);
         canvas.setPenWidth(pen.Width);
@@ -367,92 +367,93 @@ void TExtStringGrid::drawCell(TPainterCanvas& canvas, int col, int row, const TR
         canvas.setPenWidth(1);
         canvas.setPenColor(clBlack);
     }
-    if ((state & gdFixed) && ctl3D_)
-        drawFixedEdges(canvas, rect, QPoint(col, row) == pressedFixed_);
-    if (data_->GetCellGraphic(realCol, row))
+    if ((state & gdFixed) && m_ctl3D)
+        drawFixedEdges(canvas, rect, QPoint(col, row) == m_pressedFixed);
+    if (m_data->GetCellGraphic(realCol, row))
         drawCellGraphic(canvas, realCol, row, rect, textWidth, textHeight,
-                        QPoint(col, row) == pressedButton_);
+                        QPoint(col, row) == m_pressedButton);
     if (OnDrawCell)
         OnDrawCell(realCol, row, rect.toQRect(), state, canvas.painter());
 }
 
-void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, int row,
+void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, int row,
                                   const TRect& rect, TGridDrawState state, TColor brush,
                                   bool drawText, int& textWidth, int& textHeight) {
-    TColor linkColor = data_->URLColor;
+    TColor linkColor = m_data->URLColor;
     TColor textColor = canvas.font().color;
     bool selected = state & gdSelected;
-    if (!selected && (options_ & goRowSelect) && data_->MouseActions.DisjunctRowSelect &&
-        realCol >= data_->FixedCols() && row < data_->RowCount() && data_->RowSelect(row))
+    if (!selected && (m_options & goRowSelect) && m_data->MouseActions.DisjunctRowSelect &&
+        realCol >= m_data->FixedCols() && row < m_data->RowCount() && m_data->RowSelect(row))
         selected = true;
-    if (selected && (state & gdFocused) && !(options_ & goDrawFocusSelected))
+    if (selected && (state & gdFocused) && !(m_options & goDrawFocusSelected))
         selected = false;
     if (selected) {
-        if (data_->SelectionColor != clNone)
-            brush = data_->SelectionColor;
-        if (data_->SelectionTextColor != clNone)
-            textColor = data_->SelectionTextColor;
-        linkColor = data_->SelectionTextColor;
-        if (!hasFocus() && !data_->ShowSelection) {
-            brush = color_;
-            textColor = fontColor_;
-            linkColor = data_->URLColor;
+        if (m_data->SelectionColor != clNone)
+            brush = m_data->SelectionColor;
+        if (m_data->SelectionTextColor != clNone)
+            textColor = m_data->SelectionTextColor;
+        linkColor = m_data->SelectionTextColor;
+        if (!hasFocus() && !m_data->ShowSelection) {
+            brush = m_color;
+            textColor = m_fontColor;
+            linkColor = m_data->URLColor;
         }
     }
-    TCanvasFont font = canvas.font();
+    CanvasFont font = canvas.font();
     // Disjunct row selection: a normal cell of a row outside the set looks unselected, unless
     // a plain press has just emptied the set (the pressed cell shows until the release).
-    if (data_->MouseActions.DisjunctRowSelect && !isFixedZone(col, row) && !data_->RowSelect(row) &&
-        !disjunctCleared_) {
-        brush = color_;
-        textColor = fontColor_;
-        data_->GetCellColor(realCol, row, state, brush, font.font, textColor);
+    if (m_data->MouseActions.DisjunctRowSelect && !isFixedZone(col, row) &&
+        !m_data->RowSelect(row) && !m_disjunctCleared) {
+        brush = m_color;
+        textColor = m_fontColor;
+        m_data->GetCellColor(realCol, row, state, brush, font.font, textColor);
     }
     font.color = textColor;
     canvas.setFont(font);
     canvas.setBrushColor(brush);
-    const QImage& picture = data_->BackGround.Bitmap;
+    const QImage& picture = m_data->BackGround.Bitmap;
     const bool selectedByState =
-        (state & gdSelected) && (!(state & gdFocused) || (options_ & goDrawFocusSelected));
-    if (picture.isNull() || (state & gdFixed) || (selectedByState && data_->ShowSelection)) {
+        (state & gdSelected) && (!(state & gdFocused) || (m_options & goDrawFocusSelected));
+    if (picture.isNull() || (state & gdFixed) || (selectedByState && m_data->ShowSelection)) {
         // The paint began by filling everything in the grid's colour: a cell of that colour
         // is filled already.
-        if (brush != color_)
+        if (brush != m_color)
             canvas.fillRect(rect);
-    } else if (data_->BackGround.Display == bdTile) {
-        const QPoint offset(tileOffsetX_.count(col) ? tileOffsetX_[col] : 0,
-                            tileOffsetY_.count(row) ? tileOffsetY_[row] : 0);
+    } else if (m_data->BackGround.Display == bdTile) {
+        const QPoint offset(m_tileOffsetX.count(col) ? m_tileOffsetX[col] : 0,
+                            m_tileOffsetY.count(row) ? m_tileOffsetY[row] : 0);
         canvas.painter().drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(picture), offset);
     } else {
-        canvas.painter().drawImage(QPoint(data_->BackGround.Left, data_->BackGround.Top), picture);
+        canvas.painter().drawImage(QPoint(m_data->BackGround.Left, m_data->BackGround.Top),
+                                   picture);
     }
     // Text is drawn on the cell's own fill: no second background behind each run.
     canvas.setBrushColor(clNone);
 
-    QString text = data_->Cells(realCol, row);
-    int kind = ExtUtil::DetectTextKind(text, data_->EnableHTML);
+    QString text = m_data->Cells(realCol, row);
+    int kind = ExtUtil::DetectTextKind(text, m_data->EnableHTML);
     if (kind == ExtUtil::tkFormula)
-        text = data_->GetCellDisplayText(realCol, row);
-    if (data_->IsPassword(realCol, row))
-        text = QString(text.size(), data_->PasswordChar);
+        text = m_data->GetCellDisplayText(realCol, row);
+    if (m_data->IsPassword(realCol, row))
+        text = QString(text.size(), m_data->PasswordChar);
 
     const bool sortMark =
-        data_->SortShow && row == 0 && data_->FixedRows() > 0 &&
-        (realCol == data_->SortColumn() || data_->SortIndexes.FindIndex(realCol) >= 0) &&
-        (realCol + 1 > data_->FixedCols() || data_->SortFixedCols);
+        m_data->SortShow && row == 0 && m_data->FixedRows() > 0 &&
+        (realCol == m_data->SortColumn() || m_data->SortIndexes.FindIndex(realCol) >= 0) &&
+        (realCol + 1 > m_data->FixedCols() || m_data->SortFixedCols);
 
     if (kind == ExtUtil::tkHtml) {
         if (text.contains(QStringLiteral("<BLINK"), Qt::CaseInsensitive))
-            blinkSeen_ = true;
-        THTMLDrawParams params;
+            m_blinkSeen = true;
+        HtmlDrawParams params;
         params.rect = {rect.left + 2, rect.top + 2, rect.right, rect.bottom};
-        params.images = images_;
-        params.blink = blink_;
+        params.images = m_images;
+        params.blink = m_blink;
         params.linkColor = linkColor;
-        THTMLDrawResult result;
+        HtmlDrawResult result;
         DrawHTMLText(canvas, text, params, result);
         if (sortMark) {
-            const QPoint at = SortMarkPosition(params.rect, taLeftJustify, data_->VAlignment(), 0);
+            const QPoint at = SortMarkPosition(params.rect, taLeftJustify, m_data->VAlignment(), 0);
             drawSortIndicator(canvas, realCol, params.rect.left + result.xSize + 8, at.y());
         }
         return;
@@ -472,35 +473,35 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
     if (sortMark)
         available -= 14;
 
-    const bool isUrl = data_->URLShow && ExtUtil::IsUrl(text);
+    const bool isUrl = m_data->URLShow && ExtUtil::IsUrl(text);
     if (isUrl) {
-        TCanvasFont linkFont = canvas.font();
+        CanvasFont linkFont = canvas.font();
         linkFont.font.setUnderline(true);
         linkFont.color = linkColor;
         canvas.setFont(linkFont);
-        if (!data_->URLFull)
+        if (!m_data->URLFull)
             ExtUtil::StripUrlProtocol(text);
     }
 
-    if (data_->WordWrap) {
-        THTMLDrawParams params;
+    if (m_data->WordWrap) {
+        HtmlDrawParams params;
         params.rect = {r.left - 1, r.top, r.right, r.bottom};
         params.literal = true;
         params.alignment = alignment;
-        THTMLDrawResult result;
+        HtmlDrawResult result;
         DrawHTMLText(canvas, text, params, result);
         return;
     }
     // One line, the usual case, needs no list of lines.
-    const QStringList lines = data_->Multilinecells ? splitCellLines(text) : QStringList();
+    const QStringList lines = m_data->Multilinecells ? splitCellLines(text) : QStringList();
     if (lines.size() <= 1) {
         const QString& only = lines.isEmpty() ? text : lines.front();
-        const QString line = enhTextSize_ ? FitCellText(canvas, only, available) : only;
+        const QString line = m_enhTextSize ? FitCellText(canvas, only, available) : only;
         // Vertical alignment applies to a single line only.
         int y = r.top;
-        if (data_->VAlignment() == vtaCenter)
+        if (m_data->VAlignment() == vtaCenter)
             y = r.top + (r.height() - textHeight) / 2;
-        else if (data_->VAlignment() == vtaBottom)
+        else if (m_data->VAlignment() == vtaBottom)
             y = r.bottom - textHeight;
         textWidth = drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
     } else {
@@ -513,7 +514,7 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
         }
     }
     if (sortMark) {
-        const QPoint at = SortMarkPosition(rect, alignment, data_->VAlignment(), textWidth);
+        const QPoint at = SortMarkPosition(rect, alignment, m_data->VAlignment(), textWidth);
         drawSortIndicator(canvas, realCol, at.x(), at.y());
     }
 }
@@ -521,7 +522,7 @@ void TExtStringGrid::drawCellText(TPainterCanvas& canvas, int col, int realCol, 
 bool TExtStringGrid::showsCellText(int realCol, int row) const {
     // The stored graphic, also while graphics are switched off: a hidden check box keeps its
     // text to itself too.
-    const TCellGraphic* stored = data_->Objects(realCol, row);
+    const TCellGraphic* stored = m_data->Objects(realCol, row);
     if (!stored)
         return true;
     // A radio group's items take the cell; the text of a group of index -1 is its choice.
@@ -530,16 +531,15 @@ bool TExtStringGrid::showsCellText(int realCol, int row) const {
     // A picture put in the place of a check box (a deleted message's mark) leaves the box's
     // word behind; that word is bookkeeping, not text to read.
     if (stored->Kind == ctImageList) {
-        const QString text = data_->Cells(realCol, row);
-        return text != data_->CheckTrue() && text != data_->CheckFalse();
+        const QString text = m_data->Cells(realCol, row);
+        return text != m_data->CheckTrue() && text != m_data->CheckFalse();
     }
     return true;
 }
 
-void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int row,
-                                     const TRect& rect, int textWidth, int textHeight,
-                                     bool pressed) {
-    const TCellGraphic* graphic = data_->GetCellGraphic(realCol, row);
+void TExtStringGrid::drawCellGraphic(PainterCanvas& canvas, int realCol, int row, const TRect& rect,
+                                     int textWidth, int textHeight, bool pressed) {
+    const TCellGraphic* graphic = m_data->GetCellGraphic(realCol, row);
     if (!graphic)
         return;
     if (graphic->Kind == ctRadioGroup) {
@@ -551,12 +551,12 @@ void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int ro
         return;
     }
     if (graphic->Kind == ctImageList) {
-        if (!images_)
+        if (!m_images)
             return;
-        const QImage image = images_->image(graphic->ImageIndex);
+        const QImage image = m_images->image(graphic->ImageIndex);
         if (image.isNull())
             return;
-        const QPoint at = ImagePosition(rect, *graphic, images_->width(), images_->height(),
+        const QPoint at = ImagePosition(rect, *graphic, m_images->width(), m_images->height(),
                                         cellAlignment(realCol, row), textWidth, textHeight);
         canvas.drawImage(at.x(), at.y(), image);
         return;
@@ -565,7 +565,7 @@ void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int ro
         return;
     const bool ownState = graphic->Kind == ctCheckBox;
     const bool ticked =
-        ownState ? graphic->State : data_->Cells(realCol, row) == data_->CheckTrue();
+        ownState ? graphic->State : m_data->Cells(realCol, row) == m_data->CheckTrue();
     const QPoint at =
         CheckBoxPosition(rect, cellAlignment(realCol, row), graphic->VAlign, ownState, textWidth);
     QStyleOptionButton option;
@@ -576,11 +576,11 @@ void TExtStringGrid::drawCellGraphic(TPainterCanvas& canvas, int realCol, int ro
 }
 
 void TExtStringGrid::drawSortIndicator(TCanvas& canvas, int realCol, int x, int y) {
-    if (data_->SortIndexShow) {
-        const int position = data_->SortIndexes.FindIndex(realCol);
+    if (m_data->SortIndexShow) {
+        const int position = m_data->SortIndexes.FindIndex(realCol);
         if (position < 0)
             return;
-        const bool descending = TSortIndexList::IsDescending(data_->SortIndexes.Items(position));
+        const bool descending = TSortIndexList::IsDescending(m_data->SortIndexes.Items(position));
         QPolygon triangle;
         if (!descending)
             triangle << QPoint(x - 6, y + 8) << QPoint(x + 6, y + 8) << QPoint(x, y - 4);
@@ -591,19 +591,19 @@ void TExtStringGrid::drawSortIndicator(TCanvas& canvas, int realCol, int x, int 
         canvas.setPenColor(clBlack);
         canvas.polygon(triangle);
         canvas.setBrushColor(clNone);
-        TCanvasFont number = canvas.font();
+        CanvasFont number = canvas.font();
         number.font.setPointSize(5);
         number.color = clBlack;
-        const TCanvasFont saved = canvas.font();
+        const CanvasFont saved = canvas.font();
         canvas.setFont(number);
         canvas.textOut(x - 2, y - 4, QString::number(position + 1));
         canvas.setFont(saved);
         canvas.setBrushColor(savedBrush);
         return;
     }
-    const bool ascending = data_->SortDirection() == sdAscending;
-    if (!data_->SortUpGlyph.isNull() && !data_->SortDownGlyph.isNull()) {
-        canvas.drawImage(x - 4, y - 4, ascending ? data_->SortUpGlyph : data_->SortDownGlyph);
+    const bool ascending = m_data->SortDirection() == sdAscending;
+    if (!m_data->SortUpGlyph.isNull() && !m_data->SortDownGlyph.isNull()) {
+        canvas.drawImage(x - 4, y - 4, ascending ? m_data->SortUpGlyph : m_data->SortDownGlyph);
         return;
     }
     const TColor grey = RGBColor(128, 128, 128);

@@ -34,19 +34,19 @@ void PrepareJob(QPrinter& printer, const TPrintsettings& settings) {
 } // namespace
 
 int TExtStringGrid::Print(QPrinter& printer) {
-    return PrintRect(printer, QRect(0, 0, data_->ColCount(), data_->RowCount()));
+    return PrintRect(printer, QRect(0, 0, m_data->ColCount(), m_data->RowCount()));
 }
 
 int TExtStringGrid::PrintPageCount(QPrinter& printer) {
-    PrepareJob(printer, data_->PrintSettings);
-    GridPrinter layout(*data_, images_, EventsOf(*this), PageSizeInUnits(printer));
-    return layout.countPages(QRect(0, 0, data_->ColCount(), data_->RowCount()));
+    PrepareJob(printer, m_data->PrintSettings);
+    GridPrinter layout(*m_data, m_images, EventsOf(*this), PageSizeInUnits(printer));
+    return layout.countPages(QRect(0, 0, m_data->ColCount(), m_data->RowCount()));
 }
 
 int TExtStringGrid::PrintRect(QPrinter& printer, const QRect& cells) {
     BusyCursor busy;
-    PrepareJob(printer, data_->PrintSettings);
-    GridPrinter layout(*data_, images_, EventsOf(*this), PageSizeInUnits(printer));
+    PrepareJob(printer, m_data->PrintSettings);
+    GridPrinter layout(*m_data, m_images, EventsOf(*this), PageSizeInUnits(printer));
     int fromPage = 0;
     int toPage = 0;
     int totalPages = 0;
@@ -89,7 +89,7 @@ void TExtStringGrid::PrintPreview(QWidget* parent) {
 
 bool TExtStringGrid::PrintWithDialog(QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
-    PrepareJob(printer, data_->PrintSettings);
+    PrepareJob(printer, m_data->PrintSettings);
     QPrintDialog dialog(&printer, parent ? parent : this);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -15,30 +15,30 @@
 // the grid is destroyed.
 void TExtStringGrid::watchWindow() {
     QWidget* top = window();
-    if (top == watchedWindow_)
+    if (top == m_watchedWindow)
         return;
-    if (watchedWindow_)
-        watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = top == this ? nullptr : top;
-    if (watchedWindow_) {
-        watchedWindowSize_ = watchedWindow_->size();
-        watchedWindow_->installEventFilter(this);
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top == this ? nullptr : top;
+    if (m_watchedWindow) {
+        m_watchedWindowSize = m_watchedWindow->size();
+        m_watchedWindow->installEventFilter(this);
     }
 }
 
 bool TExtStringGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::Resize)
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
         windowResized(static_cast<QResizeEvent*>(event)->size());
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TExtStringGrid::windowResized(const QSize& size) {
-    const QSize change = size - watchedWindowSize_;
-    watchedWindowSize_ = size;
+    const QSize change = size - m_watchedWindowSize;
+    m_watchedWindowSize = size;
     // A grid that a layout places follows the window already.
     QWidget* parent = parentWidget();
     const bool laidOut = parent && parent->layout() && parent->layout()->indexOf(this) >= 0;
-    if (data_->SizeWithForm && !laidOut && !change.isNull()) {
+    if (m_data->SizeWithForm && !laidOut && !change.isNull()) {
         const QSize next = this->size() + change;
         if (next.width() > 0 && next.height() > 0)
             resize(next);
@@ -49,20 +49,20 @@ void TExtStringGrid::windowResized(const QSize& size) {
 // --- scroll bars ----------------------------------------------------------------------------
 
 void TExtStringGrid::ApplyScrollStyle() {
-    if (data_->ScrollType == ssNormal && data_->ScrollColor == clNone) {
+    if (m_data->ScrollType == ssNormal && m_data->ScrollColor == clNone) {
         verticalScrollBar()->setStyleSheet(QString());
         horizontalScrollBar()->setStyleSheet(QString());
         return;
     }
-    const int width = std::clamp(data_->ScrollWidth, 4, 64);
+    const int width = std::clamp(m_data->ScrollWidth, 4, 64);
     QString bar;
-    if (data_->ScrollColor != clNone)
-        bar += QStringLiteral("background: %1;").arg(ColorToQColor(data_->ScrollColor).name());
+    if (m_data->ScrollColor != clNone)
+        bar += QStringLiteral("background: %1;").arg(ColorToQColor(m_data->ScrollColor).name());
     QString parts;
-    if (data_->ScrollType == ssFlat) {
+    if (m_data->ScrollType == ssFlat) {
         bar += QStringLiteral(" border: none;");
         parts = QStringLiteral("QScrollBar::handle { background: #a0a0a0; border: none; }");
-    } else if (data_->ScrollType == ssEncarta) {
+    } else if (m_data->ScrollType == ssEncarta) {
         bar += QStringLiteral(" border: 1px solid #808080;");
         parts = QStringLiteral(
             "QScrollBar::handle { background: #c8c8c8; border: 1px solid #606060; }");
@@ -80,22 +80,22 @@ void TExtStringGrid::ApplyScrollStyle() {
 }
 
 void TExtStringGrid::SetScrollType(TScrollType type) {
-    data_->ScrollType = type;
+    m_data->ScrollType = type;
     ApplyScrollStyle();
 }
 
 void TExtStringGrid::SetScrollColor(TColor color) {
-    data_->ScrollColor = color;
+    m_data->ScrollColor = color;
     ApplyScrollStyle();
 }
 
 void TExtStringGrid::SetScrollWidth(int width) {
-    data_->ScrollWidth = width;
+    m_data->ScrollWidth = width;
     ApplyScrollStyle();
 }
 
 void TExtStringGrid::SetScrollProportional(bool on) {
-    data_->ScrollProportional = on;
+    m_data->ScrollProportional = on;
     if (on) {
         ApplyScrollStyle();
         return;
@@ -107,12 +107,12 @@ void TExtStringGrid::SetScrollProportional(bool on) {
 // --- drawing switches -----------------------------------------------------------------------
 
 void TExtStringGrid::SetCtl3D(bool on) {
-    ctl3D_ = on;
+    m_ctl3D = on;
     viewport()->update();
 }
 
 void TExtStringGrid::SetDefaultDrawing(bool on) {
-    defaultDrawing_ = on;
+    m_defaultDrawing = on;
     viewport()->update();
 }
 
@@ -129,10 +129,10 @@ void TExtStringGrid::RepaintRect(const QRect& cells) {
 // --- the tick -------------------------------------------------------------------------------
 
 void TExtStringGrid::updateTickTimer() {
-    const bool hovering = data_->Hovering && viewport()->underMouse();
-    const bool needed = blinkSeen_ || panning_ || hovering;
-    if (needed && !tickTimer_->isActive())
-        tickTimer_->start();
-    else if (!needed && tickTimer_->isActive())
-        tickTimer_->stop();
+    const bool hovering = m_data->Hovering && viewport()->underMouse();
+    const bool needed = m_blinkSeen || m_panning || hovering;
+    if (needed && !m_tickTimer->isActive())
+        m_tickTimer->start();
+    else if (!needed && m_tickTimer->isActive())
+        m_tickTimer->stop();
 }

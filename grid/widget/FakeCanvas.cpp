@@ -12,103 +12,103 @@ int pointSizeOf(const QFont& font) {
 
 } // namespace
 
-TFakeCanvas::TFakeCanvas() {
-    TCanvasFont initial;
+FakeCanvas::FakeCanvas() {
+    CanvasFont initial;
     initial.font = QFont(QStringLiteral("Fake"));
     initial.font.setPointSize(10);
     setFont(initial);
 }
 
-int TFakeCanvas::charWidth(const QFont& font) {
+int FakeCanvas::charWidth(const QFont& font) {
     const int w = pointSizeOf(font) * 6 / 10;
     return (w < 1 ? 1 : w) + (font.bold() ? 1 : 0);
 }
 
-int TFakeCanvas::lineHeight(const QFont& font) {
+int FakeCanvas::lineHeight(const QFont& font) {
     return pointSizeOf(font) * 3 / 2 + 1;
 }
 
-int TFakeCanvas::textWidth(const QString& text) {
+int FakeCanvas::textWidth(const QString& text) {
     return int(text.size()) * charWidth(font().font);
 }
 
-int TFakeCanvas::textHeight(const QString&) {
+int FakeCanvas::textHeight(const QString&) {
     return lineHeight(font().font);
 }
 
-void TFakeCanvas::record(TCanvasOp op) {
-    if (!recording_)
+void FakeCanvas::record(CanvasOp op) {
+    if (!m_recording)
         return;
     op.font = font();
     op.brush = brushColor();
     op.pen = penColor();
-    ops_.push_back(std::move(op));
+    m_ops.push_back(std::move(op));
 }
 
-void TFakeCanvas::textOut(int x, int y, const QString& text) {
-    TCanvasOp op;
-    op.kind = TCanvasOp::Text;
+void FakeCanvas::textOut(int x, int y, const QString& text) {
+    CanvasOp op;
+    op.kind = CanvasOp::Text;
     op.rect = {x, y, x + textWidth(text), y + textHeight(text)};
     op.text = text;
     record(std::move(op));
 }
 
-void TFakeCanvas::fillRect(const TRect& rect) {
+void FakeCanvas::fillRect(const TRect& rect) {
     if (brushColor() == clNone)
         return;
-    TCanvasOp op;
-    op.kind = TCanvasOp::Fill;
+    CanvasOp op;
+    op.kind = CanvasOp::Fill;
     op.rect = rect;
     record(std::move(op));
 }
 
-void TFakeCanvas::line(int x1, int y1, int x2, int y2) {
-    TCanvasOp op;
-    op.kind = TCanvasOp::Line;
+void FakeCanvas::line(int x1, int y1, int x2, int y2) {
+    CanvasOp op;
+    op.kind = CanvasOp::Line;
     op.rect = {x1, y1, x2, y2};
     record(std::move(op));
 }
 
-void TFakeCanvas::polygon(const QPolygon& points) {
-    TCanvasOp op;
-    op.kind = TCanvasOp::Polygon;
+void FakeCanvas::polygon(const QPolygon& points) {
+    CanvasOp op;
+    op.kind = CanvasOp::Polygon;
     op.rect = TRect::fromQRect(points.boundingRect());
     record(std::move(op));
 }
 
-void TFakeCanvas::drawImage(int x, int y, const QImage& image) {
-    TCanvasOp op;
-    op.kind = TCanvasOp::Image;
+void FakeCanvas::drawImage(int x, int y, const QImage& image) {
+    CanvasOp op;
+    op.kind = CanvasOp::Image;
     op.rect = {x, y, x + image.width(), y + image.height()};
     record(std::move(op));
 }
 
-void TFakeCanvas::stretchImage(const TRect& target, const QImage&) {
-    TCanvasOp op;
-    op.kind = TCanvasOp::StretchImage;
+void FakeCanvas::stretchImage(const TRect& target, const QImage&) {
+    CanvasOp op;
+    op.kind = CanvasOp::StretchImage;
     op.rect = target;
     record(std::move(op));
 }
 
-void TFakeCanvas::tileImage(const TRect& rect, const QImage&) {
-    TCanvasOp op;
-    op.kind = TCanvasOp::TileImage;
+void FakeCanvas::tileImage(const TRect& rect, const QImage&) {
+    CanvasOp op;
+    op.kind = CanvasOp::TileImage;
     op.rect = rect;
     record(std::move(op));
 }
 
-std::vector<TCanvasOp> TFakeCanvas::texts() const {
-    std::vector<TCanvasOp> result;
-    for (const TCanvasOp& op : ops_)
-        if (op.kind == TCanvasOp::Text)
+std::vector<CanvasOp> FakeCanvas::texts() const {
+    std::vector<CanvasOp> result;
+    for (const CanvasOp& op : m_ops)
+        if (op.kind == CanvasOp::Text)
             result.push_back(op);
     return result;
 }
 
-QString TFakeCanvas::drawnText() const {
+QString FakeCanvas::drawnText() const {
     QString result;
-    for (const TCanvasOp& op : ops_)
-        if (op.kind == TCanvasOp::Text)
+    for (const CanvasOp& op : m_ops)
+        if (op.kind == CanvasOp::Text)
             result += op.text;
     return result;
 }

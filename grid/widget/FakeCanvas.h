@@ -7,19 +7,19 @@
 
 #include <vector>
 
-struct TCanvasOp {
+struct CanvasOp {
     enum Kind { Text, Fill, Line, Polygon, Image, StretchImage, TileImage };
     Kind kind = Text;
     TRect rect; // text: its box; line: (x1, y1, x2, y2)
     QString text;
-    TCanvasFont font;
+    CanvasFont font;
     TColor brush = clNone;
     TColor pen = clBlack;
 };
 
-class TFakeCanvas : public TCanvas {
+class FakeCanvas : public TCanvas {
 public:
-    TFakeCanvas();
+    FakeCanvas();
 
     int textWidth(const QString& text) override;
     int textHeight(const QString& text) override;
@@ -34,17 +34,17 @@ public:
     static int charWidth(const QFont& font);
     static int lineHeight(const QFont& font);
 
-    const std::vector<TCanvasOp>& ops() const { return ops_; }
-    std::vector<TCanvasOp> texts() const;
+    const std::vector<CanvasOp>& ops() const { return m_ops; }
+    std::vector<CanvasOp> texts() const;
     // Every drawn text joined, in drawing order.
     QString drawnText() const;
-    void clear() { ops_.clear(); }
+    void clear() { m_ops.clear(); }
     // Recording can be switched off where only the metrics matter (fuzzing, benchmarks).
-    void setRecording(bool on) { recording_ = on; }
+    void setRecording(bool on) { m_recording = on; }
 
 private:
-    void record(TCanvasOp op);
+    void record(CanvasOp op);
 
-    std::vector<TCanvasOp> ops_;
-    bool recording_ = true;
+    std::vector<CanvasOp> m_ops;
+    bool m_recording = true;
 };

@@ -11,7 +11,7 @@ namespace GridClipboardText {
 
 namespace {
 
-bool IsFixedZone(const TExtGridData& grid, int col, int row) {
+bool IsFixedZone(const ExtGridData& grid, int col, int row) {
     return col < grid.FixedCols() || row < grid.FixedRows();
 }
 
@@ -21,7 +21,7 @@ bool NeedsQuoting(const QString& text) {
            text.contains(ExtUtil::LF);
 }
 
-QString CellClipText(TExtGridData& grid, int realCol, int row, CopyFor use) {
+QString CellClipText(ExtGridData& grid, int realCol, int row, CopyFor use) {
     if (grid.IsPassword(realCol, row))
         return {};
     QString text = grid.Cells(realCol, row);
@@ -37,7 +37,7 @@ QString CellClipText(TExtGridData& grid, int realCol, int row, CopyFor use) {
 
 } // namespace
 
-QString CellsToText(TExtGridData& grid, const QRect& cells, CopyFor use) {
+QString CellsToText(ExtGridData& grid, const QRect& cells, CopyFor use) {
     QString out;
     for (int row = cells.top(); row <= cells.bottom(); ++row) {
         if (row > cells.top())
@@ -122,7 +122,7 @@ QList<QStringList> SplitPastedText(QStringView text, bool unquote) {
     return rows;
 }
 
-PasteResult PasteText(TExtGridData& grid, int col, int row, QStringView text) {
+PasteResult PasteText(ExtGridData& grid, int col, int row, QStringView text) {
     PasteResult result;
     const QList<QStringList> rows = SplitPastedText(text, grid.QuoteMultilineClipboard);
     int widest = 0;
@@ -142,7 +142,7 @@ PasteResult PasteText(TExtGridData& grid, int col, int row, QStringView text) {
         return refuse(QStringLiteral("no cell to paste at"));
     const int lastCol = col + widest - 1;
     const int lastRow = row + int(rows.size()) - 1;
-    if (lastCol >= TExtGridData::MaxColCount || lastRow >= TExtGridData::MaxRowCount)
+    if (lastCol >= ExtGridData::MaxColCount || lastRow >= ExtGridData::MaxRowCount)
         return refuse(QStringLiteral("the text does not fit the grid"));
 
     grid.BeginUpdate();
@@ -212,7 +212,7 @@ std::optional<DateSeed> ParseDateTime(const QString& text) {
 
 } // namespace
 
-int SmartFill(TExtGridData& grid, const QRect& selection, int pastedFields) {
+int SmartFill(ExtGridData& grid, const QRect& selection, int pastedFields) {
     if (!grid.Editing() || selection.width() * qint64(selection.height()) <= 1)
         return 0;
     const int left = selection.left();
@@ -224,7 +224,7 @@ int SmartFill(TExtGridData& grid, const QRect& selection, int pastedFields) {
     int written = 0;
     grid.BeginUpdate();
     struct End {
-        TExtGridData& g;
+        ExtGridData& g;
         ~End() { g.EndUpdate(); }
     } end{grid};
 

@@ -23,7 +23,7 @@ enum class CopyFor {
 // marks, its own marks doubled and each CR LF written as LF, as spreadsheets write it; the
 // grid's own paste then gives back the same cells (a lone CR or LF comes back as CR LF).
 // Without it every cell goes as it is.
-QString CellsToText(TExtGridData& grid, const QRect& cells, CopyFor use);
+QString CellsToText(ExtGridData& grid, const QRect& cells, CopyFor use);
 
 // Splits a pasted text into rows of fields. Lines end at CR LF, CR or LF; a text ending in a
 // line break has one more, empty, row. Only with `unquote` (the grid's QuoteMultilineClipboard)
@@ -45,12 +45,12 @@ struct PasteResult {
 // cell, or a field longer than MaxEditLength, keeps its text, and the paste goes on. A paste
 // that writes nothing leaves the counts as they were. Refused as a whole when the grid is not
 // editable or the text does not fit the grid's largest counts.
-PasteResult PasteText(TExtGridData& grid, int col, int row, QStringView text);
+PasteResult PasteText(ExtGridData& grid, int col, int row, QStringView text);
 
 // The series or copy that smart pasting puts into the selection after `pastedFields` fields
 // were pasted at its top-left cell; cells that are not editable keep their text. Both seeds of
 // a series are read before anything is written: seeds that are no dates, times or numbers
 // fill nothing. Returns the number of cells written.
-int SmartFill(TExtGridData& grid, const QRect& selection, int pastedFields);
+int SmartFill(ExtGridData& grid, const QRect& selection, int pastedFields);
 
 } // namespace GridClipboardText

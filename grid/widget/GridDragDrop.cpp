@@ -30,20 +30,20 @@ std::unique_ptr<QMimeData> MakeDragData(const QString& text, const QString& rtf)
 
 // --- drag source and drop events -------------------------------------------------------------
 
-TGridDragDrop::TGridDragDrop(TGridEditing& editing) : QObject(&editing), editing_(editing) {
-    editing_.Grid().viewport()->setAcceptDrops(true);
+GridDragDrop::GridDragDrop(GridEditing& editing) : QObject(&editing), m_editing(editing) {
+    m_editing.Grid().viewport()->setAcceptDrops(true);
     StartDrag = [this](std::unique_ptr<QMimeData> data) {
-        auto* drag = new QDrag(editing_.Grid().viewport());
+        auto* drag = new QDrag(m_editing.Grid().viewport());
         drag->setMimeData(data.release());
         return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     };
 }
 
-TGridDragDrop::~TGridDragDrop() = default;
+GridDragDrop::~GridDragDrop() = default;
 
-bool TGridDragDrop::Press(QMouseEvent* event) {
-    TExtStringGrid& grid = editing_.Grid();
-    pressCell_ = QPoint(-1, -1);
+bool GridDragDrop::Press(QMouseEvent* event) {
+    TExtStringGrid& grid = m_editing.Grid();
+    m_pressCell = QPoint(-1, -1);
     if (!grid.Data().OleDropSource)
         return false;
     const QPoint pos = event->position().toPoint();
@@ -55,24 +55,24 @@ bool TGridDragDrop::Press(QMouseEvent* event) {
                             pos.y() - r.top() < 2 || r.bottom() - pos.y() < 2;
     if (!nearBorder)
         return false;
-    pressCell_ = cell;
-    pressPos_ = pos;
+    m_pressCell = cell;
+    m_pressPos = pos;
     return true;
 }
 
-bool TGridDragDrop::Move(QMouseEvent* event) {
-    if (pressCell_.x() < 0)
+bool GridDragDrop::Move(QMouseEvent* event) {
+    if (m_pressCell.x() < 0)
         return false;
     if (!(event->buttons() & Qt::LeftButton)) {
-        pressCell_ = QPoint(-1, -1);
+        m_pressCell = QPoint(-1, -1);
         return false;
     }
     const QPoint pos = event->position().toPoint();
-    if ((pos - pressPos_).manhattanLength() < QApplication::startDragDistance())
+    if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return true;
-    const QPoint cell = pressCell_;
-    pressCell_ = QPoint(-1, -1);
-    TExtGridData& d = editing_.Data();
+    const QPoint cell = m_pressCell;
+    m_pressCell = QPoint(-1, -1);
+    ExtGridData& d = m_editing.Data();
     const int realCol = d.DataColumnIndex(cell.x());
     const QString cellText = d.Cells(realCol, cell.y());
     bool allow = true;
@@ -83,27 +83,27 @@ bool TGridDragDrop::Move(QMouseEvent* event) {
     // RTF goes along only from a cell that holds it, and never from a password cell.
     const bool rtfCell = ExtUtil::DetectTextKind(cellText, false) == ExtUtil::tkRichText &&
                          !d.IsPassword(realCol, cell.y());
-    StartDrag(MakeDragData(editing_.Grid().SelectionToText(), rtfCell ? cellText : QString()));
+    StartDrag(MakeDragData(m_editing.Grid().SelectionToText(), rtfCell ? cellText : QString()));
     return true;
 }
 
-bool TGridDragDrop::Release(QMouseEvent* event) {
-    if (pressCell_.x() < 0)
+bool GridDragDrop::Release(QMouseEvent* event) {
+    if (m_pressCell.x() < 0)
         return false;
     // No drag came of the press: it acts as a plain click on its cell.
-    pressCell_ = QPoint(-1, -1);
-    TExtStringGrid& grid = editing_.Grid();
+    m_pressCell = QPoint(-1, -1);
+    TExtStringGrid& grid = m_editing.Grid();
     const QPoint cell = grid.CellFromPoint(event->position().toPoint());
     if (cell.x() >= 0)
         grid.SelectCell(cell.x(), cell.y());
     return false;
 }
 
-bool TGridDragDrop::DropEvent(QEvent* event) {
+bool GridDragDrop::DropEvent(QEvent* event) {
     if (event->type() == QEvent::DragLeave)
         return true;
     auto* drop = static_cast<QDropEvent*>(event);
-    TExtStringGrid& grid = editing_.Grid();
+    TExtStringGrid& grid = m_editing.Grid();
     if (!grid.Data().OleDropTarget || !drop->mimeData() || !grid.CanDrop(*drop->mimeData())) {
         drop->ignore();
         return true;

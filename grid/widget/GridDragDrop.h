@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-class TGridEditing;
+class GridEditing;
 class QMouseEvent;
 
 // The MIME types under which rich text travels.
@@ -24,11 +24,11 @@ QString RtfOfMimeData(const QMimeData& mime);
 // The data of a drag: the text, and the RTF under its types when it is not empty.
 std::unique_ptr<QMimeData> MakeDragData(const QString& text, const QString& rtf);
 
-class TGridDragDrop : public QObject {
+class GridDragDrop : public QObject {
     Q_OBJECT
 public:
-    explicit TGridDragDrop(TGridEditing& editing);
-    ~TGridDragDrop() override;
+    explicit GridDragDrop(GridEditing& editing);
+    ~GridDragDrop() override;
 
     // Before a drag starts (row, real column, the pressed cell's text); clearing allow stops it.
     std::function<void(int row, int col, const QString& data, bool& allow)> OnOleDrag;
@@ -42,7 +42,7 @@ public:
     bool DropEvent(QEvent* event);
 
 private:
-    TGridEditing& editing_;
-    QPoint pressPos_;
-    QPoint pressCell_{-1, -1};
+    GridEditing& m_editing;
+    QPoint m_pressPos;
+    QPoint m_pressCell{-1, -1};
 };

@@ -9,55 +9,55 @@ namespace {
 constexpr int kScrollIntervalMs = 60;
 } // namespace
 
-TGridEdgeScroller::TGridEdgeScroller(TExtStringGrid& grid, QObject* parent)
-    : QObject(parent), grid_(grid) {
-    timer_ = new QTimer(this);
-    timer_->setInterval(kScrollIntervalMs);
-    connect(timer_, &QTimer::timeout, this, &TGridEdgeScroller::step);
+GridEdgeScroller::GridEdgeScroller(TExtStringGrid& grid, QObject* parent)
+    : QObject(parent), m_grid(grid) {
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kScrollIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &GridEdgeScroller::step);
 }
 
-void TGridEdgeScroller::SetAxes(bool columns, bool rows) {
-    columns_ = columns;
-    rows_ = rows;
+void GridEdgeScroller::SetAxes(bool columns, bool rows) {
+    m_columns = columns;
+    m_rows = rows;
 }
 
-bool TGridEdgeScroller::Scrolling() const {
-    return timer_->isActive();
+bool GridEdgeScroller::Scrolling() const {
+    return m_timer->isActive();
 }
 
-void TGridEdgeScroller::Follow(const QPoint& pos) {
-    pos_ = pos;
+void GridEdgeScroller::Follow(const QPoint& pos) {
+    m_pos = pos;
     if (directions(pos).isNull())
-        timer_->stop();
-    else if (!timer_->isActive())
-        timer_->start();
+        m_timer->stop();
+    else if (!m_timer->isActive())
+        m_timer->start();
 }
 
-void TGridEdgeScroller::Stop() {
-    timer_->stop();
+void GridEdgeScroller::Stop() {
+    m_timer->stop();
 }
 
-QPoint TGridEdgeScroller::directions(const QPoint& pos) const {
-    const QRect area = grid_.ScrollingArea();
+QPoint GridEdgeScroller::directions(const QPoint& pos) const {
+    const QRect area = m_grid.ScrollingArea();
     if (area.isEmpty())
         return {};
     auto along = [](int at, int low, int high) { return at < low ? -1 : (at > high ? 1 : 0); };
-    return QPoint(columns_ ? along(pos.x(), area.left(), area.right()) : 0,
-                  rows_ ? along(pos.y(), area.top(), area.bottom()) : 0);
+    return QPoint(m_columns ? along(pos.x(), area.left(), area.right()) : 0,
+                  m_rows ? along(pos.y(), area.top(), area.bottom()) : 0);
 }
 
-void TGridEdgeScroller::step() {
-    const QPoint d = directions(pos_);
+void GridEdgeScroller::step() {
+    const QPoint d = directions(m_pos);
     if (d.isNull()) {
-        timer_->stop();
+        m_timer->stop();
         return;
     }
-    const QPoint before(grid_.LeftCol(), grid_.TopRow());
+    const QPoint before(m_grid.LeftCol(), m_grid.TopRow());
     if (d.x() != 0)
-        grid_.SetLeftCol(before.x() + d.x());
+        m_grid.SetLeftCol(before.x() + d.x());
     if (d.y() != 0)
-        grid_.SetTopRow(before.y() + d.y());
+        m_grid.SetTopRow(before.y() + d.y());
     // At either end the grid stays put; the timer keeps watching until the mouse comes back.
-    if (QPoint(grid_.LeftCol(), grid_.TopRow()) != before && OnScrolled)
-        OnScrolled(pos_);
+    if (QPoint(m_grid.LeftCol(), m_grid.TopRow()) != before && OnScrolled)
+        OnScrolled(m_pos);
 }

@@ -10,10 +10,10 @@
 class TExtStringGrid;
 class QTimer;
 
-class TGridEdgeScroller : public QObject {
+class GridEdgeScroller : public QObject {
     Q_OBJECT
 public:
-    TGridEdgeScroller(TExtStringGrid& grid, QObject* parent);
+    GridEdgeScroller(TExtStringGrid& grid, QObject* parent);
     void SetAxes(bool columns, bool rows);
     // The mouse is at pos (viewport coordinates): scrolling starts or stops.
     void Follow(const QPoint& pos);
@@ -27,9 +27,9 @@ private:
     QPoint directions(const QPoint& pos) const;
     void step();
 
-    TExtStringGrid& grid_;
-    QTimer* timer_ = nullptr;
-    bool columns_ = true;
-    bool rows_ = true;
-    QPoint pos_;
+    TExtStringGrid& m_grid;
+    QTimer* m_timer = nullptr;
+    bool m_columns = true;
+    bool m_rows = true;
+    QPoint m_pos;
 };

@@ -31,7 +31,7 @@ bool isSpinType(TEditorType t) {
     return t == etSpinEdit || t == etFloatSpin || t == etTimeSpin || t == etDateSpin;
 }
 
-QDateTime cellDateTime(TExtGridData& data, int realCol, int row, bool time) {
+QDateTime cellDateTime(ExtGridData& data, int realCol, int row, bool time) {
     const QString text = data.Cells(realCol, row).trimmed();
     if (time) {
         // The time spin writes the locale's form; the picker and older cells "HH:mm:ss".
@@ -53,105 +53,105 @@ QDateTime cellDateTime(TExtGridData& data, int realCol, int row, bool time) {
 
 } // namespace
 
-TGridEditing::TGridEditing(TExtStringGrid& grid)
-    : QObject(&grid), grid_(grid), viewport_(grid.viewport()) {
-    grid_.installEventFilter(this);
-    viewport_->installEventFilter(this);
-    dragDrop_ = new TGridDragDrop(*this);
-    moveFeedback_ = new TGridMoveFeedback(grid);
-    moveFeedback_->OnScrolled = [this](const QPoint& pos) { showMoveArrows(pos); };
+GridEditing::GridEditing(TExtStringGrid& grid)
+    : QObject(&grid), m_grid(grid), m_viewport(grid.viewport()) {
+    m_grid.installEventFilter(this);
+    m_viewport->installEventFilter(this);
+    m_dragDrop = new GridDragDrop(*this);
+    m_moveFeedback = new GridMoveFeedback(grid);
+    m_moveFeedback->OnScrolled = [this](const QPoint& pos) { showMoveArrows(pos); };
 }
 
-TGridEditing::~TGridEditing() {
-    grid_.removeEventFilter(this);
-    viewport_->removeEventFilter(this);
-    delete moveFeedback_;
-    closing_ = true;
-    active_ = nullptr;
+GridEditing::~GridEditing() {
+    m_grid.removeEventFilter(this);
+    m_viewport->removeEventFilter(this);
+    delete m_moveFeedback;
+    m_closing = true;
+    m_active = nullptr;
     // The editors refer to this object: they go first.
-    delete textEditor_;
-    delete memo_;
-    delete spin_;
-    delete combo_;
-    delete date_;
-    delete check_;
-    delete editBtn_;
-    delete unit_;
-    delete button_;
+    delete m_textEditor;
+    delete m_memo;
+    delete m_spin;
+    delete m_combo;
+    delete m_date;
+    delete m_check;
+    delete m_editBtn;
+    delete m_unit;
+    delete m_button;
 }
 
-TExtGridData& TGridEditing::Data() const {
-    return grid_.Data();
+ExtGridData& GridEditing::Data() const {
+    return m_grid.Data();
 }
 
-int TGridEditing::CurrentDataCol() const {
-    return grid_.Data().CurrentDataColumn();
+int GridEditing::CurrentDataCol() const {
+    return m_grid.Data().CurrentDataColumn();
 }
 
 // --- editors ---------------------------------------------------------------------------------
 
-TExtInplaceEdit& TGridEditing::TextEditor() {
-    if (!textEditor_)
-        textEditor_ = new TExtInplaceEdit(*this, grid_.viewport());
-    return *textEditor_;
+TExtInplaceEdit& GridEditing::TextEditor() {
+    if (!m_textEditor)
+        m_textEditor = new TExtInplaceEdit(*this, m_grid.viewport());
+    return *m_textEditor;
 }
 
-TGridMemoEdit& TGridEditing::MemoEditor() {
-    if (!memo_)
-        memo_ = new TGridMemoEdit(*this, grid_.viewport());
-    return *memo_;
+GridMemoEdit& GridEditing::MemoEditor() {
+    if (!m_memo)
+        m_memo = new GridMemoEdit(*this, m_grid.viewport());
+    return *m_memo;
 }
 
-TGridSpin& TGridEditing::SpinEditor() {
-    if (!spin_)
-        spin_ = new TGridSpin(*this, grid_.viewport());
-    return *spin_;
+TGridSpin& GridEditing::SpinEditor() {
+    if (!m_spin)
+        m_spin = new TGridSpin(*this, m_grid.viewport());
+    return *m_spin;
 }
 
-TGridCombo& TGridEditing::ComboEditor() {
-    if (!combo_)
-        combo_ = new TGridCombo(*this, grid_.viewport());
-    return *combo_;
+TGridCombo& GridEditing::ComboEditor() {
+    if (!m_combo)
+        m_combo = new TGridCombo(*this, m_grid.viewport());
+    return *m_combo;
 }
 
-TGridDatePicker& TGridEditing::DateEditor() {
-    if (!date_)
-        date_ = new TGridDatePicker(*this, grid_.viewport());
-    return *date_;
+TGridDatePicker& GridEditing::DateEditor() {
+    if (!m_date)
+        m_date = new TGridDatePicker(*this, m_grid.viewport());
+    return *m_date;
 }
 
-TGridCheckBox& TGridEditing::CheckEditor() {
-    if (!check_)
-        check_ = new TGridCheckBox(*this, grid_.viewport());
-    return *check_;
+TGridCheckBox& GridEditing::CheckEditor() {
+    if (!m_check)
+        m_check = new TGridCheckBox(*this, m_grid.viewport());
+    return *m_check;
 }
 
-TGridEditBtn& TGridEditing::EditBtnEditor() {
-    if (!editBtn_)
-        editBtn_ = new TGridEditBtn(*this, grid_.viewport());
-    return *editBtn_;
+TGridEditBtn& GridEditing::EditBtnEditor() {
+    if (!m_editBtn)
+        m_editBtn = new TGridEditBtn(*this, m_grid.viewport());
+    return *m_editBtn;
 }
 
-TGridUnitEditBtn& TGridEditing::UnitEditor() {
-    if (!unit_)
-        unit_ = new TGridUnitEditBtn(*this, grid_.viewport());
-    return *unit_;
+TGridUnitEditBtn& GridEditing::UnitEditor() {
+    if (!m_unit)
+        m_unit = new TGridUnitEditBtn(*this, m_grid.viewport());
+    return *m_unit;
 }
 
-TGridButton& TGridEditing::ButtonEditor() {
-    if (!button_)
-        button_ = new TGridButton(*this, grid_.viewport());
-    return *button_;
+TGridButton& GridEditing::ButtonEditor() {
+    if (!m_button)
+        m_button = new TGridButton(*this, m_grid.viewport());
+    return *m_button;
 }
 
 // --- the edit --------------------------------------------------------------------------------
 
-bool TGridEditing::canEditCurrent() {
-    TExtGridData& d = Data();
-    if (!(grid_.Options() & TExtStringGrid::goEditing))
+bool GridEditing::canEditCurrent() {
+    ExtGridData& d = Data();
+    if (!(m_grid.Options() & TExtStringGrid::goEditing))
         return false;
-    const int col = grid_.Col();
-    const int row = grid_.Row();
+    const int col = m_grid.Col();
+    const int row = m_grid.Row();
     if (col < d.FixedCols() || row < d.FixedRows() || row >= d.RowCount() ||
         col >= d.ColCount() - d.FixedRightCols() || row >= d.RowCount() - d.FixedFooters())
         return false;
@@ -161,99 +161,99 @@ bool TGridEditing::canEditCurrent() {
     return d.IsEditable(realCol, row);
 }
 
-bool TGridEditing::ShowEditor(const QString& typed) {
-    if (active_)
+bool GridEditing::ShowEditor(const QString& typed) {
+    if (m_active)
         return true;
     if (!canEditCurrent())
         return false;
-    TExtGridData& d = Data();
+    ExtGridData& d = Data();
     const int realCol = CurrentDataCol();
-    const int row = grid_.Row();
+    const int row = m_grid.Row();
     TEditorType type = etText;
     d.GetCellEditor(realCol, row, type);
     if (type == etNone || type > etFloatEditButton)
         return false;
-    type_ = type;
+    m_type = type;
     SavedCellText = d.Cells(realCol, row);
-    undoable_ = false;
-    rememberedCell_ = QPoint(realCol, row);
-    rememberedText_ = SavedCellText;
+    m_undoable = false;
+    m_rememberedCell = QPoint(realCol, row);
+    m_rememberedText = SavedCellText;
     loadEditor();
-    grid_.MakeCellVisible(grid_.Col(), grid_.Row());
-    grid_.SetInplaceEditor(active_);
-    if (type_ == etButton)
-        active_->setGeometry(grid_.CellRect(grid_.Col(), grid_.Row()).adjusted(-1, -1, 1, 1));
-    active_->setFocus(Qt::OtherFocusReason);
-    const bool clicked = caretPending_;
-    if (caretPending_) {
-        caretPending_ = false;
-        QLineEdit* edit = qobject_cast<QLineEdit*>(active_);
-        if (!edit && active_ == combo_ && combo_->isEditable())
-            edit = combo_->lineEdit();
+    m_grid.MakeCellVisible(m_grid.Col(), m_grid.Row());
+    m_grid.SetInplaceEditor(m_active);
+    if (m_type == etButton)
+        m_active->setGeometry(m_grid.CellRect(m_grid.Col(), m_grid.Row()).adjusted(-1, -1, 1, 1));
+    m_active->setFocus(Qt::OtherFocusReason);
+    const bool clicked = m_caretPending;
+    if (m_caretPending) {
+        m_caretPending = false;
+        QLineEdit* edit = qobject_cast<QLineEdit*>(m_active);
+        if (!edit && m_active == m_combo && m_combo->isEditable())
+            edit = m_combo->lineEdit();
         if (edit)
             edit->setCursorPosition(
-                edit->cursorPositionAt(edit->mapFrom(grid_.viewport(), caretPoint_)));
-        else if (active_ == memo_)
-            memo_->setTextCursor(
-                memo_->cursorForPosition(memo_->viewport()->mapFrom(viewport_, caretPoint_)));
+                edit->cursorPositionAt(edit->mapFrom(m_grid.viewport(), m_caretPoint)));
+        else if (m_active == m_memo)
+            m_memo->setTextCursor(
+                m_memo->cursorForPosition(m_memo->viewport()->mapFrom(m_viewport, m_caretPoint)));
     }
-    if (active_ == textEditor_ && !textEditor_->Mask().IsEmpty() && !clicked &&
+    if (m_active == m_textEditor && !m_textEditor->Mask().IsEmpty() && !clicked &&
         d.Navigation.ImproveMaskSel)
-        textEditor_->setSelection(0, 1);
+        m_textEditor->setSelection(0, 1);
     if (!typed.isEmpty()) {
-        QWidget* target = qobject_cast<QLineEdit*>(active_);
-        if (!target && active_ == combo_ && combo_->isEditable())
-            target = combo_->lineEdit();
+        QWidget* target = qobject_cast<QLineEdit*>(m_active);
+        if (!target && m_active == m_combo && m_combo->isEditable())
+            target = m_combo->lineEdit();
         if (auto* edit = qobject_cast<QLineEdit*>(target))
             edit->selectAll();
-        if (active_ == memo_) {
-            memo_->selectAll();
-            target = memo_;
+        if (m_active == m_memo) {
+            m_memo->selectAll();
+            target = m_memo;
         }
         if (target) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
             QCoreApplication::sendEvent(target, &key);
         }
     }
-    if (type_ == etComboList || type_ == etComboEdit) {
+    if (m_type == etComboList || m_type == etComboEdit) {
         if (d.MouseActions.DirectComboDrop)
-            combo_->showPopup();
+            m_combo->showPopup();
     }
     return true;
 }
 
-void TGridEditing::loadEditor() {
-    TExtGridData& d = Data();
+void GridEditing::loadEditor() {
+    ExtGridData& d = Data();
     const int realCol = CurrentDataCol();
-    const int row = grid_.Row();
+    const int row = m_grid.Row();
     const QString cell = d.Cells(realCol, row);
-    if (isTextType(type_)) {
+    if (isTextType(m_type)) {
         QString mask;
         if (OnGetEditMask)
             OnGetEditMask(realCol, row, mask);
         TAlignment alignment = taLeftJustify;
         d.GetCellAlignment(realCol, row, alignment);
-        if (mask.isEmpty() && isMemoType(type_) && (d.WordWrap || d.Multilinecells)) {
-            TGridMemoEdit& e = MemoEditor();
-            e.Open(type_, cell, d.Multilinecells, d.WordWrap, alignment == taRightJustify);
+        if (mask.isEmpty() && isMemoType(m_type) && (d.WordWrap || d.Multilinecells)) {
+            GridMemoEdit& e = MemoEditor();
+            e.Open(m_type, cell, d.Multilinecells, d.WordWrap, alignment == taRightJustify);
             takeCellColors(e, realCol, row);
-            active_ = &e;
+            m_active = &e;
             return;
         }
         TExtInplaceEdit& e = TextEditor();
         takeCellColors(e, realCol, row);
-        e.SetType(type_);
+        e.SetType(m_type);
         e.setAlignment(alignment == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);
         e.SetEditMask(mask);
         e.LoadCellText(cell);
-        active_ = &e;
-    } else if (isSpinType(type_)) {
+        m_active = &e;
+    } else if (isSpinType(m_type)) {
         TGridSpin& e = SpinEditor();
-        const TExtSpinType kind = type_ == etFloatSpin  ? sptFloat
-                                  : type_ == etTimeSpin ? sptTime
-                                  : type_ == etDateSpin ? sptDate
-                                                        : sptNormal;
+        const TExtSpinType kind = m_type == etFloatSpin  ? sptFloat
+                                  : m_type == etTimeSpin ? sptTime
+                                  : m_type == etDateSpin ? sptDate
+                                                         : sptNormal;
         e.SetSpinType(kind);
         bool ok = false;
         switch (kind) {
@@ -275,14 +275,14 @@ void TGridEditing::loadEditor() {
             e.SetTimeValue(cellDateTime(d, realCol, row, true));
             break;
         }
-        active_ = &e;
-    } else if (type_ == etComboEdit || type_ == etComboList) {
+        m_active = &e;
+    } else if (m_type == etComboEdit || m_type == etComboList) {
         TGridCombo& e = ComboEditor();
         e.blockSignals(true);
         e.clear();
-        e.setEditable(type_ == etComboEdit);
+        e.setEditable(m_type == etComboEdit);
         e.addItems(d.ComboItems());
-        if (type_ == etComboList) {
+        if (m_type == etComboList) {
             int index = e.findText(cell);
             if (index < 0)
                 index = d.ComboDefaultIndex() < 0 ? 0 : d.ComboDefaultIndex();
@@ -294,40 +294,40 @@ void TGridEditing::loadEditor() {
         e.blockSignals(false);
         if (d.Navigation.AutoComboDropSize)
             e.FitDropDownWidth();
-        active_ = &e;
-    } else if (type_ == etEditButton || type_ == etNumEditButton || type_ == etFloatEditButton) {
+        m_active = &e;
+    } else if (m_type == etEditButton || m_type == etNumEditButton || m_type == etFloatEditButton) {
         TGridEditBtn& e = EditBtnEditor();
-        e.Type = type_;
+        e.Type = m_type;
         e.setText(cell);
-        active_ = &e;
-    } else if (type_ == etUnitEditButton) {
+        m_active = &e;
+    } else if (m_type == etUnitEditButton) {
         TGridUnitEditBtn& e = UnitEditor();
         e.SplitCellText(cell);
-        active_ = &e;
-    } else if (type_ == etCheckBox) {
+        m_active = &e;
+    } else if (m_type == etCheckBox) {
         TGridCheckBox& e = CheckEditor();
         e.setText(cell);
         e.setChecked(false);
-        active_ = &e;
-    } else if (type_ == etDatePicker || type_ == etDateUpDown || type_ == etTimePicker) {
+        m_active = &e;
+    } else if (m_type == etDatePicker || m_type == etDateUpDown || m_type == etTimePicker) {
         TGridDatePicker& e = DateEditor();
-        e.Open(type_, cellDateTime(d, realCol, row, type_ == etTimePicker));
-        active_ = &e;
+        e.Open(m_type, cellDateTime(d, realCol, row, m_type == etTimePicker));
+        m_active = &e;
     } else {
         TGridButton& e = ButtonEditor();
         e.setText(cell);
-        active_ = &e;
+        m_active = &e;
     }
 }
 
 // The text editors look like the cell they edit: the background and text colours the grid
 // paints it with (bands, OnGetCellColor), the grid's own where the cell has none.
-void TGridEditing::takeCellColors(QWidget& editor, int realCol, int row) {
-    TColor brush = grid_.Color();
-    TColor text = grid_.FontColor();
-    QFont font = grid_.font();
+void GridEditing::takeCellColors(QWidget& editor, int realCol, int row) {
+    TColor brush = m_grid.Color();
+    TColor text = m_grid.FontColor();
+    QFont font = m_grid.font();
     Data().GetCellColor(realCol, row, 0, brush, font, text);
-    QPalette palette = grid_.viewport()->palette();
+    QPalette palette = m_grid.viewport()->palette();
     if (const QColor base = ColorToQColor(brush); base.isValid())
         palette.setColor(QPalette::Base, base);
     if (const QColor color = ColorToQColor(text); color.isValid())
@@ -335,50 +335,50 @@ void TGridEditing::takeCellColors(QWidget& editor, int realCol, int row) {
     editor.setPalette(palette);
 }
 
-QString TGridEditing::editorValue() const {
-    if (isTextType(type_))
-        return active_ == memo_ ? memo_->CellText() : textEditor_->CellText();
-    if (isSpinType(type_))
-        return spin_->text();
-    if (type_ == etComboEdit || type_ == etComboList)
-        return combo_->currentText();
-    if (type_ == etEditButton || type_ == etNumEditButton || type_ == etFloatEditButton)
-        return editBtn_->text();
-    if (type_ == etUnitEditButton)
-        return unit_->text() + unit_->UnitID();
+QString GridEditing::editorValue() const {
+    if (isTextType(m_type))
+        return m_active == m_memo ? m_memo->CellText() : m_textEditor->CellText();
+    if (isSpinType(m_type))
+        return m_spin->text();
+    if (m_type == etComboEdit || m_type == etComboList)
+        return m_combo->currentText();
+    if (m_type == etEditButton || m_type == etNumEditButton || m_type == etFloatEditButton)
+        return m_editBtn->text();
+    if (m_type == etUnitEditButton)
+        return m_unit->text() + m_unit->UnitID();
     return {};
 }
 
-int TGridEditing::textCaret() const {
-    return active_ == memo_ ? memo_->CursorPosition() : textEditor_->cursorPosition();
+int GridEditing::textCaret() const {
+    return m_active == m_memo ? m_memo->CursorPosition() : m_textEditor->cursorPosition();
 }
 
-int TGridEditing::textLength() const {
-    return active_ == memo_ ? memo_->TextLength() : int(textEditor_->displayText().size());
+int GridEditing::textLength() const {
+    return m_active == m_memo ? m_memo->TextLength() : int(m_textEditor->displayText().size());
 }
 
-bool TGridEditing::textHasSelection() const {
-    return active_ == memo_ ? memo_->HasSelection() : textEditor_->hasSelectedText();
+bool GridEditing::textHasSelection() const {
+    return m_active == m_memo ? m_memo->HasSelection() : m_textEditor->hasSelectedText();
 }
 
 // Writes the editor's value (check boxes and buttons store nothing; a picker stores only a
 // value the user changed), validates when asked, and hides the editor.
-bool TGridEditing::CloseEditor(bool commit) {
-    if (!active_)
+bool GridEditing::CloseEditor(bool commit) {
+    if (!m_active)
         return true;
-    TExtGridData& d = Data();
+    ExtGridData& d = Data();
     const int realCol = CurrentDataCol();
-    const int row = grid_.Row();
-    const bool picker = type_ == etDatePicker || type_ == etDateUpDown || type_ == etTimePicker;
-    const bool stores = type_ != etCheckBox && type_ != etButton;
-    closing_ = true;
+    const int row = m_grid.Row();
+    const bool picker = m_type == etDatePicker || m_type == etDateUpDown || m_type == etTimePicker;
+    const bool stores = m_type != etCheckBox && m_type != etButton;
+    m_closing = true;
     if (commit && stores) {
         if (picker) {
-            if (date_->Changed()) {
-                if (type_ == etTimePicker)
-                    d.SetCells(realCol, row, date_->time().toString(QStringLiteral("HH:mm:ss")));
+            if (m_date->Changed()) {
+                if (m_type == etTimePicker)
+                    d.SetCells(realCol, row, m_date->time().toString(QStringLiteral("HH:mm:ss")));
                 else
-                    d.SetDates(realCol, row, QDateTime(date_->date(), QTime(0, 0)));
+                    d.SetDates(realCol, row, QDateTime(m_date->date(), QTime(0, 0)));
             }
         } else {
             const QString value = editorValue();
@@ -388,49 +388,49 @@ bool TGridEditing::CloseEditor(bool commit) {
         if (!picker && !ValidateCell()) {
             // Refused: the editor stays and shows what the cell now holds.
             const QString cell = d.Cells(realCol, row);
-            if (active_ == memo_) {
-                memo_->SetCellText(cell);
-            } else if (isTextType(type_)) {
-                textEditor_->LoadCellText(cell);
-            } else if (isSpinType(type_)) {
-                spin_->setText(cell);
-                spin_->setCursorPosition(int(cell.size()));
-            } else if (type_ == etComboEdit) {
-                combo_->setEditText(cell);
-            } else if (type_ == etEditButton || type_ == etNumEditButton ||
-                       type_ == etFloatEditButton) {
-                editBtn_->setText(cell);
-            } else if (type_ == etUnitEditButton) {
-                unit_->setText(QString());
+            if (m_active == m_memo) {
+                m_memo->SetCellText(cell);
+            } else if (isTextType(m_type)) {
+                m_textEditor->LoadCellText(cell);
+            } else if (isSpinType(m_type)) {
+                m_spin->setText(cell);
+                m_spin->setCursorPosition(int(cell.size()));
+            } else if (m_type == etComboEdit) {
+                m_combo->setEditText(cell);
+            } else if (m_type == etEditButton || m_type == etNumEditButton ||
+                       m_type == etFloatEditButton) {
+                m_editBtn->setText(cell);
+            } else if (m_type == etUnitEditButton) {
+                m_unit->setText(QString());
             }
-            active_->setFocus(Qt::OtherFocusReason);
-            closing_ = false;
+            m_active->setFocus(Qt::OtherFocusReason);
+            m_closing = false;
             return false;
         }
     }
     if (commit && stores && d.Cells(realCol, row) != SavedCellText) {
-        undoable_ = true;
-        writtenCell_ = QPoint(realCol, row);
-        writtenText_ = d.Cells(realCol, row);
+        m_undoable = true;
+        m_writtenCell = QPoint(realCol, row);
+        m_writtenText = d.Cells(realCol, row);
     }
-    QWidget* editor = active_;
-    active_ = nullptr;
-    grid_.setFocus(Qt::OtherFocusReason);
-    grid_.SetInplaceEditor(nullptr);
+    QWidget* editor = m_active;
+    m_active = nullptr;
+    m_grid.setFocus(Qt::OtherFocusReason);
+    m_grid.SetInplaceEditor(nullptr);
     editor->hide();
-    rememberedCell_ = QPoint(-1, -1);
-    closing_ = false;
+    m_rememberedCell = QPoint(-1, -1);
+    m_closing = false;
     return true;
 }
 
-bool TGridEditing::ValidateCell() {
-    TExtGridData& d = Data();
-    if (rememberedCell_.x() < 0)
+bool GridEditing::ValidateCell() {
+    ExtGridData& d = Data();
+    if (m_rememberedCell.x() < 0)
         return true;
-    const int col = rememberedCell_.x();
-    const int row = rememberedCell_.y();
+    const int col = m_rememberedCell.x();
+    const int row = m_rememberedCell.y();
     const QString current = d.Cells(col, row);
-    if (current == rememberedText_)
+    if (current == m_rememberedText)
         return true;
     d.CellTextChanged(col, row);
     QString value = current;
@@ -441,30 +441,30 @@ bool TGridEditing::ValidateCell() {
         if (value != current)
             d.SetCells(col, row, value);
     } else {
-        d.SetCells(col, row, value != current ? value : rememberedText_);
+        d.SetCells(col, row, value != current ? value : m_rememberedText);
     }
-    rememberedText_ = d.Cells(col, row);
+    m_rememberedText = d.Cells(col, row);
     return valid;
 }
 
-void TGridEditing::RestoreCellText() {
-    TExtGridData& d = Data();
-    const QPoint cell(CurrentDataCol(), grid_.Row());
+void GridEditing::RestoreCellText() {
+    ExtGridData& d = Data();
+    const QPoint cell(CurrentDataCol(), m_grid.Row());
     // Only the last edit of the current cell is undone, and only while the cell still holds
     // what that edit wrote: a sort or a reload under the cell leaves it alone.
-    if (!undoable_ || writtenCell_ != cell || d.Cells(cell.x(), cell.y()) != writtenText_)
+    if (!m_undoable || m_writtenCell != cell || d.Cells(cell.x(), cell.y()) != m_writtenText)
         return;
-    undoable_ = false;
+    m_undoable = false;
     d.SetCells(cell.x(), cell.y(), SavedCellText);
 }
 
-bool TGridEditing::CellChanging(int newCol, int newRow) {
-    TExtGridData& d = Data();
-    const int oldCol = grid_.Col();
-    const int oldRow = grid_.Row();
+bool GridEditing::CellChanging(int newCol, int newRow) {
+    ExtGridData& d = Data();
+    const int oldCol = m_grid.Col();
+    const int oldRow = m_grid.Row();
     if (newCol == oldCol && newRow == oldRow)
         return true;
-    if (active_ && !closing_ && !CloseEditor(true))
+    if (m_active && !m_closing && !CloseEditor(true))
         return false;
     const int oldReal = d.DataColumnIndex(oldCol);
     const int newReal = d.DataColumnIndex(newCol);
@@ -477,38 +477,38 @@ bool TGridEditing::CellChanging(int newCol, int newRow) {
         OnCellChanging(oldRow, oldReal, newRow, newReal, allow);
     if (allow) {
         SavedCellText = d.Cells(newReal, newRow);
-        undoable_ = false;
+        m_undoable = false;
     }
     return allow;
 }
 
-void TGridEditing::EllipsClick(QString& s) {
+void GridEditing::EllipsClick(QString& s) {
     if (OnEllipsClick)
-        OnEllipsClick(CurrentDataCol(), grid_.Row(), s);
+        OnEllipsClick(CurrentDataCol(), m_grid.Row(), s);
 }
 
-void TGridEditing::EditorFocusLost(QWidget* editor) {
-    if (closing_ || editor != active_)
+void GridEditing::EditorFocusLost(QWidget* editor) {
+    if (m_closing || editor != m_active)
         return;
     // The editor's own pop-ups (a combo's list, a calendar, the unit menu) keep the edit, and
     // so does a switch to another program's window: the focus comes back to the editor.
     if (QApplication::activePopupWidget() || !QApplication::focusWidget())
         return;
     for (QObject* o = QApplication::focusWidget(); o; o = o->parent())
-        if (o == active_)
+        if (o == m_active)
             return;
     CloseEditor(true);
 }
 
-void TGridEditing::passKeyToGrid(int key, Qt::KeyboardModifiers modifiers) {
+void GridEditing::passKeyToGrid(int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(&grid_, &press);
+    QCoreApplication::sendEvent(&m_grid, &press);
 }
 
 // The keys that close an editor, by editor: whether the value is stored, validated, the key
 // passed on to the grid so that the current cell moves, or the grid advances (Enter).
-bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
-    if (editor != active_)
+bool GridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
+    if (editor != m_active)
         return false;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
@@ -530,14 +530,14 @@ bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
     };
     if (key == Qt::Key_Escape) {
         // Escape never writes.
-        const bool button = type_ == etButton;
+        const bool button = m_type == etButton;
         event->accept();
         CloseEditor(false);
         if (button)
             RestoreCellText();
         return true;
     }
-    if (isTextType(type_)) {
+    if (isTextType(m_type)) {
         if (enter)
             return finish(true, false, true);
         if (upDown || page || tab)
@@ -555,15 +555,15 @@ bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
         }
         return false;
     }
-    if (isSpinType(type_)) {
+    if (isSpinType(m_type)) {
         if (enter)
             return finish(true, false, true);
         if (upDown)
             return finish(true, true, false);
         return false;
     }
-    if (type_ == etComboEdit || type_ == etComboList) {
-        const bool listMode = type_ == etComboList || combo_->view()->isVisible();
+    if (m_type == etComboEdit || m_type == etComboList) {
+        const bool listMode = m_type == etComboList || m_combo->view()->isVisible();
         if (enter)
             return finish(true, false, true);
         if (tab)
@@ -576,7 +576,7 @@ bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
             return finish(true, true, false);
         return false;
     }
-    if (type_ == etDatePicker || type_ == etDateUpDown || type_ == etTimePicker) {
+    if (m_type == etDatePicker || m_type == etDateUpDown || m_type == etTimePicker) {
         if (enter)
             return finish(true, false, true);
         if (upDown)
@@ -585,9 +585,9 @@ bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
             return finish(true, false, false);
         return false;
     }
-    if (type_ == etEditButton || type_ == etNumEditButton || type_ == etFloatEditButton ||
-        type_ == etUnitEditButton) {
-        if ((mods & Qt::ControlModifier) && type_ != etUnitEditButton)
+    if (m_type == etEditButton || m_type == etNumEditButton || m_type == etFloatEditButton ||
+        m_type == etUnitEditButton) {
+        if ((mods & Qt::ControlModifier) && m_type != etUnitEditButton)
             return false;
         if (enter)
             return finish(true, false, true);
@@ -597,7 +597,7 @@ bool TGridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
             return finish(true, false, false);
         return false;
     }
-    if (type_ == etCheckBox) {
+    if (m_type == etCheckBox) {
         if (enter)
             return finish(false, false, true);
         if (upDown)

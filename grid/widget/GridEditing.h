@@ -1,4 +1,4 @@
-// TGridEditing: editing, keyboard navigation and the extra mouse actions of one
+// GridEditing: editing, keyboard navigation and the extra mouse actions of one
 // TExtStringGrid (grid.Editing()). It watches the grid and its viewport, opens the editor that
 // the cell's editor type names over the current cell, writes the value back into the cell's
 // real column, validates it and moves on; it adds insert and delete of rows, moving to the
@@ -20,9 +20,9 @@
 #include <functional>
 
 class TExtStringGrid;
-class TExtGridData;
+class ExtGridData;
 class TExtInplaceEdit;
-class TGridMemoEdit;
+class GridMemoEdit;
 class TGridSpin;
 class TGridCombo;
 class TGridDatePicker;
@@ -30,19 +30,19 @@ class TGridCheckBox;
 class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridButton;
-class TGridDragDrop;
-class TGridMoveFeedback;
+class GridDragDrop;
+class GridMoveFeedback;
 class QWidget;
 class QKeyEvent;
 class QMouseEvent;
 
-class TGridEditing : public QObject {
+class GridEditing : public QObject {
     Q_OBJECT
 public:
-    explicit TGridEditing(TExtStringGrid& grid);
-    ~TGridEditing() override;
-    TExtStringGrid& Grid() const { return grid_; }
-    TExtGridData& Data() const;
+    explicit GridEditing(TExtStringGrid& grid);
+    ~GridEditing() override;
+    TExtStringGrid& Grid() const { return m_grid; }
+    ExtGridData& Data() const;
 
     // --- the edit -------------------------------------------------------------------------
     // Opens the editor of the current cell when the grid edits and the cell may be edited;
@@ -51,9 +51,9 @@ public:
     // Commit: writes the value into the cell and validates it; a refused value keeps the
     // editor open and returns false. Without commit nothing is written.
     bool CloseEditor(bool commit);
-    bool EditActive() const { return active_ != nullptr; }
-    TEditorType EditorType() const { return type_; }
-    QWidget* ActiveEditor() const { return active_; }
+    bool EditActive() const { return m_active != nullptr; }
+    TEditorType EditorType() const { return m_type; }
+    QWidget* ActiveEditor() const { return m_active; }
     // Undoes the last edit of the current cell (Escape on the grid): the cell gets back the
     // text it had when its editor opened, while it still holds what that edit wrote.
     void RestoreCellText();
@@ -67,7 +67,7 @@ public:
     TExtInplaceEdit& TextEditor();
     // The multi-line text editor: the text types but passwords and numbers open it when the
     // grid wraps words or has multi-line cells, and the cell has no edit mask.
-    TGridMemoEdit& MemoEditor();
+    GridMemoEdit& MemoEditor();
     TGridSpin& SpinEditor();
     TGridCombo& ComboEditor();
     TGridDatePicker& DateEditor();
@@ -84,10 +84,10 @@ public:
     // The first normal row whose cell in the sort column (column 1 without SortShow) begins
     // with s, upper-cased; -1 when none.
     int FindRowByPrefix(const QString& s) const;
-    QString IncrementalText() const { return incremental_; }
+    QString IncrementalText() const { return m_incremental; }
     // Every column width and row height grows by delta while the step stays in -10..10.
     void Zoom(int delta);
-    int ZoomStep() const { return zoom_; }
+    int ZoomStep() const { return m_zoom; }
     bool InsertRow();
     bool DeleteRow();
     // Moves a displayed column (row) with its cells, graphics and width to another place.
@@ -100,9 +100,9 @@ public:
     // Leaving an editor adds its text to LookupItems (the combo: to its items).
     bool LookupHistory = false;
 
-    TGridDragDrop& DragDrop() const { return *dragDrop_; }
+    GridDragDrop& DragDrop() const { return *m_dragDrop; }
     // The picture and scrolling that follow a column or row moved by its header.
-    TGridMoveFeedback& MoveFeedback() const { return *moveFeedback_; }
+    GridMoveFeedback& MoveFeedback() const { return *m_moveFeedback; }
 
     // --- events --------------------------------------------------------------------------
     std::function<void(int col, int row, QString& value, bool& valid)> OnCellValidate;
@@ -145,7 +145,7 @@ public:
     bool EditorKey(QWidget* editor, QKeyEvent* event);
     // The editor lost the focus to something other than the grid's own editing.
     void EditorFocusLost(QWidget* editor);
-    bool Closing() const { return closing_; }
+    bool Closing() const { return m_closing; }
     // The grid is about to make another cell current: an open editor writes its cell first
     // (a refused value keeps the current cell), then the changing events may refuse the move.
     bool CellChanging(int newCol, int newRow);
@@ -180,34 +180,34 @@ private:
     // Ends a header move; `land` moves the column (row) to the target at viewportPoint.
     void endMove(bool land, const QPoint& viewportPoint);
 
-    TExtStringGrid& grid_;
-    QWidget* viewport_;
-    TEditorType type_ = etText;
-    QWidget* active_ = nullptr;
-    QString rememberedText_;
-    QPoint rememberedCell_{-1, -1};
-    bool closing_ = false;
-    bool forwarding_ = false;
-    bool undoable_ = false;
-    QPoint writtenCell_{-1, -1};
-    QString writtenText_;
-    bool caretPending_ = false;
-    QPoint caretPoint_;
-    QString incremental_;
-    int zoom_ = 0;
+    TExtStringGrid& m_grid;
+    QWidget* m_viewport;
+    TEditorType m_type = etText;
+    QWidget* m_active = nullptr;
+    QString m_rememberedText;
+    QPoint m_rememberedCell{-1, -1};
+    bool m_closing = false;
+    bool m_forwarding = false;
+    bool m_undoable = false;
+    QPoint m_writtenCell{-1, -1};
+    QString m_writtenText;
+    bool m_caretPending = false;
+    QPoint m_caretPoint;
+    QString m_incremental;
+    int m_zoom = 0;
     // A press on a header that may start a move of its column or row.
-    QPoint movePress_{-1, -1};
-    QPoint movePressPos_;
-    bool moving_ = false;
-    TExtInplaceEdit* textEditor_ = nullptr;
-    TGridMemoEdit* memo_ = nullptr;
-    TGridSpin* spin_ = nullptr;
-    TGridCombo* combo_ = nullptr;
-    TGridDatePicker* date_ = nullptr;
-    TGridCheckBox* check_ = nullptr;
-    TGridEditBtn* editBtn_ = nullptr;
-    TGridUnitEditBtn* unit_ = nullptr;
-    TGridButton* button_ = nullptr;
-    TGridDragDrop* dragDrop_ = nullptr;
-    TGridMoveFeedback* moveFeedback_ = nullptr;
+    QPoint m_movePress{-1, -1};
+    QPoint m_movePressPos;
+    bool m_moving = false;
+    TExtInplaceEdit* m_textEditor = nullptr;
+    GridMemoEdit* m_memo = nullptr;
+    TGridSpin* m_spin = nullptr;
+    TGridCombo* m_combo = nullptr;
+    TGridDatePicker* m_date = nullptr;
+    TGridCheckBox* m_check = nullptr;
+    TGridEditBtn* m_editBtn = nullptr;
+    TGridUnitEditBtn* m_unit = nullptr;
+    TGridButton* m_button = nullptr;
+    GridDragDrop* m_dragDrop = nullptr;
+    GridMoveFeedback* m_moveFeedback = nullptr;
 };

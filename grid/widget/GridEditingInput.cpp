@@ -24,24 +24,24 @@ bool isPrintableKey(const QKeyEvent* event) {
 
 } // namespace
 
-bool TGridEditing::gridKey(QKeyEvent* event) {
-    TExtGridData& d = Data();
-    if (active_) {
+bool GridEditing::gridKey(QKeyEvent* event) {
+    ExtGridData& d = Data();
+    if (m_active) {
         // A key sent to the grid while its editor is open belongs to the editor (once: a key
         // the editor leaves comes back to the grid as its parent).
-        if (forwarding_)
+        if (m_forwarding)
             return false;
-        forwarding_ = true;
-        QCoreApplication::sendEvent(active_, event);
-        forwarding_ = false;
+        m_forwarding = true;
+        QCoreApplication::sendEvent(m_active, event);
+        m_forwarding = false;
         return true;
     }
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool editing = grid_.Options() & TExtStringGrid::goEditing;
+    const bool editing = m_grid.Options() & TExtStringGrid::goEditing;
     const int realCol = CurrentDataCol();
     // Check boxes and radio groups choose by themselves: Enter moves on, typing opens nothing.
-    const bool checkCell = d.HasCheckOrRadio(realCol, grid_.Row());
+    const bool checkCell = d.HasCheckOrRadio(realCol, m_grid.Row());
     if (key == Qt::Key_F2 && editing) {
         ShowEditor();
         return true;
@@ -69,16 +69,16 @@ bool TGridEditing::gridKey(QKeyEvent* event) {
         return DeleteRow() || true;
     if (!editing && d.Navigation.AutoGotoWhenSorted) {
         if (key == Qt::Key_Backspace && d.Navigation.AutoGotoIncremental) {
-            incremental_.chop(1);
+            m_incremental.chop(1);
         } else if (isPrintableKey(event)) {
             const QString typed = event->text().toUpper();
-            incremental_ = d.Navigation.AutoGotoIncremental ? incremental_ + typed : typed;
+            m_incremental = d.Navigation.AutoGotoIncremental ? m_incremental + typed : typed;
         } else {
             return false;
         }
-        const int row = FindRowByPrefix(incremental_);
+        const int row = FindRowByPrefix(m_incremental);
         if (row >= 0)
-            grid_.SelectCell(grid_.Col(), row);
+            m_grid.SelectCell(m_grid.Col(), row);
         return true;
     }
     if (editing && isPrintableKey(event) && !checkCell) {
@@ -88,41 +88,41 @@ bool TGridEditing::gridKey(QKeyEvent* event) {
     return false;
 }
 
-void TGridEditing::placeCaretAt(const QPoint& viewportPoint) {
-    caretPending_ = true;
-    caretPoint_ = viewportPoint;
+void GridEditing::placeCaretAt(const QPoint& viewportPoint) {
+    m_caretPending = true;
+    m_caretPoint = viewportPoint;
 }
 
-bool TGridEditing::mousePress(QMouseEvent* event) {
-    TExtGridData& d = Data();
-    incremental_.clear();
-    if (active_ && !CloseEditor(true))
+bool GridEditing::mousePress(QMouseEvent* event) {
+    ExtGridData& d = Data();
+    m_incremental.clear();
+    if (m_active && !CloseEditor(true))
         return true; // a refused value keeps its editor
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        grid_.mousePressEvent(event);
-        const QPoint cell = grid_.CellFromPoint(pos);
+        m_grid.mousePressEvent(event);
+        const QPoint cell = m_grid.CellFromPoint(pos);
         if (cell.x() >= 0) {
             const int realCol = d.DataColumnIndex(cell.x());
             if (OnRightClickCell)
                 OnRightClickCell(cell.y(), realCol);
             if (d.URLShow && d.URLEdit && ExtUtil::IsUrl(d.Cells(realCol, cell.y())) &&
-                grid_.SelectCell(cell.x(), cell.y()))
+                m_grid.SelectCell(cell.x(), cell.y()))
                 ShowEditor();
         }
         return true;
     }
     if (event->button() != Qt::LeftButton)
         return false;
-    if (dragDrop_->Press(event))
+    if (m_dragDrop->Press(event))
         return true;
-    const QPoint cell = grid_.CellFromPoint(pos);
-    movePress_ = QPoint(-1, -1);
-    moving_ = false;
+    const QPoint cell = m_grid.CellFromPoint(pos);
+    m_movePress = QPoint(-1, -1);
+    m_moving = false;
     hideMoveArrows();
-    moveFeedback_->Stop();
-    const bool nearBorder = grid_.IsNearBorder(pos.x(), pos.y());
-    if (const int sized = grid_.columnBorderAt(pos.x(), pos.y()); sized >= 0 && OnColumnSize) {
+    m_moveFeedback->Stop();
+    const bool nearBorder = m_grid.IsNearBorder(pos.x(), pos.y());
+    if (const int sized = m_grid.columnBorderAt(pos.x(), pos.y()); sized >= 0 && OnColumnSize) {
         bool allow = true;
         OnColumnSize(d.DataColumnIndex(sized), allow);
         if (!allow)
@@ -131,28 +131,28 @@ bool TGridEditing::mousePress(QMouseEvent* event) {
     if (cell.x() >= 0 && !nearBorder) {
         const bool headerRow = cell.y() < d.FixedRows() && cell.x() >= d.FixedCols();
         const bool headerCol = cell.x() < d.FixedCols() && cell.y() >= d.FixedRows();
-        if ((headerRow && (grid_.Options() & TExtStringGrid::goColMoving)) ||
-            (headerCol && (grid_.Options() & TExtStringGrid::goRowMoving))) {
-            movePress_ = cell;
-            movePressPos_ = pos;
+        if ((headerRow && (m_grid.Options() & TExtStringGrid::goColMoving)) ||
+            (headerCol && (m_grid.Options() & TExtStringGrid::goRowMoving))) {
+            m_movePress = cell;
+            m_movePressPos = pos;
         }
     }
     if (d.MouseActions.CaretPositioning)
         placeCaretAt(pos);
-    grid_.mousePressEvent(event);
-    if (d.MouseActions.DirectEdit && cell.x() >= 0 && cell == QPoint(grid_.Col(), grid_.Row())) {
-        const QRect rect = grid_.CellRect(cell.x(), cell.y());
+    m_grid.mousePressEvent(event);
+    if (d.MouseActions.DirectEdit && cell.x() >= 0 && cell == QPoint(m_grid.Col(), m_grid.Row())) {
+        const QRect rect = m_grid.CellRect(cell.x(), cell.y());
         if (pos.x() - rect.left() >= 4 && rect.right() - pos.x() >= 4)
             ShowEditor();
     }
-    caretPending_ = active_ ? caretPending_ : false;
+    m_caretPending = m_active ? m_caretPending : false;
     return true;
 }
 
-bool TGridEditing::mouseMove(QMouseEvent* event) {
-    if (dragDrop_->Move(event))
+bool GridEditing::mouseMove(QMouseEvent* event) {
+    if (m_dragDrop->Move(event))
         return true;
-    if (movePress_.x() < 0)
+    if (m_movePress.x() < 0)
         return false;
     const QPoint pos = event->position().toPoint();
     if (!(event->buttons() & Qt::LeftButton)) {
@@ -160,86 +160,88 @@ bool TGridEditing::mouseMove(QMouseEvent* event) {
         endMove(false, pos);
         return false;
     }
-    if (!moving_ && (pos - movePressPos_).manhattanLength() >= QApplication::startDragDistance()) {
-        moving_ = true;
+    if (!m_moving &&
+        (pos - m_movePressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_moving = true;
         if (Data().EnhRowColMove)
-            moveFeedback_->Start(movePress_, movePress_.y() < Data().FixedRows(), movePressPos_);
+            m_moveFeedback->Start(m_movePress, m_movePress.y() < Data().FixedRows(),
+                                  m_movePressPos);
     }
-    if (moving_) {
-        grid_.viewport()->setCursor(Qt::ClosedHandCursor);
-        moveFeedback_->Follow(pos);
+    if (m_moving) {
+        m_grid.viewport()->setCursor(Qt::ClosedHandCursor);
+        m_moveFeedback->Follow(pos);
         showMoveArrows(pos);
     }
-    return moving_;
+    return m_moving;
 }
 
-void TGridEditing::hideMoveArrows() {
+void GridEditing::hideMoveArrows() {
     for (int direction = 0; direction < 4; ++direction)
-        grid_.Arrow(direction)->hide();
+        m_grid.Arrow(direction)->hide();
 }
 
-void TGridEditing::showMoveArrows(const QPoint& viewportPoint) {
-    TExtGridData& d = Data();
+void GridEditing::showMoveArrows(const QPoint& viewportPoint) {
+    ExtGridData& d = Data();
     hideMoveArrows();
-    const QPoint target = moveFeedback_->Target(viewportPoint);
+    const QPoint target = m_moveFeedback->Target(viewportPoint);
     if (!d.EnhRowColMove || target.x() < 0)
         return;
     // Each arrow is placed by its tip (11 by 11 pixels, the tip in the middle of one side).
     auto place = [&](int direction, const QPoint& tipInViewport) {
         static const QPoint tips[4] = {{5, 0}, {5, 8}, {8, 5}, {0, 5}};
-        TArrowWindow* arrow = grid_.Arrow(direction);
-        arrow->move(viewport_->mapToGlobal(tipInViewport) - tips[direction]);
+        TArrowWindow* arrow = m_grid.Arrow(direction);
+        arrow->move(m_viewport->mapToGlobal(tipInViewport) - tips[direction]);
         arrow->show();
     };
-    const bool column = movePress_.y() < d.FixedRows();
+    const bool column = m_movePress.y() < d.FixedRows();
     if (column) {
-        if (target.x() < d.FixedCols() || target.x() == movePress_.x())
+        if (target.x() < d.FixedCols() || target.x() == m_movePress.x())
             return;
         const QRect header =
-            grid_.CellRect(target.x(), 0)
-                .united(grid_.CellRect(target.x(), std::max(0, d.FixedRows() - 1)));
+            m_grid.CellRect(target.x(), 0)
+                .united(m_grid.CellRect(target.x(), std::max(0, d.FixedRows() - 1)));
         // Moved right it lands after the target column, moved left before it.
-        const int gap = target.x() > movePress_.x() ? header.right() + 1 : header.left();
+        const int gap = target.x() > m_movePress.x() ? header.right() + 1 : header.left();
         place(1, QPoint(gap, header.top()));
         place(0, QPoint(gap, header.bottom() + 1));
     } else {
-        if (target.y() < d.FixedRows() || target.y() == movePress_.y())
+        if (target.y() < d.FixedRows() || target.y() == m_movePress.y())
             return;
         const QRect header =
-            grid_.CellRect(0, target.y())
-                .united(grid_.CellRect(std::max(0, d.FixedCols() - 1), target.y()));
-        const int gap = target.y() > movePress_.y() ? header.bottom() + 1 : header.top();
+            m_grid.CellRect(0, target.y())
+                .united(m_grid.CellRect(std::max(0, d.FixedCols() - 1), target.y()));
+        const int gap = target.y() > m_movePress.y() ? header.bottom() + 1 : header.top();
         place(2, QPoint(header.left(), gap));
         place(3, QPoint(header.right() + 1, gap));
     }
 }
 
-bool TGridEditing::mouseRelease(QMouseEvent* event) {
-    if (dragDrop_->Release(event))
+bool GridEditing::mouseRelease(QMouseEvent* event) {
+    if (m_dragDrop->Release(event))
         return true;
     hideMoveArrows();
-    if (!moving_) {
-        movePress_ = QPoint(-1, -1);
+    if (!m_moving) {
+        m_movePress = QPoint(-1, -1);
         return false;
     }
     // The grid does not see this release: its pressed header rises here.
-    grid_.releasePressedControls();
+    m_grid.releasePressedControls();
     endMove(true, event->position().toPoint());
     return true;
 }
 
-void TGridEditing::endMove(bool land, const QPoint& viewportPoint) {
+void GridEditing::endMove(bool land, const QPoint& viewportPoint) {
     hideMoveArrows();
-    const QPoint source = movePress_;
-    const bool wasMoving = moving_;
-    movePress_ = QPoint(-1, -1);
-    moving_ = false;
-    TExtGridData& d = Data();
-    const QPoint target = moveFeedback_->Target(viewportPoint);
-    moveFeedback_->Stop();
+    const QPoint source = m_movePress;
+    const bool wasMoving = m_moving;
+    m_movePress = QPoint(-1, -1);
+    m_moving = false;
+    ExtGridData& d = Data();
+    const QPoint target = m_moveFeedback->Target(viewportPoint);
+    m_moveFeedback->Stop();
     if (!wasMoving)
         return;
-    grid_.viewport()->unsetCursor();
+    m_grid.viewport()->unsetCursor();
     if (!land || target.x() < 0)
         return;
     if (source.y() < d.FixedRows() && target.x() >= d.FixedCols())
@@ -251,43 +253,43 @@ void TGridEditing::endMove(bool land, const QPoint& viewportPoint) {
 // A double click is the second click of a pair, not a new press: a check box toggles once
 // more (two quick clicks act as two slow ones), no second OnClickCell fires, and the editor
 // opens; on a header border it fits the column instead.
-bool TGridEditing::doubleClick(QMouseEvent* event) {
+bool GridEditing::doubleClick(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return true;
-    TExtGridData& d = Data();
+    ExtGridData& d = Data();
     const QPoint pos = event->position().toPoint();
-    const QPoint cell = grid_.CellFromPoint(pos);
+    const QPoint cell = m_grid.CellFromPoint(pos);
     if (cell.x() < 0)
         return true;
-    if (cell.y() < d.FixedRows() && (grid_.Options() & TExtStringGrid::goColSizing)) {
-        const QRect rect = grid_.CellRect(cell.x(), cell.y());
+    if (cell.y() < d.FixedRows() && (m_grid.Options() & TExtStringGrid::goColSizing)) {
+        const QRect rect = m_grid.CellRect(cell.x(), cell.y());
         if (pos.x() - rect.left() < 4 && cell.x() - 1 >= d.FixedCols()) {
-            grid_.AutoSizeCol(cell.x() - 1);
-            grid_.skipNextRelease_ = true;
+            m_grid.AutoSizeCol(cell.x() - 1);
+            m_grid.m_skipNextRelease = true;
             return true;
         }
         if (rect.right() - pos.x() < 4) {
-            grid_.AutoSizeCol(cell.x());
-            grid_.skipNextRelease_ = true;
+            m_grid.AutoSizeCol(cell.x());
+            m_grid.m_skipNextRelease = true;
             return true;
         }
     }
-    grid_.pressFixedCell(cell);
+    m_grid.pressFixedCell(cell);
     // The second press chooses a radio item or holds a cell button as the first one did.
-    if (grid_.pressRadioGroup(cell, pos) || grid_.pressCellButton(cell, pos))
+    if (m_grid.pressRadioGroup(cell, pos) || m_grid.pressCellButton(cell, pos))
         return true;
     const int realCol = d.DataColumnIndex(cell.x());
     const bool checkCell = d.HasCheckBox(realCol, cell.y());
     if (checkCell)
-        grid_.toggleCheckBoxAt(cell.x(), cell.y());
+        m_grid.toggleCheckBoxAt(cell.x(), cell.y());
     if (OnDblClickCell)
         OnDblClickCell(cell.y(), realCol);
-    if (!checkCell && cell == QPoint(grid_.Col(), grid_.Row()) && !active_)
+    if (!checkCell && cell == QPoint(m_grid.Col(), m_grid.Row()) && !m_active)
         ShowEditor();
     return true;
 }
 
-bool TGridEditing::viewportMouse(QEvent* event) {
+bool GridEditing::viewportMouse(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         return mousePress(static_cast<QMouseEvent*>(event));
@@ -310,25 +312,25 @@ bool TGridEditing::viewportMouse(QEvent* event) {
     case QEvent::DragMove:
     case QEvent::DragLeave:
     case QEvent::Drop:
-        return dragDrop_->DropEvent(event);
+        return m_dragDrop->DropEvent(event);
     default:
         return false;
     }
 }
 
-bool TGridEditing::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == viewport_)
+bool GridEditing::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_viewport)
         return viewportMouse(event);
-    if (watched == &grid_) {
+    if (watched == &m_grid) {
         if (event->type() == QEvent::KeyPress)
             return gridKey(static_cast<QKeyEvent*>(event));
-        if (event->type() == QEvent::KeyRelease && active_ && !forwarding_) {
-            forwarding_ = true;
-            QCoreApplication::sendEvent(active_, event);
-            forwarding_ = false;
+        if (event->type() == QEvent::KeyRelease && m_active && !m_forwarding) {
+            m_forwarding = true;
+            QCoreApplication::sendEvent(m_active, event);
+            m_forwarding = false;
             return true;
         }
-        if (event->type() == QEvent::FocusIn && !closing_ && !active_ &&
+        if (event->type() == QEvent::FocusIn && !m_closing && !m_active &&
             Data().Navigation.AlwaysEdit &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason)
             ShowEditor();
@@ -336,7 +338,7 @@ bool TGridEditing::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool TGridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
+bool GridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
     const Qt::KeyboardModifiers held =
         mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool ctrl = held == Qt::ControlModifier;
@@ -349,12 +351,12 @@ bool TGridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
     };
     if ((ctrl && key == Qt::Key_X) || (shift && key == Qt::Key_Delete)) {
         if (ask(OnClipboardCut))
-            grid_.CutSelectionToClipboard();
+            m_grid.CutSelectionToClipboard();
         return true;
     }
     if ((ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert)) {
         if (ask(OnClipboardPaste)) {
-            const TExtStringGrid::PasteOutcome outcome = grid_.PasteSelectionFromClipboard();
+            const TExtStringGrid::PasteOutcome outcome = m_grid.PasteSelectionFromClipboard();
             if (outcome.written < outcome.fields) {
                 QApplication::beep();
                 if (OnPasteIncomplete)
@@ -365,7 +367,7 @@ bool TGridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
     }
     if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) {
         if (ask(OnClipboardCopy))
-            grid_.CopySelectionToClipboard();
+            m_grid.CopySelectionToClipboard();
         return true;
     }
     return false;

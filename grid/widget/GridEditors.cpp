@@ -88,14 +88,14 @@ int CompleteFromItems(QLineEdit& edit, const QStringList& items, bool caseSensit
 
 // --- the text editor ---------------------------------------------------------------------------
 
-TExtInplaceEdit::TExtInplaceEdit(TGridEditing& editing, QWidget* parent)
-    : QLineEdit(parent), editing_(editing) {
+TExtInplaceEdit::TExtInplaceEdit(GridEditing& editing, QWidget* parent)
+    : QLineEdit(parent), m_editing(editing) {
     setFrame(false);
     hide();
 }
 
 void TExtInplaceEdit::SetType(TEditorType type) {
-    type_ = type;
+    m_type = type;
     const bool password = type == etPassword;
     setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     // The filtered types take text only through the filters below: no drops, no menu paste.
@@ -127,29 +127,29 @@ int EditorLengthLimit(int ownLimit, int gridLimit) {
 }
 
 int TExtInplaceEdit::limit() const {
-    return EditorLengthLimit(LengthLimit, editing_.Data().MaxEditLength);
+    return EditorLengthLimit(LengthLimit, m_editing.Data().MaxEditLength);
 }
 
 std::optional<QString> TExtInplaceEdit::Insertion(const QString& inserted, bool typed) const {
-    const QString piece = InEditorCase(inserted, type_, typed);
+    const QString piece = InEditorCase(inserted, m_type, typed);
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     const int length = hasSelectedText() ? int(selectedText().size()) : 0;
     QString result = text();
     result.replace(start, length, piece);
     if (limit() > 0 && result.size() > limit())
         return std::nullopt;
-    if (isNumericType(type_) || isFloatType(type_)) {
+    if (isNumericType(m_type) || isFloatType(m_type)) {
         if (typed) {
             const QString sel = selectedText();
             bool beep = false;
             for (qsizetype i = 0; i < piece.size(); ++i)
-                if (!numberCharAllowed(type_, piece[i], text(), start + int(i), sel, beep))
+                if (!numberCharAllowed(m_type, piece[i], text(), start + int(i), sel, beep))
                     return std::nullopt;
-        } else if (!numberTextAllowed(type_, result)) {
+        } else if (!numberTextAllowed(m_type, result)) {
             return std::nullopt;
         }
     }
-    if (type_ == etMixedCase)
+    if (m_type == etMixedCase)
         result = ExtUtil::Capitalize(result);
     return result;
 }
@@ -159,8 +159,8 @@ bool TExtInplaceEdit::insertTyped(const QString& typed) {
     const std::optional<QString> result = Insertion(typed, true);
     if (!result) {
         bool beep = false;
-        if ((isNumericType(type_) || isFloatType(type_)) && typed.size() == 1)
-            numberCharAllowed(type_, typed[0], text(), start, selectedText(), beep);
+        if ((isNumericType(m_type) || isFloatType(m_type)) && typed.size() == 1)
+            numberCharAllowed(m_type, typed[0], text(), start, selectedText(), beep);
         if (beep)
             QApplication::beep();
         return false;
@@ -171,21 +171,21 @@ bool TExtInplaceEdit::insertTyped(const QString& typed) {
 }
 
 void TExtInplaceEdit::SetEditMask(const QString& mask) {
-    mask_ = ParseEditMask(mask);
-    setInputMask(mask_.inputMask);
+    m_mask = ParseEditMask(mask);
+    setInputMask(m_mask.inputMask);
 }
 
 void TExtInplaceEdit::LoadCellText(const QString& cell) {
-    loaded_ = cell;
+    m_loaded = cell;
     setText(cell);
     // A mask fills from its first position; plain text is continued at its end.
-    setCursorPosition(mask_.IsEmpty() ? int(cell.size()) : 0);
+    setCursorPosition(m_mask.IsEmpty() ? int(cell.size()) : 0);
 }
 
 QString TExtInplaceEdit::CellText() const {
-    if (mask_.IsEmpty())
+    if (m_mask.IsEmpty())
         return text();
-    return isModified() ? mask_.CellText(displayText()) : loaded_;
+    return isModified() ? m_mask.CellText(displayText()) : m_loaded;
 }
 
 // The type's rule for single characters still holds (a number type takes no letter); the
@@ -195,18 +195,18 @@ bool TExtInplaceEdit::insertMasked(const QString& inserted, bool typed) {
     QString piece;
     for (QChar c : inserted) {
         const bool digit = c.isDigit() && c.unicode() < 128;
-        if ((isNumericType(type_) || isFloatType(type_)) && !digit) {
-            const bool sign = c == u'-' && type_ != etPositiveNumeric;
-            const bool point = isFloatType(type_) && (c == u'.' || c == u',');
+        if ((isNumericType(m_type) || isFloatType(m_type)) && !digit) {
+            const bool sign = c == u'-' && m_type != etPositiveNumeric;
+            const bool point = isFloatType(m_type) && (c == u'.' || c == u',');
             if (!sign && !point) {
                 if (!typed)
                     return false;
                 continue;
             }
         }
-        if (type_ == etUpperCase || (type_ == etUpperCaseTyped && typed))
+        if (m_type == etUpperCase || (m_type == etUpperCaseTyped && typed))
             c = c.toUpper();
-        else if (type_ == etLowerCase)
+        else if (m_type == etLowerCase)
             c = c.toLower();
         piece += c;
     }
@@ -217,7 +217,7 @@ bool TExtInplaceEdit::insertMasked(const QString& inserted, bool typed) {
 }
 
 bool TExtInplaceEdit::PasteText(const QString& pasted) {
-    if (!mask_.IsEmpty())
+    if (!m_mask.IsEmpty())
         return insertMasked(pasted, false);
     if (pasted.isEmpty() || (limit() > 0 && pasted.size() > limit()))
         return false;
@@ -240,22 +240,22 @@ void TExtInplaceEdit::keyPressEvent(QKeyEvent* event) {
         LookupEnabled = false;
     else if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Left &&
              key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
-        LookupEnabled = type_ != etPassword;
-    if (editing_.EditorKey(this, event))
+        LookupEnabled = m_type != etPassword;
+    if (m_editing.EditorKey(this, event))
         return;
     if (event->matches(QKeySequence::Paste)) {
         bool allow = true;
-        if (editing_.OnClipboardPaste)
-            editing_.OnClipboardPaste(allow);
+        if (m_editing.OnClipboardPaste)
+            m_editing.OnClipboardPaste(allow);
         if (allow)
             PasteText(QApplication::clipboard()->text());
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
-        bool allow = type_ != etPassword;
-        auto& handler =
-            event->matches(QKeySequence::Copy) ? editing_.OnClipboardCopy : editing_.OnClipboardCut;
+        bool allow = m_type != etPassword;
+        auto& handler = event->matches(QKeySequence::Copy) ? m_editing.OnClipboardCopy
+                                                           : m_editing.OnClipboardCut;
         if (allow && handler)
             handler(allow);
         if (allow)
@@ -264,7 +264,7 @@ void TExtInplaceEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (isPrintable(event)) {
-        if (!mask_.IsEmpty()) {
+        if (!m_mask.IsEmpty()) {
             insertMasked(event->text(), true);
             advanceWhenComplete();
         } else {
@@ -278,11 +278,11 @@ void TExtInplaceEdit::keyPressEvent(QKeyEvent* event) {
 
 // With AdvanceAuto a masked edit that is full, caret at its end, moves on as after Enter.
 void TExtInplaceEdit::advanceWhenComplete() {
-    if (!editing_.Data().Navigation.AdvanceAuto || !mask_.Complete(displayText()) ||
+    if (!m_editing.Data().Navigation.AdvanceAuto || !m_mask.Complete(displayText()) ||
         cursorPosition() < int(displayText().size()))
         return;
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    editing_.EditorKey(this, &enter);
+    m_editing.EditorKey(this, &enter);
 }
 
 void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -291,23 +291,23 @@ void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
     if (key == Qt::Key_Left || key == Qt::Key_Right || !isPrintable(event))
         return;
     // Completion never runs on a password.
-    if (LookupEnabled && editing_.Lookup && type_ != etPassword && !hasSelectedText())
-        CompleteFromItems(*this, editing_.Data().LookupItems, editing_.LookupCaseSensitive);
-    TExtGridData& d = editing_.Data();
+    if (LookupEnabled && m_editing.Lookup && m_type != etPassword && !hasSelectedText())
+        CompleteFromItems(*this, m_editing.Data().LookupItems, m_editing.LookupCaseSensitive);
+    ExtGridData& d = m_editing.Data();
     if (d.SizeWhileTyping.Width && isVisible()) {
         // The column grows with the text so that all of it stays in sight.
-        const int col = editing_.Grid().Col();
+        const int col = m_editing.Grid().Col();
         const int wanted = fontMetrics().horizontalAdvance(text()) + 8;
         if (wanted > d.ColWidths(col)) {
             d.SetColWidths(col, std::min(wanted, 4096));
-            editing_.Grid().SetInplaceEditor(this);
+            m_editing.Grid().SetInplaceEditor(this);
         }
     }
 }
 
 void TExtInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
     // A committed text passes the same filters as typed characters.
-    if (!event->commitString().isEmpty() && !mask_.IsEmpty()) {
+    if (!event->commitString().isEmpty() && !m_mask.IsEmpty()) {
         const QString commit = event->commitString();
         QInputMethodEvent rest(event->preeditString(), event->attributes());
         QLineEdit::inputMethodEvent(&rest);
@@ -316,7 +316,7 @@ void TExtInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
         event->accept();
         return;
     }
-    if (!event->commitString().isEmpty() && type_ != etText) {
+    if (!event->commitString().isEmpty() && m_type != etText) {
         const QString commit = event->commitString();
         QInputMethodEvent rest(event->preeditString(), event->attributes());
         QLineEdit::inputMethodEvent(&rest);
@@ -329,18 +329,18 @@ void TExtInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 void TExtInplaceEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    QStringList& items = editing_.Data().LookupItems;
-    if (editing_.LookupHistory && type_ != etPassword && !text().isEmpty() &&
+    QStringList& items = m_editing.Data().LookupItems;
+    if (m_editing.LookupHistory && m_type != etPassword && !text().isEmpty() &&
         !items.contains(text()))
         items.append(text());
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- spin ---------------------------------------------------------------------------------------
 
-TGridSpin::TGridSpin(TGridEditing& editing, QWidget* parent)
-    : TEsgSpinEdit(parent), editing_(editing) {
+TGridSpin::TGridSpin(GridEditing& editing, QWidget* parent)
+    : TEsgSpinEdit(parent), m_editing(editing) {
     MaxValue = 100;
     MinValue = 0;
     Increment = 1;
@@ -349,24 +349,24 @@ TGridSpin::TGridSpin(TGridEditing& editing, QWidget* parent)
 }
 
 void TGridSpin::fireSpin(bool up) {
-    const int col = editing_.CurrentDataCol();
-    const int row = editing_.Grid().Row();
+    const int col = m_editing.CurrentDataCol();
+    const int row = m_editing.Grid().Row();
     switch (SpinType()) {
     case sptFloat:
-        if (editing_.OnFloatSpinClick)
-            editing_.OnFloatSpinClick(col, row, FloatValue(), up);
+        if (m_editing.OnFloatSpinClick)
+            m_editing.OnFloatSpinClick(col, row, FloatValue(), up);
         break;
     case sptDate:
-        if (editing_.OnDateSpinClick)
-            editing_.OnDateSpinClick(col, row, DateValue(), up);
+        if (m_editing.OnDateSpinClick)
+            m_editing.OnDateSpinClick(col, row, DateValue(), up);
         break;
     case sptTime:
-        if (editing_.OnTimeSpinClick)
-            editing_.OnTimeSpinClick(col, row, TimeValue(), up);
+        if (m_editing.OnTimeSpinClick)
+            m_editing.OnTimeSpinClick(col, row, TimeValue(), up);
         break;
     default:
-        if (editing_.OnSpinClick)
-            editing_.OnSpinClick(col, row, Value(), up);
+        if (m_editing.OnSpinClick)
+            m_editing.OnSpinClick(col, row, Value(), up);
         break;
     }
 }
@@ -409,13 +409,13 @@ void TGridSpin::keyPressEvent(QKeyEvent* event) {
             else if (key == Qt::Key_End)
                 SetFloatValue(MinFloatValue);
         }
-        if (editing_.OnSpinClick)
-            editing_.OnSpinClick(editing_.CurrentDataCol(), editing_.Grid().Row(), Value(),
-                                 key == Qt::Key_PageUp || key == Qt::Key_Home);
+        if (m_editing.OnSpinClick)
+            m_editing.OnSpinClick(m_editing.CurrentDataCol(), m_editing.Grid().Row(), Value(),
+                                  key == Qt::Key_PageUp || key == Qt::Key_Home);
         event->accept();
         return;
     }
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     TEsgSpinEdit::keyPressEvent(event);
 }
@@ -423,40 +423,40 @@ void TGridSpin::keyPressEvent(QKeyEvent* event) {
 void TGridSpin::focusOutEvent(QFocusEvent* event) {
     TEsgSpinEdit::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- combo --------------------------------------------------------------------------------------
 
-TGridCombo::TGridCombo(TGridEditing& editing, QWidget* parent)
-    : TExtComboBox(parent), editing_(editing) {
+TGridCombo::TGridCombo(GridEditing& editing, QWidget* parent)
+    : TExtComboBox(parent), m_editing(editing) {
     SetButtonWidth(16);
     setFocusPolicy(Qt::StrongFocus);
     hide();
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (editing_.OnComboChange)
-            editing_.OnComboChange(editing_.Grid().Col(), editing_.Grid().Row(), index,
-                                   itemText(index));
+        if (m_editing.OnComboChange)
+            m_editing.OnComboChange(m_editing.Grid().Col(), m_editing.Grid().Row(), index,
+                                    itemText(index));
     });
     connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (editing_.OnComboChange && hasFocus())
-            editing_.OnComboChange(editing_.Grid().Col(), editing_.Grid().Row(), -1, text);
+        if (m_editing.OnComboChange && hasFocus())
+            m_editing.OnComboChange(m_editing.Grid().Col(), m_editing.Grid().Row(), -1, text);
     });
 }
 
 void TGridCombo::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     LookupEnabled = key != Qt::Key_Backspace && key != Qt::Key_Delete;
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     TExtComboBox::keyPressEvent(event);
 }
 
 void TGridCombo::keyReleaseEvent(QKeyEvent* event) {
     TExtComboBox::keyReleaseEvent(event);
-    if (isEditable() && lineEdit() && LookupEnabled && editing_.Lookup && isPrintable(event)) {
-        const int index = CompleteFromItems(*lineEdit(), editing_.Data().ComboItems(),
-                                            editing_.LookupCaseSensitive);
+    if (isEditable() && lineEdit() && LookupEnabled && m_editing.Lookup && isPrintable(event)) {
+        const int index = CompleteFromItems(*lineEdit(), m_editing.Data().ComboItems(),
+                                            m_editing.LookupCaseSensitive);
         if (index >= 0) {
             const QString text = lineEdit()->text();
             const int start = lineEdit()->selectionStart();
@@ -470,27 +470,27 @@ void TGridCombo::keyReleaseEvent(QKeyEvent* event) {
 
 void TGridCombo::focusOutEvent(QFocusEvent* event) {
     TExtComboBox::focusOutEvent(event);
-    if (editing_.LookupHistory && isEditable() && !currentText().isEmpty() &&
+    if (m_editing.LookupHistory && isEditable() && !currentText().isEmpty() &&
         findText(currentText()) < 0)
-        editing_.Data().AddComboItem(currentText());
+        m_editing.Data().AddComboItem(currentText());
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- date and time picker ---------------------------------------------------------------------
 
-TGridDatePicker::TGridDatePicker(TGridEditing& editing, QWidget* parent)
-    : QDateTimeEdit(parent), editing_(editing) {
+TGridDatePicker::TGridDatePicker(GridEditing& editing, QWidget* parent)
+    : QDateTimeEdit(parent), m_editing(editing) {
     hide();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!opening_)
-            changed_ = true;
+        if (!m_opening)
+            m_changed = true;
     });
 }
 
 void TGridDatePicker::Open(TEditorType type, const QDateTime& value) {
-    opening_ = true;
-    changed_ = false;
+    m_opening = true;
+    m_changed = false;
     if (type == etTimePicker) {
         setDisplayFormat(QStringLiteral("HH:mm:ss"));
         setCalendarPopup(false);
@@ -499,11 +499,11 @@ void TGridDatePicker::Open(TEditorType type, const QDateTime& value) {
         setCalendarPopup(type == etDatePicker);
     }
     setDateTime(value);
-    opening_ = false;
+    m_opening = false;
 }
 
 void TGridDatePicker::keyPressEvent(QKeyEvent* event) {
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     QDateTimeEdit::keyPressEvent(event);
 }
@@ -511,19 +511,19 @@ void TGridDatePicker::keyPressEvent(QKeyEvent* event) {
 void TGridDatePicker::focusOutEvent(QFocusEvent* event) {
     QDateTimeEdit::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- check box ----------------------------------------------------------------------------------
 
-TGridCheckBox::TGridCheckBox(TGridEditing& editing, QWidget* parent)
-    : QCheckBox(parent), editing_(editing) {
+TGridCheckBox::TGridCheckBox(GridEditing& editing, QWidget* parent)
+    : QCheckBox(parent), m_editing(editing) {
     setAutoFillBackground(true);
     hide();
 }
 
 void TGridCheckBox::keyPressEvent(QKeyEvent* event) {
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     QCheckBox::keyPressEvent(event);
 }
@@ -531,20 +531,20 @@ void TGridCheckBox::keyPressEvent(QKeyEvent* event) {
 void TGridCheckBox::focusOutEvent(QFocusEvent* event) {
     QCheckBox::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- edit with a button ------------------------------------------------------------------------
 
-TGridEditBtn::TGridEditBtn(TGridEditing& editing, QWidget* parent)
-    : TEsgEditBtn(parent), editing_(editing) {
+TGridEditBtn::TGridEditBtn(GridEditing& editing, QWidget* parent)
+    : TEsgEditBtn(parent), m_editing(editing) {
     setFrame(false);
     hide();
 }
 
 void TGridEditBtn::ClickButton() {
     QString s = text();
-    editing_.EllipsClick(s);
+    m_editing.EllipsClick(s);
     setText(s);
     selectAll();
     update();
@@ -567,7 +567,7 @@ bool TGridEditBtn::acceptTyped(const QString& typed) {
 }
 
 void TGridEditBtn::keyPressEvent(QKeyEvent* event) {
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     if (event->matches(QKeySequence::Paste) && Type != etEditButton) {
         const QString pasted = QApplication::clipboard()->text();
@@ -597,13 +597,13 @@ void TGridEditBtn::inputMethodEvent(QInputMethodEvent* event) {
 void TGridEditBtn::focusOutEvent(QFocusEvent* event) {
     TEsgEditBtn::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- unit edit ---------------------------------------------------------------------------------
 
-TGridUnitEditBtn::TGridUnitEditBtn(TGridEditing& editing, QWidget* parent)
-    : TEsgUnitEditBtn(parent), editing_(editing) {
+TGridUnitEditBtn::TGridUnitEditBtn(GridEditing& editing, QWidget* parent)
+    : TEsgUnitEditBtn(parent), m_editing(editing) {
     setFrame(false);
     hide();
 }
@@ -622,7 +622,7 @@ void TGridUnitEditBtn::SplitCellText(const QString& cell) {
 }
 
 void TGridUnitEditBtn::keyPressEvent(QKeyEvent* event) {
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     TEsgUnitEditBtn::keyPressEvent(event);
 }
@@ -630,20 +630,20 @@ void TGridUnitEditBtn::keyPressEvent(QKeyEvent* event) {
 void TGridUnitEditBtn::focusOutEvent(QFocusEvent* event) {
     TEsgUnitEditBtn::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // --- button ------------------------------------------------------------------------------------
 
-TGridButton::TGridButton(TGridEditing& editing, QWidget* parent)
-    : QPushButton(parent), editing_(editing) {
+TGridButton::TGridButton(GridEditing& editing, QWidget* parent)
+    : QPushButton(parent), m_editing(editing) {
     setAutoDefault(false);
     hide();
 }
 
 void TGridButton::press() {
     QString s = text();
-    editing_.EllipsClick(s);
+    m_editing.EllipsClick(s);
     setText(s);
 }
 
@@ -653,7 +653,7 @@ void TGridButton::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     QPushButton::keyPressEvent(event);
 }
@@ -668,5 +668,5 @@ void TGridButton::mouseReleaseEvent(QMouseEvent* event) {
 void TGridButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }

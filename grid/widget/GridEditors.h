@@ -1,6 +1,6 @@
 // The grid's in-place editors. The text editor TExtInplaceEdit filters what is typed, pasted
 // or committed by an input method by its editor type; the seven editor controls rest on the
-// spin, edit-button and combo controls. Every editor belongs to one TGridEditing, which opens
+// spin, edit-button and combo controls. Every editor belongs to one GridEditing, which opens
 // it over the current cell, writes its value back and moves on; the editors hand it the keys
 // that close them.
 #pragma once
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <optional>
 
-class TGridEditing;
+class GridEditing;
 class QKeyEvent;
 
 // Completes the text before the caret from the first item it begins; the completed part is
@@ -33,8 +33,8 @@ int EditorLengthLimit(int ownLimit, int gridLimit);
 class TExtInplaceEdit : public QLineEdit {
     Q_OBJECT
 public:
-    TExtInplaceEdit(TGridEditing& editing, QWidget* parent);
-    TEditorType Type() const { return type_; }
+    TExtInplaceEdit(GridEditing& editing, QWidget* parent);
+    TEditorType Type() const { return m_type; }
     void SetType(TEditorType type);
     // At most this many characters (0: the grid's MaxEditLength; below 0: none).
     int16_t LengthLimit = 0;
@@ -47,7 +47,7 @@ public:
     // The column's edit mask (empty: none). With a mask every character, typed, pasted or
     // committed by an input method, goes only where the mask takes it.
     void SetEditMask(const QString& mask);
-    const TEditMask& Mask() const { return mask_; }
+    const EditMask& Mask() const { return m_mask; }
     // Shows a cell's text; the edit counts as unchanged until the user changes it.
     void LoadCellText(const QString& cell);
     // The text to store: a masked edit's entered characters, literals as its mask says; a
@@ -66,16 +66,16 @@ private:
     bool insertTyped(const QString& text);
     bool insertMasked(const QString& text, bool typed);
     void advanceWhenComplete();
-    TGridEditing& editing_;
-    TEditorType type_ = etText;
-    TEditMask mask_;
-    QString loaded_;
+    GridEditing& m_editing;
+    TEditorType m_type = etText;
+    EditMask m_mask;
+    QString m_loaded;
 };
 
 class TGridSpin : public TEsgSpinEdit {
     Q_OBJECT
 public:
-    TGridSpin(TGridEditing& editing, QWidget* parent);
+    TGridSpin(GridEditing& editing, QWidget* parent);
     void UpClick() override;
     void DownClick() override;
 
@@ -85,13 +85,13 @@ protected:
 
 private:
     void fireSpin(bool up);
-    TGridEditing& editing_;
+    GridEditing& m_editing;
 };
 
 class TGridCombo : public TExtComboBox {
     Q_OBJECT
 public:
-    TGridCombo(TGridEditing& editing, QWidget* parent);
+    TGridCombo(GridEditing& editing, QWidget* parent);
     bool LookupEnabled = true;
 
 protected:
@@ -100,44 +100,44 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TGridEditing& editing_;
+    GridEditing& m_editing;
 };
 
 class TGridDatePicker : public QDateTimeEdit {
     Q_OBJECT
 public:
-    TGridDatePicker(TGridEditing& editing, QWidget* parent);
+    TGridDatePicker(GridEditing& editing, QWidget* parent);
     // Opens on a value; only a change by the user after this makes Changed() true.
     void Open(TEditorType type, const QDateTime& value);
-    bool Changed() const { return changed_; }
+    bool Changed() const { return m_changed; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TGridEditing& editing_;
-    bool opening_ = false;
-    bool changed_ = false;
+    GridEditing& m_editing;
+    bool m_opening = false;
+    bool m_changed = false;
 };
 
 class TGridCheckBox : public QCheckBox {
     Q_OBJECT
 public:
-    TGridCheckBox(TGridEditing& editing, QWidget* parent);
+    TGridCheckBox(GridEditing& editing, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TGridEditing& editing_;
+    GridEditing& m_editing;
 };
 
 class TGridEditBtn : public TEsgEditBtn {
     Q_OBJECT
 public:
-    TGridEditBtn(TGridEditing& editing, QWidget* parent);
+    TGridEditBtn(GridEditing& editing, QWidget* parent);
     TEditorType Type = etEditButton;
     void ClickButton() override;
 
@@ -148,13 +148,13 @@ protected:
 
 private:
     bool acceptTyped(const QString& text);
-    TGridEditing& editing_;
+    GridEditing& m_editing;
 };
 
 class TGridUnitEditBtn : public TEsgUnitEditBtn {
     Q_OBJECT
 public:
-    TGridUnitEditBtn(TGridEditing& editing, QWidget* parent);
+    TGridUnitEditBtn(GridEditing& editing, QWidget* parent);
     // Splits a cell text: digits, ",", "-" and "." make the number, the rest the unit.
     void SplitCellText(const QString& cell);
 
@@ -163,13 +163,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TGridEditing& editing_;
+    GridEditing& m_editing;
 };
 
 class TGridButton : public QPushButton {
     Q_OBJECT
 public:
-    TGridButton(TGridEditing& editing, QWidget* parent);
+    TGridButton(GridEditing& editing, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -178,5 +178,5 @@ protected:
 
 private:
     void press();
-    TGridEditing& editing_;
+    GridEditing& m_editing;
 };

@@ -34,35 +34,35 @@ QString toEditorBreaks(QString s) {
 
 } // namespace
 
-TGridMemoEdit::TGridMemoEdit(TGridEditing& editing, QWidget* parent)
-    : QPlainTextEdit(parent), editing_(editing) {
+GridMemoEdit::GridMemoEdit(GridEditing& editing, QWidget* parent)
+    : QPlainTextEdit(parent), m_editing(editing) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(false);
     document()->setDocumentMargin(1);
-    connect(this, &QPlainTextEdit::textChanged, this, &TGridMemoEdit::growCell);
+    connect(this, &QPlainTextEdit::textChanged, this, &GridMemoEdit::growCell);
     hide();
 }
 
-void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, bool wordWrap,
-                         bool rightAligned) {
-    type_ = type;
+void GridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, bool wordWrap,
+                        bool rightAligned) {
+    m_type = type;
     LookupEnabled = type != etPassword;
     // A cell that already holds line breaks keeps them all, whatever the grid's option says:
     // editing its first line alone would lose the rest.
-    multiLine_ = multiLine || cell.contains(u'\r') || cell.contains(u'\n');
+    m_multiLine = multiLine || cell.contains(u'\r') || cell.contains(u'\n');
     // A new line is written the way the cell already breaks its lines; CR LF in a cell that
     // had one line.
     if (cell.contains(QLatin1String("\r\n")))
-        lineBreak_ = QStringLiteral("\r\n");
+        m_lineBreak = QStringLiteral("\r\n");
     else if (cell.contains(u'\r'))
-        lineBreak_ = QStringLiteral("\r");
+        m_lineBreak = QStringLiteral("\r");
     else if (cell.contains(u'\n'))
-        lineBreak_ = QStringLiteral("\n");
+        m_lineBreak = QStringLiteral("\n");
     else
-        lineBreak_ = QStringLiteral("\r\n");
-    wordWrap_ = wordWrap;
+        m_lineBreak = QStringLiteral("\r\n");
+    m_wordWrap = wordWrap;
     setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(rightAligned ? Qt::AlignRight : Qt::AlignLeft);
@@ -73,8 +73,8 @@ void TGridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, 
     SetCellText(cell);
 }
 
-void TGridMemoEdit::SetCellText(const QString& cell) {
-    original_ = cell;
+void GridMemoEdit::SetCellText(const QString& cell) {
+    m_original = cell;
     const bool blocked = blockSignals(true);
     setPlainText(toEditorBreaks(cell));
     blockSignals(blocked);
@@ -82,29 +82,29 @@ void TGridMemoEdit::SetCellText(const QString& cell) {
     moveCursor(QTextCursor::End);
 }
 
-QString TGridMemoEdit::CellText() const {
+QString GridMemoEdit::CellText() const {
     if (!document()->isModified())
-        return original_;
+        return m_original;
     QString text = toEditorBreaks(toPlainText());
-    text.replace(u'\n', lineBreak_);
+    text.replace(u'\n', m_lineBreak);
     return text;
 }
 
-int TGridMemoEdit::limit() const {
-    return EditorLengthLimit(editing_.TextEditor().LengthLimit, editing_.Data().MaxEditLength);
+int GridMemoEdit::limit() const {
+    return EditorLengthLimit(m_editing.TextEditor().LengthLimit, m_editing.Data().MaxEditLength);
 }
 
-bool TGridMemoEdit::InsertText(const QString& inserted, bool typed) {
+bool GridMemoEdit::InsertText(const QString& inserted, bool typed) {
     QString piece = toEditorBreaks(inserted);
-    if (!multiLine_)
+    if (!m_multiLine)
         piece.replace(u'\n', u' ');
-    piece = InEditorCase(std::move(piece), type_, typed);
+    piece = InEditorCase(std::move(piece), m_type, typed);
     QTextCursor cursor = textCursor();
     const int selected = cursor.selectionEnd() - cursor.selectionStart();
     if (limit() > 0 && TextLength() - selected + piece.size() > limit())
         return false;
     cursor.insertText(piece);
-    if (type_ == etMixedCase) {
+    if (m_type == etMixedCase) {
         const int caret = cursor.position();
         const QString capitalised = ExtUtil::Capitalize(toPlainText());
         if (capitalised != toPlainText()) {
@@ -119,7 +119,7 @@ bool TGridMemoEdit::InsertText(const QString& inserted, bool typed) {
 }
 
 // Moving the caret one line further would leave the text: it stands on its edge line.
-bool TGridMemoEdit::caretOnEdgeLine(bool first) const {
+bool GridMemoEdit::caretOnEdgeLine(bool first) const {
     QTextCursor probe = textCursor();
     probe.clearSelection();
     const int before = probe.position();
@@ -127,7 +127,7 @@ bool TGridMemoEdit::caretOnEdgeLine(bool first) const {
     return !moved || probe.position() == before;
 }
 
-void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
+void GridMemoEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -138,7 +138,7 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
         LookupEnabled = true;
     if (enter && (mods & Qt::ControlModifier)) {
         // Ctrl+Enter starts a new line where cells hold several; elsewhere it does nothing.
-        if (multiLine_)
+        if (m_multiLine)
             InsertText(QStringLiteral("\n"), true);
         event->accept();
         return;
@@ -148,7 +148,7 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    if (editing_.EditorKey(this, event))
+    if (m_editing.EditorKey(this, event))
         return;
     if (enter) {
         // Shift+Enter and the like never put a line separator into the text.
@@ -157,8 +157,8 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (event->matches(QKeySequence::Paste)) {
         bool allow = true;
-        if (editing_.OnClipboardPaste)
-            editing_.OnClipboardPaste(allow);
+        if (m_editing.OnClipboardPaste)
+            m_editing.OnClipboardPaste(allow);
         if (allow)
             InsertText(QApplication::clipboard()->text(), false);
         event->accept();
@@ -166,8 +166,8 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
         bool allow = true;
-        auto& handler =
-            event->matches(QKeySequence::Copy) ? editing_.OnClipboardCopy : editing_.OnClipboardCut;
+        auto& handler = event->matches(QKeySequence::Copy) ? m_editing.OnClipboardCopy
+                                                           : m_editing.OnClipboardCut;
         if (handler)
             handler(allow);
         if (allow)
@@ -184,28 +184,28 @@ void TGridMemoEdit::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void TGridMemoEdit::keyReleaseEvent(QKeyEvent* event) {
+void GridMemoEdit::keyReleaseEvent(QKeyEvent* event) {
     QPlainTextEdit::keyReleaseEvent(event);
     const int key = event->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right || !isPrintable(event))
         return;
-    if (LookupEnabled && editing_.Lookup && type_ != etPassword && !HasSelection())
+    if (LookupEnabled && m_editing.Lookup && m_type != etPassword && !HasSelection())
         completeFromItems();
 }
 
 // The first item that begins with the text up to the caret adds its rest after the caret,
 // selected, so that typing on replaces it. Only with nothing after the caret: completing in
 // the middle would either lose the text that follows or wedge the rest of an item into it.
-void TGridMemoEdit::completeFromItems() {
+void GridMemoEdit::completeFromItems() {
     const QString text = toPlainText();
     const int caret = CursorPosition();
     if (caret == 0 || caret != int(text.size()))
         return;
     const Qt::CaseSensitivity cs =
-        editing_.LookupCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const QString& entry : editing_.Data().LookupItems) {
+        m_editing.LookupCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString& entry : m_editing.Data().LookupItems) {
         QString item = toEditorBreaks(entry);
-        if (!multiLine_)
+        if (!m_multiLine)
             item.replace(u'\n', u' ');
         if (!item.startsWith(text, cs))
             continue;
@@ -223,7 +223,7 @@ void TGridMemoEdit::completeFromItems() {
     }
 }
 
-void TGridMemoEdit::inputMethodEvent(QInputMethodEvent* event) {
+void GridMemoEdit::inputMethodEvent(QInputMethodEvent* event) {
     // A committed text passes the same filters as typed characters.
     if (!event->commitString().isEmpty()) {
         const QString commit = event->commitString();
@@ -236,34 +236,34 @@ void TGridMemoEdit::inputMethodEvent(QInputMethodEvent* event) {
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-bool TGridMemoEdit::canInsertFromMimeData(const QMimeData* source) const {
+bool GridMemoEdit::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasText();
 }
 
-void TGridMemoEdit::insertFromMimeData(const QMimeData* source) {
+void GridMemoEdit::insertFromMimeData(const QMimeData* source) {
     if (source->hasText())
         InsertText(source->text(), false);
 }
 
-void TGridMemoEdit::focusOutEvent(QFocusEvent* event) {
+void GridMemoEdit::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    QStringList& items = editing_.Data().LookupItems;
-    if (editing_.LookupHistory && type_ != etPassword) {
+    QStringList& items = m_editing.Data().LookupItems;
+    if (m_editing.LookupHistory && m_type != etPassword) {
         const QString text = CellText();
         if (!text.isEmpty() && !items.contains(text))
             items.append(text);
     }
     if (event->reason() != Qt::PopupFocusReason)
-        editing_.EditorFocusLost(this);
+        m_editing.EditorFocusLost(this);
 }
 
 // The row grows with the lines and, where lines do not wrap, the column with the widest line,
 // so that all of the text stays in sight. Neither shrinks while the edit lasts.
-void TGridMemoEdit::growCell() {
-    TExtGridData& d = editing_.Data();
+void GridMemoEdit::growCell() {
+    ExtGridData& d = m_editing.Data();
     if (!isVisible())
         return;
-    TExtStringGrid& grid = editing_.Grid();
+    TExtStringGrid& grid = m_editing.Grid();
     bool grown = false;
     const int margin = 2 * int(document()->documentMargin()) + 2;
     if (d.SizeWhileTyping.Height) {
@@ -275,7 +275,7 @@ void TGridMemoEdit::growCell() {
             grown = true;
         }
     }
-    if (d.SizeWhileTyping.Width && !wordWrap_) {
+    if (d.SizeWhileTyping.Width && !m_wordWrap) {
         const int col = grid.Col();
         int widest = 0;
         for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())

@@ -11,12 +11,12 @@
 
 #include <QPlainTextEdit>
 
-class TGridEditing;
+class GridEditing;
 
-class TGridMemoEdit : public QPlainTextEdit {
+class GridMemoEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
-    TGridMemoEdit(TGridEditing& editing, QWidget* parent);
+    GridMemoEdit(GridEditing& editing, QWidget* parent);
     // Loads a cell. multiLine lets the text hold line breaks; wordWrap wraps it at the width.
     void Open(TEditorType type, const QString& cell, bool multiLine, bool wordWrap,
               bool rightAligned);
@@ -26,7 +26,7 @@ public:
     // Shows a cell text (again, after a refused value), the caret at its end; the editor
     // counts as unchanged until the user changes it.
     void SetCellText(const QString& cell);
-    TEditorType Type() const { return type_; }
+    TEditorType Type() const { return m_type; }
     int CursorPosition() const { return textCursor().position(); }
     int TextLength() const { return int(toPlainText().size()); }
     bool HasSelection() const { return textCursor().hasSelection(); }
@@ -48,10 +48,10 @@ private:
     int limit() const;
     void growCell();
     void completeFromItems();
-    TGridEditing& editing_;
-    TEditorType type_ = etText;
-    bool multiLine_ = false;
-    bool wordWrap_ = false;
-    QString original_;
-    QString lineBreak_ = QStringLiteral("\r\n");
+    GridEditing& m_editing;
+    TEditorType m_type = etText;
+    bool m_multiLine = false;
+    bool m_wordWrap = false;
+    QString m_original;
+    QString m_lineBreak = QStringLiteral("\r\n");
 };

@@ -7,68 +7,68 @@
 
 #include <algorithm>
 
-TGridMoveFeedback::TGridMoveFeedback(TExtStringGrid& grid) : QObject(&grid), grid_(grid) {
-    scroller_ = new TGridEdgeScroller(grid, this);
-    scroller_->OnScrolled = [this](const QPoint& pos) {
+GridMoveFeedback::GridMoveFeedback(TExtStringGrid& grid) : QObject(&grid), m_grid(grid) {
+    m_scroller = new GridEdgeScroller(grid, this);
+    m_scroller->OnScrolled = [this](const QPoint& pos) {
         if (OnScrolled)
             OnScrolled(pos);
     };
 }
 
-bool TGridMoveFeedback::Scrolling() const {
-    return scroller_->Scrolling();
+bool GridMoveFeedback::Scrolling() const {
+    return m_scroller->Scrolling();
 }
 
-void TGridMoveFeedback::Start(const QPoint& header, bool column, const QPoint& pressPos) {
+void GridMoveFeedback::Start(const QPoint& header, bool column, const QPoint& pressPos) {
     Stop();
-    column_ = column;
-    scroller_->SetAxes(column, !column);
-    const QRect cell = grid_.CellRect(header.x(), header.y());
+    m_column = column;
+    m_scroller->SetAxes(column, !column);
+    const QRect cell = m_grid.CellRect(header.x(), header.y());
     if (cell.isEmpty())
         return;
     // The strip runs across the part of the grid that holds cells.
-    const QWidget* vp = grid_.viewport();
+    const QWidget* vp = m_grid.viewport();
     int usedWidth = 0;
-    if (const auto cols = grid_.visibleColumns(); !cols.empty())
-        usedWidth = cols.back().start + cols.back().size + grid_.lineWidth();
+    if (const auto cols = m_grid.visibleColumns(); !cols.empty())
+        usedWidth = cols.back().start + cols.back().size + m_grid.lineWidth();
     int usedHeight = 0;
-    if (const auto rows = grid_.visibleRows(); !rows.empty())
-        usedHeight = rows.back().start + rows.back().size + grid_.lineWidth();
-    const QRect strip = column ? QRect(cell.left(), 0, cell.width() + grid_.lineWidth(),
+    if (const auto rows = m_grid.visibleRows(); !rows.empty())
+        usedHeight = rows.back().start + rows.back().size + m_grid.lineWidth();
+    const QRect strip = column ? QRect(cell.left(), 0, cell.width() + m_grid.lineWidth(),
                                        std::min(usedHeight, vp->height()))
                                : QRect(0, cell.top(), std::min(usedWidth, vp->width()),
-                                       cell.height() + grid_.lineWidth());
+                                       cell.height() + m_grid.lineWidth());
     if (strip.isEmpty())
         return;
-    if (!window_)
-        window_ = new TMoveDragWindow(&grid_);
-    window_->SetPicture(grid_.viewport()->grab(strip));
-    grabOffset_ = column ? pressPos.x() - strip.left() : pressPos.y() - strip.top();
-    active_ = true;
+    if (!m_window)
+        m_window = new MoveDragWindow(&m_grid);
+    m_window->SetPicture(m_grid.viewport()->grab(strip));
+    m_grabOffset = column ? pressPos.x() - strip.left() : pressPos.y() - strip.top();
+    m_active = true;
     place(pressPos);
-    window_->show();
+    m_window->show();
 }
 
-void TGridMoveFeedback::place(const QPoint& pos) {
+void GridMoveFeedback::place(const QPoint& pos) {
     const QPoint topLeft =
-        column_ ? QPoint(pos.x() - grabOffset_, 0) : QPoint(0, pos.y() - grabOffset_);
-    window_->move(grid_.viewport()->mapToGlobal(topLeft));
+        m_column ? QPoint(pos.x() - m_grabOffset, 0) : QPoint(0, pos.y() - m_grabOffset);
+    m_window->move(m_grid.viewport()->mapToGlobal(topLeft));
 }
 
-void TGridMoveFeedback::Follow(const QPoint& pos) {
-    if (!active_)
+void GridMoveFeedback::Follow(const QPoint& pos) {
+    if (!m_active)
         return;
     place(pos);
-    scroller_->Follow(pos);
+    m_scroller->Follow(pos);
 }
 
-void TGridMoveFeedback::Stop() {
-    active_ = false;
-    scroller_->Stop();
-    if (window_)
-        window_->hide();
+void GridMoveFeedback::Stop() {
+    m_active = false;
+    m_scroller->Stop();
+    if (m_window)
+        m_window->hide();
 }
 
-QPoint TGridMoveFeedback::Target(const QPoint& pos) const {
-    return grid_.NearestScrolledCell(pos);
+QPoint GridMoveFeedback::Target(const QPoint& pos) const {
+    return m_grid.NearestScrolledCell(pos);
 }

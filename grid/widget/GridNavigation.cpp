@@ -6,8 +6,8 @@
 
 #include <optional>
 
-void TGridEditing::AdvanceCell(bool forward, bool showEditor, bool force) {
-    TExtGridData& d = Data();
+void GridEditing::AdvanceCell(bool forward, bool showEditor, bool force) {
+    ExtGridData& d = Data();
     if (!d.Navigation.AdvanceOnEnter && !force)
         return;
     const int firstCol = d.FixedCols();
@@ -17,8 +17,8 @@ void TGridEditing::AdvanceCell(bool forward, bool showEditor, bool force) {
     if (lastCol < firstCol || lastRow < firstRow)
         return;
     const bool leftRight = d.Navigation.AdvanceDirection == adLeftRight;
-    const bool editing = grid_.Options() & TExtStringGrid::goEditing;
-    const QPoint start(grid_.Col(), grid_.Row());
+    const bool editing = m_grid.Options() & TExtStringGrid::goEditing;
+    const QPoint start(m_grid.Col(), m_grid.Row());
     int col = start.x();
     int row = start.y();
     // The walk stops when it comes back to where it started.
@@ -82,7 +82,7 @@ void TGridEditing::AdvanceCell(bool forward, bool showEditor, bool force) {
         const int realCol = d.DataColumnIndex(col);
         if (editing && !d.HasCheckOrRadio(realCol, row) && !d.IsEditable(realCol, row))
             continue;
-        if (!grid_.SelectCell(col, row))
+        if (!m_grid.SelectCell(col, row))
             continue;
         if (showEditor)
             ShowEditor();
@@ -90,8 +90,8 @@ void TGridEditing::AdvanceCell(bool forward, bool showEditor, bool force) {
     }
 }
 
-int TGridEditing::FindRowByPrefix(const QString& s) const {
-    const TExtGridData& d = Data();
+int GridEditing::FindRowByPrefix(const QString& s) const {
+    const ExtGridData& d = Data();
     if (d.RowCount() < 2 || s.isEmpty())
         return -1;
     const int col = d.SortShow ? d.SortColumn() : 1;
@@ -102,11 +102,11 @@ int TGridEditing::FindRowByPrefix(const QString& s) const {
     return -1;
 }
 
-void TGridEditing::Zoom(int delta) {
-    if (delta == 0 || zoom_ + delta < -10 || zoom_ + delta > 10)
+void GridEditing::Zoom(int delta) {
+    if (delta == 0 || m_zoom + delta < -10 || m_zoom + delta > 10)
         return;
-    zoom_ += delta;
-    TExtGridData& d = Data();
+    m_zoom += delta;
+    ExtGridData& d = Data();
     d.BeginUpdate();
     for (int col = 0; col < d.ColCount(); ++col)
         if (d.ColWidths(col) + delta > 0)
@@ -117,9 +117,9 @@ void TGridEditing::Zoom(int delta) {
     d.EndUpdate();
 }
 
-bool TGridEditing::InsertRow() {
-    TExtGridData& d = Data();
-    const int row = grid_.Row();
+bool GridEditing::InsertRow() {
+    ExtGridData& d = Data();
+    const int row = m_grid.Row();
     bool can = true;
     if (OnCanInsertRow)
         OnCanInsertRow(row, can);
@@ -129,14 +129,14 @@ bool TGridEditing::InsertRow() {
     d.InsertRows(at, 1);
     if (OnAutoInsertRow)
         OnAutoInsertRow(at);
-    grid_.SelectCell(grid_.Col(), at);
+    m_grid.SelectCell(m_grid.Col(), at);
     return true;
 }
 
-bool TGridEditing::DeleteRow() {
-    TExtGridData& d = Data();
+bool GridEditing::DeleteRow() {
+    ExtGridData& d = Data();
     const int dataRows = d.RowCount() - d.FixedRows() - d.FixedFooters();
-    const int row = grid_.Row();
+    const int row = m_grid.Row();
     if (dataRows < 1 || row < d.FixedRows())
         return false;
     bool can = true;
@@ -152,15 +152,15 @@ bool TGridEditing::DeleteRow() {
         const bool wasLast = row == d.RowCount() - 1 - d.FixedFooters();
         d.RemoveRows(row, 1);
         if (wasLast)
-            grid_.SelectCell(grid_.Col(), row - 1);
+            m_grid.SelectCell(m_grid.Col(), row - 1);
     }
     if (OnAutoDeleteRow)
         OnAutoDeleteRow(row);
     return true;
 }
 
-void TGridEditing::MoveColumn(int from, int to) {
-    TExtGridData& d = Data();
+void GridEditing::MoveColumn(int from, int to) {
+    ExtGridData& d = Data();
     if (from == to || from < 0 || to < 0 || from >= d.ColCount() || to >= d.ColCount())
         return;
     const int realFrom = d.DataColumnIndex(from);
@@ -196,8 +196,8 @@ void TGridEditing::MoveColumn(int from, int to) {
         OnColumnMoved(realFrom, realTo);
 }
 
-void TGridEditing::MoveRow(int from, int to) {
-    TExtGridData& d = Data();
+void GridEditing::MoveRow(int from, int to) {
+    ExtGridData& d = Data();
     if (from == to || from < 0 || to < 0 || from >= d.RowCount() || to >= d.RowCount())
         return;
     const int step = to > from ? 1 : -1;

@@ -49,75 +49,75 @@ Qt::PenStyle QtPenStyle(TPenStyle style) {
 // so counting and printing agree, and draws only when it has a painter.
 class PrintCanvas : public TCanvas {
 public:
-    explicit PrintCanvas(QPainter* painter) : painter_(painter) {
-        TCanvasFont initial;
+    explicit PrintCanvas(QPainter* painter) : m_painter(painter) {
+        CanvasFont initial;
         initial.font = PrintFont(QFont(), 1.0);
         setFont(initial);
         fontChanged();
     }
-    int textWidth(const QString& text) override { return metrics_->horizontalAdvance(text); }
-    int textHeight(const QString&) override { return metrics_->height(); }
-    int ascent() const { return metrics_->ascent(); }
+    int textWidth(const QString& text) override { return m_metrics->horizontalAdvance(text); }
+    int textHeight(const QString&) override { return m_metrics->height(); }
+    int ascent() const { return m_metrics->ascent(); }
     void textOut(int x, int y, const QString& text) override {
-        if (!painter_ || text.isEmpty())
+        if (!m_painter || text.isEmpty())
             return;
         if (brushColor() != clNone)
-            painter_->fillRect(QRect(x, y, textWidth(text), metrics_->height()),
-                               ColorToQColor(brushColor()));
+            m_painter->fillRect(QRect(x, y, textWidth(text), m_metrics->height()),
+                                ColorToQColor(brushColor()));
         if (font().color == clNone)
             return;
-        painter_->setFont(font().font);
-        painter_->setPen(ColorToQColor(font().color));
+        m_painter->setFont(font().font);
+        m_painter->setPen(ColorToQColor(font().color));
         if (font().angle == 0) {
-            painter_->drawText(QPoint(x, y + metrics_->ascent()), text);
+            m_painter->drawText(QPoint(x, y + m_metrics->ascent()), text);
             return;
         }
-        painter_->save();
-        painter_->translate(x, y);
-        painter_->rotate(-font().angle / 10.0);
-        painter_->drawText(QPoint(0, metrics_->ascent()), text);
-        painter_->restore();
+        m_painter->save();
+        m_painter->translate(x, y);
+        m_painter->rotate(-font().angle / 10.0);
+        m_painter->drawText(QPoint(0, m_metrics->ascent()), text);
+        m_painter->restore();
     }
     void fillRect(const TRect& rect) override {
-        if (painter_ && brushColor() != clNone && rect.width() > 0 && rect.height() > 0)
-            painter_->fillRect(rect.toQRect(), ColorToQColor(brushColor()));
+        if (m_painter && brushColor() != clNone && rect.width() > 0 && rect.height() > 0)
+            m_painter->fillRect(rect.toQRect(), ColorToQColor(brushColor()));
     }
     void line(int x1, int y1, int x2, int y2) override {
-        if (!painter_ || penColor() == clNone)
+        if (!m_painter || penColor() == clNone)
             return;
-        painter_->setPen(QPen(ColorToQColor(penColor()), penWidth(), style_));
-        painter_->drawLine(x1, y1, x2, y2);
+        m_painter->setPen(QPen(ColorToQColor(penColor()), penWidth(), m_style));
+        m_painter->drawLine(x1, y1, x2, y2);
     }
     void polygon(const QPolygon& points) override {
-        if (!painter_)
+        if (!m_painter)
             return;
-        painter_->setBrush(brushColor() == clNone ? QBrush(Qt::NoBrush)
-                                                  : QBrush(ColorToQColor(brushColor())));
-        painter_->setPen(QPen(ColorToQColor(penColor()), penWidth()));
-        painter_->drawPolygon(points);
-        painter_->setBrush(Qt::NoBrush);
+        m_painter->setBrush(brushColor() == clNone ? QBrush(Qt::NoBrush)
+                                                   : QBrush(ColorToQColor(brushColor())));
+        m_painter->setPen(QPen(ColorToQColor(penColor()), penWidth()));
+        m_painter->drawPolygon(points);
+        m_painter->setBrush(Qt::NoBrush);
     }
     void drawImage(int x, int y, const QImage& image) override {
-        if (painter_ && !image.isNull())
+        if (m_painter && !image.isNull())
             stretchImage({x, y, x + int(image.width() * kUnitsPerScreenPixel),
                           y + int(image.height() * kUnitsPerScreenPixel)},
                          image);
     }
     void stretchImage(const TRect& target, const QImage& image) override {
-        if (painter_ && !image.isNull() && target.width() > 0 && target.height() > 0)
-            painter_->drawImage(target.toQRect(), image);
+        if (m_painter && !image.isNull() && target.width() > 0 && target.height() > 0)
+            m_painter->drawImage(target.toQRect(), image);
     }
     void tileImage(const TRect& rect, const QImage& image) override { stretchImage(rect, image); }
-    void setPenStyle(Qt::PenStyle style) { style_ = style; }
-    QPainter* painter() const { return painter_; }
+    void setPenStyle(Qt::PenStyle style) { m_style = style; }
+    QPainter* painter() const { return m_painter; }
 
 protected:
-    void fontChanged() override { metrics_.emplace(font().font); }
+    void fontChanged() override { m_metrics.emplace(font().font); }
 
 private:
-    QPainter* painter_;
-    std::optional<QFontMetrics> metrics_;
-    Qt::PenStyle style_ = Qt::SolidLine;
+    QPainter* m_painter;
+    std::optional<QFontMetrics> m_metrics;
+    Qt::PenStyle m_style = Qt::SolidLine;
 };
 
 bool IsTop(TPrintPosition p) {
@@ -140,7 +140,7 @@ QStringList CellLines(const QString& text, bool multiLine) {
 
 } // namespace
 
-int MaxRowLineCount(const TExtGridData& grid, int row) {
+int MaxRowLineCount(const ExtGridData& grid, int row) {
     if (!grid.Multilinecells)
         return 1;
     int lines = 1;
@@ -173,9 +173,9 @@ struct GridPrinter::Layout {
     int colWidth(int col) const { return width[size_t(col - cells.left())]; }
 };
 
-GridPrinter::GridPrinter(TExtGridData& grid, const TImageList* images,
-                         const GridPrintEvents& events, QSizeF pageSize)
-    : grid_(grid), images_(images), events_(events), pageSize_(pageSize) {}
+GridPrinter::GridPrinter(ExtGridData& grid, const ImageList* images, const GridPrintEvents& events,
+                         QSizeF pageSize)
+    : m_grid(grid), m_images(images), m_events(events), m_pageSize(pageSize) {}
 
 GridPrinter::~GridPrinter() = default;
 
@@ -202,11 +202,11 @@ namespace {
 struct PrintCell {
     QString text;
     int kind = ExtUtil::tkPlain;
-    TCanvasFont font;
+    CanvasFont font;
     TColor brush = clNone;
 };
 
-PrintCell ReadCell(TExtGridData& grid, int realCol, int row, double scale) {
+PrintCell ReadCell(ExtGridData& grid, int realCol, int row, double scale) {
     PrintCell cell;
     QFont font = grid.PrintSettings.Font;
     TColor fontColor = clBlack;
@@ -229,7 +229,7 @@ PrintCell ReadCell(TExtGridData& grid, int realCol, int row, double scale) {
     return cell;
 }
 
-int GraphicWidth(const TExtGridData& grid, const TImageList* images, int realCol, int row) {
+int GraphicWidth(const ExtGridData& grid, const ImageList* images, int realCol, int row) {
     const TCellGraphic* graphic = grid.GetCellGraphic(realCol, row);
     if (!graphic)
         return 0;
@@ -252,8 +252,8 @@ bool GridPrinter::choosePages(const QRect& cells, int& fromPage, int& toPage, in
         return false;
     fromPage = 1;
     toPage = totalPages;
-    if (events_.start)
-        events_.start(totalPages, fromPage, toPage);
+    if (m_events.start)
+        m_events.start(totalPages, fromPage, toPage);
     // A page 0 (or below) at either end, or an empty range, is a handler's way of cancelling:
     // nothing is printed. A range past the last page ends with it.
     if (fromPage < 1 || toPage < 1 || fromPage > toPage)
@@ -269,9 +269,9 @@ int GridPrinter::print(QPainter& painter, QPagedPaintDevice& device, const QRect
 
 int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& wanted,
                      int fromPage, int toPage, int totalPages) {
-    const TPrintsettings& ps = grid_.PrintSettings;
+    const TPrintsettings& ps = m_grid.PrintSettings;
     // The block, clamped to the grid; an empty one prints nothing.
-    const QRect cells = wanted.intersected(QRect(0, 0, grid_.ColCount(), grid_.RowCount()));
+    const QRect cells = wanted.intersected(QRect(0, 0, m_grid.ColCount(), m_grid.RowCount()));
     if (cells.isEmpty())
         return 0;
     PrintCanvas canvas(painter);
@@ -281,12 +281,12 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
     canvas.setPenColor(clBlack);
 
     // The layout is made once per block and serves both passes.
-    if (!layout_ || layout_->cells != cells) {
-        layout_ = std::make_unique<Layout>();
-        Layout& L = *layout_;
+    if (!m_layout || m_layout->cells != cells) {
+        m_layout = std::make_unique<Layout>();
+        Layout& L = *m_layout;
         L.cells = cells;
-        L.W = int(pageSize_.width());
-        L.H = int(pageSize_.height());
+        L.W = int(m_pageSize.width());
+        L.H = int(m_pageSize.height());
         auto lineHeight = [&](const QFont& font) {
             canvas.setFont({PrintFont(font, 1.0), clBlack, 0});
             return canvas.textHeight(QStringLiteral("gh"));
@@ -296,12 +296,12 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
         const int cellLine = lineHeight(ps.Font);
         L.charWidth = canvas.textWidth(QStringLiteral("a"));
         int maxLines = 1;
-        if (grid_.Multilinecells)
+        if (m_grid.Multilinecells)
             for (int row = cells.top(); row <= cells.bottom(); ++row)
                 for (int col = cells.left(); col <= cells.right(); ++col)
                     maxLines = std::max(
                         maxLines,
-                        ExtUtil::CountLines(grid_.Cells(grid_.DataColumnIndex(col), row), true));
+                        ExtUtil::CountLines(m_grid.Cells(m_grid.DataColumnIndex(col), row), true));
         L.rowMargin = maxLines * cellLine / 8;
         L.gap = ps.UseFixedWidth ? 0 : ps.ColumnSpacing + 20;
 
@@ -314,29 +314,29 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             if (ps.UseFixedWidth) {
                 width = ps.FixedWidth;
             } else if (ps.NoAutoSize) {
-                width = int((grid_.ColWidths(col) - 4) * kUnitsPerScreenPixel);
+                width = int((m_grid.ColWidths(col) - 4) * kUnitsPerScreenPixel);
             } else {
-                const int realCol = grid_.DataColumnIndex(col);
+                const int realCol = m_grid.DataColumnIndex(col);
                 for (int row = cells.top(); row <= cells.bottom(); ++row) {
-                    const PrintCell cell = ReadCell(grid_, realCol, row, 1.0);
+                    const PrintCell cell = ReadCell(m_grid, realCol, row, 1.0);
                     canvas.setFont(cell.font);
                     int w = 0;
                     if (cell.kind == ExtUtil::tkHtml) {
-                        THTMLDrawParams params;
+                        HtmlDrawParams params;
                         params.rect = {0, 0, 1000, 1000};
                         params.measureOnly = true;
                         params.print = true;
-                        params.images = images_;
+                        params.images = m_images;
                         params.resolutionFactor = kUnitsPerScreenPixel;
-                        THTMLDrawResult result;
+                        HtmlDrawResult result;
                         DrawHTMLText(canvas, cell.text, params, result);
                         w = result.xSize;
                     } else {
-                        for (const QString& line : CellLines(cell.text, grid_.Multilinecells))
+                        for (const QString& line : CellLines(cell.text, m_grid.Multilinecells))
                             w = std::max(w, canvas.textWidth(line));
                     }
                     if (ps.PrintGraphics)
-                        w += GraphicWidth(grid_, images_, realCol, row);
+                        w += GraphicWidth(m_grid, m_images, realCol, row);
                     width = std::max(width, w + L.charWidth);
                 }
             }
@@ -363,8 +363,8 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             break;
         case fpCustom: {
             bool allow = true;
-            if (events_.fitToPage)
-                events_.fitToPage(factor, allow);
+            if (m_events.fitToPage)
+                m_events.fitToPage(factor, allow);
             if (!allow || !std::isfinite(factor) || factor <= 0)
                 factor = 1.0;
             break;
@@ -374,14 +374,14 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
         if (factor != 1.0)
             for (int& w : L.width)
                 w = int(w * factor);
-        if (events_.columnWidth)
+        if (m_events.columnWidth)
             for (int i = 0; i < n; ++i)
-                events_.columnWidth(grid_.DataColumnIndex(cells.left() + i), L.width[size_t(i)]);
+                m_events.columnWidth(m_grid.DataColumnIndex(cells.left() + i), L.width[size_t(i)]);
 
         // Stripes of columns across pages.
         std::vector<int> repeated;
         if (ps.RepeatFixedCols)
-            for (int col = cells.left(); col <= cells.right() && col < grid_.FixedCols(); ++col)
+            for (int col = cells.left(); col <= cells.right() && col < m_grid.FixedCols(); ++col)
                 repeated.push_back(col);
         const int start = ps.Centered ? 0 : ps.LeftSize;
         const int limit = L.W - ps.RightSize;
@@ -424,7 +424,7 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             bottom ? 2 * (L.rowMargin + L.footerLine) + ps.FooterSize + extraTitle * L.footerLine
                    : L.rowMargin + L.footerLine + ps.FooterSize;
     }
-    Layout& L = *layout_;
+    Layout& L = *m_layout;
     const bool multiStripe = L.stripes.size() > 1;
 
     // The content height of a row within a stripe, measured once.
@@ -437,29 +437,29 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
         int height = 0;
         if (ps.UseFixedHeight) {
             height = ps.FixedHeight;
-        } else if (events_.rowHeight) {
+        } else if (m_events.rowHeight) {
             height = ps.FixedHeight;
-            events_.rowHeight(row, height);
+            m_events.rowHeight(row, height);
         } else {
             for (size_t i = 0; i < stripe.columns.size(); ++i) {
                 const int col = stripe.columns[i];
-                const PrintCell cell = ReadCell(grid_, grid_.DataColumnIndex(col), row, L.scale);
+                const PrintCell cell = ReadCell(m_grid, m_grid.DataColumnIndex(col), row, L.scale);
                 canvas.setFont(cell.font);
                 const int lineHeight = canvas.textHeight(QStringLiteral("gh"));
                 int h = lineHeight;
-                if (cell.kind == ExtUtil::tkHtml || (grid_.WordWrap && ps.NoAutoSize)) {
-                    THTMLDrawParams params;
+                if (cell.kind == ExtUtil::tkHtml || (m_grid.WordWrap && ps.NoAutoSize)) {
+                    HtmlDrawParams params;
                     params.rect = {0, 0, std::max(L.colWidth(col), 1), 1 << 24};
                     params.measureOnly = true;
                     params.print = true;
                     params.literal = cell.kind != ExtUtil::tkHtml;
-                    params.images = images_;
+                    params.images = m_images;
                     params.resolutionFactor = kUnitsPerScreenPixel;
-                    THTMLDrawResult result;
+                    HtmlDrawResult result;
                     DrawHTMLText(canvas, cell.text, params, result);
                     h = std::max(h, result.ySize);
                 } else {
-                    const int lines = int(CellLines(cell.text, grid_.Multilinecells).size());
+                    const int lines = int(CellLines(cell.text, m_grid.Multilinecells).size());
                     if (lines > 1) {
                         const int step = lineHeight + ps.RowSpacing;
                         h = lines * (step + step / 8);
@@ -484,28 +484,28 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
     bool pageOpen = false;
 
     auto drawCell = [&](int col, int x, int row, int height) {
-        const int realCol = grid_.DataColumnIndex(col);
+        const int realCol = m_grid.DataColumnIndex(col);
         const int width = L.colWidth(col);
-        const PrintCell cell = ReadCell(grid_, realCol, row, L.scale);
+        const PrintCell cell = ReadCell(m_grid, realCol, row, L.scale);
         const TRect rect{x, y, x + width, y + height};
         canvas.setBrushColor(cell.brush);
         canvas.fillRect(rect);
         canvas.setBrushColor(clNone);
         int textLeft = x;
         const TCellGraphic* graphic =
-            ps.PrintGraphics ? grid_.GetCellGraphic(realCol, row) : nullptr;
+            ps.PrintGraphics ? m_grid.GetCellGraphic(realCol, row) : nullptr;
         if (graphic) {
-            const int gw = GraphicWidth(grid_, images_, realCol, row);
+            const int gw = GraphicWidth(m_grid, m_images, realCol, row);
             const int gy = y + (height - gw) / 2;
-            if (graphic->Kind == ctImageList && images_) {
-                const QImage image = images_->image(graphic->ImageIndex);
-                const int ih = int(images_->height() * kUnitsPerScreenPixel);
+            if (graphic->Kind == ctImageList && m_images) {
+                const QImage image = m_images->image(graphic->ImageIndex);
+                const int ih = int(m_images->height() * kUnitsPerScreenPixel);
                 canvas.stretchImage({x, y + (height - ih) / 2, x + gw, y + (height - ih) / 2 + ih},
                                     image);
             } else if (gw > 0) {
                 const bool ticked = graphic->Kind == ctCheckBox
                                         ? graphic->State
-                                        : grid_.Cells(realCol, row) == grid_.CheckTrue();
+                                        : m_grid.Cells(realCol, row) == m_grid.CheckTrue();
                 const int s = gw - 8;
                 const TColor savedPen = canvas.penColor();
                 const int savedWidth = canvas.penWidth();
@@ -530,33 +530,33 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
                 textLeft += gw;
         }
         if (!(graphic && graphic->Kind == ctDataCheckBox) && !cell.text.isEmpty()) {
-            TCanvasFont font = cell.font;
-            const bool url = cell.kind == ExtUtil::tkPlain && grid_.URLShow &&
-                             ExtUtil::IsUrl(grid_.Cells(realCol, row));
+            CanvasFont font = cell.font;
+            const bool url = cell.kind == ExtUtil::tkPlain && m_grid.URLShow &&
+                             ExtUtil::IsUrl(m_grid.Cells(realCol, row));
             if (url) {
                 font.font.setUnderline(true);
-                font.color = grid_.URLColor;
+                font.color = m_grid.URLColor;
             }
             canvas.setFont(font);
             TAlignment alignment = taLeftJustify;
-            if (grid_.AutoNumAlign && ExtUtil::ClassifyNumberText(cell.text) != ExtUtil::nkText)
+            if (m_grid.AutoNumAlign && ExtUtil::ClassifyNumberText(cell.text) != ExtUtil::nkText)
                 alignment = taRightJustify;
             if (realCol >= 0)
-                grid_.GetCellAlignment(realCol, row, alignment);
-            if (cell.kind == ExtUtil::tkHtml || (grid_.WordWrap && ps.NoAutoSize)) {
-                THTMLDrawParams params;
+                m_grid.GetCellAlignment(realCol, row, alignment);
+            if (cell.kind == ExtUtil::tkHtml || (m_grid.WordWrap && ps.NoAutoSize)) {
+                HtmlDrawParams params;
                 params.rect = {textLeft + int(2 * kUnitsPerScreenPixel), y + L.rowMargin, x + width,
                                y + height};
                 params.print = true;
                 params.literal = cell.kind != ExtUtil::tkHtml;
                 params.alignment = alignment;
-                params.images = images_;
+                params.images = m_images;
                 params.resolutionFactor = kUnitsPerScreenPixel;
-                params.linkColor = grid_.URLColor;
-                THTMLDrawResult result;
+                params.linkColor = m_grid.URLColor;
+                HtmlDrawResult result;
                 DrawHTMLText(canvas, cell.text, params, result);
             } else {
-                const QStringList lines = CellLines(cell.text, grid_.Multilinecells);
+                const QStringList lines = CellLines(cell.text, m_grid.Multilinecells);
                 const int lineHeight = canvas.textHeight(QStringLiteral("gh"));
                 const int step = lines.size() > 1 ? (lineHeight + ps.RowSpacing) +
                                                         (lineHeight + ps.RowSpacing) / 8
@@ -564,9 +564,9 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
                 const int block = step * int(lines.size());
                 int ty = y + L.rowMargin;
                 const int inner = height - 2 * L.rowMargin;
-                if (grid_.VAlignment() == vtaCenter)
+                if (m_grid.VAlignment() == vtaCenter)
                     ty = y + (height - block) / 2;
-                else if (grid_.VAlignment() == vtaBottom)
+                else if (m_grid.VAlignment() == vtaBottom)
                     ty = y + L.rowMargin + inner - block;
                 for (const QString& line : lines) {
                     const int w = canvas.textWidth(line);
@@ -581,10 +581,10 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             }
         }
         // Borders that the print border hook asks for.
-        TGridPen pen;
+        GridPen pen;
         TCellBorders sides = 0;
         if (realCol >= 0)
-            grid_.GetCellPrintBorder(realCol, row, pen, sides);
+            m_grid.GetCellPrintBorder(realCol, row, pen, sides);
         if (sides) {
             const TColor savedPen = canvas.penColor();
             const int savedWidth = canvas.penWidth();
@@ -696,8 +696,8 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             if (output > 0 && !device->newPage())
                 throw EExtGridError(QStringLiteral("The printer refused page %1").arg(page));
             ++output;
-            if (events_.page)
-                events_.page(*painter, page, L.W, L.H);
+            if (m_events.page)
+                m_events.page(*painter, page, L.W, L.H);
             drawHeaderFooter(pageInStripe, stripeNumber);
         }
         y = L.headerBlock + ps.TitleSpacing;
@@ -705,8 +705,8 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
         pageOpen = true;
     };
     auto repeatFixedRows = [&](Layout::Stripe& stripe, int firstRow) {
-        if (ps.RepeatFixedRows && grid_.FixedRows() > 0 && firstRow >= grid_.FixedRows())
-            for (int row = 0; row < grid_.FixedRows() && row < grid_.RowCount(); ++row)
+        if (ps.RepeatFixedRows && m_grid.FixedRows() > 0 && firstRow >= m_grid.FixedRows())
+            for (int row = 0; row < m_grid.FixedRows() && row < m_grid.RowCount(); ++row)
                 printRow(stripe, row);
     };
 
@@ -720,8 +720,8 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             if (row == L.cells.bottom())
                 break;
             bool newPage = false;
-            if (events_.newPage)
-                events_.newPage(row + 1, newPage);
+            if (m_events.newPage)
+                m_events.newPage(row + 1, newPage);
             if (newPage || y + printedHeight(stripe, row + 1) > L.H - L.footerBlock) {
                 drawPageLines(stripe);
                 pageOpen = false;

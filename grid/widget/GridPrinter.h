@@ -21,7 +21,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
-class TImageList;
+class ImageList;
 
 struct GridPrintEvents {
     std::function<void(int pages, int& fromPage, int& toPage)> start;
@@ -34,12 +34,12 @@ struct GridPrintEvents {
 
 // The largest number of lines among the cells of a row when the grid has Multilinecells,
 // else 1; an in-place editor sizes itself by it.
-int MaxRowLineCount(const TExtGridData& grid, int row);
+int MaxRowLineCount(const ExtGridData& grid, int row);
 
 class GridPrinter {
 public:
     // pageSize: the printable area in tenths of a millimetre.
-    GridPrinter(TExtGridData& grid, const TImageList* images, const GridPrintEvents& events,
+    GridPrinter(ExtGridData& grid, const ImageList* images, const GridPrintEvents& events,
                 QSizeF pageSize);
     ~GridPrinter();
     GridPrinter(const GridPrinter&) = delete;
@@ -69,9 +69,9 @@ private:
     int run(QPainter* painter, QPagedPaintDevice* device, const QRect& cells, int fromPage,
             int toPage, int totalPages);
 
-    TExtGridData& grid_;
-    const TImageList* images_;
-    GridPrintEvents events_;
-    QSizeF pageSize_;
-    std::unique_ptr<Layout> layout_;
+    ExtGridData& m_grid;
+    const ImageList* m_images;
+    GridPrintEvents m_events;
+    QSizeF m_pageSize;
+    std::unique_ptr<Layout> m_layout;
 };

@@ -7,24 +7,24 @@
 #include <QSize>
 #include <vector>
 
-class TImageList : public TGridImages {
+class ImageList : public GridImageSource {
 public:
-    TImageList(int width, int height) : width_(width), height_(height) {}
+    ImageList(int width, int height) : m_width(width), m_height(height) {}
 
-    int ImageWidth() const override { return width_; }
-    int ImageHeight() const override { return height_; }
+    int ImageWidth() const override { return m_width; }
+    int ImageHeight() const override { return m_height; }
     int ImageCount() const override { return count(); }
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int count() const { return int(images_.size()); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int count() const { return int(m_images.size()); }
     // Adds the image scaled to the list's size; returns its index.
     int add(const QImage& image);
     // The image at index, or a null image when the index is outside the list.
     QImage image(int index) const;
 
 private:
-    int width_;
-    int height_;
-    std::vector<QImage> images_;
+    int m_width;
+    int m_height;
+    std::vector<QImage> m_images;
 };

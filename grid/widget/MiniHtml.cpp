@@ -105,8 +105,8 @@ std::optional<TColor> parseTagColor(const QString& value) {
 
 // State that runs from line to line; the measuring and the drawing passes each keep one.
 struct PassState {
-    TCanvasFont font;
-    std::vector<TCanvasFont> rotations;
+    CanvasFont font;
+    std::vector<CanvasFont> rotations;
     int linkCount = 0;
     int listLevel = 0;
     bool anchor = false;
@@ -132,11 +132,11 @@ constexpr qsizetype kMaxPieceLength = 512;
 
 class Layout {
 public:
-    Layout(TCanvas& canvas, const QString& text, const THTMLDrawParams& params,
-           THTMLDrawResult& result)
-        : canvas_(canvas), p_(params), r_(result) {
-        text_ = p_.literal ? text : showHashTags(text);
-        alignment_ = std::clamp(p_.alignment, 0, 2);
+    Layout(TCanvas& canvas, const QString& text, const HtmlDrawParams& params,
+           HtmlDrawResult& result)
+        : m_canvas(canvas), m_p(params), m_r(result) {
+        m_text = m_p.literal ? text : showHashTags(text);
+        m_alignment = std::clamp(m_p.alignment, 0, 2);
     }
 
     bool run();
@@ -152,38 +152,38 @@ private:
     void closeTag(Pass kind, QStringView tag, PassState& st);
     void image(Pass kind, QStringView tag, PassState& st, LineMetrics& m, const TRect& lineRect);
     void listItem(Pass kind, PassState& st, const TRect& lineRect);
-    void applyFont(const PassState& st) { canvas_.setFont(st.font); }
-    bool painting(Pass kind) const { return kind == Pass::Second && !p_.checkAnchor; }
+    void applyFont(const PassState& st) { m_canvas.setFont(st.font); }
+    bool painting(Pass kind) const { return kind == Pass::Second && !m_p.checkAnchor; }
     // Characters that end a word: a blank, a tag and, in literal text, a line break.
     bool isPieceEnd(QChar c) const {
-        return c == u' ' || (p_.literal ? (c == u'\r' || c == u'\n') : c == u'<');
+        return c == u' ' || (m_p.literal ? (c == u'\r' || c == u'\n') : c == u'<');
     }
-    int ghHeight() { return canvas_.textHeight(QStringLiteral("gh")); }
+    int ghHeight() { return m_canvas.textHeight(QStringLiteral("gh")); }
 
     static QString showHashTags(const QString& text);
 
-    TCanvas& canvas_;
-    const THTMLDrawParams& p_;
-    THTMLDrawResult& r_;
-    QString text_;
+    TCanvas& m_canvas;
+    const HtmlDrawParams& m_p;
+    HtmlDrawResult& m_r;
+    QString m_text;
 
-    TCanvasFont entryFont_;
-    TColor entryBrush_ = clNone;
-    TColor savedFontBrush_ = clNone;
-    TColor savedParagraphBrush_ = clNone;
-    int alignment_ = 0; // 0 left, 1 right, 2 centre
-    bool paragraphBackground_ = false;
+    CanvasFont m_entryFont;
+    TColor m_entryBrush = clNone;
+    TColor m_savedFontBrush = clNone;
+    TColor m_savedParagraphBrush = clNone;
+    int m_alignment = 0; // 0 left, 1 right, 2 centre
+    bool m_paragraphBackground = false;
 
     // Per pass.
-    int lineWidth_ = 0;
-    int x_ = 0;
-    int pieceBottom_ = 0;
-    bool subscript_ = false;
-    bool superscript_ = false;
-    bool lineEnded_ = false;
-    bool lineFull_ = false;
-    bool listItemOnLine_ = false;
-    int tagHeight_ = 0; // the line height as a tag leaves it
+    int m_lineWidth = 0;
+    int m_x = 0;
+    int m_pieceBottom = 0;
+    bool m_subscript = false;
+    bool m_superscript = false;
+    bool m_lineEnded = false;
+    bool m_lineFull = false;
+    bool m_listItemOnLine = false;
+    int m_tagHeight = 0; // the line height as a tag leaves it
 };
 
 // "<#...>" shows as "#...": the "<" goes and so does the first ">" after it.
@@ -209,18 +209,18 @@ QString Layout::showHashTags(const QString& text) {
 }
 
 bool Layout::run() {
-    entryFont_ = canvas_.font();
-    entryBrush_ = canvas_.brushColor();
-    canvas_.setBrushColor(clNone);
-    PassState measure{entryFont_, {}, 0, 0, false, QString(), false};
+    m_entryFont = m_canvas.font();
+    m_entryBrush = m_canvas.brushColor();
+    m_canvas.setBrushColor(clNone);
+    PassState measure{m_entryFont, {}, 0, 0, false, QString(), false};
     PassState draw = measure;
-    r_ = THTMLDrawResult();
+    m_r = HtmlDrawResult();
 
-    const TRect area{p_.rect.left + 1, p_.rect.top, p_.rect.right, p_.rect.bottom};
-    int top = p_.rect.top;
+    const TRect area{m_p.rect.left + 1, m_p.rect.top, m_p.rect.right, m_p.rect.bottom};
+    int top = m_p.rect.top;
     bool hit = false;
     qsizetype pos = 0;
-    const qsizetype length = text_.size();
+    const qsizetype length = m_text.size();
 
     while (pos < length) {
         LineMetrics m;
@@ -228,55 +228,55 @@ bool Layout::run() {
         pass(Pass::Measure, pos, length, lineRect, measure, m);
         const int lineHeight = m.height + m.subOffset + m.supOffset;
 
-        if (!p_.measureOnly) {
+        if (!m_p.measureOnly) {
             TRect drawRect{area.left, top, area.right, top + lineHeight};
-            if (alignment_ == 1)
+            if (m_alignment == 1)
                 drawRect.left = area.right - m.width;
-            else if (alignment_ == 2)
+            else if (m_alignment == 2)
                 drawRect.left = area.left + (area.right - area.left - m.width) / 2;
             pass(Pass::Second, pos, m.end, drawRect, draw, m);
             const int bandBottom = drawRect.bottom - m.imageOffset;
-            if (m.hit && p_.point.y() > bandBottom - m.ghHeight && p_.point.y() < bandBottom)
+            if (m.hit && m_p.point.y() > bandBottom - m.ghHeight && m_p.point.y() < bandBottom)
                 hit = true;
         }
         top += lineHeight;
-        r_.ySize += lineHeight;
+        m_r.ySize += lineHeight;
         // A line that took nothing would repeat for ever; it cannot happen, but never loop.
         if (m.dropRest || m.end <= pos)
             break;
         pos = m.end;
-        if (!p_.measureOnly && top + m.height > area.bottom)
+        if (!m_p.measureOnly && top + m.height > area.bottom)
             break;
     }
 
-    canvas_.setFont(entryFont_);
-    if (r_.ySize == 0)
-        r_.ySize = ghHeight();
-    canvas_.setBrushColor(entryBrush_);
-    return hit && p_.checkAnchor && !p_.measureOnly;
+    m_canvas.setFont(m_entryFont);
+    if (m_r.ySize == 0)
+        m_r.ySize = ghHeight();
+    m_canvas.setBrushColor(m_entryBrush);
+    return hit && m_p.checkAnchor && !m_p.measureOnly;
 }
 
 void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRect, PassState& st,
                   LineMetrics& m) {
     const bool measuring = kind == Pass::Measure;
     applyFont(st);
-    lineWidth_ = 0;
-    x_ = lineRect.left;
-    subscript_ = superscript_ = false;
-    lineEnded_ = lineFull_ = listItemOnLine_ = false;
+    m_lineWidth = 0;
+    m_x = lineRect.left;
+    m_subscript = m_superscript = false;
+    m_lineEnded = m_lineFull = m_listItemOnLine = false;
     int height = ghHeight();
     if (measuring) {
         m.ghHeight = height;
         m.subOffset = m.supOffset = m.imageOffset = 0;
     }
-    pieceBottom_ = lineRect.bottom - (measuring ? 0 : m.subOffset);
-    if (painting(kind) && paragraphBackground_)
-        canvas_.fillRect({p_.rect.left + 1, lineRect.top, p_.rect.right, lineRect.top + height});
+    m_pieceBottom = lineRect.bottom - (measuring ? 0 : m.subOffset);
+    if (painting(kind) && m_paragraphBackground)
+        m_canvas.fillRect({m_p.rect.left + 1, lineRect.top, m_p.rect.right, lineRect.top + height});
 
     int blankWidth = 0;
     bool previousChunk = false; // the last piece ended inside a word (never break there)
     qsizetype pos = start;
-    while (pos < end && !lineEnded_ && !lineFull_) {
+    while (pos < end && !m_lineEnded && !m_lineFull) {
         // The next piece: up to a tag, or up to and including a blank.
         qsizetype q = pos;
         qsizetype pieceEnd = end;
@@ -284,13 +284,13 @@ void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRe
         bool chunk = false; // a piece of a word too long to take at once
         const bool continuesWord = previousChunk;
         for (; q < end; ++q) {
-            if (q - pos >= kMaxPieceLength && !text_[q].isLowSurrogate()) {
+            if (q - pos >= kMaxPieceLength && !m_text[q].isLowSurrogate()) {
                 pieceEnd = q;
                 chunk = true;
                 break;
             }
-            const QChar c = text_[q];
-            if (c == u'<' && !p_.literal) {
+            const QChar c = m_text[q];
+            if (c == u'<' && !m_p.literal) {
                 pieceEnd = q;
                 break;
             }
@@ -298,96 +298,96 @@ void Layout::pass(Pass kind, qsizetype start, qsizetype end, const TRect& lineRe
                 pieceEnd = q + 1;
                 break;
             }
-            if (p_.literal && (c == u'\r' || c == u'\n')) {
+            if (m_p.literal && (c == u'\r' || c == u'\n')) {
                 pieceEnd = q;
                 lineBreak = true;
                 break;
             }
         }
         if (pieceEnd > pos) {
-            const QStringView raw = QStringView(text_).mid(pos, pieceEnd - pos);
-            const QString piece = p_.literal || !raw.contains(u'&')
+            const QStringView raw = QStringView(m_text).mid(pos, pieceEnd - pos);
+            const QString piece = m_p.literal || !raw.contains(u'&')
                                       ? raw.toString()
                                       : ReplaceHTMLEntities(raw.toString());
-            const int th = canvas_.textHeight(piece);
-            const int w = canvas_.textWidth(piece);
-            if (measuring && !continuesWord && lineRect.width() <= lineWidth_ + w &&
+            const int th = m_canvas.textHeight(piece);
+            const int w = m_canvas.textWidth(piece);
+            if (measuring && !continuesWord && lineRect.width() <= m_lineWidth + w &&
                 lineRect.width() > w) {
                 // The piece waits for the next line.
-                lineFull_ = true;
+                m_lineFull = true;
                 break;
             }
-            lineWidth_ += w;
+            m_lineWidth += w;
             height = std::max(height, th);
             if (measuring) {
-                if (subscript_)
+                if (m_subscript)
                     m.subOffset = std::max(m.subOffset, th / 4);
-                if (superscript_)
+                if (m_superscript)
                     m.supOffset = std::max(m.supOffset, th / 4);
             }
-            r_.plainText += piece;
+            m_r.plainText += piece;
             if (kind == Pass::Second && st.anchor) {
-                const int dx = p_.point.x() - lineRect.left;
-                if (dx >= lineWidth_ - w && dx <= lineWidth_) {
+                const int dx = m_p.point.x() - lineRect.left;
+                if (dx >= m_lineWidth - w && dx <= m_lineWidth) {
                     m.hit = true;
-                    if (p_.point.y() > lineRect.top && p_.point.y() < lineRect.top + th)
-                        r_.anchor = st.anchorTarget;
+                    if (m_p.point.y() > lineRect.top && m_p.point.y() < lineRect.top + th)
+                        m_r.anchor = st.anchorTarget;
                 }
             }
             if (painting(kind)) {
-                int bottom = pieceBottom_;
-                if (superscript_)
+                int bottom = m_pieceBottom;
+                if (m_superscript)
                     bottom -= m.supOffset;
-                if (subscript_)
+                if (m_subscript)
                     bottom += m.subOffset;
                 bottom -= m.imageOffset;
                 if (st.shadow) {
-                    TCanvasFont grey = st.font;
+                    CanvasFont grey = st.font;
                     grey.color = RGBColor(128, 128, 128);
-                    canvas_.setFont(grey);
-                    canvas_.textOut(x_ + 1, bottom - th + 1, piece);
+                    m_canvas.setFont(grey);
+                    m_canvas.textOut(m_x + 1, bottom - th + 1, piece);
                     applyFont(st);
                 }
-                canvas_.textOut(x_, bottom - th, piece);
+                m_canvas.textOut(m_x, bottom - th, piece);
             }
-            x_ += w;
-            blankWidth = piece.endsWith(u' ') ? canvas_.textWidth(QStringLiteral(" ")) : 0;
+            m_x += w;
+            blankWidth = piece.endsWith(u' ') ? m_canvas.textWidth(QStringLiteral(" ")) : 0;
             pos = pieceEnd;
             previousChunk = chunk;
-            if (chunk && lineWidth_ > lineRect.width()) {
+            if (chunk && m_lineWidth > lineRect.width()) {
                 // The rest of an over-wide word lies past the line's end and cannot show:
                 // skip it without measuring, so that one huge word costs what its visible
                 // part costs.
-                while (pos < end && !isPieceEnd(text_[pos]))
+                while (pos < end && !isPieceEnd(m_text[pos]))
                     ++pos;
             }
         }
         if (lineBreak) {
-            pos = q + ((text_[q] == u'\r' && q + 1 < end && text_[q + 1] == u'\n') ? 2 : 1);
-            r_.plainText += u'\r';
-            lineEnded_ = true;
+            pos = q + ((m_text[q] == u'\r' && q + 1 < end && m_text[q + 1] == u'\n') ? 2 : 1);
+            m_r.plainText += u'\r';
+            m_lineEnded = true;
             break;
         }
-        if (pos < end && text_[pos] == u'<' && !p_.literal) {
-            const qsizetype gt = text_.indexOf(u'>', pos);
+        if (pos < end && m_text[pos] == u'<' && !m_p.literal) {
+            const qsizetype gt = m_text.indexOf(u'>', pos);
             if (gt < 0) {
                 // A "<" without ">" ends the text.
                 m.dropRest = true;
                 break;
             }
             const int heightBefore = height;
-            tagHeight_ = height;
-            tag(kind, QStringView(text_).mid(pos, gt - pos + 1), st, m, lineRect);
-            height = std::max(heightBefore, tagHeight_);
-            if (!lineFull_)
+            m_tagHeight = height;
+            tag(kind, QStringView(m_text).mid(pos, gt - pos + 1), st, m, lineRect);
+            height = std::max(heightBefore, m_tagHeight);
+            if (!m_lineFull)
                 pos = gt + 1;
         }
     }
 
-    lineWidth_ -= blankWidth;
-    r_.xSize = std::max(r_.xSize, lineWidth_);
+    m_lineWidth -= blankWidth;
+    m_r.xSize = std::max(m_r.xSize, m_lineWidth);
     if (measuring) {
-        m.width = lineWidth_;
+        m.width = m_lineWidth;
         m.height = height;
         m.end = pos;
     }
@@ -409,8 +409,8 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     case u'A':
         ++st.linkCount;
         st.font.font.setUnderline(true);
-        if (!p_.selected)
-            st.font.color = p_.linkColor;
+        if (!m_p.selected)
+            st.font.color = m_p.linkColor;
         st.anchorTarget = attribute(tag, 2, u"href");
         st.anchor = true;
         break;
@@ -418,24 +418,24 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         if (tag.compare(u"<B>", Qt::CaseInsensitive) == 0) {
             st.font.font.setBold(true);
         } else if (tag.compare(u"<BR>", Qt::CaseInsensitive) == 0) {
-            lineEnded_ = true;
-            r_.plainText += u'\r';
+            m_lineEnded = true;
+            m_r.plainText += u'\r';
         } else if (startsWithCi(tag, u"<BLINK")) {
-            if (!p_.blink)
-                st.font.color = entryBrush_;
+            if (!m_p.blink)
+                st.font.color = m_entryBrush;
         } else if (startsWithCi(tag, u"<BODY") && !measuring) {
             const QString background = attribute(tag, 5, u"background");
             if (painting(kind) && startsWithCi(background, u"file://")) {
                 // Only a picture that loads and has an area is tiled; anything else is skipped.
                 const QImage picture = HtmlPictures::LoadLocalPicture(background.mid(7));
                 if (!picture.isNull())
-                    canvas_.tileImage(p_.rect, picture);
+                    m_canvas.tileImage(m_p.rect, picture);
             }
             if (auto color = parseTagColor(attribute(tag, 5, u"bgcolor"))) {
-                canvas_.setBrushColor(*color);
+                m_canvas.setBrushColor(*color);
                 if (painting(kind))
-                    canvas_.fillRect(p_.rect);
-                savedFontBrush_ = *color;
+                    m_canvas.fillRect(m_p.rect);
+                m_savedFontBrush = *color;
             }
         }
         break;
@@ -443,13 +443,13 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         const QString face = attribute(tag, 4, u"face");
         if (!face.isEmpty())
             st.font.font.setFamily(face);
-        if (!p_.selected) {
+        if (!m_p.selected) {
             if (auto color = parseTagColor(attribute(tag, 4, u" color")))
                 st.font.color = *color;
             if (!measuring) {
                 if (auto color = parseTagColor(attribute(tag, 4, u"bgcolor"))) {
-                    savedFontBrush_ = canvas_.brushColor();
-                    canvas_.setBrushColor(*color);
+                    m_savedFontBrush = m_canvas.brushColor();
+                    m_canvas.setBrushColor(*color);
                 }
             }
         }
@@ -459,11 +459,11 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         break;
     }
     case u'H':
-        lineEnded_ = true;
+        m_lineEnded = true;
         if (painting(kind)) {
-            const int y = pieceBottom_ - m.imageOffset + 1;
-            canvas_.setPenColor(clBlack);
-            canvas_.line(lineRect.left, y, p_.rect.right, y);
+            const int y = m_pieceBottom - m.imageOffset + 1;
+            m_canvas.setPenColor(clBlack);
+            m_canvas.line(lineRect.left, y, m_p.rect.right, y);
         }
         break;
     case u'I':
@@ -472,9 +472,9 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         } else if (startsWithCi(tag, u"<IND")) {
             bool whole = false;
             const long long n = parseLeadingInt(attribute(tag, 2, u"x"), &whole);
-            if (whole && n > lineWidth_) {
-                lineWidth_ = int(std::min<long long>(n, kHtmlMaxIndent));
-                x_ = lineRect.left + lineWidth_;
+            if (whole && n > m_lineWidth) {
+                m_lineWidth = int(std::min<long long>(n, kHtmlMaxIndent));
+                m_x = lineRect.left + m_lineWidth;
             }
         } else if (startsWithCi(tag, u"<IMG")) {
             image(kind, tag, st, m, lineRect);
@@ -486,19 +486,19 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     case u'P': {
         const QString align = attribute(tag, 2, u"align");
         if (align.contains(u"right", Qt::CaseInsensitive))
-            alignment_ = 1;
+            m_alignment = 1;
         if (align.contains(u"left", Qt::CaseInsensitive))
-            alignment_ = 0;
+            m_alignment = 0;
         if (align.contains(u"center", Qt::CaseInsensitive))
-            alignment_ = 2;
+            m_alignment = 2;
         const QString background = attribute(tag, 2, u"bgcolor");
         if (!measuring && !background.isEmpty()) {
-            paragraphBackground_ = true;
-            savedParagraphBrush_ = canvas_.brushColor();
-            canvas_.setBrushColor(parseTagColor(background).value_or(clNone));
+            m_paragraphBackground = true;
+            m_savedParagraphBrush = m_canvas.brushColor();
+            m_canvas.setBrushColor(parseTagColor(background).value_or(clNone));
             if (painting(kind))
-                canvas_.fillRect(
-                    {p_.rect.left + 1, lineRect.top, p_.rect.right, lineRect.top + m.ghHeight});
+                m_canvas.fillRect(
+                    {m_p.rect.left + 1, lineRect.top, m_p.rect.right, lineRect.top + m.ghHeight});
         }
         break;
     }
@@ -513,9 +513,9 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         if (tag.compare(u"<S>", Qt::CaseInsensitive) == 0)
             st.font.font.setStrikeOut(true);
         else if (tag.compare(u"<SUB>", Qt::CaseInsensitive) == 0)
-            subscript_ = true;
+            m_subscript = true;
         else if (tag.compare(u"<SUP>", Qt::CaseInsensitive) == 0)
-            superscript_ = true;
+            m_superscript = true;
         else if (tag.compare(u"<SHAD>", Qt::CaseInsensitive) == 0)
             st.shadow = true;
         break;
@@ -538,35 +538,35 @@ void Layout::closeTag(Pass kind, QStringView tag, PassState& st) {
     switch (tag[2].toUpper().unicode()) {
     case u'A':
         st.font.font.setUnderline(false);
-        if (!p_.selected)
-            st.font.color = entryFont_.color;
+        if (!m_p.selected)
+            st.font.color = m_entryFont.color;
         st.anchor = false;
         break;
     case u'B':
         if (startsWithCi(tag, u"</BL"))
-            st.font.color = entryFont_.color;
+            st.font.color = m_entryFont.color;
         else
             st.font.font.setBold(false);
         break;
     case u'F':
-        st.font.font.setFamily(entryFont_.font.family());
-        if (entryFont_.font.pointSize() > 0)
-            st.font.font.setPointSize(entryFont_.font.pointSize());
-        else if (entryFont_.font.pixelSize() > 0)
-            st.font.font.setPixelSize(entryFont_.font.pixelSize());
-        if (!measuring && !p_.selected) {
-            st.font.color = entryFont_.color;
-            canvas_.setBrushColor(savedFontBrush_);
+        st.font.font.setFamily(m_entryFont.font.family());
+        if (m_entryFont.font.pointSize() > 0)
+            st.font.font.setPointSize(m_entryFont.font.pointSize());
+        else if (m_entryFont.font.pixelSize() > 0)
+            st.font.font.setPixelSize(m_entryFont.font.pixelSize());
+        if (!measuring && !m_p.selected) {
+            st.font.color = m_entryFont.color;
+            m_canvas.setBrushColor(m_savedFontBrush);
         }
         break;
     case u'I':
         st.font.font.setItalic(false);
         break;
     case u'P':
-        lineEnded_ = true;
+        m_lineEnded = true;
         if (!measuring) {
-            canvas_.setBrushColor(savedParagraphBrush_);
-            paragraphBackground_ = false;
+            m_canvas.setBrushColor(m_savedParagraphBrush);
+            m_paragraphBackground = false;
         }
         break;
     case u'R':
@@ -578,7 +578,7 @@ void Layout::closeTag(Pass kind, QStringView tag, PassState& st) {
     case u'S': {
         const QChar fourth = tag.size() > 4 ? tag[4].toUpper() : QChar();
         if (fourth == u'U') {
-            subscript_ = superscript_ = false;
+            m_subscript = m_superscript = false;
         } else if (fourth == u'H') {
             st.shadow = false;
         } else {
@@ -599,19 +599,19 @@ void Layout::closeTag(Pass kind, QStringView tag, PassState& st) {
 }
 
 void Layout::listItem(Pass kind, PassState& st, const TRect& lineRect) {
-    if (listItemOnLine_) {
+    if (m_listItemOnLine) {
         // Every item starts a line of its own.
-        lineFull_ = true;
+        m_lineFull = true;
         return;
     }
-    listItemOnLine_ = true;
-    lineWidth_ += st.listLevel * kListStep;
-    x_ += (st.listLevel - 1) * kListStep;
+    m_listItemOnLine = true;
+    m_lineWidth += st.listLevel * kListStep;
+    m_x += (st.listLevel - 1) * kListStep;
     if (painting(kind)) {
         const QString bullet = st.listLevel % 2 != 0 ? QString(QChar(0x2022)) : QStringLiteral("o");
-        canvas_.textOut(x_, pieceBottom_ - canvas_.textHeight(bullet), bullet);
+        m_canvas.textOut(m_x, m_pieceBottom - m_canvas.textHeight(bullet), bullet);
     }
-    x_ += kListStep;
+    m_x += kListStep;
     (void)lineRect;
 }
 
@@ -628,10 +628,10 @@ void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     bool fromList = false;
     if (source.contains(u"idx:", Qt::CaseInsensitive)) {
         const long long index = parseLeadingInt(after(u"idx:"));
-        if (p_.images && index >= 0 && index < p_.images->count()) {
-            picture = p_.images->image(int(index));
-            width = p_.images->width();
-            height = p_.images->height();
+        if (m_p.images && index >= 0 && index < m_p.images->count()) {
+            picture = m_p.images->image(int(index));
+            width = m_p.images->width();
+            height = m_p.images->height();
             fromList = true;
         }
     }
@@ -649,30 +649,30 @@ void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     }
 
     if (kind == Pass::Second && st.anchor) {
-        const int dx = p_.point.x() - lineRect.left;
-        if (dx > lineWidth_ && dx < lineWidth_ + width) {
+        const int dx = m_p.point.x() - lineRect.left;
+        if (dx > m_lineWidth && dx < m_lineWidth + width) {
             m.hit = true;
-            r_.anchor = st.anchorTarget;
+            m_r.anchor = st.anchorTarget;
         }
     }
-    if (p_.print) {
-        width = int(width * p_.resolutionFactor + 0.5);
-        height = int(height * p_.resolutionFactor + 0.5);
+    if (m_p.print) {
+        width = int(width * m_p.resolutionFactor + 0.5);
+        height = int(height * m_p.resolutionFactor + 0.5);
     }
-    if (kind == Pass::Measure && lineWidth_ + width > lineRect.width() &&
+    if (kind == Pass::Measure && m_lineWidth + width > lineRect.width() &&
         lineRect.width() > width) {
-        lineFull_ = true;
+        m_lineFull = true;
         return;
     }
     if (painting(kind) && !picture.isNull()) {
-        if (p_.print)
-            canvas_.stretchImage({x_, lineRect.top, x_ + width, lineRect.top + height}, picture);
+        if (m_p.print)
+            m_canvas.stretchImage({m_x, lineRect.top, m_x + width, lineRect.top + height}, picture);
         else
-            canvas_.drawImage(x_, lineRect.top, picture);
+            m_canvas.drawImage(m_x, lineRect.top, picture);
     }
-    lineWidth_ += width;
-    x_ += width;
-    tagHeight_ = std::max(tagHeight_, height);
+    m_lineWidth += width;
+    m_x += width;
+    m_tagHeight = std::max(m_tagHeight, height);
     if (kind == Pass::Measure && width > 0) {
         const QString align = attribute(tag, 2, u"align");
         if (startsWithCi(align, u"top"))
@@ -684,8 +684,8 @@ void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
 
 } // namespace
 
-bool DrawHTMLText(TCanvas& canvas, const QString& text, const THTMLDrawParams& params,
-                  THTMLDrawResult& result) {
+bool DrawHTMLText(TCanvas& canvas, const QString& text, const HtmlDrawParams& params,
+                  HtmlDrawResult& result) {
     Layout layout(canvas, text, params, result);
     return layout.run();
 }

@@ -14,11 +14,11 @@
 #include <QString>
 #include <optional>
 
-class TImageList;
+class ImageList;
 
-struct THTMLDrawParams {
+struct HtmlDrawParams {
     TRect rect;
-    const TImageList* images = nullptr;
+    const ImageList* images = nullptr;
     QPoint point;             // for the hit test, in canvas coordinates
     bool checkAnchor = false; // second pass of each line hit-tests instead of drawing
     bool measureOnly = false; // no second pass: nothing drawn, result False
@@ -33,7 +33,7 @@ struct THTMLDrawParams {
     int alignment = 0;
 };
 
-struct THTMLDrawResult {
+struct HtmlDrawResult {
     QString anchor;    // target of the link under the point
     QString plainText; // text without tags, a carriage return per line break; every pass adds
     int xSize = 0;     // width of the widest line
@@ -41,8 +41,8 @@ struct THTMLDrawResult {
 };
 
 // True when the point lies on link text (only with checkAnchor set and measureOnly clear).
-bool DrawHTMLText(TCanvas& canvas, const QString& text, const THTMLDrawParams& params,
-                  THTMLDrawResult& result);
+bool DrawHTMLText(TCanvas& canvas, const QString& text, const HtmlDrawParams& params,
+                  HtmlDrawResult& result);
 
 // The text without its tags; a "<" with no ">" after it drops the rest.
 QString StripHTMLTags(const QString& text);

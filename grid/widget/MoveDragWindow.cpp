@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-TMoveDragWindow::TMoveDragWindow(QWidget* owner)
+MoveDragWindow::MoveDragWindow(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The mouse stays with the grid: the window only shows where the strip is carried.
@@ -11,15 +11,15 @@ TMoveDragWindow::TMoveDragWindow(QWidget* owner)
     hide();
 }
 
-void TMoveDragWindow::SetPicture(const QPixmap& picture) {
-    picture_ = picture;
+void MoveDragWindow::SetPicture(const QPixmap& picture) {
+    m_picture = picture;
     resize(picture.deviceIndependentSize().toSize().expandedTo(QSize(1, 1)));
     update();
 }
 
-void TMoveDragWindow::paintEvent(QPaintEvent*) {
+void MoveDragWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, m_picture);
     painter.setPen(palette().color(QPalette::Highlight));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -5,10 +5,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-class TMoveDragWindow : public QWidget {
+class MoveDragWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TMoveDragWindow(QWidget* owner);
+    explicit MoveDragWindow(QWidget* owner);
     // Takes the strip's picture and the window's size from it.
     void SetPicture(const QPixmap& picture);
 
@@ -16,5 +16,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap picture_;
+    QPixmap m_picture;
 };

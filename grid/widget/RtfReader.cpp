@@ -79,8 +79,8 @@ int hexValue(QChar c) {
 
 class Reader {
 public:
-    Reader(QStringView rtf, qsizetype maxOutput) : in_(rtf), max_(maxOutput) {
-        groups_.push_back(Group{});
+    Reader(QStringView rtf, qsizetype maxOutput) : m_in(rtf), m_max(maxOutput) {
+        m_groups.push_back(Group{});
     }
 
     QString run();
@@ -91,124 +91,124 @@ private:
     void put(QChar c);
     // CR LF for a paragraph or line mark; one stand-in character when one is due.
     void putBreak() {
-        if (pendingUnicodeSkip_ > 0) {
-            --pendingUnicodeSkip_;
+        if (m_pendingUnicodeSkip > 0) {
+            --m_pendingUnicodeSkip;
             return;
         }
         put(u'\r');
         put(u'\n');
     }
-    bool skipping() const { return deepSkip_ > 0 || groups_.back().skip; }
+    bool skipping() const { return m_deepSkip > 0 || m_groups.back().skip; }
 
-    QStringView in_;
-    qsizetype max_;
-    qsizetype pos_ = 0;
-    QString out_;
-    std::vector<Group> groups_;
-    int deepSkip_ = 0;             // groups below the nesting limit, all skipped
-    int pendingUnicodeSkip_ = 0;   // stand-in characters still to drop after \uN
-    bool destinationMark_ = false; // "\*" seen at the start of the current group
-    bool groupStart_ = false;      // nothing read yet in the current group
+    QStringView m_in;
+    qsizetype m_max;
+    qsizetype m_pos = 0;
+    QString m_out;
+    std::vector<Group> m_groups;
+    int m_deepSkip = 0;             // groups below the nesting limit, all skipped
+    int m_pendingUnicodeSkip = 0;   // stand-in characters still to drop after \uN
+    bool m_destinationMark = false; // "\*" seen at the start of the current group
+    bool m_groupStart = false;      // nothing read yet in the current group
 };
 
 void Reader::put(QChar c) {
-    if (pendingUnicodeSkip_ > 0) {
-        --pendingUnicodeSkip_;
+    if (m_pendingUnicodeSkip > 0) {
+        --m_pendingUnicodeSkip;
         return;
     }
-    if (skipping() || out_.size() >= max_)
+    if (skipping() || m_out.size() >= m_max)
         return;
-    out_ += c;
+    m_out += c;
 }
 
 QString Reader::run() {
-    while (pos_ < in_.size() && out_.size() < max_) {
-        const QChar c = in_[pos_];
+    while (m_pos < m_in.size() && m_out.size() < m_max) {
+        const QChar c = m_in[m_pos];
         if (c == u'{') {
-            ++pos_;
-            pendingUnicodeSkip_ = 0;
-            if (deepSkip_ > 0 || int(groups_.size()) >= kMaxRtfDepth) {
-                ++deepSkip_;
+            ++m_pos;
+            m_pendingUnicodeSkip = 0;
+            if (m_deepSkip > 0 || int(m_groups.size()) >= kMaxRtfDepth) {
+                ++m_deepSkip;
                 continue;
             }
-            groups_.push_back(groups_.back());
-            groupStart_ = true;
-            destinationMark_ = false;
+            m_groups.push_back(m_groups.back());
+            m_groupStart = true;
+            m_destinationMark = false;
         } else if (c == u'}') {
-            ++pos_;
-            pendingUnicodeSkip_ = 0;
-            groupStart_ = false;
-            if (deepSkip_ > 0)
-                --deepSkip_;
-            else if (groups_.size() > 1)
-                groups_.pop_back();
+            ++m_pos;
+            m_pendingUnicodeSkip = 0;
+            m_groupStart = false;
+            if (m_deepSkip > 0)
+                --m_deepSkip;
+            else if (m_groups.size() > 1)
+                m_groups.pop_back();
         } else if (c == u'\\') {
-            ++pos_;
-            if (pos_ < in_.size() && isAsciiLetter(in_[pos_]))
+            ++m_pos;
+            if (m_pos < m_in.size() && isAsciiLetter(m_in[m_pos]))
                 controlWord();
             else
                 controlSymbol();
         } else {
-            ++pos_;
-            groupStart_ = false;
+            ++m_pos;
+            m_groupStart = false;
             if (c != u'\r' && c != u'\n')
                 put(c);
         }
     }
-    while (out_.endsWith(QStringLiteral("\r\n")))
-        out_.chop(2);
-    return out_;
+    while (m_out.endsWith(QStringLiteral("\r\n")))
+        m_out.chop(2);
+    return m_out;
 }
 
 void Reader::controlWord() {
-    const qsizetype start = pos_;
-    while (pos_ < in_.size() && isAsciiLetter(in_[pos_]) && pos_ - start < 32)
-        ++pos_;
-    const QString word = in_.mid(start, pos_ - start).toString();
+    const qsizetype start = m_pos;
+    while (m_pos < m_in.size() && isAsciiLetter(m_in[m_pos]) && m_pos - start < 32)
+        ++m_pos;
+    const QString word = m_in.mid(start, m_pos - start).toString();
     bool hasParam = false;
     bool negative = false;
     long long param = 0;
-    if (pos_ < in_.size() && in_[pos_] == u'-' && pos_ + 1 < in_.size() &&
-        isAsciiDigit(in_[pos_ + 1])) {
+    if (m_pos < m_in.size() && m_in[m_pos] == u'-' && m_pos + 1 < m_in.size() &&
+        isAsciiDigit(m_in[m_pos + 1])) {
         negative = true;
-        ++pos_;
+        ++m_pos;
     }
-    for (int digits = 0; pos_ < in_.size() && isAsciiDigit(in_[pos_]); ++pos_, ++digits) {
+    for (int digits = 0; m_pos < m_in.size() && isAsciiDigit(m_in[m_pos]); ++m_pos, ++digits) {
         hasParam = true;
         if (digits < 10)
-            param = param * 10 + (in_[pos_].unicode() - u'0');
+            param = param * 10 + (m_in[m_pos].unicode() - u'0');
     }
     if (negative)
         param = -param;
-    if (pos_ < in_.size() && in_[pos_] == u' ')
-        ++pos_;
+    if (m_pos < m_in.size() && m_in[m_pos] == u' ')
+        ++m_pos;
 
-    const bool atGroupStart = groupStart_;
-    groupStart_ = false;
-    if (atGroupStart && (destinationMark_ || skippedDestinations().contains(word))) {
-        groups_.back().skip = true;
-        destinationMark_ = false;
+    const bool atGroupStart = m_groupStart;
+    m_groupStart = false;
+    if (atGroupStart && (m_destinationMark || skippedDestinations().contains(word))) {
+        m_groups.back().skip = true;
+        m_destinationMark = false;
         return;
     }
     if (word == u"bin" && hasParam) {
         // Raw bytes follow; they are never text.
-        pos_ += std::clamp<qsizetype>(param, 0, in_.size() - pos_);
+        m_pos += std::clamp<qsizetype>(param, 0, m_in.size() - m_pos);
         return;
     }
     if (word == u"uc") {
-        groups_.back().unicodeSkip = int(std::clamp<long long>(param, 0, 10));
+        m_groups.back().unicodeSkip = int(std::clamp<long long>(param, 0, 10));
         return;
     }
     if (word == u"u" && hasParam) {
         const long long code = param < 0 ? param + 65536 : param;
-        pendingUnicodeSkip_ = 0;
+        m_pendingUnicodeSkip = 0;
         put(QChar(char16_t(std::clamp<long long>(code, 0, 0xFFFF))));
-        pendingUnicodeSkip_ = groups_.back().unicodeSkip;
+        m_pendingUnicodeSkip = m_groups.back().unicodeSkip;
         return;
     }
-    if (pendingUnicodeSkip_ > 0) {
+    if (m_pendingUnicodeSkip > 0) {
         // A control word standing in for the \uN before it counts as one character.
-        --pendingUnicodeSkip_;
+        --m_pendingUnicodeSkip;
         return;
     }
     if (word == u"par" || word == u"line" || word == u"sect" || word == u"page" || word == u"row")
@@ -232,26 +232,26 @@ void Reader::controlWord() {
 }
 
 void Reader::controlSymbol() {
-    if (pos_ >= in_.size())
+    if (m_pos >= m_in.size())
         return;
-    const QChar c = in_[pos_++];
-    const bool atGroupStart = groupStart_;
-    groupStart_ = false;
+    const QChar c = m_in[m_pos++];
+    const bool atGroupStart = m_groupStart;
+    m_groupStart = false;
     switch (c.unicode()) {
     case u'*':
         if (atGroupStart) {
-            destinationMark_ = true;
-            groupStart_ = true; // the destination's word follows
+            m_destinationMark = true;
+            m_groupStart = true; // the destination's word follows
         }
         break;
     case u'\'': {
-        const int high = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
-        const int low = pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
+        const int high = m_pos < m_in.size() ? hexValue(m_in[m_pos]) : -1;
+        const int low = m_pos + 1 < m_in.size() ? hexValue(m_in[m_pos + 1]) : -1;
         if (high >= 0 && low >= 0) {
-            pos_ += 2;
+            m_pos += 2;
             put(QChar(Cp1252::toUnicode(static_cast<unsigned char>(high * 16 + low))));
         } else if (high >= 0) {
-            ++pos_; // a cut-off escape shows nothing
+            ++m_pos; // a cut-off escape shows nothing
         }
         break;
     }

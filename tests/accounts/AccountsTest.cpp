@@ -45,7 +45,7 @@ TEST(Accounts, OnlyBytesTheFileCannotCarryAreEscaped) {
                        kUser, values[i], "F", "", "N"});
     ASSERT_TRUE(SaveAccounts(saved).ok);
 
-    TExtGridData raw; // the cells as the file holds them, nothing decoded
+    ExtGridData raw; // the cells as the file holds them, nothing decoded
     raw.SetColCount(AccountRow::Count);
     ExtGridFile::LoadFromFile(raw, dir.path("Conf/QorContas.ini"));
     MainState loaded;
@@ -259,7 +259,7 @@ TEST(Accounts, MatchedLibraryAccountTakesTheUsersSettings) {
     MainState state;
     state.AccountLibraryList = kLibrary;
     ASSERT_TRUE(LoadAccounts(state, true));
-    const TExtGridData& grid = state.AdvContas;
+    const ExtGridData& grid = state.AdvContas;
     // Selection, password state, scrambled password, flag and WebMail come from the file; the
     // rest is the library's, and the last message count is not carried over.
     EXPECT_EQ(AccountRowTexts(grid, 1), QStringList({"F", "Casa", "joao", "**********", "pop.casa",
@@ -280,7 +280,7 @@ TEST(Accounts, MatchedLibraryAccountTakesTheUsersSettings) {
 
 TEST(Accounts, StoringAPasswordSetsThePasswordState) {
     MainState state;
-    TExtGridData& grid = state.AdvContas;
+    ExtGridData& grid = state.AdvContas;
     SetAccountPassword(grid, 1, "tatu", Language::Portuguese);
     EXPECT_EQ(grid.Cells(AccountRow::PasswordState, 1), "**********");
     EXPECT_EQ(grid.Cells(AccountRow::Scrambled, 1).size(), 4);

@@ -23,14 +23,14 @@ private:
 };
 
 // Cells 0 .. 11 of an account row (missing cells empty).
-inline void SetAccountRow(TExtGridData& grid, int row, const QStringList& cells) {
+inline void SetAccountRow(ExtGridData& grid, int row, const QStringList& cells) {
     if (grid.RowCount() <= row)
         grid.SetRowCount(row + 1);
     for (int c = 0; c < AccountRow::Count; ++c)
         grid.SetCells(c, row, cells.value(c));
 }
 
-inline QStringList AccountRowTexts(const TExtGridData& grid, int row) {
+inline QStringList AccountRowTexts(const ExtGridData& grid, int row) {
     QStringList cells;
     for (int c = 0; c < AccountRow::Count; ++c)
         cells.append(grid.Cells(c, row));
@@ -38,7 +38,7 @@ inline QStringList AccountRowTexts(const TExtGridData& grid, int row) {
 }
 
 // The account names of the data rows, in order.
-inline QStringList AccountNames(const TExtGridData& grid) {
+inline QStringList AccountNames(const ExtGridData& grid) {
     QStringList names;
     for (int r = 1; r < grid.RowCount(); ++r)
         names.append(grid.Cells(AccountRow::Name, r));

@@ -205,7 +205,7 @@ TEST(DataFileSet, DomainTablesThatAreNotOneLeaveTheListsEmpty) {
 
 // --- filter log -------------------------------------------------------------------------------
 
-void SetMessage(TExtGridData& grid, int row, const QString& sender, const QString& sizeKb,
+void SetMessage(ExtGridData& grid, int row, const QString& sender, const QString& sizeKb,
                 int filterImage = -1, const QString& deletedNote = {}) {
     if (grid.RowCount() <= row)
         grid.SetRowCount(row + 1);

@@ -42,7 +42,7 @@ inline void PrintTo(const SeenReason& r, std::ostream* os) {
 
 inline std::vector<SeenReason> ReasonsOf(const MainState& state, int index) {
     std::vector<SeenReason> out;
-    const TExtGridData& g = state.AdvMotivos;
+    const ExtGridData& g = state.AdvMotivos;
     for (int row = 1; row < g.RowCount(); ++row) {
         if (g.CellIsEmpty(ReasonRow::MessageIndex, row) ||
             g.CellAsInteger(ReasonRow::MessageIndex, row) != index)
@@ -74,7 +74,7 @@ protected:
     }
 
     void AddRule(int field, int condition, const QString& content, bool active = true) {
-        TExtGridData& g = state.AdvFiltros;
+        ExtGridData& g = state.AdvFiltros;
         int row = g.RowCount() - 1;
         if (!g.CellIsEmpty(FilterRule::FieldIndex, row))
             g.SetRowCount(++row + 1);

@@ -115,7 +115,7 @@ TEST(ClassifyReasons, EveryCellOfAReasonRowIsKeptWhateverItsCharacters) {
     AddReason(state, 9, ReasonKind::UserRule,
               {"5", "0", beyondCodePage, QStringLiteral("Corpo"), QStringLiteral("Igual a")});
     AddReason(state, 11, ReasonKind::BlankSubject, {});
-    const TExtGridData& grid = state.AdvMotivos;
+    const ExtGridData& grid = state.AdvMotivos;
     ASSERT_EQ(grid.RowCount(), 5);
     for (const auto& [row, index, content] :
          {std::tuple{1, 7, withinCodePage}, std::tuple{2, 9, beyondCodePage}}) {

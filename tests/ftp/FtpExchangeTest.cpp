@@ -32,7 +32,7 @@ namespace {
 const QString kUploaded = QString::fromUtf8("Sua Lista Negra foi enviada com sucesso.");
 const QString kDownloaded = QStringLiteral("Lista Negra baixada com sucesso");
 
-QStringList ruleContents(const TExtGridData& rules) {
+QStringList ruleContents(const ExtGridData& rules) {
     QStringList contents;
     for (int row = 1; row < rules.RowCount(); ++row)
         contents << rules.Cells(FilterRule::Content, row);
@@ -324,7 +324,7 @@ private Q_SLOTS:
                                                                            "X;FOTO.SCR\r\n");
         MainState state;
         // One rule already: its words hold "nexo" and "5", its content is "foto.scr".
-        TExtGridData& rules = state.AdvFiltros;
+        ExtGridData& rules = state.AdvFiltros;
         rules.SetCells(FilterRule::FieldWord, 1, QStringLiteral("Anexo"));
         rules.SetCells(FilterRule::ConditionWord, 1, QStringLiteral("5"));
         rules.SetCells(FilterRule::Content, 1, QStringLiteral("foto.scr"));

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Fills a grid from rows of texts (row 0 first), sizing it to fit.
-inline void FillGrid(TExtGridData& g, const std::vector<std::vector<QString>>& rows) {
+inline void FillGrid(ExtGridData& g, const std::vector<std::vector<QString>>& rows) {
     size_t cols = 1;
     for (const auto& r : rows)
         cols = std::max(cols, r.size());
@@ -20,7 +20,7 @@ inline void FillGrid(TExtGridData& g, const std::vector<std::vector<QString>>& r
 }
 
 // The texts of one real column from a row on, joined with "|".
-inline std::string Column(const TExtGridData& g, int col, int fromRow = 0) {
+inline std::string Column(const ExtGridData& g, int col, int fromRow = 0) {
     QStringList out;
     for (int r = fromRow; r < g.RowCount(); ++r)
         out << g.Cells(col, r);

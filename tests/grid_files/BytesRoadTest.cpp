@@ -23,9 +23,9 @@ QByteArray RandomText(std::mt19937& rng, const QByteArray& alphabet, int maxLeng
 
 // Two grids with the same cells, but every row of the second one is kept in UTF-16: its last
 // column holds a character without a Windows-1252 byte where the first grid holds "?".
-void TwinGrids(TExtGridData& narrow, TExtGridData& wide, std::mt19937& rng) {
+void TwinGrids(ExtGridData& narrow, ExtGridData& wide, std::mt19937& rng) {
     const QByteArray alphabet("ab ;,\"\r\n\t\b~^\x80\xe9\xff\x01", 17);
-    for (TExtGridData* g : {&narrow, &wide})
+    for (ExtGridData* g : {&narrow, &wide})
         Shape(*g, 5, 30, 1, 1);
     for (int r = 0; r < 30; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -41,9 +41,9 @@ void TwinGrids(TExtGridData& narrow, TExtGridData& wide, std::mt19937& rng) {
 TEST(GridFilesBytesRoad, NarrowAndWideRowsWriteTheSameBytes) {
     std::mt19937 rng(77);
     for (int round = 0; round < 20; ++round) {
-        TExtGridData narrow, wide;
+        ExtGridData narrow, wide;
         TwinGrids(narrow, wide, rng);
-        for (TExtGridData* g : {&narrow, &wide}) {
+        for (ExtGridData* g : {&narrow, &wide}) {
             g->Delimiter = round % 2 ? u';' : QChar(0);
             g->CSVTildeMode = round % 3 == 0;
             g->IncludeFixedCells = round % 4 != 1;
@@ -84,7 +84,7 @@ TEST(GridFilesBytesRoad, CsvLinesSplitAsBytesGiveTheFieldsOfTheTextRoad) {
             lines.push_back(line);
             file += line + "\r\n";
         }
-        TExtGridData grid;
+        ExtGridData grid;
         Shape(grid, 1, 1, 0, 0);
         grid.Delimiter = delimiter;
         grid.CSVTildeMode = tildeMode;
@@ -106,7 +106,7 @@ TEST(GridFilesBytesRoad, CsvLinesSplitAsBytesGiveTheFieldsOfTheTextRoad) {
 }
 
 TEST(GridFilesBytesRoad, GridFileRowsNamedInAnyOrderKeepWhatTheFileDoesNotName) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 4, 4, 0, 0);
     grid.SetCells(3, 1, QStringLiteral("kept"));
     grid.SetCells(0, 1, QString::fromUtf16(u"Ω wide"));

@@ -8,14 +8,14 @@ using namespace GridFilesTest;
 
 namespace {
 
-void ReadBytes(TExtGridData& grid, const QByteArray& bytes, bool append = false) {
+void ReadBytes(ExtGridData& grid, const QByteArray& bytes, bool append = false) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     ExtGridCsv::ReadCSVFromDevice(grid, buffer, QStringLiteral("memory"), append);
 }
 
-QStringList RowOf(const TExtGridData& grid, int row, int cols) {
+QStringList RowOf(const ExtGridData& grid, int row, int cols) {
     QStringList out;
     for (int c = 0; c < cols; ++c)
         out << grid.Cells(c, row);
@@ -23,7 +23,7 @@ QStringList RowOf(const TExtGridData& grid, int row, int cols) {
 }
 
 // The filter-log-like grid of the golden CSV: one fixed row of titles left out on writing.
-void FillLog(TExtGridData& grid) {
+void FillLog(ExtGridData& grid) {
     Shape(grid, 5, 3, 0, 1);
     grid.Delimiter = u';';
     grid.IncludeFixedCells = false;
@@ -42,7 +42,7 @@ void FillLog(TExtGridData& grid) {
 } // namespace
 
 TEST(GridCsv, LogGridIsWrittenAndReadByteForByte) {
-    TExtGridData grid;
+    ExtGridData grid;
     FillLog(grid);
     TempFolder dir;
     const QString path = dir.path("Filter.log");
@@ -50,7 +50,7 @@ TEST(GridCsv, LogGridIsWrittenAndReadByteForByte) {
     EXPECT_EQ(GridFilesTest::ReadBytes(path),
               GridFilesTest::ReadBytes(GoldenPath("filterlog.csv")));
 
-    TExtGridData loaded;
+    ExtGridData loaded;
     loaded.Delimiter = u';';
     loaded.IncludeFixedCells = false;
     Shape(loaded, 2, 2, 0, 1);
@@ -63,7 +63,7 @@ TEST(GridCsv, LogGridIsWrittenAndReadByteForByte) {
 
 TEST(GridCsv, MultiLineCellsAreQuotedWhateverMultilinecellsSays) {
     for (bool multi : {false, true}) {
-        TExtGridData grid;
+        ExtGridData grid;
         Shape(grid, 2, 1, 0, 0);
         grid.Multilinecells = multi;
         grid.SetCells(0, 0, QStringLiteral("um\r\ndois"));
@@ -96,7 +96,7 @@ TEST(GridCsv, FieldsAreReadFromEachLine) {
         {"^", {"^"}},
     };
     for (const Case& c : cases) {
-        TExtGridData grid;
+        ExtGridData grid;
         Shape(grid, 1, 1, 0, 0);
         grid.Delimiter = u';';
         ReadBytes(grid, QByteArray(c.line) + "\r\nnext\r\n");
@@ -108,7 +108,7 @@ TEST(GridCsv, FieldsAreReadFromEachLine) {
 }
 
 TEST(GridCsv, AnEmptyLineWritesNoCell) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 2, 3, 0, 0);
     grid.SetCells(0, 1, QStringLiteral("old"));
     grid.Delimiter = u';';
@@ -132,7 +132,7 @@ TEST(GridCsv, TheDelimiterIsChosenFromTheFirstTwoLines) {
         {"a;;b;c\r\nd;e;;f\r\n", {"a", "", "b", "c"}},
     };
     for (const Case& c : cases) {
-        TExtGridData grid;
+        ExtGridData grid;
         Shape(grid, 1, 1, 0, 0);
         ReadBytes(grid, QByteArray(c.file));
         EXPECT_EQ(RowOf(grid, 0, int(c.firstRow.size())), c.firstRow) << c.file;
@@ -141,7 +141,7 @@ TEST(GridCsv, TheDelimiterIsChosenFromTheFirstTwoLines) {
 }
 
 TEST(GridCsv, TheRowCountBecomesTheFilesAndColumnsOnlyGrow) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 3, 20, 1, 1);
     grid.Delimiter = u',';
     ReadBytes(grid, QByteArray("1\r\n2\r\n3\r\n4\r\n5,6,7,8,9,10\r\n"));
@@ -155,7 +155,7 @@ TEST(GridCsv, TheRowCountBecomesTheFilesAndColumnsOnlyGrow) {
 }
 
 TEST(GridCsv, AppendReadingAddsRowsAfterThePresentOnes) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 2, 3, 0, 1);
     grid.IncludeFixedCells = false;
     grid.Delimiter = u';';
@@ -168,7 +168,7 @@ TEST(GridCsv, AppendReadingAddsRowsAfterThePresentOnes) {
 }
 
 TEST(GridCsv, AppendWritingAddsRowsAndStartsTheirOwnLine) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 2, 1, 0, 0);
     grid.Delimiter = u';';
     grid.SetCells(0, 0, QStringLiteral("n"));
@@ -201,7 +201,7 @@ TEST(GridCsv, AppendWritingAddsRowsAndStartsTheirOwnLine) {
 }
 
 TEST(GridCsv, TildeModeWritesBlanksAndBreaksWithoutQuotes) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 4, 1, 0, 0);
     grid.CSVTildeMode = true;
     grid.Delimiter = u';';
@@ -211,7 +211,7 @@ TEST(GridCsv, TildeModeWritesBlanksAndBreaksWithoutQuotes) {
     const QByteArray bytes = ExtGridCsv::SaveToCSVBytes(grid);
     EXPECT_EQ(bytes, QByteArray("^;um~dois;\"a;b\";\"\"\"x\"\r\n"));
 
-    TExtGridData loaded;
+    ExtGridData loaded;
     loaded.CSVTildeMode = true;
     loaded.Delimiter = u';';
     ReadBytes(loaded, bytes);
@@ -219,7 +219,7 @@ TEST(GridCsv, TildeModeWritesBlanksAndBreaksWithoutQuotes) {
 }
 
 TEST(GridCsv, OemTextIsConvertedBothWays) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 2, 1, 0, 0);
     grid.OemConvert = true;
     grid.SetCells(0, 0, QStringLiteral("Usuário"));
@@ -227,7 +227,7 @@ TEST(GridCsv, OemTextIsConvertedBothWays) {
     const QByteArray bytes = ExtGridCsv::SaveToCSVBytes(grid);
     EXPECT_EQ(bytes, QByteArray("Usu\xa0rio,a\x87\xc6o\r\n")); // code page 850
 
-    TExtGridData loaded;
+    ExtGridData loaded;
     loaded.OemConvert = true;
     loaded.Delimiter = u',';
     ReadBytes(loaded, bytes);
@@ -235,7 +235,7 @@ TEST(GridCsv, OemTextIsConvertedBothWays) {
 }
 
 TEST(GridCsv, HiddenColumnsAreWrittenOnlyWhenIncluded) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 3, 1, 0, 0);
     grid.SetCells(0, 0, QStringLiteral("a"));
     grid.SetCells(1, 0, QStringLiteral("hidden"));
@@ -247,7 +247,7 @@ TEST(GridCsv, HiddenColumnsAreWrittenOnlyWhenIncluded) {
 }
 
 TEST(GridCsv, EndOfFileMarkCountsOnlyAsTheLastByte) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 1, 1, 0, 0);
     grid.Delimiter = u';';
     ReadBytes(grid, QByteArray("a\x1a"
@@ -259,7 +259,7 @@ TEST(GridCsv, EndOfFileMarkCountsOnlyAsTheLastByte) {
 }
 
 TEST(GridCsv, ProgressCountsLines) {
-    TExtGridData grid;
+    ExtGridData grid;
     std::vector<int> seen;
     QByteArray bytes("a\r\nb\r\nc\r\n");
     QBuffer buffer(&bytes);

@@ -25,23 +25,23 @@ std::string MessageOf(const std::function<void()>& action) {
 class SmallFileLimit {
 public:
     SmallFileLimit() {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
         small.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &small);
     }
     ~SmallFileLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
     }
 
 private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
-void FillLarge(TExtGridData& grid) {
+void FillLarge(ExtGridData& grid) {
     Shape(grid, 4, 2000, 0, 0);
     for (int r = 0; r < grid.RowCount(); ++r)
         for (int c = 0; c < grid.ColCount(); ++c)
@@ -52,7 +52,7 @@ void FillLarge(TExtGridData& grid) {
 
 TEST(GridFilesFailure, AFailedSaveKeepsTheOldFileAndNamesIt) {
     TempFolder dir;
-    TExtGridData grid;
+    ExtGridData grid;
     FillLarge(grid);
     const QByteArray old("1,1\r\ncw 0,64\r\n0,0,old\r\n");
     const QString gridPath = dir.path("QorContas.ini");
@@ -73,7 +73,7 @@ TEST(GridFilesFailure, AFailedSaveKeepsTheOldFileAndNamesIt) {
 
 TEST(GridFilesFailure, UncreatableAndUnopenableFilesRaiseTheirMessages) {
     TempFolder dir;
-    TExtGridData grid;
+    ExtGridData grid;
     const QString folder = dir.path("");                      // a folder cannot be a file
     const QString nowhere = dir.path("missing/sub/file.ini"); // nor can a path without folder
     for (const QString& path : {folder, nowhere}) {
@@ -106,7 +106,7 @@ TEST(GridFilesFailure, CsvFilesAskingForTooLargeAGridAreRefused) {
         {"delimiters inside quotes", quotedDelimiters, false},
     };
     for (const Case& c : cases) {
-        TExtGridData grid;
+        ExtGridData grid;
         Shape(grid, 3, 4, 0, 0);
         grid.Delimiter = u';';
         grid.SetCells(2, 3, QStringLiteral("keep"));

@@ -8,7 +8,7 @@ using namespace GridFilesTest;
 
 namespace {
 
-void LoadBytes(TExtGridData& grid, const QByteArray& bytes) {
+void LoadBytes(ExtGridData& grid, const QByteArray& bytes) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
@@ -16,7 +16,7 @@ void LoadBytes(TExtGridData& grid, const QByteArray& bytes) {
 }
 
 // The account grid as the application keeps it: 12 columns, three of them hidden.
-void FillAccounts(TExtGridData& grid) {
+void FillAccounts(ExtGridData& grid) {
     Shape(grid, 12, 2, 0, 1);
     const int widths[12] = {20, 90, 80, 70, 120, 120, 150, 60, 40, 30, 30, 30};
     for (int c = 0; c < 12; ++c)
@@ -51,7 +51,7 @@ void FillAccounts(TExtGridData& grid) {
 } // namespace
 
 TEST(GridFile, ExampleGridIsWrittenAndReadByteForByte) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 2, 2, 0, 0);
     grid.SetColWidths(0, 64);
     grid.SetColWidths(1, 120);
@@ -62,7 +62,7 @@ TEST(GridFile, ExampleGridIsWrittenAndReadByteForByte) {
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(ExtGridFile::SaveToBytes(grid), golden);
 
-    TExtGridData loaded;
+    ExtGridData loaded;
     ExtGridFile::LoadFromFile(loaded, GoldenPath("example.grid"));
     EXPECT_EQ(loaded.ColCount(), 2);
     EXPECT_EQ(loaded.RowCount(), 2);
@@ -72,7 +72,7 @@ TEST(GridFile, ExampleGridIsWrittenAndReadByteForByte) {
 }
 
 TEST(GridFile, AccountGridIsSavedWithItsHiddenColumnsShown) {
-    TExtGridData grid;
+    ExtGridData grid;
     FillAccounts(grid);
     TempFolder dir;
     const QString path = dir.path("QorContas.ini");
@@ -83,7 +83,7 @@ TEST(GridFile, AccountGridIsSavedWithItsHiddenColumnsShown) {
     EXPECT_EQ(ReadBytes(path).count(char(0xE1)), 2); // "Usuário" in Windows-1252
 
     // Hidden columns come back as ordinary columns after the shown ones.
-    TExtGridData loaded;
+    ExtGridData loaded;
     ExtGridFile::LoadFromFile(loaded, path);
     EXPECT_EQ(loaded.ColCount(), 12);
     EXPECT_EQ(loaded.NumHiddenColumns(), 0);
@@ -94,19 +94,19 @@ TEST(GridFile, AccountGridIsSavedWithItsHiddenColumnsShown) {
 }
 
 TEST(GridFile, HiddenColumnsSavedWhileHiddenKeepTheirCellsAndTheDefaultWidth) {
-    TExtGridData grid;
+    ExtGridData grid;
     FillAccounts(grid);
     const QByteArray bytes = ExtGridFile::SaveToBytes(grid);
     EXPECT_TRUE(bytes.startsWith("12,2\r\n"));
     EXPECT_TRUE(bytes.contains("\r\ncw 11,64\r\n")) << bytes.constData(); // beyond ColCount
     EXPECT_TRUE(bytes.contains("\r\n8,1,6B2F0E9A41\r\n"));
-    TExtGridData loaded;
+    ExtGridData loaded;
     LoadBytes(loaded, bytes);
     EXPECT_EQ(loaded.Cells(10, 1), QStringLiteral("12"));
 }
 
 TEST(GridFile, LineBreaksAndControlCharactersHaveTheirFileForm) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 3, 2, 0, 0);
     grid.Multilinecells = true;
     grid.SetCells(0, 0, QStringLiteral("Linha 1\r\nLinha 2"));
@@ -117,7 +117,7 @@ TEST(GridFile, LineBreaksAndControlCharactersHaveTheirFileForm) {
     grid.SetCells(2, 1, QStringLiteral("t\tab\r\nc\rd"));
     EXPECT_EQ(ExtGridFile::SaveToBytes(grid), ReadBytes(GoldenPath("linebreaks.grid")));
 
-    TExtGridData multi;
+    ExtGridData multi;
     multi.Multilinecells = true;
     ExtGridFile::LoadFromFile(multi, GoldenPath("linebreaks.grid"));
     EXPECT_EQ(multi.Cells(0, 0), QStringLiteral("Linha 1\r\nLinha 2"));
@@ -127,7 +127,7 @@ TEST(GridFile, LineBreaksAndControlCharactersHaveTheirFileForm) {
     EXPECT_EQ(multi.Cells(1, 1), QStringLiteral("back space"));
     EXPECT_EQ(multi.Cells(2, 1), QStringLiteral("t ab\r\nc\r\nd"));
 
-    TExtGridData single; // without multi-line cells only the first line is kept
+    ExtGridData single; // without multi-line cells only the first line is kept
     ExtGridFile::LoadFromFile(single, GoldenPath("linebreaks.grid"));
     EXPECT_EQ(single.Cells(0, 0), QStringLiteral("Linha 1"));
     EXPECT_EQ(single.Cells(1, 0), QStringLiteral("a\nb"));
@@ -135,7 +135,7 @@ TEST(GridFile, LineBreaksAndControlCharactersHaveTheirFileForm) {
 }
 
 TEST(GridFile, EndOfFileMarkCountsOnlyAsTheLastByte) {
-    TExtGridData grid;
+    ExtGridData grid;
     ExtGridFile::LoadFromFile(grid, GoldenPath("eofmark.grid"));
     EXPECT_EQ(grid.ColCount(), 1);
     EXPECT_EQ(grid.RowCount(), 2);
@@ -145,7 +145,7 @@ TEST(GridFile, EndOfFileMarkCountsOnlyAsTheLastByte) {
 }
 
 TEST(GridFile, LinesEndAtCrAloneOrCrLf) {
-    TExtGridData grid;
+    ExtGridData grid;
     LoadBytes(grid, QByteArray("2,2\r0,0,a\r\n1,0,b\n c\r0,1,d"));
     EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("a"));
     EXPECT_EQ(grid.Cells(1, 0), QStringLiteral("b\n c"));
@@ -153,7 +153,7 @@ TEST(GridFile, LinesEndAtCrAloneOrCrLf) {
 }
 
 TEST(GridFile, WithoutFixedCellsTheFormatStartsAtTheFixedCounts) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 3, 3, 1, 1);
     grid.IncludeFixedCells = false;
     for (int r = 0; r < 3; ++r)
@@ -164,7 +164,7 @@ TEST(GridFile, WithoutFixedCellsTheFormatStartsAtTheFixedCounts) {
         << bytes.data();
     EXPECT_FALSE(bytes.contains("0,0,00"));
 
-    TExtGridData loaded;
+    ExtGridData loaded;
     loaded.IncludeFixedCells = false;
     Shape(loaded, 2, 2, 1, 1);
     LoadBytes(loaded, bytes);
@@ -175,7 +175,7 @@ TEST(GridFile, WithoutFixedCellsTheFormatStartsAtTheFixedCounts) {
 }
 
 TEST(GridFile, EmptySizeLineKeepsTheCountsAndReadsTheCells) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 4, 3, 0, 0);
     grid.SetCells(3, 2, QStringLiteral("kept"));
     LoadBytes(grid, QByteArray("\r\n1,1,x\r\ncw 2,99\r\n"));
@@ -185,7 +185,7 @@ TEST(GridFile, EmptySizeLineKeepsTheCountsAndReadsTheCells) {
     EXPECT_EQ(grid.Cells(3, 2), QStringLiteral("kept")); // the reader clears nothing
     EXPECT_EQ(grid.ColWidths(2), 99);
 
-    TExtGridData untouched; // an empty file changes nothing
+    ExtGridData untouched; // an empty file changes nothing
     Shape(untouched, 4, 3, 0, 0);
     LoadBytes(untouched, QByteArray());
     LoadBytes(untouched, QByteArray("\x1a"));
@@ -194,7 +194,7 @@ TEST(GridFile, EmptySizeLineKeepsTheCountsAndReadsTheCells) {
 }
 
 TEST(GridFile, MalformedAndOutOfRangeLinesAreSkipped) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 3, 3, 0, 0);
     grid.SetCells(0, 0, QStringLiteral("title"));
     const char* lines[] = {
@@ -226,7 +226,7 @@ TEST(GridFile, MalformedAndOutOfRangeLinesAreSkipped) {
 }
 
 TEST(GridFile, CommasInTheTextNeedNoEscape) {
-    TExtGridData grid;
+    ExtGridData grid;
     LoadBytes(grid, QByteArray("2,1\r\n1,0,a,b,,c\r\n 0 ,0, lead\r\n"));
     EXPECT_EQ(grid.Cells(1, 0), QStringLiteral("a,b,,c"));
     EXPECT_EQ(grid.Cells(0, 0), QString()); // blanks after a number make the line malformed
@@ -235,7 +235,7 @@ TEST(GridFile, CommasInTheTextNeedNoEscape) {
 TEST(GridFile, SizeLinesOutsideTheLimitsAreRefusedAndLeaveTheGrid) {
     const char* sizeLines[] = {"10001,1", "1,1000001", "99999999999999,1", "x,y", "5", "5,5 junk"};
     for (const char* sizeLine : sizeLines) {
-        TExtGridData grid;
+        ExtGridData grid;
         Shape(grid, 3, 4, 1, 1);
         grid.SetCells(1, 1, QStringLiteral("keep"));
         EXPECT_THROW(LoadBytes(grid, QByteArray(sizeLine) + "\r\n0,0,x\r\n"), EExtGridError)
@@ -245,14 +245,14 @@ TEST(GridFile, SizeLinesOutsideTheLimitsAreRefusedAndLeaveTheGrid) {
         EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("keep")) << sizeLine;
         EXPECT_EQ(grid.Cells(0, 0), QString()) << sizeLine;
     }
-    TExtGridData big; // the limits themselves are allowed
+    ExtGridData big; // the limits themselves are allowed
     LoadBytes(big, QByteArray("10000,2\r\n9999,1,last\r\n"));
     EXPECT_EQ(big.ColCount(), 10000);
     EXPECT_EQ(big.Cells(9999, 1), QStringLiteral("last"));
 }
 
 TEST(GridFile, SizeLineCountsBelowOneBecomeOne) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 3, 3, 1, 1);
     LoadBytes(grid, QByteArray("0,-4\r\n0,0,only\r\n"));
     EXPECT_EQ(grid.ColCount(), 1);
@@ -262,7 +262,7 @@ TEST(GridFile, SizeLineCountsBelowOneBecomeOne) {
 }
 
 TEST(GridFile, ProgressIsReportedOnlyWhenItChanges) {
-    TExtGridData grid;
+    ExtGridData grid;
     Shape(grid, 2, 3, 0, 0);
     grid.SetCells(0, 0, QStringLiteral("a"));
     grid.SetCells(0, 1, QStringLiteral("b"));
@@ -272,14 +272,14 @@ TEST(GridFile, ProgressIsReportedOnlyWhenItChanges) {
     EXPECT_EQ(saved, (std::vector<int>{0, 50, 100}));
 
     std::vector<int> loaded; // one report per cell line, repeats left out
-    TExtGridData other;
+    ExtGridData other;
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     ExtGridFile::LoadFromDevice(other, buffer, QString(), [&](int p) { loaded.push_back(p); });
     EXPECT_EQ(loaded, (std::vector<int>{0, 50}));
 
-    TExtGridData oneRow; // a one-row grid reports 100 and never divides by zero
+    ExtGridData oneRow; // a one-row grid reports 100 and never divides by zero
     Shape(oneRow, 1, 1, 0, 0);
     oneRow.SetCells(0, 0, QStringLiteral("x"));
     std::vector<int> single;

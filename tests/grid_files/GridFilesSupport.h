@@ -30,7 +30,7 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // A grid with the given counts and fixed counts (the core starts at 5 by 5 with one fixed).
-inline void Shape(TExtGridData& grid, int cols, int rows, int fixedCols, int fixedRows) {
+inline void Shape(ExtGridData& grid, int cols, int rows, int fixedCols, int fixedRows) {
     grid.SetColCount(cols);
     grid.SetRowCount(rows);
     grid.SetFixedCols(fixedCols);
@@ -38,7 +38,7 @@ inline void Shape(TExtGridData& grid, int cols, int rows, int fixedCols, int fix
 }
 
 // Every cell text of the real columns and rows, for comparing whole grids.
-inline std::vector<std::vector<QString>> AllCells(const TExtGridData& grid) {
+inline std::vector<std::vector<QString>> AllCells(const ExtGridData& grid) {
     std::vector<std::vector<QString>> cells(size_t(grid.RowCount()));
     for (int r = 0; r < grid.RowCount(); ++r)
         for (int c = 0; c < grid.RealColCount(); ++c)
@@ -49,11 +49,11 @@ inline std::vector<std::vector<QString>> AllCells(const TExtGridData& grid) {
 // A temporary folder per test.
 class TempFolder {
 public:
-    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-    bool valid() const { return dir_.isValid(); }
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    bool valid() const { return m_dir.isValid(); }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 } // namespace GridFilesTest

@@ -54,7 +54,7 @@ QString CsvForm(QString text) {
     return text;
 }
 
-void FillRandom(TExtGridData& grid, std::mt19937& rng, bool lineBreaks) {
+void FillRandom(ExtGridData& grid, std::mt19937& rng, bool lineBreaks) {
     std::uniform_int_distribution<int> count(1, 7);
     Shape(grid, count(rng), count(rng), 0, 0);
     std::bernoulli_distribution empty(0.2);
@@ -72,13 +72,13 @@ TEST(GridFilesRoundTrip, GridFileGivesBackCountsWidthsAndTexts) {
     std::mt19937 rng(20240601);
     TempFolder dir;
     for (int round = 0; round < 300; ++round) {
-        TExtGridData grid;
+        ExtGridData grid;
         FillRandom(grid, rng, true);
         grid.Multilinecells = true;
         const QString path = dir.path("round.grid");
         ExtGridFile::SaveToFile(grid, path);
 
-        TExtGridData loaded;
+        ExtGridData loaded;
         loaded.Multilinecells = true;
         ExtGridFile::LoadFromFile(loaded, path);
         ASSERT_EQ(loaded.ColCount(), grid.ColCount()) << round;
@@ -96,13 +96,13 @@ TEST(GridFilesRoundTrip, CsvGivesBackTextsWithEachDelimiter) {
     std::mt19937 rng(19700101);
     const char16_t delimiters[] = {0, u',', u';', u'#', u'\t', u'|'};
     for (int round = 0; round < 300; ++round) {
-        TExtGridData grid;
+        ExtGridData grid;
         FillRandom(grid, rng, true);
         grid.Delimiter = QChar(delimiters[round % 6]);
         grid.Multilinecells = round % 2 == 0;
         const QByteArray bytes = ExtGridCsv::SaveToCSVBytes(grid);
 
-        TExtGridData loaded;
+        ExtGridData loaded;
         Shape(loaded, 1, 1, 0, 0);
         loaded.Delimiter = grid.Delimiter == QChar(0) ? QChar(u',') : grid.Delimiter;
         QByteArray copy = bytes;

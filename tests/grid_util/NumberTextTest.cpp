@@ -11,11 +11,11 @@ namespace {
 class SeparatorsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = LocaleSeparators();
+        m_saved = LocaleSeparators();
         LocaleSeparators() = NumberSeparators{u'.', u','};
     }
-    void TearDown() override { LocaleSeparators() = saved_; }
-    NumberSeparators saved_;
+    void TearDown() override { LocaleSeparators() = m_saved; }
+    NumberSeparators m_saved;
 };
 
 using grid_util_NumberText = SeparatorsFixture;

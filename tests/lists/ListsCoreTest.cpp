@@ -94,7 +94,7 @@ RuleValues subjectRule(const QString& content) {
 }
 
 TEST_F(Lists, RuleRowsAsTheWizardWritesThem) {
-    TExtGridData& rules = state.AdvFiltros;
+    ExtGridData& rules = state.AdvFiltros;
     // Into an empty grid the first rule takes row 1.
     EXPECT_EQ(InsertFilterRow(state, subjectRule("um")), 1);
     EXPECT_EQ(InsertFilterRow(state, subjectRule("dois")), 2);
@@ -216,7 +216,7 @@ protected:
         QFile::link(QStringLiteral("/etc/hostname"), attachs + QStringLiteral("/1/link.txt"));
         QFile::link(attachs + QStringLiteral("/2/other.zip"), attachs + QStringLiteral("/1/o.zip"));
         // A virus rule matched one name of message 1.
-        TExtGridData& reasons = state.AdvMotivos;
+        ExtGridData& reasons = state.AdvMotivos;
         reasons.SetCellAsInteger(ReasonRow::MessageIndex, 1, 1);
         reasons.SetCellAsInteger(ReasonRow::Kind, 1, int(ReasonKind::VirusAttachment));
         reasons.SetCells(ReasonRow::FirstArg, 1, QStringLiteral("happy99.exe;bounce.exe"));

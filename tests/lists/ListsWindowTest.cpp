@@ -286,7 +286,7 @@ private Q_SLOTS:
         });
         window.BFiltros->click();
         QVERIFY(answers.unusedAnswers() == 0);
-        const TExtGridData& rules = window.State().AdvFiltros;
+        const ExtGridData& rules = window.State().AdvFiltros;
         QCOMPARE(rules.RowCount(), 2); // into row 1 of the empty grid
         QCOMPARE(rules.RowTexts(1).mid(1),
                  QStringList({"Assunto", "Igual a", "ganhedinheiro", "T", "0", "0"}));
@@ -478,7 +478,7 @@ private Q_SLOTS:
             QCOMPARE(answers.dialogsOpened().size(), 0); // the box does not open the wizard
         }
         TFmain again;
-        const TExtGridData& rules = again.State().AdvFiltros;
+        const ExtGridData& rules = again.State().AdvFiltros;
         QCOMPARE(rules.Cells(FilterRule::Active, rules.RowCount() - 1), QStringLiteral("F"));
         const int row = classifyIntoInbox(again, message("a@b.example", "Loteria"));
         QVERIFY(!ticked(again, row));

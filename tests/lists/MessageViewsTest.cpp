@@ -148,7 +148,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     TFmain window;
     window.show();
     // A virus rule on one of the names.
-    TExtGridData& rules = window.State().AdvFiltros;
+    ExtGridData& rules = window.State().AdvFiltros;
     rules.SetCells(FilterRule::FieldWord, 1, QStringLiteral("Anexo"));
     rules.SetCells(FilterRule::Content, 1, QStringLiteral("Happy99.exe"));
     rules.SetCells(FilterRule::Active, 1, QStringLiteral("T"));
@@ -172,7 +172,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
         // The list editor shows over the attachment row with the first item chosen by the
         // program, which opens nothing; so does every reopening below.
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
-        TGridEditing& editing = viewer.AdvCorpo->Editing();
+        GridEditing& editing = viewer.AdvCorpo->Editing();
         ASSERT_TRUE(QorTest::WaitUntil([&] { return editing.EditActive(); }));
         EXPECT_EQ(editing.EditorType(), etComboList);
         EXPECT_EQ(editing.ComboEditor().currentIndex(), 0);
@@ -283,7 +283,7 @@ TEST_F(MessageViews, TheHeaderViewerShowsTheHeaderAndTheReasons) {
     answers.queueDialog([](QDialog& dialog) {
         auto& viewer = dynamic_cast<TFCabec&>(dialog);
         EXPECT_TRUE(viewer.RE->toPlainText().contains(u"Subject: Oferta"));
-        const TExtGridData& reasons = viewer.AdvCabec->Data();
+        const ExtGridData& reasons = viewer.AdvCabec->Data();
         EXPECT_EQ(reasons.RowCount(), 3); // one reason and the empty row
         EXPECT_FALSE(reasons.Cells(2, 1).isEmpty());
         EXPECT_EQ(reasons.Cells(2, 0), u"Motivo da filtragem");
@@ -305,7 +305,7 @@ TEST_F(MessageViews, TheBodyWaitsWhileTheSessionIsBusy) {
                              "Subject: Oi\r\n\r\nCorpo\r\n";
     const int kept = classify(window, plain);
     const int deleted = classify(window, plain);
-    TExtGridData& adv = window.State().Adv;
+    ExtGridData& adv = window.State().Adv;
     // The server, account and key of the rows, as a check leaves them.
     for (const int row : {kept, deleted}) {
         adv.SetCells(MessageRow::UserName, row, QStringLiteral("me"));
@@ -354,7 +354,7 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
 
     TFmain window;
     window.show();
-    TExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.State().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user1"));

@@ -31,7 +31,7 @@ RuleValues subjectRule(const QString& content) {
 }
 
 // The contents of the rule rows, an empty row as "".
-QStringList contents(const TExtGridData& rules) {
+QStringList contents(const ExtGridData& rules) {
     QStringList out;
     for (int row = 1; row < rules.RowCount(); ++row)
         out << rules.Cells(FilterRule::Content, row);
@@ -88,7 +88,7 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
         SCOPED_TRACE(c.name);
         MainState state;
         c.make(state);
-        TExtGridData& rules = state.AdvFiltros;
+        ExtGridData& rules = state.AdvFiltros;
         for (const QString& rule : c.rulesBefore)
             ASSERT_TRUE(contents(rules).contains(rule));
         const VirusUpdateMerge merge =
@@ -150,7 +150,7 @@ TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
     {
         // A grid near its bound takes a small update only while it fits.
         MainState state;
-        TExtGridData& rules = state.AdvFiltros;
+        ExtGridData& rules = state.AdvFiltros;
         ASSERT_EQ(
             MergeVirusFilterUpdate(rules, updateOf(kMaxVirusUpdateRules), Language::Portuguese)
                 .added,

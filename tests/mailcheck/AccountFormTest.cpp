@@ -48,11 +48,11 @@ ScriptedPrompter::DialogHandler fillForm(FormInput in, bool confirm = true) {
 class AccountForm : public ::testing::Test {
 protected:
     MailCheckHarness h;
-    TExtGridData& accounts = h.state.AdvContas;
+    ExtGridData& accounts = h.state.AdvContas;
 
     QString accountFile() const { return AppPaths::dataPath(kAccountFile); }
     // The rows of the saved account file.
-    int savedRows(TExtGridData& into) const {
+    int savedRows(ExtGridData& into) const {
         into.SetColCount(AccountRow::Count);
         EXPECT_TRUE(ReadAccountFile(into, accountFile()));
         return into.RowCount();
@@ -190,7 +190,7 @@ TEST_F(AccountForm, AddingFillsTheFreeRowThenAppendsAndSavesTheScrambledPassword
     EXPECT_EQ(accounts.Cells(AccountRow::WebMail, 2), "Y");
 
     // The file holds the scrambled password too, not only the grid.
-    TExtGridData saved;
+    ExtGridData saved;
     ASSERT_EQ(savedRows(saved), 3);
     EXPECT_EQ(saved.Cells(AccountRow::Name, 2), "Home");
     EXPECT_EQ(AccountPassword(saved, 1), "pw1");
@@ -246,7 +246,7 @@ TEST_F(AccountForm, AlteringWithoutASelectionWorksOnRowOneAndKeepsItsOtherColumn
     EXPECT_EQ(accounts.Cells(AccountRow::WebMail, 1), "Y");
     EXPECT_EQ(accounts.Cells(AccountRow::Selected, 1), "F"); // untouched by an alteration
     EXPECT_EQ(AccountPassword(accounts, 1), "pw2");
-    TExtGridData saved;
+    ExtGridData saved;
     savedRows(saved);
     EXPECT_EQ(AccountPassword(saved, 1), "pw2");
 }
@@ -330,7 +330,7 @@ TEST_F(PasswordPrompt, StoringThePasswordSavesIt) {
     h.prompter.queueDialog(answer(QStringLiteral("kept"), true));
     ASSERT_TRUE(AskTemporaryPassword(h.state));
     EXPECT_EQ(accounts.Cells(AccountRow::PasswordState, 2), "**********");
-    TExtGridData saved;
+    ExtGridData saved;
     savedRows(saved);
     EXPECT_EQ(AccountPassword(saved, 2), "kept");
 }
@@ -398,7 +398,7 @@ TEST_F(PasswordPrompt, APasswordOutsideTheCodePageIsUsedButNeverStored) {
     const QString western = QString::fromUtf8("€ç Ã ŠŽ œ ÿ ‰ ?");
     h.prompter.queueDialog(answer(western, true));
     ASSERT_TRUE(AskTemporaryPassword(h.state));
-    TExtGridData saved;
+    ExtGridData saved;
     savedRows(saved);
     EXPECT_EQ(AccountPassword(saved, 2), western);
 }

@@ -69,7 +69,7 @@ protected:
     }
     // The texts of the reason rows of an inbox row.
     QStringList reasonsOf(int row) const {
-        const TExtGridData& reasons = h->state.AdvMotivos;
+        const ExtGridData& reasons = h->state.AdvMotivos;
         const int index = h->state.Adv.CellAsInteger(MessageRow::MessageIndex, row);
         QStringList texts;
         for (int r = 1; r < reasons.RowCount(); ++r)
@@ -153,7 +153,7 @@ TEST_F(DovecotCheck, CheckReviewAndDeleteExactlyTheTickedMessages) {
         EXPECT_TRUE(h->state.Adv.GetCellImage(MessageRow::Tick, row(gone), image));
         EXPECT_EQ(image, ImageDeleted);
     }
-    const TExtGridData& deleted = h->state.AdvApagadas;
+    const ExtGridData& deleted = h->state.AdvApagadas;
     ASSERT_EQ(deleted.RowCount(), 5); // title, three messages, the empty row
     EXPECT_EQ(deleted.Cells(MessageRow::Subject, 2), "m1");
     EXPECT_EQ(deleted.CellAsInteger(MessageRow::MessageIndex, 2), row("m1"));

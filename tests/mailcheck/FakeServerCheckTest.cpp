@@ -45,7 +45,7 @@ protected:
     QStringList deletedNotes() const { return h->inboxColumn(MessageRow::DeletedNote); }
     // Rows of the deleted-messages grid that hold a message (it keeps an empty row at its end).
     int deletedGridRows() const {
-        const TExtGridData& deleted = h->state.AdvApagadas;
+        const ExtGridData& deleted = h->state.AdvApagadas;
         EXPECT_TRUE(deleted.CellIsEmpty(MessageRow::MessageIndex, deleted.RowCount() - 1));
         return deleted.RowCount() - 2;
     }
@@ -373,7 +373,7 @@ TEST_F(FakeServerCheck, ABodyIsReadOnDemandByItsKeyAfterOtherMessagesWentAway) {
 // While a check fills the inbox its view hears of the new rows in a few batches, not of every
 // cell, and however the check ends the grids are left open to their views again.
 TEST_F(FakeServerCheck, TheInboxViewHearsOfACheckInBatchesAndAtItsEnd) {
-    struct Counter : TExtGridData::Listener {
+    struct Counter : ExtGridData::Listener {
         int cells = 0;
         int batches = 0;
         void cellChanged(int, int) override { ++cells; }
@@ -397,7 +397,7 @@ TEST_F(FakeServerCheck, TheInboxViewHearsOfACheckInBatchesAndAtItsEnd) {
         // Each message writes a dozen cells; told one by one they would be hundreds.
         EXPECT_LT(counter.cells, 40);
         EXPECT_GE(counter.batches, 1);
-        for (const TExtGridData* grid : {&h->state.Adv, &h->state.AdvMotivos, &h->state.AdvAnexos})
+        for (const ExtGridData* grid : {&h->state.Adv, &h->state.AdvMotivos, &h->state.AdvAnexos})
             EXPECT_FALSE(grid->Updating());
     }
 }

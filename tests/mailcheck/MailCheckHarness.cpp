@@ -45,7 +45,7 @@ MailCheckHarness::~MailCheckHarness() {
 
 int MailCheckHarness::addAccount(const QString& name, const QString& user, const QString& password,
                                  const QString& server, bool webMail) {
-    TExtGridData& accounts = state.AdvContas;
+    ExtGridData& accounts = state.AdvContas;
     if (!accounts.CellIsEmpty(AccountRow::Name, accounts.RowCount() - 1))
         accounts.SetRowCount(accounts.RowCount() + 1);
     const int row = accounts.RowCount() - 1;

@@ -137,7 +137,7 @@ TEST_F(MessageReadingThread, AttachmentsAreWrittenOrReportedByTheEndOfTheCheck) 
     ASSERT_EQ(h->runCheck(), Outcome::Completed);
     for (int row = 1; row <= 2; ++row) {
         bool reported = false;
-        const TExtGridData& reasons = h->state.AdvMotivos;
+        const ExtGridData& reasons = h->state.AdvMotivos;
         for (int r = 1; r < reasons.RowCount(); ++r)
             reported |=
                 reasons.CellAsInteger(ReasonRow::MessageIndex, r) == row &&

@@ -88,8 +88,8 @@ protected:
             ca->issue(QStringLiteral("good"), {}, {kGood}, now.addDays(-1), now.addDays(30));
         const TestCertificateFiles old =
             ca->issue(QStringLiteral("old"), {}, {kExpired}, past, past.addDays(1));
-        good_ = addServer(kGood, 2);
-        good_->useTls(good.certificate, good.key);
+        m_good = addServer(kGood, 2);
+        m_good->useTls(good.certificate, good.key);
         addServer(kExpired, 2)->useTls(old.certificate, old.key);
         startServers(!good.certificate.isEmpty() && !old.certificate.isEmpty());
     }
@@ -103,7 +103,7 @@ protected:
     static inline const QString kExpired = QStringLiteral("127.0.0.26");
     static inline QTemporaryDir* folder = nullptr;
     static inline TestCertificateAuthority* ca = nullptr;
-    static inline DovecotServer* good_ = nullptr;
+    static inline DovecotServer* m_good = nullptr;
 };
 
 TEST_F(SecureDovecotCheck, AnExpiredCertificateIsNamedForItsAccountAndTheOthersAreRead) {
@@ -122,19 +122,19 @@ TEST_F(SecureDovecotCheck, AnExpiredCertificateIsNamedForItsAccountAndTheOthersA
     int delivered = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(LanguageFlagOf(c.language));
-        good_->deliver(QStringLiteral("user1"),
-                       makeMessage("Friend <friend@example.org>", "over TLS",
-                                   "<tls" + QByteArray::number(++delivered) + "@qor.test>", 800));
+        m_good->deliver(QStringLiteral("user1"),
+                        makeMessage("Friend <friend@example.org>", "over TLS",
+                                    "<tls" + QByteArray::number(++delivered) + "@qor.test>", 800));
         // Clear text would be refused everywhere: what is read came over TLS.
-        MailCheckHarness h(good_->port(), 10'000, {ca->caFile(), false});
+        MailCheckHarness h(m_good->port(), 10'000, {ca->caFile(), false});
         h.state.LanguageFlag = c.language;
         h.addAccount(QStringLiteral("Old"), QStringLiteral("user1"), QStringLiteral("secret"),
                      kExpired);
         // STLS on the plain port for one account, TLS from the first byte for the other.
         const QString implicitField =
-            good_->tlsPort() == 995
+            m_good->tlsPort() == 995
                 ? kGood + QStringLiteral(":995")
-                : QStringLiteral("pop3s://%1:%2").arg(kGood).arg(good_->tlsPort());
+                : QStringLiteral("pop3s://%1:%2").arg(kGood).arg(m_good->tlsPort());
         h.addAccount(QStringLiteral("Plain port"), QStringLiteral("user1"),
                      QStringLiteral("secret"), kGood);
         h.addAccount(QStringLiteral("TLS port"), QStringLiteral("user1"), QStringLiteral("secret"),

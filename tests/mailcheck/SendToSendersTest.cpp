@@ -48,8 +48,8 @@ mx-host=silent.example,mx.silent.example,10
 host-record=mx.silent.example,127.0.0.13
 )";
 
-TImageList& Images() {
-    static TImageList list(16, 16);
+ImageList& Images() {
+    static ImageList list(16, 16);
     if (list.count() == 0)
         for (int i = 0; i <= LastGridImage; ++i)
             list.add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
@@ -119,7 +119,7 @@ protected:
 
     QStringList DeletedColumn(int col) const {
         QStringList texts;
-        const TExtGridData& deleted = h->state.AdvApagadas;
+        const ExtGridData& deleted = h->state.AdvApagadas;
         for (int row = 1; row < deleted.RowCount(); ++row)
             if (!deleted.CellIsEmpty(MessageRow::Sender, row))
                 texts << deleted.Cells(col, row);

@@ -32,7 +32,7 @@ FakePop3Server::Message message(int index, qsizetype bytes = 0) {
 
 // The one account of the window, on the scripted server.
 void setUpAccount(TFmain& window, const FakePop3Server& server) {
-    TExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.State().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));

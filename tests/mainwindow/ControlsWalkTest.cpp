@@ -93,7 +93,7 @@ void prepare(TFmain& window, const ProgramFolder& folder) {
     addMessages(window.State(), 3);
     window.State().Adv.SetCells(MessageRow::Tick, 2, QStringLiteral("T"));
     window.AdvCheckBoxClick(MessageRow::Tick, 2, true);
-    TExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.State().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(!window.Alterarsenha1->isEnabled());
 
         // With an account the page opens on it, and the buttons act on it.
-        TExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.State().AdvContas;
         AddAccountRow(accounts, Language::Portuguese);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
         window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, Language::Portuguese));

@@ -80,7 +80,7 @@ inline QStringList listItems(const QListWidget* list) {
 }
 
 // One message row as a check writes it: a clear tick, sender, subject, size, account, index.
-inline void fillMessage(TExtGridData& grid, int row, const QString& sender, bool wholeRead) {
+inline void fillMessage(ExtGridData& grid, int row, const QString& sender, bool wholeRead) {
     if (grid.RowCount() <= row)
         grid.SetRowCount(row + 1);
     grid.AddCheckBox(MessageRow::Tick, row, false, true);

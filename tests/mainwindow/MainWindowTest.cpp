@@ -151,7 +151,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         const auto check = [&window](const char* when) {
-            for (const TExtGridData* grid : {&window.State().Adv, &window.State().AdvApagadas}) {
+            for (const ExtGridData* grid : {&window.State().Adv, &window.State().AdvApagadas}) {
                 for (int col : {12, 14, 15, 16, 19, 21})
                     QVERIFY2(!grid->IsColumnVisible(col), when);
                 for (int col : {0, 4, 5, 6, 17, 20})
@@ -300,7 +300,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        TExtGridData& data = grid == 0 ? window.State().AdvFiltros : window.State().AdvContas;
+        ExtGridData& data = grid == 0 ? window.State().AdvFiltros : window.State().AdvContas;
         data.SetCells(col, 1, portuguese);
         window.English1->trigger();
         QCOMPARE(data.Cells(col, 1), english);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        TExtGridData& rules = window.State().AdvFiltros;
+        ExtGridData& rules = window.State().AdvFiltros;
         const auto actionOf = [&window](Language language) {
             return pick(language, window.Portugus1, window.English1);
         };
@@ -562,7 +562,7 @@ private Q_SLOTS:
             window.show();
             window.English1->trigger();
             MainState& state = window.State();
-            TExtGridData& accounts = state.AdvContas;
+            ExtGridData& accounts = state.AdvContas;
             accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
             accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("ana"));
             accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("pop.example"));
@@ -666,7 +666,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        TExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.State().AdvContas;
         for (const char* name : {"Casa", "Trabalho"}) {
             if (!accounts.Cells(AccountRow::Name, accounts.RowCount() - 1).isEmpty())
                 accounts.SetRowCount(accounts.RowCount() + 1);

@@ -29,14 +29,14 @@ void checkThreeMessages(TFmain& window) {
                       10 * 1024);
     classifyIntoInbox(window, message("bruno@b.example", "third", "Thu, 1 Feb 2024 10:00:00 +0000"),
                       100 * 1024);
-    TExtGridData& adv = window.State().Adv;
+    ExtGridData& adv = window.State().Adv;
     adv.SetRowCount(adv.RowCount() - 1); // the check ends: the waiting empty row goes
 }
 
 // The deleted grid as a deletion of every message leaves it: its rows and an empty one below.
 void deleteAll(TFmain& window) {
-    const TExtGridData& adv = window.State().Adv;
-    TExtGridData& deleted = window.State().AdvApagadas;
+    const ExtGridData& adv = window.State().Adv;
+    ExtGridData& deleted = window.State().AdvApagadas;
     deleted.SetRowCount(adv.RowCount() + 1);
     for (int row = 1; row < adv.RowCount(); ++row) {
         for (int col = 0; col < MessageRow::Count; ++col)
@@ -46,7 +46,7 @@ void deleteAll(TFmain& window) {
     }
 }
 
-QStringList subjects(const TExtGridData& grid) {
+QStringList subjects(const ExtGridData& grid) {
     QStringList texts;
     for (int row = 1; row < grid.RowCount(); ++row)
         texts << grid.Cells(MessageRow::Subject, row);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         const QColor none = ColorToQColor(clWindow);
         const QColor yellow(255, 255, 0), aqua(0, 255, 255);
         const struct {
-            TExtGridData* grid;
+            ExtGridData* grid;
             int row, col;
             QColor brush;
             bool bold;

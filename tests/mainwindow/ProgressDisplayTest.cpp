@@ -14,8 +14,8 @@ private Q_SLOTS:
     void firstChangeShowsAtOnceAndTheLatestFollows() {
         QProgressBar bar;
         std::map<int, QStringList> shown;
-        TProgressDisplay display(&bar,
-                                 [&](int panel, const QString& text) { shown[panel] << text; });
+        ProgressDisplay display(&bar,
+                                [&](int panel, const QString& text) { shown[panel] << text; });
         display.setMaximum(2000);
         QCOMPARE(bar.maximum(), 2000);
         for (int read = 1; read <= 500; ++read) {
@@ -40,7 +40,7 @@ private Q_SLOTS:
     void flushShowsWhatWaits() {
         QProgressBar bar;
         QString panel2;
-        TProgressDisplay display(&bar, [&](int panel, const QString& text) {
+        ProgressDisplay display(&bar, [&](int panel, const QString& text) {
             if (panel == 2)
                 panel2 = text;
         });
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void aValueAboveASmallerMaximumIsClamped() {
         QProgressBar bar;
-        TProgressDisplay display(&bar, [](int, const QString&) {});
+        ProgressDisplay display(&bar, [](int, const QString&) {});
         display.setMaximum(3);
         display.setValue(9);
         display.flush();

@@ -69,7 +69,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         chooseLanguage(window, language);
-        TExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.State().AdvContas;
         AddAccountRow(accounts, language);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
         clickPage(window, TFmain::PageAccounts);
@@ -97,7 +97,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        TExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.State().AdvContas;
         AddAccountRow(accounts, Language::Portuguese);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
         accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         MainState& state = window.State();
         for (const Language language : {Language::English, Language::Portuguese}) {
             chooseLanguage(window, language);
-            for (TExtGridData* grid :
+            for (ExtGridData* grid :
                  {&state.Adv, &state.AdvApagadas, &state.AdvFiltros, &state.AdvContas}) {
                 const QFontMetrics metrics(grid->FixedFont);
                 for (int col = 0; col < grid->ColCount(); ++col) {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(state.CurrentMessageRow, row);
 
         const auto fits = [](TExtStringGrid* grid, const char* family) {
-            const TExtGridData& data = grid->Data();
+            const ExtGridData& data = grid->Data();
             QCOMPARE(data.Cells(1, 1), QString::fromUtf8(family));
             QCOMPARE(data.RowCount(), 4); // two reasons and the empty row
             for (int r = 0; r < data.RowCount(); ++r) {

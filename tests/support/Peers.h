@@ -36,9 +36,9 @@ inline QString FindPeerProgram(const QString& name) {
 // QFAIL naming it. The cause is a text (const char* or QString).
 #define QOR_QSKIP_UNLESS_REQUIRED(cause)                                                           \
     do {                                                                                           \
-        const QString qorMissing_ = (cause);                                                       \
+        const QString m_qorMissing = (cause);                                                      \
         if (QorTest::PeersRequired())                                                              \
-            QFAIL(qPrintable(qorMissing_ +                                                         \
+            QFAIL(qPrintable(m_qorMissing +                                                        \
                              QStringLiteral(" (missing, and QOR_REQUIRE_PEERS=1 requires it)")));  \
-        QSKIP(qPrintable(qorMissing_));                                                            \
+        QSKIP(qPrintable(m_qorMissing));                                                           \
     } while (false)

@@ -7,7 +7,7 @@
 namespace {
 
 // A grid with one title row and no fixed column: column 0 holds the keys given.
-void KeysGrid(TExtGridData& g, const std::vector<QString>& keys) {
+void KeysGrid(ExtGridData& g, const std::vector<QString>& keys) {
     g.SetFixedCols(0);
     g.SetColCount(2);
     g.SetRowCount(int(keys.size()) + 1);
@@ -18,12 +18,12 @@ void KeysGrid(TExtGridData& g, const std::vector<QString>& keys) {
     }
 }
 
-void SetStyle(TExtGridData& g, TSortStyle style) {
+void SetStyle(ExtGridData& g, TSortStyle style) {
     g.OnGetFormat = [style](int, TSortStyle& s, QString&, QString&) { s = style; };
 }
 
 TEST(GridSort, EmptyCellsAmongNumbersComeFirst) {
-    TExtGridData g;
+    ExtGridData g;
     KeysGrid(g, {"10", "9", ""});
     g.QSort();
     EXPECT_EQ(Column(g, 0), "title||9|10");
@@ -33,7 +33,7 @@ TEST(GridSort, EmptyCellsAmongNumbersComeFirst) {
 }
 
 TEST(GridSort, UnreadableNumbersSortAsZero) {
-    TExtGridData g;
+    ExtGridData g;
     KeysGrid(g, {"5", "abc", "-3", "2"});
     SetStyle(g, ssNumeric);
     g.SortFull = false;
@@ -42,7 +42,7 @@ TEST(GridSort, UnreadableNumbersSortAsZero) {
 }
 
 TEST(GridSort, TextIsByteOrderOfTheCodePage) {
-    TExtGridData g;
+    ExtGridData g;
     // Windows-1252 puts the euro sign (0x80) after "z" and before "é" (0xE9).
     KeysGrid(g, {"é", "b", "€", "B", "a"});
     g.SortAutoFormat = false;
@@ -77,7 +77,7 @@ TEST(GridSort, TwoDigitYearDateStyles) {
         {ssShortDateEU, {"31/02/01", "01/01/01"}, "31/02/01|01/01/01"},
     };
     for (const Case& c : cases) {
-        TExtGridData g;
+        ExtGridData g;
         KeysGrid(g, c.keys);
         SetStyle(g, c.style);
         g.SortFull = false;
@@ -87,7 +87,7 @@ TEST(GridSort, TwoDigitYearDateStyles) {
 }
 
 TEST(GridSort, AutomaticStyleRecognisesNumbersAndDates) {
-    TExtGridData g;
+    ExtGridData g;
     KeysGrid(g, {"15/03/2020", "01/12/2019", "20/01/2020"});
     g.QSort();
     EXPECT_EQ(Column(g, 0, 1), "01/12/2019|20/01/2020|15/03/2020");
@@ -101,7 +101,7 @@ TEST(GridSort, AutomaticStyleRecognisesNumbersAndDates) {
 }
 
 TEST(GridSort, SortFullDecidesTiesByTheNextColumns) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g,
              {{"t", "a", "b"}, {"x", "2", "z"}, {"x", "1", "y"}, {"a", "9", "q"}, {"x", "1", "w"}});
     g.SetFixedCols(0);
@@ -115,7 +115,7 @@ TEST(GridSort, SortFullDecidesTiesByTheNextColumns) {
 }
 
 TEST(GridSort, CheckBoxesHiddenColumnsAndHeightsTravelWithTheirRows) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetEnableGraphics(true);
     g.SetCheckTrue("T");
     FillGrid(g, {{"title", "k", "h"}, {"", "c", "hid-c"}, {"", "a", "hid-a"}, {"", "b", "hid-b"}});
@@ -141,7 +141,7 @@ TEST(GridSort, CheckBoxesHiddenColumnsAndHeightsTravelWithTheirRows) {
 }
 
 TEST(GridSort, FixedRowsAndFootersStay) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g, {{"T", "t"}, {"3", "x"}, {"1", "y"}, {"2", "z"}, {"sum", "f"}});
     g.SetFixedCols(0);
     g.SetFixedFooters(1);
@@ -150,7 +150,7 @@ TEST(GridSort, FixedRowsAndFootersStay) {
 }
 
 TEST(GridSort, SortNormalCellsOnlyKeepsColumnZero) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g, {{"#", "k"}, {"1", "c"}, {"2", "a"}, {"3", "b"}});
     g.SortNormalCellsOnly = true;
     g.SetSortColumn(1);
@@ -160,7 +160,7 @@ TEST(GridSort, SortNormalCellsOnlyKeepsColumnZero) {
 }
 
 TEST(GridSort, IndexedSortWithADescendingEntry) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g,
              {{"a", "b", "c"}, {"x", "1", "p"}, {"y", "2", "q"}, {"x", "3", "r"}, {"y", "1", "s"}});
     g.SetFixedCols(0);
@@ -172,7 +172,7 @@ TEST(GridSort, IndexedSortWithADescendingEntry) {
 }
 
 TEST(GridSort, TitleClicksToggleAndBuildTheIndexList) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g, {{"a", "b"}, {"2", "x"}, {"1", "z"}, {"3", "y"}});
     g.SetFixedCols(0);
     int clicked = -1;
@@ -202,7 +202,7 @@ TEST(GridSort, TitleClicksToggleAndBuildTheIndexList) {
 }
 
 TEST(GridSort, CustomAndRawComparesAndHtml) {
-    TExtGridData g;
+    ExtGridData g;
     KeysGrid(g, {"bb", "a", "ccc"});
     SetStyle(g, ssCustom);
     g.OnCustomCompare = [](const QString& a, const QString& b, int& res) {
@@ -229,7 +229,7 @@ TEST(GridSort, CustomAndRawComparesAndHtml) {
 }
 
 TEST(GridSort, AThrowingHandlerLeavesTheRowsInPlace) {
-    TExtGridData g;
+    ExtGridData g;
     KeysGrid(g, {"b", "a", "c"});
     SetStyle(g, ssCustom);
     g.OnCustomCompare = [](const QString&, const QString&, int&) { throw std::runtime_error("x"); };

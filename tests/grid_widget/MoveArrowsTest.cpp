@@ -81,4 +81,4 @@ void TestMoveArrows::arrowsPointAtTheGap() {
 }
 
 QOR_GUI_TEST_MAIN(TestMoveArrows)
-#include "test_move_arrows.moc"
+#include "MoveArrowsTest.moc"

@@ -12,7 +12,7 @@
 namespace {
 
 void AddRule(MainState& state, int field, int condition, const QString& content) {
-    TExtGridData& g = state.AdvFiltros;
+    ExtGridData& g = state.AdvFiltros;
     const int row = g.RowCount() - 1;
     g.SetCells(FilterRule::Content, row, content);
     g.SetCells(FilterRule::Active, row, QStringLiteral("T"));

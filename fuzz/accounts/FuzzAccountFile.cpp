@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QString error;
     check(SaveAccountGrid(state.AdvContas, fixture.saved, &error));
-    TExtGridData& again = fixture.reread.AdvB;
+    ExtGridData& again = fixture.reread.AdvB;
     MainState::ResetGrid(again);
     check(ReadAccountFile(again, fixture.saved, &error));
     check(again.RowCount() == state.AdvContas.RowCount());

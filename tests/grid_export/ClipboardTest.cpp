@@ -42,7 +42,7 @@ protected:
     static void setClipboardText(const QString& text) {
         QGuiApplication::clipboard()->setText(text);
     }
-    static QStringList column(TExtGridData& d, int col, int from, int to) {
+    static QStringList column(ExtGridData& d, int col, int from, int to) {
         QStringList out;
         for (int r = from; r <= to; ++r)
             out << d.Cells(col, r);
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(Clipboard, CopyPasteBetweenGridsGrowsAndNotifies) {
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     d.SetRowTexts(1, {"", "a", "b"});
     d.SetRowTexts(2, {"", "c", "d"});
     a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 2)));
@@ -129,8 +129,8 @@ TEST_F(Clipboard, CopyThenPasteGivesTheSameCells) {
         {"\"\t\"", true},
         {"\"x\"\t\"y\"", true},
     };
-    TExtGridData& from = a.Data();
-    TExtGridData& to = b.Data();
+    ExtGridData& from = a.Data();
+    ExtGridData& to = b.Data();
     for (const bool quote : {false, true}) {
         for (const Case& c : cases) {
             if (c.needsQuoting && !quote)
@@ -159,7 +159,7 @@ TEST_F(Clipboard, CopyThenPasteGivesTheSameCells) {
 }
 
 TEST_F(Clipboard, HiddenAndPasswordCellsAreNeverReadNorWritten) {
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     d.SetRowTexts(1, {"", "one", "hidden", "two", "secret"});
     d.HideColumn(2);
     d.OnIsPasswordCell = [](int col, int, bool& isPassword) { isPassword = col == 4; };
@@ -184,7 +184,7 @@ TEST_F(Clipboard, HiddenAndPasswordCellsAreNeverReadNorWritten) {
 // Each field goes into its cell when the cell takes it; the others keep their text and the
 // paste still counts them.
 TEST_F(Clipboard, PasteWritesEachCellThatTakesItsField) {
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -261,7 +261,7 @@ TEST_F(Clipboard, PasteWritesEachCellThatTakesItsField) {
 }
 
 TEST_F(Clipboard, SmartFillMakesSeriesAndCopies) {
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     d.Navigation.AllowSmartClipboard = true;
     d.SetRowCount(8);
     struct Case {
@@ -299,7 +299,7 @@ TEST_F(Clipboard, SmartFillMakesSeriesAndCopies) {
 }
 
 TEST_F(Clipboard, RtfTravelsWholeOnlyForRtfCells) {
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     d.Navigation.AllowRTFClipboard = true;
     const QString rtf = QStringLiteral("{\\rtf1\\ansi bold {\\b text}}");
     d.SetCells(1, 1, rtf);
@@ -321,7 +321,7 @@ TEST_F(Clipboard, RtfTravelsWholeOnlyForRtfCells) {
 
 TEST_F(Clipboard, DropsPasteTextAndLoadOneFile) {
     a.show();
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     const QPoint cell22 = a.viewport()->mapToGlobal(a.CellRect(2, 2).center());
     a.DropText(cell22, QStringLiteral("p\tq"));
     EXPECT_EQ(d.Cells(2, 2), QStringLiteral("p"));
@@ -359,7 +359,7 @@ TEST_F(Clipboard, DropsPasteTextAndLoadOneFile) {
 // The clipboard keys: each asks its event and acts only when allowed, and only in a grid whose
 // navigation allows the shortcuts.
 TEST_F(Clipboard, KeysCopyCutAndPasteWhenAllowed) {
-    TExtGridData& d = a.Data();
+    ExtGridData& d = a.Data();
     d.SetRowTexts(1, {"", "a", "b"});
     a.SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
     a.show();

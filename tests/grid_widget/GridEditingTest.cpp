@@ -1,8 +1,8 @@
 // The grid's editors, keys and mouse through real events on an offscreen grid.
+#include "GridEditing.h"
 #include "ExtGridData.h"
 #include "ExtStringGrid.h"
 #include "GridColor.h"
-#include "GridEditing.h"
 #include "GridEditors.h"
 #include "GridUnderTest.h"
 #include "GuiTestMain.h"
@@ -122,7 +122,7 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
 
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     // The editor is asked for with the real column: column 2 is hidden, display 2 is real 3.
     d.HideColumn(2);
     QPoint asked(-1, -1);
@@ -134,7 +134,7 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
         d.AddComboItem(QLatin1String(item));
     d.SetCells(3, 2, cell);
     QVERIFY(grid->SelectCell(2, 2));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     if (typeOnGrid) {
         QTest::keyClicks(grid.get(), typed);
     } else {
@@ -166,7 +166,7 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
 void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("old"));
     int calls = 0;
     grid->Editing().OnCellValidate = [&](int col, int row, QString& value, bool& valid) {
@@ -196,7 +196,7 @@ void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
 void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("kept"));
     // Nothing was edited: Escape leaves the cell as it is.
     QTest::keyClick(grid.get(), Qt::Key_Escape);
@@ -217,7 +217,7 @@ void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
 void TestGridEditing::comboListOpensOnTheDefaultItem() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.OnGetEditorType = [](int, int, TEditorType& t) { t = etComboList; };
     for (const char* item : {"a", "b", "c"})
         d.AddComboItem(QLatin1String(item));
@@ -250,10 +250,10 @@ void TestGridEditing::comboListOpensOnTheDefaultItem() {
 void TestGridEditing::pastesStrictlyAndNeverCompletesPasswords() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     TEditorType type = etPositiveNumeric;
     d.OnGetEditorType = [&](int, int, TEditorType& t) { t = type; };
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     struct Case {
         TEditorType type;
         QString before;
@@ -367,7 +367,7 @@ void TestGridEditing::navigationKeys() {
     auto grid = makeEditingGrid(5, setup.contains(QLatin1String("single")) ? 2 : 6);
     grid->resize(420, 160); // four normal rows show: a page is four rows
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Navigation.AllowInsertRow = setup.contains(QLatin1String("insert"));
     d.Navigation.InsertPosition =
         setup.contains(QLatin1String("insertafter")) ? pInsertAfter : pInsertBefore;
@@ -410,7 +410,7 @@ void TestGridEditing::navigationKeys() {
 void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     QVERIFY(grid->SelectCell(2, 2));
     d.OnCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
     grid->Editing().AdvanceCell(true, false, true);
@@ -427,9 +427,9 @@ void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
 void TestGridEditing::changingEventsMayRefuseAndAnEditorWritesItsOwnCell() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.HideColumn(1);
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     QStringList seen;
     e.OnRowChanging = [&](int from, int to, bool&) {
         seen << QStringLiteral("row %1>%2").arg(from).arg(to);
@@ -460,7 +460,7 @@ void TestGridEditing::incrementalLookupJumpsToTheTypedPrefix() {
     auto grid = makeEditingGrid(3, 6);
     grid->SetOptions(grid->Options() & ~TExtStringGrid::goEditing);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     const QStringList names = {"Alpha", "Bravo", "Brown", "Charlie", "Delta"};
     for (int r = 0; r < names.size(); ++r)
         d.SetCells(1, r + 1, names[r]);
@@ -487,7 +487,7 @@ void TestGridEditing::movesColumnsByTheirHeaders() {
     auto grid = makeEditingGrid();
     grid->SetOptions(grid->Options() | TExtStringGrid::goColMoving | TExtStringGrid::goRowMoving);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     for (int c = 0; c < 5; ++c)
         for (int r = 0; r < 6; ++r)
             d.SetCells(c, r, QStringLiteral("%1.%2").arg(c).arg(r));
@@ -519,7 +519,7 @@ void TestGridEditing::movesColumnsByTheirHeaders() {
 void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
     d.AddCheckBox(1, 1, false, false);
     int clicks = 0;
@@ -558,8 +558,8 @@ void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
 void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
-    TGridEditing& e = grid->Editing();
+    ExtGridData& d = grid->Data();
+    GridEditing& e = grid->Editing();
     QWidget* vp = grid->viewport();
     d.SetCells(2, 2, QStringLiteral("abcdefgh"));
     const QRect cell = grid->CellRect(2, 2);
@@ -609,7 +609,7 @@ void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
 
 void TestGridEditing::zoomStaysWithinTenSteps() {
     auto grid = makeEditingGrid();
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     const int width = d.ColWidths(1);
     for (int i = 0; i < 15; ++i)
         grid->Editing().Zoom(1);
@@ -651,10 +651,10 @@ void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes() {
 
     auto grid = makeEditingGrid(5, 60);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.OnGetEditorType = [type](int, int, TEditorType& t) { t = type; };
     d.SetCells(2, 2, QStringLiteral("7"));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     e.OnCellValidate = [refuse](int, int, QString&, bool& valid) { valid = !refuse; };
     QVERIFY(grid->SelectCell(2, 2));
     QTest::keyClick(grid.get(), Qt::Key_F2);
@@ -693,7 +693,7 @@ void TestGridEditing::textEditorsTakeTheCellColours() {
     QFETCH(bool, multiLine);
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Multilinecells = multiLine;
     const QColor yellow(255, 255, 0);
     const QColor red(255, 0, 0);
@@ -704,7 +704,7 @@ void TestGridEditing::textEditorsTakeTheCellColours() {
         }
     };
     d.SetCells(1, 1, QStringLiteral("i"));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     auto openAt = [&](int col, int row) -> QWidget* {
         if (!grid->SelectCell(col, row))
             return nullptr;
@@ -730,7 +730,7 @@ void TestGridEditing::textEditorsTakeTheCellColours() {
 void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetColWidths(2, 160);
     d.OnGetEditorType = [](int, int, TEditorType& t) { t = etComboEdit; };
     d.MouseActions.DirectEdit = true;
@@ -740,7 +740,7 @@ void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
     const QRect cell = grid->CellRect(2, 2);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint(cell.left() + 5, cell.center().y()));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     QVERIFY(e.EditActive());
     QLineEdit* edit = e.ComboEditor().lineEdit();
     QVERIFY(edit);
@@ -759,7 +759,7 @@ void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
 void TestGridEditing::writesAScreenshotOfOpenEditors() {
     auto grid = makeEditingGrid(4, 5);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetColWidths(1, 120);
     d.SetColWidths(2, 120);
     d.OnGetEditorType = [](int col, int, TEditorType& t) {
@@ -795,4 +795,4 @@ void TestGridEditing::writesAScreenshotOfOpenEditors() {
 }
 
 QOR_GUI_TEST_MAIN(TestGridEditing)
-#include "test_grid_editing.moc"
+#include "GridEditingTest.moc"

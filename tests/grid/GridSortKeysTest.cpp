@@ -53,7 +53,7 @@ bool KeysReadAhead(TSortStyle s) {
 
 // The rows as a plain sort or an indexed sort would order them, comparing cell by cell with
 // CompareCells; compares counts the key comparisons made.
-std::vector<QStringList> ReferenceSort(TExtGridData& g, bool indexed, int64_t& compares) {
+std::vector<QStringList> ReferenceSort(ExtGridData& g, bool indexed, int64_t& compares) {
     const int first = g.FixedRows(), last = g.RowCount() - 1 - g.FixedFooters();
     std::vector<int> order;
     for (int r = first; r <= last; ++r)
@@ -98,7 +98,7 @@ std::vector<QStringList> ReferenceSort(TExtGridData& g, bool indexed, int64_t& c
     return rows;
 }
 
-std::vector<QStringList> SortedRows(const TExtGridData& g) {
+std::vector<QStringList> SortedRows(const ExtGridData& g) {
     std::vector<QStringList> rows;
     for (int r = g.FixedRows(); r <= g.RowCount() - 1 - g.FixedFooters(); ++r)
         rows.push_back(g.RowTexts(r));
@@ -130,7 +130,7 @@ QString RandomCell(std::mt19937& rng, int kind) {
     }
 }
 
-void RandomGrid(TExtGridData& g, std::mt19937& rng, int rows) {
+void RandomGrid(ExtGridData& g, std::mt19937& rng, int rows) {
     g.SetColCount(6);
     g.SetRowCount(rows + 1);
     g.SetFixedCols(0);
@@ -167,7 +167,7 @@ TEST(GridSortKeys, SortsExactlyAsComparingCellByCell) {
     for (const Case& c : cases) {
         for (int variant = 0; variant < 8; ++variant) {
             SCOPED_TRACE(::testing::Message() << c.name << ", variant " << variant);
-            TExtGridData sorted, reference;
+            ExtGridData sorted, reference;
             std::mt19937 fill(rng());
             RandomGrid(sorted, fill, 700);
             reference.SetColCount(6);
@@ -176,7 +176,7 @@ TEST(GridSortKeys, SortsExactlyAsComparingCellByCell) {
             for (int r = 0; r < sorted.RowCount(); ++r)
                 reference.SetRowTexts(r, sorted.RowTexts(r));
             const bool indexed = variant >= 4;
-            for (TExtGridData* g : {&sorted, &reference}) {
+            for (ExtGridData* g : {&sorted, &reference}) {
                 g->OnGetFormat = c.format;
                 g->SortFull = variant != 3;
                 g->SetSortColumn(variant % 3);
@@ -204,7 +204,7 @@ TEST(GridSortKeys, ALargeGridSortsExactlyAsComparingCellByCell) {
     std::mt19937 rng(77);
     for (const bool nearlyUnique : {true, false}) {
         SCOPED_TRACE(nearlyUnique ? "nearly unique sort column" : "repeating sort column");
-        TExtGridData sorted, reference;
+        ExtGridData sorted, reference;
         RandomGrid(sorted, rng, 3000);
         for (int r = 1; r < sorted.RowCount(); ++r)
             sorted.SetCells(1, r, QString::number(nearlyUnique ? rng() % 1000000 : rng() % 40));
@@ -213,7 +213,7 @@ TEST(GridSortKeys, ALargeGridSortsExactlyAsComparingCellByCell) {
         reference.SetFixedCols(0);
         for (int r = 0; r < sorted.RowCount(); ++r)
             reference.SetRowTexts(r, sorted.RowTexts(r));
-        for (TExtGridData* g : {&sorted, &reference})
+        for (ExtGridData* g : {&sorted, &reference})
             g->SetSortColumn(1);
         int64_t referenceCompares = 0;
         const std::vector<QStringList> expected =

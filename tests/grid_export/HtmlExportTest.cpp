@@ -32,7 +32,7 @@ protected:
         return doc[QStringLiteral("rows")].toArray()[row].toArray()[col].toObject();
     }
 
-    TExtGridData grid;
+    ExtGridData grid;
     QTemporaryDir dir;
     QString path;
     QByteArray out;

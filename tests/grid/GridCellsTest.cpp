@@ -7,7 +7,7 @@
 namespace {
 
 // A 12-column grid like the account grid, with text in every cell "c<col>r<row>".
-void FillTwelve(TExtGridData& g, int rows = 3) {
+void FillTwelve(ExtGridData& g, int rows = 3) {
     g.SetColCount(12);
     g.SetRowCount(rows);
     for (int c = 0; c < 12; ++c) {
@@ -18,7 +18,7 @@ void FillTwelve(TExtGridData& g, int rows = 3) {
 }
 
 TEST(GridCells, DefaultsOfTheBaseGrid) {
-    TExtGridData g;
+    ExtGridData g;
     EXPECT_EQ(g.ColCount(), 5);
     EXPECT_EQ(g.RowCount(), 5);
     EXPECT_EQ(g.FixedCols(), 1);
@@ -43,14 +43,14 @@ TEST(GridCells, DefaultsOfTheBaseGrid) {
 }
 
 TEST(GridCells, CountsFollowTheBaseGridRules) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetRowCount(0);
     EXPECT_EQ(g.RowCount(), 1);
     EXPECT_EQ(g.FixedRows(), 0);
     g.SetColCount(1);
     EXPECT_EQ(g.FixedCols(), 0);
-    EXPECT_THROW(g.SetRowCount(TExtGridData::MaxRowCount + 1), EExtGridError);
-    EXPECT_THROW(g.SetColCount(TExtGridData::MaxColCount + 1), EExtGridError);
+    EXPECT_THROW(g.SetRowCount(ExtGridData::MaxRowCount + 1), EExtGridError);
+    EXPECT_THROW(g.SetColCount(ExtGridData::MaxColCount + 1), EExtGridError);
     EXPECT_EQ(g.RowCount(), 1);
     try {
         g.SetRowCount(2000000);
@@ -60,7 +60,7 @@ TEST(GridCells, CountsFollowTheBaseGridRules) {
 }
 
 TEST(GridCells, ChangingTheFixedColumnsStartsTheViewAtTheFirstScrollingColumn) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetColCount(6);
     ASSERT_EQ(g.FixedCols(), 1);
     g.SetFixedCols(0);
@@ -74,7 +74,7 @@ TEST(GridCells, ChangingTheFixedColumnsStartsTheViewAtTheFirstScrollingColumn) {
 }
 
 TEST(GridCells, TextsRoundTripIncludingWideCharacters) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetColCount(4);
     const QString texts[] = {QStringLiteral("plain"), QStringLiteral("Ação €uro “quoted”"),
                              QStringLiteral("日本語 and Ελληνικά"), QString()};
@@ -98,7 +98,7 @@ TEST(GridCells, TextsRoundTripIncludingWideCharacters) {
 }
 
 TEST(GridCells, CellsNeverComeBackFromBeyondTheCounts) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetCells(4, 4, QStringLiteral("corner"));
     g.SetCells(1, 1, QStringLiteral("kept"));
     g.SetColCount(3);
@@ -116,7 +116,7 @@ TEST(GridCells, CellsNeverComeBackFromBeyondTheCounts) {
 }
 
 TEST(GridCells, HidingColumnsEightToTenOfTwelve) {
-    TExtGridData g;
+    ExtGridData g;
     FillTwelve(g);
     g.HideColumn(8);
     g.HideColumn(9);
@@ -145,7 +145,7 @@ TEST(GridCells, HidingColumnsEightToTenOfTwelve) {
 }
 
 TEST(GridCells, TheLastShownColumnIsNeverHidden) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetColCount(2);
     g.HideColumns(0, 1);
     EXPECT_EQ(g.ColCount(), 1);
@@ -154,7 +154,7 @@ TEST(GridCells, TheLastShownColumnIsNeverHidden) {
 }
 
 TEST(GridCells, DataColumnIndexPastTheShownColumnsIsInvalid) {
-    TExtGridData g;
+    ExtGridData g;
     FillTwelve(g);
     g.HideColumns(8, 10);
     EXPECT_EQ(g.DataColumnIndex(9), -1);
@@ -167,7 +167,7 @@ TEST(GridCells, DataColumnIndexPastTheShownColumnsIsInvalid) {
 }
 
 TEST(GridCells, DataCheckBoxesReadTheirText) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetEnableGraphics(true);
     g.SetCheckTrue(QStringLiteral("T"));
     g.SetCheckFalse(QStringLiteral("F"));
@@ -202,12 +202,12 @@ TEST(GridCells, DataCheckBoxesReadTheirText) {
 }
 
 TEST(GridCells, OwnStateCheckBoxesAndImagesReplaceEachOther) {
-    struct Images : TGridImages {
+    struct Images : GridImageSource {
         int ImageWidth() const override { return 20; }
         int ImageHeight() const override { return 18; }
         int ImageCount() const override { return 5; }
     } images;
-    TExtGridData g;
+    ExtGridData g;
     g.SetEnableGraphics(true);
     g.SetVAlignment(vtaCenter);
     g.AddCheckBox(1, 1, true, false);
@@ -238,7 +238,7 @@ TEST(GridCells, OwnStateCheckBoxesAndImagesReplaceEachOther) {
 }
 
 TEST(GridCells, IntegerCells) {
-    TExtGridData g;
+    ExtGridData g;
     EXPECT_EQ(g.CellAsInteger(1, 1), 0);
     for (const int value : {-5, 0, 7, INT_MIN, INT_MAX}) {
         g.SetCellAsInteger(1, 1, value);
@@ -281,7 +281,7 @@ TEST(GridCells, IntegerCells) {
 }
 
 TEST(GridCells, FloatAndDateCells) {
-    TExtGridData g;
+    ExtGridData g;
     EXPECT_EQ(g.Floats(1, 1), 0.0);
     g.SetCells(1, 1, QStringLiteral("1,234.5"));
     EXPECT_DOUBLE_EQ(g.Floats(1, 1), 1234.5);
@@ -296,7 +296,7 @@ TEST(GridCells, FloatAndDateCells) {
 }
 
 TEST(GridCells, ClearNonFixedCellsKeepsTitlesAndEmptiesHiddenColumns) {
-    TExtGridData g;
+    ExtGridData g;
     FillTwelve(g);
     g.SetEnableGraphics(true);
     g.AddCheckBox(0, 1, true, true);
@@ -322,7 +322,7 @@ TEST(GridCells, ClearNonFixedCellsKeepsTitlesAndEmptiesHiddenColumns) {
 }
 
 TEST(GridCells, BandsAndTheirEmptyCycle) {
-    TExtGridData g;
+    ExtGridData g;
     g.Bands.Active = true;
     g.Bands.PrimaryColor = 0x111111;
     g.Bands.SecondaryColor = 0x222222;
@@ -359,7 +359,7 @@ TEST(GridCells, BandsAndTheirEmptyCycle) {
 }
 
 TEST(GridCells, PredicatesAskTheirHooks) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetFixedFooters(1);
     EXPECT_TRUE(g.IsFixed(1, 4));
     EXPECT_FALSE(g.IsFixed(1, 3));
@@ -383,13 +383,13 @@ TEST(GridCells, PredicatesAskTheirHooks) {
 }
 
 TEST(GridCells, ListenersHearChangesAndBatches) {
-    struct Counter : TExtGridData::Listener {
+    struct Counter : ExtGridData::Listener {
         int cells = 0, rows = 0, counts = 0;
         void cellChanged(int, int) override { ++cells; }
         void rowsChanged() override { ++rows; }
         void countsChanged() override { ++counts; }
     } l;
-    TExtGridData g;
+    ExtGridData g;
     g.AddListener(&l);
     g.SetCells(1, 1, QStringLiteral("a"));
     EXPECT_EQ(l.cells, 1);
@@ -408,7 +408,7 @@ TEST(GridCells, ListenersHearChangesAndBatches) {
 }
 
 TEST(GridCells, ColumnHeadersWithEscapedBreaks) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetColCount(2);
     g.ColumnHeaders = {QStringLiteral("Two\\nlines"), QStringLiteral("B"), QStringLiteral("C")};
     g.ApplyColumnHeaders();
@@ -416,7 +416,7 @@ TEST(GridCells, ColumnHeadersWithEscapedBreaks) {
     EXPECT_TRUE(g.Cells(0, 0).contains(u'\r'));
     EXPECT_EQ(g.Cells(1, 0), "B");
     EXPECT_EQ(g.Cells(2, 0), "");
-    TExtGridData none;
+    ExtGridData none;
     none.SetFixedRows(0);
     none.ColumnHeaders = {QStringLiteral("A")};
     none.ApplyColumnHeaders();

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 128 * 1024)
         return 0;
-    static TImageList images = [] {
-        TImageList list(16, 16);
+    static ImageList images = [] {
+        ImageList list(16, 16);
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(Qt::red);
         list.add(image);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(
         QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
 
-    THTMLDrawParams params;
+    HtmlDrawParams params;
     params.rect = {3, 2, 3 + width, (mode & 0x20) ? 65535 : 60};
     params.images = (mode & 0x40) ? &images : nullptr;
     params.checkAnchor = mode & 0x01;
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.resolutionFactor = params.print ? 2.5 : 0;
     params.point = QPoint(width / 2, 10);
 
-    TFakeCanvas canvas;
+    FakeCanvas canvas;
     canvas.setRecording(false);
-    const TCanvasFont entryFont = canvas.font();
-    THTMLDrawResult result;
+    const CanvasFont entryFont = canvas.font();
+    HtmlDrawResult result;
     const bool hit = DrawHTMLText(canvas, text, params, result);
     if (hit && (!params.checkAnchor || params.measureOnly))
         abort();

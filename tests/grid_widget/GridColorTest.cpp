@@ -1,8 +1,8 @@
+#include "GridColor.h"
 #include "BitmapCopy.h"
 #include "Canvas.h"
 #include "FakeCanvas.h"
 #include "FitText.h"
-#include "GridColor.h"
 
 #include <QImage>
 #include <QPainter>
@@ -31,7 +31,7 @@ TEST(GridWidgetColor, ConvertsValuesThroughTheFixedSystemTable) {
 }
 
 TEST(GridWidgetFitText, CutsByWidthWithThreeDots) {
-    TFakeCanvas canvas; // 6 pixels a character
+    FakeCanvas canvas; // 6 pixels a character
     struct Case {
         const char* line;
         int width;
@@ -57,7 +57,7 @@ TEST(GridWidgetCanvas, ClearBrushFillsNothingAndTextSitsOnTheBrushColour) {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        TPainterCanvas canvas(painter);
+        PainterCanvas canvas(painter);
         canvas.setBrushColor(clNone);
         canvas.fillRect({0, 0, 40, 20});
         EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
@@ -66,7 +66,7 @@ TEST(GridWidgetCanvas, ClearBrushFillsNothingAndTextSitsOnTheBrushColour) {
         // Right and bottom edges lie outside the rectangle.
         EXPECT_EQ(image.pixelColor(9, 9), QColor(Qt::red));
         EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white));
-        TCanvasFont font = canvas.font();
+        CanvasFont font = canvas.font();
         font.color = clNone;
         canvas.setFont(font);
         canvas.setBrushColor(clBlue);
@@ -87,7 +87,7 @@ TEST(GridWidgetBitmap, CopiesAtTheRectCornerWithTheBackgroundReplaced) {
     target.fill(Qt::white);
     {
         QPainter painter(&target);
-        TPainterCanvas canvas(painter);
+        PainterCanvas canvas(painter);
         PaintBitmapTransparent(canvas, bitmap, QColor(0, 128, 0), TRect{4, 5, 9, 9});
     }
     EXPECT_EQ(target.pixelColor(4, 5), QColor(0, 128, 0)); // background now the cell colour
@@ -99,7 +99,7 @@ TEST(GridWidgetBitmap, CopiesAtTheRectCornerWithTheBackgroundReplaced) {
     QImage untouched = target;
     {
         QPainter painter(&target);
-        TPainterCanvas canvas(painter);
+        PainterCanvas canvas(painter);
         PaintBitmapTransparent(canvas, QImage(), Qt::red, TRect{0, 0, 5, 5});
     }
     EXPECT_EQ(target, untouched);

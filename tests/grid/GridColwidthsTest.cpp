@@ -12,35 +12,35 @@ namespace {
 class ColumnWidths : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
     }
-    static void Configure(TExtGridData& g, int cols) {
+    static void Configure(ExtGridData& g, int cols) {
         g.SetColCount(cols);
         g.ColumnSize.Save = true;
         g.ColumnSize.Key = QStringLiteral("Contas");
         g.ColumnSize.Section = QStringLiteral("ColContas");
     }
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(ColumnWidths, SavedByRealColumnIncludingHiddenOnes) {
     {
-        TExtGridData g;
+        ExtGridData g;
         Configure(g, 12);
         for (int c = 0; c < 12; ++c)
             g.SetColWidths(c, 50 + c);
         g.HideColumns(8, 10);
         ColumnWidthStore::Save(g, QStringLiteral("AdvContas"));
         const QString path = ColumnWidthStore::FilePath(g);
-        EXPECT_TRUE(path.startsWith(dir_.path()));
+        EXPECT_TRUE(path.startsWith(m_dir.path()));
         QSettings s(path, QSettings::IniFormat);
         EXPECT_EQ(s.value("ColContas.AdvContas/col9").toInt(), 59);
         EXPECT_EQ(s.value("ColContas.AdvContas/col11").toInt(), 61);
     }
     // Next run: loaded at creation, before the columns are hidden again; no drift.
     for (int run = 0; run < 2; ++run) {
-        TExtGridData g;
+        ExtGridData g;
         Configure(g, 12);
         ColumnWidthStore::Load(g, QStringLiteral("AdvContas"));
         for (int c = 0; c < 12; ++c)
@@ -52,24 +52,24 @@ TEST_F(ColumnWidths, SavedByRealColumnIncludingHiddenOnes) {
 }
 
 TEST_F(ColumnWidths, GridsSharingAKeyKeepTheirOwnSections) {
-    TExtGridData inbox, accounts;
+    ExtGridData inbox, accounts;
     Configure(inbox, 3);
     Configure(accounts, 3);
     inbox.SetColWidths(1, 200);
     accounts.SetColWidths(1, 30);
     ColumnWidthStore::Save(inbox, QStringLiteral("Adv"));
     ColumnWidthStore::Save(accounts, QStringLiteral("AdvContas"));
-    TExtGridData again;
+    ExtGridData again;
     Configure(again, 3);
     ColumnWidthStore::Load(again, QStringLiteral("Adv"));
     EXPECT_EQ(again.ColWidths(1), 200);
 }
 
 TEST_F(ColumnWidths, BadOrMissingValuesKeepTheDesignedWidths) {
-    TExtGridData g;
+    ExtGridData g;
     Configure(g, 4);
     g.ColumnSize.Location = clInifile;
-    g.ColumnSize.Key = QDir(dir_.path()).filePath("widths.ini");
+    g.ColumnSize.Key = QDir(m_dir.path()).filePath("widths.ini");
     {
         QSettings s(g.ColumnSize.Key, QSettings::IniFormat);
         s.setValue("ColContas/col0", -1);

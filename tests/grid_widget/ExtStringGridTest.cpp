@@ -53,7 +53,7 @@ private Q_SLOTS:
 void TestExtStringGrid::paintsCellColoursBandsAndLines() {
     auto grid = makeGrid(5, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Bands.Active = true;
     d.OptionsChanged();
     QImage image = shot(*grid);
@@ -83,17 +83,17 @@ void TestExtStringGrid::paintsCellColoursBandsAndLines() {
 void TestExtStringGrid::drawsMarkupOnlyWhenHtmlIsOn() {
     auto grid = makeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    std::vector<TTextRun> runs;
+    std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
     grid->Data().SetCells(1, 1, QStringLiteral("<B>bold</B> x"));
     shot(*grid);
-    auto findRun = [&](const QString& text) -> const TTextRun* {
-        for (const TTextRun& run : runs)
+    auto findRun = [&](const QString& text) -> const TextRun* {
+        for (const TextRun& run : runs)
             if (run.text == text)
                 return &run;
         return nullptr;
     };
-    const TTextRun* bold = findRun(QStringLiteral("bold"));
+    const TextRun* bold = findRun(QStringLiteral("bold"));
     QVERIFY(bold);
     QVERIFY(bold->font.font.bold());
     QVERIFY(grid->CellRect(1, 1).contains(bold->rect.topLeft()));
@@ -102,7 +102,7 @@ void TestExtStringGrid::drawsMarkupOnlyWhenHtmlIsOn() {
     grid->Data().EnableHTML = false;
     grid->Data().OptionsChanged();
     shot(*grid);
-    const TTextRun* literal = findRun(QStringLiteral("<B>bold</B> x"));
+    const TextRun* literal = findRun(QStringLiteral("<B>bold</B> x"));
     QVERIFY(literal);
     QVERIFY(!literal->font.font.bold());
     grid->SetTextRunRecorder(nullptr);
@@ -129,12 +129,12 @@ void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
     QFETCH(bool, drawn);
     auto grid = makeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TImageList images(16, 16);
+    ImageList images(16, 16);
     QImage cross(16, 16, QImage::Format_ARGB32_Premultiplied);
     cross.fill(Qt::red);
     images.add(cross);
     grid->SetGridImages(&images);
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCheckTrue(QStringLiteral("T"));
     d.SetCheckFalse(QStringLiteral("F"));
     d.SetCells(1, 1, text);
@@ -143,13 +143,13 @@ void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
     if (imageAfter)
         d.SetCellImage(1, 1, 0, 0, 0);
     d.SetEnableGraphics(graphicsOn);
-    std::vector<TTextRun> runs;
+    std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
     shot(*grid);
     grid->SetTextRunRecorder(nullptr);
     grid->SetGridImages(nullptr);
     bool found = false;
-    for (const TTextRun& run : runs)
+    for (const TextRun& run : runs)
         found |= run.text == text && grid->CellRect(1, 1).contains(run.rect.topLeft());
     QCOMPARE(found, drawn);
 }
@@ -157,7 +157,7 @@ void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
 void TestExtStringGrid::checkBoxTogglesOnClickAndSpaceBeforeClickEvent() {
     auto grid = makeGrid(4, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
     d.SetCheckTrue(QStringLiteral("T"));
     d.SetCheckFalse(QStringLiteral("F"));
@@ -288,7 +288,7 @@ void TestExtStringGrid::cellGeometryMatchesPoints() {
 void TestExtStringGrid::drawsTheSortMark() {
     auto grid = makeGrid(4, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(2, 0, QStringLiteral("Title"));
     d.SetSortColumn(2);
     QImage before = shot(*grid);
@@ -311,7 +311,7 @@ void TestExtStringGrid::keepsColumnWidthsBetweenRuns() {
     {
         auto grid = makeGrid(4, 3);
         grid->setObjectName(QStringLiteral("inbox"));
-        TExtGridData& d = grid->Data();
+        ExtGridData& d = grid->Data();
         d.ColumnSize.Save = true;
         d.ColumnSize.Key = QStringLiteral("Contas");
         d.ColumnSize.Section = QStringLiteral("ColContas");
@@ -321,7 +321,7 @@ void TestExtStringGrid::keepsColumnWidthsBetweenRuns() {
     }
     auto grid = std::make_unique<TExtStringGrid>();
     grid->setObjectName(QStringLiteral("inbox"));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetColCount(4);
     d.ColumnSize.Save = true;
     d.ColumnSize.Key = QStringLiteral("Contas");
@@ -335,25 +335,25 @@ void TestExtStringGrid::keepsColumnWidthsBetweenRuns() {
 }
 
 void TestExtStringGrid::viewsAnOutsideDataCore() {
-    TExtGridData outside;
+    ExtGridData outside;
     outside.SetColCount(3);
     outside.SetRowCount(3);
     outside.SetCells(1, 1, QStringLiteral("outside"));
     auto grid = makeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    std::vector<TTextRun> runs;
+    std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
     grid->AttachData(&outside);
     shot(*grid);
     bool seen = false;
-    for (const TTextRun& run : runs)
+    for (const TextRun& run : runs)
         seen |= run.text == QStringLiteral("outside");
     QVERIFY(seen);
     runs.clear();
     outside.SetCells(1, 1, QStringLiteral("changed"));
     shot(*grid);
     seen = false;
-    for (const TTextRun& run : runs)
+    for (const TextRun& run : runs)
         seen |= run.text == QStringLiteral("changed");
     QVERIFY(seen);
     grid->AttachData(nullptr); // detach before the outside data goes
@@ -363,7 +363,7 @@ void TestExtStringGrid::viewsAnOutsideDataCore() {
 void TestExtStringGrid::writesAScreenshot() {
     auto grid = makeGrid(5, 7, QSize(420, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
     d.Bands.Active = true;
     d.SortShow = true;
@@ -389,7 +389,7 @@ void TestExtStringGrid::writesAScreenshot() {
 void TestExtStringGrid::sizesColumnsAndRowsToTheirContents() {
     auto grid = makeGrid(4, 4, QSize(500, 300));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     const QString text = QStringLiteral("a fairly long sender name");
     d.SetCells(2, 3, text);
     d.SetCells(2, 1, QStringLiteral("short"));
@@ -448,7 +448,7 @@ void TestExtStringGrid::keepsFourHiddenArrows() {
 void TestExtStringGrid::keepsFootersAndRightColumnsInPlace() {
     auto grid = makeGrid(12, 60, QSize(300, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetFixedFooters(1);
     d.SetFixedRightCols(1);
     const QRect footer = grid->CellRect(2, 59);
@@ -471,7 +471,7 @@ void TestExtStringGrid::keepsFootersAndRightColumnsInPlace() {
 void TestExtStringGrid::sizesColumnsByDraggingBorders() {
     auto grid = makeGrid(5, 5, QSize(500, 300));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     grid->SetOptions(grid->Options() | TExtStringGrid::goColSizing);
     d.MouseActions.AllColumnSize = true;
     int ended = -1;
@@ -511,7 +511,7 @@ void TestExtStringGrid::sizesColumnsByDraggingBorders() {
 void TestExtStringGrid::sortsOnHeaderClickAndPassesRealColumns() {
     auto grid = makeGrid(4, 5);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SortShow = true;
     const QStringList names = {QStringLiteral("delta"), QStringLiteral("alpha"),
                                QStringLiteral("charlie"), QStringLiteral("bravo")};
@@ -568,7 +568,7 @@ void TestExtStringGrid::blinksOnlyWhileABlinkingCellIsShown() {
     shot(*grid);
     QVERIFY(!grid->TickTimerActive());
     grid->Data().SetCells(1, 1, QStringLiteral("<BLINK>new</BLINK>"));
-    std::vector<TTextRun> runs;
+    std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
     shot(*grid);
     QVERIFY(grid->TickTimerActive());
@@ -577,7 +577,7 @@ void TestExtStringGrid::blinksOnlyWhileABlinkingCellIsShown() {
     runs.clear();
     shot(*grid);
     bool dark = false;
-    for (const TTextRun& run : runs)
+    for (const TextRun& run : runs)
         dark |= run.text == QStringLiteral("new") && run.font.color == clNone;
     QVERIFY(dark);
     grid->SetTextRunRecorder(nullptr);
@@ -605,7 +605,7 @@ void TestExtStringGrid::hostsAnEditorOverTheCurrentCell() {
 void TestExtStringGrid::appliesSizeShortcutsFramesAndScrollStyle() {
     auto grid = makeGrid(4, 30, QSize(300, 150));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     grid->SetFixedColWidth(30);
     grid->SetFixedRowHeight(25);
     QCOMPARE(grid->FixedColWidth(), 30);
@@ -640,7 +640,7 @@ void TestExtStringGrid::appliesSizeShortcutsFramesAndScrollStyle() {
 void TestExtStringGrid::tilesTheBackgroundFromTheFirstNormalCell() {
     auto grid = makeGrid(4, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     // A 100 by 40 picture: left half red, right half blue.
     QImage picture(100, 40, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -672,7 +672,7 @@ void TestExtStringGrid::tilesTheBackgroundFromTheFirstNormalCell() {
 void TestExtStringGrid::pansWithTheMiddleButton() {
     auto grid = makeGrid(8, 50, QSize(300, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.IntelliPan = ipBoth;
     const QPoint origin(150, 100);
     QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, origin);
@@ -701,4 +701,4 @@ void TestExtStringGrid::pansWithTheMiddleButton() {
 }
 
 QOR_GUI_TEST_MAIN(TestExtStringGrid)
-#include "test_ext_string_grid.moc"
+#include "ExtStringGridTest.moc"

@@ -21,7 +21,7 @@ constexpr int kRow = 2;
 
 std::unique_ptr<TExtStringGrid> makeGrid() {
     auto grid = std::make_unique<TExtStringGrid>();
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetColCount(6);
     d.SetRowCount(6);
     d.SetEnableGraphics(true);
@@ -82,7 +82,7 @@ void TestCellControls::radioPressChoosesTheItemUnderTheMouse() {
 
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     const QStringList items = {QStringLiteral("alpha"), QStringLiteral("beta"),
                                QStringLiteral("gamma")};
     d.SetCells(kReal, kRow, QStringLiteral("keep"));
@@ -145,7 +145,7 @@ void TestCellControls::choosingCellsMoveOnWithEnterAndNeverEdit() {
 
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Navigation.AdvanceOnEnter = true;
     d.MouseActions.DirectEdit = true;
     d.SetCells(kReal, kRow, QStringLiteral("alpha"));
@@ -181,7 +181,7 @@ void TestCellControls::cellButtonClicksOnTheRelease() {
 
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.AddButton(kReal, kRow, 50, 20, QStringLiteral("Go"), uint8_t(hPos), uint8_t(vPos));
     QVERIFY(grid->SelectCell(1, 1));
     QStringList events;
@@ -235,7 +235,7 @@ void TestCellControls::checkBoxReleaseReportsItsState() {
 
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     if (!editing)
         grid->SetOptions(grid->Options() & ~TExtStringGrid::goEditing);
     d.SortFixedCols = sortFixedCols;
@@ -294,4 +294,4 @@ void TestCellControls::fixedCellsLookPressedWhileHeld() {
 }
 
 QOR_GUI_TEST_MAIN(TestCellControls)
-#include "test_cell_controls.moc"
+#include "CellControlsTest.moc"

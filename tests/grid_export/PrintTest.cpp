@@ -92,7 +92,7 @@ protected:
         printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         path = dir.filePath(QStringLiteral("grid.pdf"));
         printer.setOutputFileName(path);
-        TExtGridData& d = grid.Data();
+        ExtGridData& d = grid.Data();
         d.SetColCount(3);
         d.SetRowCount(121);
         d.SetCells(0, 0, "Sender");
@@ -231,7 +231,7 @@ TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {
 TEST_F(Printing, WideGridsGoInStripesOrShrinkToThePage) {
     if (!HavePoppler())
         QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
-    TExtGridData& d = grid.Data();
+    ExtGridData& d = grid.Data();
     d.SetColCount(12);
     d.SetRowCount(4);
     for (int col = 1; col < 12; ++col)
@@ -264,7 +264,7 @@ TEST_F(Printing, WideGridsGoInStripesOrShrinkToThePage) {
 TEST_F(Printing, PasswordsStayOffPaperAndLandscapeTurnsThePage) {
     if (!HavePoppler())
         QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
-    TExtGridData& d = grid.Data();
+    ExtGridData& d = grid.Data();
     d.SetRowCount(3);
     d.SetCells(2, 1, "hunter2secret");
     d.OnIsPasswordCell = [](int col, int, bool& isPassword) { isPassword = col == 2; };
@@ -332,7 +332,7 @@ TEST(PrintTexts, ElementsJoinAsTheirPositionSays) {
 }
 
 TEST(PrintTexts, MaxRowLineCountCountsShownCellsOfMultilineGrids) {
-    TExtGridData grid;
+    ExtGridData grid;
     grid.SetRowTexts(1, {"one", "a\r\nb\r\nc", "x\r\ny\r\nz\r\nw"});
     EXPECT_EQ(MaxRowLineCount(grid, 1), 1);
     grid.Multilinecells = true;

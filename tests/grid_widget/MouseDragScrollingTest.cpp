@@ -31,7 +31,7 @@ constexpr int kCount = 14;
 
 // 14 columns and rows, each header naming its place, too many to show at once.
 void fill(TExtStringGrid& grid, bool enhanced) {
-    TExtGridData& d = grid.Data();
+    ExtGridData& d = grid.Data();
     d.SetColCount(kCount);
     d.SetRowCount(kCount);
     for (int i = 0; i < kCount; ++i) {
@@ -67,13 +67,13 @@ void TestMouseDragScrolling::pictureFollowsTheMouse() {
     fill(grid, enhanced);
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QWidget* vp = grid.viewport();
-    TGridMoveFeedback& feedback = grid.Editing().MoveFeedback();
+    GridMoveFeedback& feedback = grid.Editing().MoveFeedback();
     const QRect cell = column ? grid.CellRect(2, 0) : grid.CellRect(0, 2);
     const QPoint press = cell.center();
     QTest::mousePress(vp, Qt::LeftButton, {}, press);
     const QPoint step = column ? QPoint(23, 9) : QPoint(9, 23);
     QTest::mouseMove(vp, press + step);
-    TMoveDragWindow* window = feedback.Window();
+    MoveDragWindow* window = feedback.Window();
     QCOMPARE(window && window->isVisible(), enhanced);
     if (enhanced) {
         // As large as the strip in sight, and moved by the mouse along the move only.
@@ -148,7 +148,7 @@ void TestMouseDragScrolling::scrollingStopsWhenTheMouseComesBack() {
     QTest::mouseMove(vp, QPoint(vp->width() / 2, press.y()));
     QVERIFY(!grid.Editing().MoveFeedback().Scrolling());
     // No scroller of the grid runs on, and nothing already on its way moves the grid further.
-    for (const TGridEdgeScroller* scroller : grid.findChildren<TGridEdgeScroller*>())
+    for (const GridEdgeScroller* scroller : grid.findChildren<GridEdgeScroller*>())
         QVERIFY(!scroller->Scrolling());
     const int left = grid.LeftCol();
     QVERIFY(QorTest::RunUntilIdle());
@@ -197,7 +197,7 @@ void TestMouseDragScrolling::selectionFollowsTheMouse() {
                                                beyond(mouse.y(), start.y(), vp->height()));
     QTest::mousePress(vp, Qt::LeftButton, {}, start);
     QTest::mouseMove(vp, end);
-    const TGridEdgeScroller& scroller = grid.SelectionScroller();
+    const GridEdgeScroller& scroller = grid.SelectionScroller();
     QCOMPARE(scroller.Scrolling(), !mouse.isNull());
     QTRY_COMPARE(grid.Selection(), selection);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
@@ -206,4 +206,4 @@ void TestMouseDragScrolling::selectionFollowsTheMouse() {
 }
 
 QOR_GUI_TEST_MAIN(TestMouseDragScrolling)
-#include "test_mouse_drag_scrolling.moc"
+#include "MouseDragScrollingTest.moc"

@@ -15,7 +15,7 @@ QByteArray Bytes(const char* s) {
 }
 
 // A grid of 4 by 3 without fixed cells.
-void Small(TExtGridData& g) {
+void Small(ExtGridData& g) {
     g.SetColCount(4);
     g.SetRowCount(3);
     g.SetFixedCols(0);
@@ -23,7 +23,7 @@ void Small(TExtGridData& g) {
 }
 
 TEST(GridBytes, NarrowRowsGiveTheirBytesAndWideRowsRefuse) {
-    TExtGridData g;
+    ExtGridData g;
     Small(g);
     g.SetCells(1, 0, QString::fromUtf16(u"Não € é"));
     QByteArrayView bytes;
@@ -47,7 +47,7 @@ TEST(GridBytes, SetCellBytesStoresWhatSetCellsStores) {
             b.append(char(i));
         return b;
     }();
-    TExtGridData g;
+    ExtGridData g;
     Small(g);
     g.SetCellBytes(0, 0, all);
     EXPECT_EQ(g.Cells(0, 0), Cp1252::decode(all));
@@ -72,7 +72,7 @@ TEST(GridBytes, SetCellBytesStoresWhatSetCellsStores) {
 }
 
 TEST(GridBytes, AViewOfTheSameRowCanBeWrittenBack) {
-    TExtGridData g;
+    ExtGridData g;
     Small(g);
     g.SetCells(0, 0, QStringLiteral("first"));
     g.SetCells(1, 0, QStringLiteral("second"));
@@ -86,7 +86,7 @@ TEST(GridBytes, AViewOfTheSameRowCanBeWrittenBack) {
 }
 
 TEST(GridBytes, CellsOutsideTheColumnsInUseAreLeftOutLikeSetCells) {
-    TExtGridData g;
+    ExtGridData g;
     Small(g);
     g.HideColumn(1); // real columns 0..3, column 1 hidden: 3 shown
     const QByteArrayView texts[] = {"a", "b", "c", "d", "e"};
@@ -108,9 +108,9 @@ TEST(GridBytes, CellsOutsideTheColumnsInUseAreLeftOutLikeSetCells) {
 }
 
 TEST(GridBytes, NamedCellsAreWrittenInTurnIntoAnyRow) {
-    TExtGridData g;
+    ExtGridData g;
     Small(g);
-    using Item = TExtGridData::CellBytesItem;
+    using Item = ExtGridData::CellBytesItem;
     // An empty row, columns out of order and one named twice: the later text wins.
     const Item unordered[] = {{2, "two"}, {0, "zero"}, {2, "again"}, {3, ""}};
     g.SetRowCellsCp1252(0, unordered);
@@ -124,13 +124,13 @@ TEST(GridBytes, NamedCellsAreWrittenInTurnIntoAnyRow) {
 }
 
 TEST(GridBytes, ListenersHearEveryCellWritten) {
-    struct Recorder : TExtGridData::Listener {
+    struct Recorder : ExtGridData::Listener {
         std::vector<std::pair<int, int>> cells;
         int rows = 0;
         void cellChanged(int c, int r) override { cells.emplace_back(c, r); }
         void rowsChanged() override { ++rows; }
     } recorder;
-    TExtGridData g;
+    ExtGridData g;
     Small(g);
     g.AddListener(&recorder);
     const QByteArrayView texts[] = {"a", "", "c"};
@@ -159,8 +159,8 @@ TEST(GridBytes, RandomRowsMatchSetCells) {
         return b;
     };
     for (int round = 0; round < 200; ++round) {
-        TExtGridData viaBytes, viaText;
-        for (TExtGridData* g : {&viaBytes, &viaText}) {
+        ExtGridData viaBytes, viaText;
+        for (ExtGridData* g : {&viaBytes, &viaText}) {
             g->SetColCount(8);
             g->SetRowCount(2);
             if (round % 3 == 1)

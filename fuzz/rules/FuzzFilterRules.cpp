@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     QByteArrayView(reinterpret_cast<const char*>(data), qint64(size)));
     LoadFilters(state, fixture.file);
 
-    TExtGridData& rules = state.AdvFiltros;
+    ExtGridData& rules = state.AdvFiltros;
     check(rules.RealColCount() >= FilterRule::Count);
     check(!rules.IsColumnVisible(FilterRule::FieldIndex) &&
           !rules.IsColumnVisible(FilterRule::ConditionIndex));

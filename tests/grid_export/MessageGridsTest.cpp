@@ -14,7 +14,7 @@ namespace {
 TEST(MessageGrids, PasswordColumnStaysOutOfExports) {
     MainState state;
     QTemporaryDir dir;
-    for (TExtGridData* grid : {&state.Adv, &state.AdvApagadas}) {
+    for (ExtGridData* grid : {&state.Adv, &state.AdvApagadas}) {
         grid->SetRowCount(2);
         grid->SetCells(MessageRow::Password, 1, "hunter2secret");
         grid->SetCells(MessageRow::Sender, 1, "someone@example.org");
@@ -25,7 +25,7 @@ TEST(MessageGrids, PasswordColumnStaysOutOfExports) {
         EXPECT_TRUE(html.contains("someone@example.org"));
         const QString xlsx =
             ExtGridXlsx::SaveToXLS(*grid, dir.filePath(QStringLiteral("log.xlsx")));
-        TExtGridData back;
+        ExtGridData back;
         ExtGridSheets::LoadFromXLS(back, xlsx);
         for (int col = 0; col < back.ColCount(); ++col)
             EXPECT_NE(back.Cells(col, 1), QStringLiteral("hunter2secret")) << col;

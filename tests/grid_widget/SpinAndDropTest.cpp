@@ -39,7 +39,7 @@ private Q_SLOTS:
     void dragsStartPastTheDragDistance();
 
 private:
-    QTemporaryDir files_;
+    QTemporaryDir m_files;
 };
 
 void TestSpinAndDrop::spinValuesReadAndBound() {
@@ -510,7 +510,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
         {"text and a file: the text, then the file",
          [](TExtStringGrid& g) {
              g.OnOleDrop = [&g](int col, int, const QString& data, bool& allow) {
-                 TExtGridData& d = g.Data();
+                 ExtGridData& d = g.Data();
                  d.SetCells(0, 4, d.Cells(0, 4) + QLatin1String(col < 0 ? "file;" : "text;"));
                  allow = !data.endsWith(QLatin1String(".csv"));
              };
@@ -534,39 +534,39 @@ std::vector<DropCase> dropCases(const QString& dir) {
 } // namespace
 
 void TestSpinAndDrop::initTestCase() {
-    QVERIFY(files_.isValid());
-    QFile csv(files_.filePath(QStringLiteral("list.csv")));
+    QVERIFY(m_files.isValid());
+    QFile csv(m_files.filePath(QStringLiteral("list.csv")));
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("x,y\r\n1,2\r\n3,4\r\n");
     csv.close();
-    TExtGridData book;
+    ExtGridData book;
     book.SetColCount(3);
     book.SetRowCount(2);
     book.SetRowTexts(0, {"h1", "h2", "h3"});
     book.SetRowTexts(1, {"a", "b", "c"});
-    ExtGridXlsx::SaveToXLS(book, files_.filePath(QStringLiteral("book.xlsx")), {});
-    QFile bad(files_.filePath(QStringLiteral("broken.xlsx")));
+    ExtGridXlsx::SaveToXLS(book, m_files.filePath(QStringLiteral("book.xlsx")), {});
+    QFile bad(m_files.filePath(QStringLiteral("broken.xlsx")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("PK\x03\x04 not really a workbook");
 }
 
 void TestSpinAndDrop::dropsGoThePasteWay_data() {
     QTest::addColumn<int>("index");
-    const auto cases = dropCases(files_.path());
+    const auto cases = dropCases(m_files.path());
     for (size_t i = 0; i < cases.size(); ++i)
         QTest::newRow(cases[i].name) << int(i);
 }
 
 void TestSpinAndDrop::dropsGoThePasteWay() {
     QFETCH(int, index);
-    const DropCase c = dropCases(files_.path()).at(size_t(index));
+    const DropCase c = dropCases(m_files.path()).at(size_t(index));
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     c.prepare(*grid);
     QMimeData mime;
     c.offer(mime);
     QCOMPARE(drop(*grid, mime, grid->CellRect(c.at.x(), c.at.y()).center()), c.action);
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     QCOMPARE(d.ColCount(), c.colCount);
     for (const CellText& cell : c.cells)
         QCOMPARE(d.Cells(cell.col, cell.row), QString::fromUtf8(cell.text));
@@ -602,7 +602,7 @@ void TestSpinAndDrop::dragsCarryTheCopyText() {
     QFETCH(QString, rtf);
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.OleDropSource = true;
     d.Multilinecells = true;
     d.QuoteMultilineClipboard = quoteMultiline;
@@ -638,11 +638,11 @@ void TestSpinAndDrop::dragsCarryTheCopyText() {
 void TestSpinAndDrop::dragsStartPastTheDragDistance() {
     auto grid = makeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("one"));
     d.SetCells(2, 1, QStringLiteral("two"));
     grid->SetSelection(QRect(QPoint(1, 1), QPoint(2, 1)));
-    TGridDragDrop& dd = grid->Editing().DragDrop();
+    GridDragDrop& dd = grid->Editing().DragDrop();
     int started = 0;
     std::unique_ptr<QMimeData> carried;
     dd.StartDrag = [&](std::unique_ptr<QMimeData> data) {
@@ -681,4 +681,4 @@ void TestSpinAndDrop::dragsStartPastTheDragDistance() {
 }
 
 QOR_GUI_TEST_MAIN(TestSpinAndDrop)
-#include "test_spin_and_drop.moc"
+#include "SpinAndDropTest.moc"

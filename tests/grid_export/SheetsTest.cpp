@@ -39,7 +39,7 @@ TEST(XlsxExport, OpenpyxlReadsValuesTypesWidthsAndLooks) {
     if (!HaveWorkbookPython())
         QOR_SKIP_UNLESS_REQUIRED("python3-openpyxl or python3-xlwt is not installed");
     QTemporaryDir dir;
-    TExtGridData grid;
+    ExtGridData grid;
     grid.SetColCount(6);
     grid.SetRowCount(3);
     grid.SetFixedRows(1);
@@ -116,7 +116,7 @@ TEST(XlsxExport, FailedWriteKeepsTheOldWorkbook) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old workbook");
     old.close();
-    TExtGridData grid;
+    ExtGridData grid;
     grid.SetColCount(2);
     grid.SetRowCount(3);
     grid.SetRowTexts(1, {"new", "42"});
@@ -151,7 +151,7 @@ TEST(XlsxImport, WorkbooksOfOtherWritersAreRead) {
     for (const QString& kind : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
         SCOPED_TRACE(kind.toStdString());
         const QString path = MakeWorkbook(dir, kind, QStringLiteral(".") + kind);
-        TExtGridData grid;
+        ExtGridData grid;
         grid.SetCells(4, 4, "old");
         ExtGridSheets::LoadFromXLS(grid, path); // the active sheet (or the first of an .xls)
         if (kind == QStringLiteral("xls")) {
@@ -180,14 +180,14 @@ TEST(XlsxImport, WorkbooksOfOtherWritersAreRead) {
 
 TEST(XlsxImport, OwnWorkbookRoundTripsWithoutFixedCells) {
     QTemporaryDir dir;
-    TExtGridData grid;
+    ExtGridData grid;
     grid.SetColCount(3);
     grid.SetRowCount(4);
     grid.IncludeFixedCells = false;
     grid.SetRowTexts(1, {"fixed", "a\tb", "日本"});
     grid.SetRowTexts(3, {"fixed", "", "last"});
     const QString path = ExtGridXlsx::SaveToXLS(grid, dir.filePath(QStringLiteral("r.xlsx")));
-    TExtGridData back;
+    ExtGridData back;
     back.IncludeFixedCells = false;
     back.SetCells(0, 0, "title kept");
     ExtGridSheets::LoadFromXLS(back, path);
@@ -229,7 +229,7 @@ TEST(XlsxImport, HostileAndDamagedWorkbooksAreRefusedAndGridKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        TExtGridData grid;
+        ExtGridData grid;
         grid.SetCells(1, 1, "kept");
         const int rows = grid.RowCount();
         try {
@@ -244,7 +244,7 @@ TEST(XlsxImport, HostileAndDamagedWorkbooksAreRefusedAndGridKept) {
 }
 
 TEST(XlsxImport, HourglassIsRestoredWhenReadingFails) {
-    TExtGridData grid;
+    ExtGridData grid;
     EXPECT_THROW(ExtGridSheets::LoadFromXLS(grid, QStringLiteral("/nonexistent/x.xlsx")),
                  EExtGridError);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

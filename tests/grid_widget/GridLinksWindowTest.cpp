@@ -18,12 +18,12 @@ using QorTest::makeGrid;
 using QorTest::shot;
 
 // The recorded run of a text, drawn by the last paint.
-std::optional<TTextRun> runOf(TExtStringGrid& grid, const QString& text) {
-    std::vector<TTextRun> runs;
+std::optional<TextRun> runOf(TExtStringGrid& grid, const QString& text) {
+    std::vector<TextRun> runs;
     grid.SetTextRunRecorder(&runs);
     shot(grid);
     grid.SetTextRunRecorder(nullptr);
-    for (const TTextRun& run : runs)
+    for (const TextRun& run : runs)
         if (run.text.trimmed() == text)
             return run;
     return std::nullopt;
@@ -78,7 +78,7 @@ void TestGridLinksWindow::onlySafeLinksAct() {
 
     auto grid = makeGrid(3, 4, QSize(600, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetColWidths(1, 400);
     d.SetCells(
         1, 1, QStringLiteral("<A href=\"http://x.org\">go</A> <A href=\"javascript:x()\">bad</A>"));
@@ -101,7 +101,7 @@ void TestGridLinksWindow::onlySafeLinksAct() {
 void TestGridLinksWindow::linkClicksAreReportedAndCellJumpsMove() {
     auto grid = makeGrid(4, 40, QSize(500, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetColWidths(1, 200);
     d.SetCells(1, 1, QStringLiteral("<A href=\"mailto:a@b.c\">mail</A>"));
     d.SetCells(1, 2, QStringLiteral("<A href=\"CELL://R30C2\">jump</A>"));
@@ -170,7 +170,7 @@ void TestGridLinksWindow::hoveringALinkFiresEnterAndExit() {
 void TestGridLinksWindow::hintsArePlainTextInTheHintColour() {
     auto grid = makeGrid(3, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("<b>full text</b> of the cell"));
     d.HintColor = RGBColor(0, 255, 0);
     QStringList asked;
@@ -206,7 +206,7 @@ void TestGridLinksWindow::hintsArePlainTextInTheHintColour() {
 void TestGridLinksWindow::draggedThumbsShowScrollHints() {
     auto grid = makeGrid(30, 200);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     QScrollBar* vertical = grid->verticalScrollBar();
     QScrollBar* horizontal = grid->horizontalScrollBar();
     vertical->setSliderDown(true);
@@ -240,7 +240,7 @@ void TestGridLinksWindow::draggedThumbsShowScrollHints() {
 void TestGridLinksWindow::fixedCellsGetRaisedOrBlackEdges() {
     auto grid = makeGrid(4, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetFixedFooters(1);
     const QRect header = grid->CellRect(2, 0);
     const QRect footer = grid->CellRect(2, 5);
@@ -275,7 +275,7 @@ void TestGridLinksWindow::fixedCellsGetRaisedOrBlackEdges() {
 void TestGridLinksWindow::defaultDrawingOffLeavesCellsToTheHandler() {
     auto grid = makeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("text"));
     d.SetEnableGraphics(true);
     d.AddCheckBox(2, 1, true, false);
@@ -335,7 +335,7 @@ void TestGridLinksWindow::textColourHandlerColoursText() {
 void TestGridLinksWindow::disjunctRowsBuildASetWithCtrl() {
     auto grid = makeGrid(4, 8);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.MouseActions.DisjunctRowSelect = true;
     grid->SetOptions(grid->Options() | TExtStringGrid::goRowSelect);
     auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
@@ -370,7 +370,7 @@ void TestGridLinksWindow::disjunctRowsBuildASetWithCtrl() {
 void TestGridLinksWindow::headerPressesSelectWholeColumnsAndRows() {
     auto grid = makeGrid(5, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     QTest::mouseMove(grid->viewport(), grid->CellRect(2, 0).center());
     QCOMPARE(grid->viewport()->cursor().shape(), Qt::ArrowCursor); // switch off
     d.MouseActions.ColSelect = true;
@@ -445,7 +445,7 @@ void TestGridLinksWindow::scrollStyleFollowsItsSetters() {
 void TestGridLinksWindow::stretchesTheLastColumnWhenColumnsChange() {
     auto grid = makeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.ColumnSize.Stretch = true;
     d.SetColCount(4);
     const int client = grid->viewport()->width();
@@ -455,4 +455,4 @@ void TestGridLinksWindow::stretchesTheLastColumnWhenColumnsChange() {
 }
 
 QOR_GUI_TEST_MAIN(TestGridLinksWindow)
-#include "test_grid_links_window.moc"
+#include "GridLinksWindowTest.moc"

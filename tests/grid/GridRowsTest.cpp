@@ -6,7 +6,7 @@
 namespace {
 
 // Rows "r0".."r<n-1>" in column 0, "h<i>" in real column 2 which is hidden.
-void RowsWithHiddenColumn(TExtGridData& g, int n) {
+void RowsWithHiddenColumn(ExtGridData& g, int n) {
     g.SetColCount(4);
     g.SetRowCount(n);
     for (int r = 0; r < n; ++r) {
@@ -18,7 +18,7 @@ void RowsWithHiddenColumn(TExtGridData& g, int n) {
 }
 
 TEST(GridRows, InsertRowsMovesCheckBoxesAndAddsEmptyRows) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetEnableGraphics(true);
     RowsWithHiddenColumn(g, 4);
     for (int r = 1; r < 4; ++r)
@@ -37,7 +37,7 @@ TEST(GridRows, InsertRowsMovesCheckBoxesAndAddsEmptyRows) {
 }
 
 TEST(GridRows, RemovedRowsAreGoneForGood) {
-    TExtGridData g;
+    ExtGridData g;
     RowsWithHiddenColumn(g, 6);
     g.RemoveRows(1, 3);
     EXPECT_EQ(Column(g, 0), "r0|r4|r5");
@@ -51,7 +51,7 @@ TEST(GridRows, RemovedRowsAreGoneForGood) {
 }
 
 TEST(GridRows, RemovingTheCurrentLastRowMovesTheCurrentRow) {
-    TExtGridData g;
+    ExtGridData g;
     RowsWithHiddenColumn(g, 5);
     g.SetRow(4);
     g.RemoveRows(4, 1);
@@ -62,7 +62,7 @@ TEST(GridRows, RemovingTheCurrentLastRowMovesTheCurrentRow) {
 }
 
 TEST(GridRows, InsertAndRemoveColumnsKeepHiddenColumnsInLine) {
-    TExtGridData g;
+    ExtGridData g;
     RowsWithHiddenColumn(g, 3);
     g.SetColWidths(0, 70);
     g.SetColWidths(2, 90); // displayed 2 is real 3
@@ -93,7 +93,7 @@ TEST(GridRows, InsertAndRemoveColumnsKeepHiddenColumnsInLine) {
 }
 
 TEST(GridRows, FilterRoundTripKeepsEveryRowOnce) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetEnableGraphics(true);
     g.SetRowCount(9);
     g.SetColCount(3);
@@ -131,7 +131,7 @@ TEST(GridRows, FilterRoundTripKeepsEveryRowOnce) {
 }
 
 TEST(GridRows, AFilterNoRowMeetsLeavesOneEmptyRow) {
-    TExtGridData g;
+    ExtGridData g;
     g.SetRowCount(4);
     g.SetFixedFooters(1);
     for (int r = 0; r < 4; ++r)
@@ -147,7 +147,7 @@ TEST(GridRows, AFilterNoRowMeetsLeavesOneEmptyRow) {
 }
 
 TEST(GridRows, HideAndUnhideRowRanges) {
-    TExtGridData g;
+    ExtGridData g;
     RowsWithHiddenColumn(g, 8);
     g.HideRowsByShift(2, 3);
     g.HideRowsByShift(5, 6);
@@ -162,7 +162,7 @@ TEST(GridRows, HideAndUnhideRowRanges) {
 }
 
 TEST(GridRows, FindWithTheApplicationsOptions) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g, {{"Name", "Mail", "x"},
                  {"joe", "spam@x.com", "hidden SPAM"},
                  {"Spammer", "a@b.c", "z"},
@@ -175,29 +175,29 @@ TEST(GridRows, FindWithTheApplicationsOptions) {
     EXPECT_EQ(g.FindNext(), QPoint(1, 3));
     EXPECT_EQ(g.FindNext(), QPoint(-1, -1));
     // Row by row.
-    EXPECT_EQ(g.Find("spam", TExtGridData::fnDirectionLeftRight), QPoint(1, 1));
+    EXPECT_EQ(g.Find("spam", ExtGridData::fnDirectionLeftRight), QPoint(1, 1));
     EXPECT_EQ(g.FindNext(), QPoint(0, 2));
     EXPECT_EQ(g.FindNext(), QPoint(1, 3));
     // Hidden columns are not searched; fixed cells only with their option.
     EXPECT_EQ(g.Find("hidden", 0), QPoint(-1, -1));
     EXPECT_EQ(g.Find("mail", 0), QPoint(-1, -1));
-    EXPECT_EQ(g.Find("mail", TExtGridData::fnIncludeFixed), QPoint(1, 0));
+    EXPECT_EQ(g.Find("mail", ExtGridData::fnIncludeFixed), QPoint(1, 0));
 }
 
 TEST(GridRows, FindOptionEdgeCases) {
-    TExtGridData g;
+    ExtGridData g;
     FillGrid(g, {{"", ""}, {"", "ABC"}, {"", "xabc"}});
     EXPECT_EQ(g.Find("", 0), QPoint(-1, -1));
-    EXPECT_EQ(g.Find("abc", TExtGridData::fnMatchFull), QPoint(1, 1));
-    EXPECT_EQ(g.Find("abc", TExtGridData::fnMatchCase), QPoint(1, 2));
-    EXPECT_EQ(g.Find("abc", TExtGridData::fnMatchStart), QPoint(1, 1));
-    EXPECT_EQ(g.Find("x*", TExtGridData::fnMatchRegular), QPoint(1, 2));
+    EXPECT_EQ(g.Find("abc", ExtGridData::fnMatchFull), QPoint(1, 1));
+    EXPECT_EQ(g.Find("abc", ExtGridData::fnMatchCase), QPoint(1, 2));
+    EXPECT_EQ(g.Find("abc", ExtGridData::fnMatchStart), QPoint(1, 1));
+    EXPECT_EQ(g.Find("x*", ExtGridData::fnMatchRegular), QPoint(1, 2));
     g.SetRow(2);
     g.SetCol(0);
-    EXPECT_EQ(g.Find("abc", TExtGridData::fnFindInCurrentRow | TExtGridData::fnAutoGoto),
+    EXPECT_EQ(g.Find("abc", ExtGridData::fnFindInCurrentRow | ExtGridData::fnAutoGoto),
               QPoint(1, 2));
     EXPECT_EQ(g.Col(), 1);
-    TExtGridData none;
+    ExtGridData none;
     none.SetRowCount(1);
     EXPECT_EQ(none.Find("x", 0), QPoint(-1, -1));
 }

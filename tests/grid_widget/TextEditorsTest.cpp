@@ -101,14 +101,14 @@ void TestTextEditors::multiLineEditor() {
 
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.WordWrap = true;
     d.Multilinecells = multiLine;
     d.SetRowHeights(2, 60);
     d.OnGetEditorType = [&](int, int, TEditorType& editor) { editor = type; };
     d.SetCells(2, 2, cell);
     QVERIFY(grid->SelectCell(2, 2));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     QTest::keyClick(grid.get(), Qt::Key_F2);
     QVERIFY(e.EditActive());
     QCOMPARE(qobject_cast<QPlainTextEdit*>(e.ActiveEditor()) != nullptr, memo);
@@ -124,14 +124,14 @@ void TestTextEditors::multiLineEditor() {
 void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Multilinecells = true;
     d.SetRowHeights(2, 60);
     d.SetCells(1, 2, QStringLiteral("l1\r\nl2\r\nl3"));
     QVERIFY(grid->SelectCell(1, 2));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     QTest::keyClick(grid.get(), Qt::Key_F2); // the caret is on the last line
-    auto* memo = qobject_cast<TGridMemoEdit*>(e.ActiveEditor());
+    auto* memo = qobject_cast<GridMemoEdit*>(e.ActiveEditor());
     QVERIFY(memo);
     QTest::keyClick(memo, Qt::Key_Up);
     QTest::keyClick(memo, Qt::Key_Up);
@@ -149,7 +149,7 @@ void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
 void TestTextEditors::cellGrowsWithTheTextTyped() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Multilinecells = true;
     d.SizeWhileTyping.Height = true;
     d.SizeWhileTyping.Width = true;
@@ -171,15 +171,15 @@ void TestTextEditors::cellGrowsWithTheTextTyped() {
 void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Multilinecells = true;
     d.SetRowHeights(1, 60);
     d.SetCells(1, 1, QStringLiteral("old\r\nlines"));
     QVERIFY(grid->SelectCell(1, 1));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     // A character typed on the grid opens the editor and replaces the whole text.
     QTest::keyClicks(grid.get(), QStringLiteral("z"));
-    QVERIFY(qobject_cast<TGridMemoEdit*>(e.ActiveEditor()));
+    QVERIFY(qobject_cast<GridMemoEdit*>(e.ActiveEditor()));
     QTest::keyClick(focused(), Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("z"));
     // A click on the current cell opens it with the caret where the click was.
@@ -188,7 +188,7 @@ void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
     d.MouseActions.CaretPositioning = true;
     const QRect cell = grid->CellRect(1, 1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(5, 8));
-    auto* memo = qobject_cast<TGridMemoEdit*>(e.ActiveEditor());
+    auto* memo = qobject_cast<GridMemoEdit*>(e.ActiveEditor());
     QVERIFY(memo);
     QCOMPARE(memo->textCursor().blockNumber(), 0);
     QVERIFY(memo->CursorPosition() <= 1);
@@ -243,18 +243,18 @@ void TestTextEditors::multiLineCompletion() {
 
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.WordWrap = true;
     d.Multilinecells = multiLine;
     d.SetRowHeights(1, 60);
     d.LookupItems = {QStringLiteral("apple pie"), QStringLiteral("apricot"),
                      QStringLiteral("first\r\nsecond"), QStringLiteral("azure")};
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     e.Lookup = lookup;
     e.TextEditor().LengthLimit = int16_t(limit);
     QVERIFY(grid->SelectCell(1, 1));
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    auto* memo = qobject_cast<TGridMemoEdit*>(e.ActiveEditor());
+    auto* memo = qobject_cast<GridMemoEdit*>(e.ActiveEditor());
     QVERIFY(memo);
     typeText(typed);
     QCOMPARE(memo->toPlainText(), text);
@@ -269,11 +269,11 @@ void TestTextEditors::multiLineCompletion() {
 void TestTextEditors::multiLineHistoryFeedsCompletion() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Multilinecells = true;
     d.SetRowHeights(1, 60);
     d.SetRowHeights(2, 60);
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     e.Lookup = true;
     e.LookupHistory = true;
     QVERIFY(grid->SelectCell(1, 1));
@@ -350,10 +350,10 @@ void TestTextEditors::maskedEditor() {
 
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.WordWrap = true; // a mask keeps the one-line editor even here
     d.OnGetEditorType = [&](int, int, TEditorType& editor) { editor = type; };
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     QPoint asked(-1, -1);
     e.OnGetEditMask = [&](int col, int row, QString& m) {
         asked = QPoint(col, row);
@@ -387,11 +387,11 @@ void TestTextEditors::maskedEditor() {
 void TestTextEditors::fullMaskAdvancesAndFirstPositionIsSelected() {
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Navigation.AdvanceAuto = true;
     d.Navigation.AdvanceOnEnter = true;
     d.Navigation.ImproveMaskSel = true;
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     e.OnGetEditMask = [](int, int, QString& m) { m = QStringLiteral("00:00;1;_"); };
     QVERIFY(grid->SelectCell(1, 1));
     QTest::keyClick(grid.get(), Qt::Key_F2);
@@ -422,10 +422,10 @@ void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps() {
 
     auto grid = makeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.Multilinecells = !masked;
     d.SetCells(1, 1, QStringLiteral("00"));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     if (masked)
         e.OnGetEditMask = [](int, int, QString& m) { m = QStringLiteral("99;1;_"); };
     int calls = 0;
@@ -447,4 +447,4 @@ void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps() {
 }
 
 QOR_GUI_TEST_MAIN(TestTextEditors)
-#include "test_text_editors.moc"
+#include "TextEditorsTest.moc"

@@ -26,7 +26,7 @@ void CheckRoundTrip(const QList<QStringList>& rows) {
     int width = 1;
     for (int r = 0; r < height; ++r)
         width = std::min(kMaxSide, std::max(width, int(rows[r].size())));
-    TExtGridData grid;
+    ExtGridData grid;
     grid.QuoteMultilineClipboard = true;
     grid.Multilinecells = true;
     grid.Navigation.CopyHTMLTagsToClipboard = true;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Fuzz::check(characters <= 2 * text.size()); // LF grows to CR LF, nothing more
 
-    TExtGridData grid;
+    ExtGridData grid;
     grid.SetEditing(true);
     grid.QuoteMultilineClipboard = quote;
     grid.SetColCount(3);

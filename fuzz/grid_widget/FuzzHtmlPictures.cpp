@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static QTemporaryDir dir;
     static const QString picturePath = dir.filePath(QStringLiteral("picture"));
-    static TImageList images = [] {
-        TImageList list(16, 16);
+    static ImageList images = [] {
+        ImageList list(16, 16);
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(Qt::green);
         list.add(image);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         "align=\"top\"> b <A href=\"x\"><IMG src=\"%2\" "
                                         "align=\"middle\"></A> c")
                              .arg(picturePath, reference);
-    THTMLDrawParams params;
+    HtmlDrawParams params;
     params.rect = {0, 0, 40 + (mode & 0x0f) * 40, 400};
     params.images = (mode & 0x10) ? &images : nullptr;
     params.checkAnchor = mode & 0x20;
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.print = mode & 0x80;
     params.resolutionFactor = params.print ? 2.5 : 0;
     params.point = QPoint(20, 10);
-    TFakeCanvas canvas;
+    FakeCanvas canvas;
     canvas.setRecording(false);
-    THTMLDrawResult result;
+    HtmlDrawResult result;
     DrawHTMLText(canvas, text, params, result);
     check(result.ySize > 0 && result.xSize >= 0);
     // No picture is wider than its bound, even scaled for printing.

@@ -1,8 +1,8 @@
 // Texts shaped once: the cache measures as the font's metrics do, draws the same pixels as a
 // plain drawText (leaving it the texts it lays out its own way), and shapes again when the font
 // changes.
-#include "Canvas.h"
 #include "ShapedTextCache.h"
+#include "Canvas.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -26,9 +26,9 @@ QImage Drawn(const QString& text, const QFont& font, ShapedTextCache* cache) {
     QImage image(600, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    TPainterCanvas canvas(painter);
+    PainterCanvas canvas(painter);
     canvas.setShapedTexts(cache);
-    TCanvasFont canvasFont;
+    CanvasFont canvasFont;
     canvasFont.font = font;
     canvasFont.color = clBlack;
     canvas.setFont(canvasFont);
@@ -133,7 +133,7 @@ TEST(ShapedTextCache, ACellClipSetLazilyDrawsAsAClipSetAtOnce) {
             image.fill(Qt::white);
             QPainter painter(&image);
             ShapedTextCache cache;
-            TPainterCanvas canvas(painter);
+            PainterCanvas canvas(painter);
             canvas.setShapedTexts(&cache);
             canvas.setFont({font, clBlack, 0});
             if (lazy)

@@ -9,11 +9,11 @@
 namespace {
 
 // Counts the characters measured, to show that the work does not grow with the text.
-class CountingCanvas : public TFakeCanvas {
+class CountingCanvas : public FakeCanvas {
 public:
     int textWidth(const QString& text) override {
         measured += text.size();
-        return TFakeCanvas::textWidth(text);
+        return FakeCanvas::textWidth(text);
     }
     qsizetype measured = 0;
 };
@@ -29,7 +29,7 @@ TEST(GridWidgetLongText, ShortensA100KbLineByMeasuringOnlyItsBeginning) {
 }
 
 TEST(GridWidgetLongText, FindsTheOverflowingPartFromEitherEnd) {
-    TFakeCanvas canvas;
+    FakeCanvas canvas;
     struct Case {
         QString line;
         int width;
@@ -71,10 +71,10 @@ TEST(GridWidgetLongText, AFittingLineIsMeasuredOnce) {
 TEST(GridWidgetLongText, SkipsTheHiddenRestOfAHugeWordWhenWrapping) {
     for (const bool literal : {true, false}) {
         CountingCanvas canvas;
-        THTMLDrawParams params;
+        HtmlDrawParams params;
         params.rect = {0, 0, 200, 100};
         params.literal = literal;
-        THTMLDrawResult result;
+        HtmlDrawResult result;
         DrawHTMLText(canvas, QStringLiteral("short ") + kHugeWord + QStringLiteral(" tail"), params,
                      result);
         // "short" on the first line, then as much of the word as passes the line's end.
@@ -93,12 +93,12 @@ TEST(GridWidgetLongText, AlignsWrappedPlainTextRightAndCentred) {
     // The engine starts its area one pixel in: right edge 100, left edge 1.
     const Case cases[] = {{0, 1}, {1, 100 - 12}, {2, 1 + (99 - 12) / 2}};
     for (const Case& c : cases) {
-        TFakeCanvas canvas;
-        THTMLDrawParams params;
+        FakeCanvas canvas;
+        HtmlDrawParams params;
         params.rect = {0, 0, 100, 100};
         params.literal = true;
         params.alignment = c.alignment;
-        THTMLDrawResult result;
+        HtmlDrawResult result;
         DrawHTMLText(canvas, QStringLiteral("aaaaaaaaaaaa aaaa\nbb"), params, result);
         const auto texts = canvas.texts();
         ASSERT_FALSE(texts.empty());

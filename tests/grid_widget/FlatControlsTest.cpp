@@ -43,7 +43,7 @@ QDate stepFirstSection(const QDate& date) {
 }
 
 QString gridDateText(const QDate& date) {
-    TExtGridData data;
+    ExtGridData data;
     data.SetDates(1, 1, QDateTime(date, QTime(0, 0)));
     return data.Cells(1, 1);
 }
@@ -194,10 +194,10 @@ void TestFlatControls::editorsThroughTheGridWriteTheirChangedValue() {
 
     auto grid = makeGrid(type);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(2, 1, cell);
     QVERIFY(grid->SelectCell(2, 1));
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     e.SpinEditor().IncrementFloat = 0.5;
     QTest::keyClick(grid.get(), Qt::Key_F2);
     QVERIFY(e.EditActive());
@@ -228,11 +228,11 @@ void TestFlatControls::editorsThroughTheGridWriteTheirChangedValue() {
 void TestFlatControls::buttonEditorShowsTheClickAnswerAndStoresNothing() {
     auto grid = makeGrid(etButton);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
-    TExtGridData& d = grid->Data();
+    ExtGridData& d = grid->Data();
     d.SetCells(2, 1, QStringLiteral("go"));
     QVERIFY(grid->SelectCell(2, 1));
     QPoint asked(-1, -1);
-    TGridEditing& e = grid->Editing();
+    GridEditing& e = grid->Editing();
     e.OnEllipsClick = [&](int col, int row, QString& value) {
         asked = QPoint(col, row);
         value = value.toUpper();
@@ -253,4 +253,4 @@ void TestFlatControls::buttonEditorShowsTheClickAnswerAndStoresNothing() {
 }
 
 QOR_GUI_TEST_MAIN(TestFlatControls)
-#include "test_flat_controls.moc"
+#include "FlatControlsTest.moc"

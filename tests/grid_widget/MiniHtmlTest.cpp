@@ -1,6 +1,6 @@
+#include "MiniHtml.h"
 #include "FakeCanvas.h"
 #include "ImageList.h"
-#include "MiniHtml.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,28 +12,28 @@
 namespace {
 
 struct Drawn {
-    TFakeCanvas canvas;
-    THTMLDrawResult result;
+    FakeCanvas canvas;
+    HtmlDrawResult result;
     bool hit = false;
 };
 
-THTMLDrawParams inRect(int left, int top, int right, int bottom) {
-    THTMLDrawParams p;
+HtmlDrawParams inRect(int left, int top, int right, int bottom) {
+    HtmlDrawParams p;
     p.rect = {left, top, right, bottom};
     return p;
 }
 
-std::unique_ptr<Drawn> draw(const QString& text, const THTMLDrawParams& params) {
+std::unique_ptr<Drawn> draw(const QString& text, const HtmlDrawParams& params) {
     auto d = std::make_unique<Drawn>();
     d->hit = DrawHTMLText(d->canvas, text, params, d->result);
     return d;
 }
 
-THTMLDrawResult measure(const QString& text, int width = 65535) {
-    THTMLDrawParams p = inRect(0, 0, width, 65535);
+HtmlDrawResult measure(const QString& text, int width = 65535) {
+    HtmlDrawParams p = inRect(0, 0, width, 65535);
     p.measureOnly = true;
-    TFakeCanvas canvas;
-    THTMLDrawResult result;
+    FakeCanvas canvas;
+    HtmlDrawResult result;
     EXPECT_FALSE(DrawHTMLText(canvas, text, p, result));
     return result;
 }
@@ -137,7 +137,7 @@ TEST(GridWidgetMiniHtml, UnclosedTagEndsTheTextAndEmptyTextHasOneLine) {
     auto d = draw(QStringLiteral("ab <cd ef"), inRect(0, 0, 200, 100));
     EXPECT_EQ(d->canvas.drawnText(), QStringLiteral("ab "));
     EXPECT_EQ(measure(QStringLiteral("ab <cd ef")).plainText, QStringLiteral("ab "));
-    const THTMLDrawResult empty = measure(QString());
+    const HtmlDrawResult empty = measure(QString());
     EXPECT_EQ(empty.xSize, 0);
     EXPECT_EQ(empty.ySize, 16);
     EXPECT_EQ(measure(QStringLiteral("<")).ySize, 16);
@@ -147,7 +147,7 @@ TEST(GridWidgetMiniHtml, UnclosedTagEndsTheTextAndEmptyTextHasOneLine) {
 TEST(GridWidgetMiniHtml, HitTestsLinksWhereTheyAreDrawn) {
     const QString text = QStringLiteral("x <A href=\"target\">go now </A>y");
     // "x " 0-12, "go " 12-30, "now " 30-54 from the line left at 1; the blank is 48-54.
-    THTMLDrawParams p = inRect(0, 0, 200, 100);
+    HtmlDrawParams p = inRect(0, 0, 200, 100);
     p.checkAnchor = true;
     p.selected = true;
     p.point = QPoint(1 + 51, 8);
@@ -184,11 +184,11 @@ TEST(GridWidgetMiniHtml, LinkColoursAndBlink) {
     EXPECT_EQ(texts[1].font.color, clBlack);
     EXPECT_FALSE(texts[1].font.font.underline());
 
-    THTMLDrawParams p = inRect(0, 0, 200, 100);
+    HtmlDrawParams p = inRect(0, 0, 200, 100);
     p.blink = false;
-    TFakeCanvas canvas;
+    FakeCanvas canvas;
     canvas.setBrushColor(clYellow);
-    THTMLDrawResult result;
+    HtmlDrawResult result;
     DrawHTMLText(canvas, QStringLiteral("<BLINK>on</BLINK>off"), p, result);
     texts = canvas.texts();
     EXPECT_EQ(texts[0].font.color, clYellow);
@@ -231,7 +231,7 @@ TEST(GridWidgetMiniHtml, FontSizesAndColoursAreClamped) {
     EXPECT_EQ(bg->canvas.texts()[0].brush, RGBColor(0, 0, 255));
     EXPECT_EQ(bg->canvas.texts()[1].brush, clNone);
     EXPECT_EQ(measure(QStringLiteral("<FONT size=\"100000\">x")).ySize,
-              TFakeCanvas::lineHeight(QFont(QStringLiteral("Fake"), kHtmlMaxFontSize)));
+              FakeCanvas::lineHeight(QFont(QStringLiteral("Fake"), kHtmlMaxFontSize)));
 }
 
 TEST(GridWidgetMiniHtml, IndentsListDepthAndRotationsAreBounded) {
@@ -256,11 +256,11 @@ TEST(GridWidgetMiniHtml, IndentsListDepthAndRotationsAreBounded) {
 }
 
 TEST(GridWidgetMiniHtml, LiteralTextIsNeverMarkup) {
-    THTMLDrawParams p = inRect(0, 0, 500, 500);
+    HtmlDrawParams p = inRect(0, 0, 500, 500);
     p.literal = true;
     auto d = draw(QStringLiteral("<B>x</B> &amp; <A href=\"y\">\r\nnext"), p);
     EXPECT_EQ(d->canvas.drawnText(), QStringLiteral("<B>x</B> &amp; <A href=\"y\">next"));
-    for (const TCanvasOp& op : d->canvas.texts())
+    for (const CanvasOp& op : d->canvas.texts())
         EXPECT_FALSE(op.font.font.bold());
     EXPECT_EQ(d->canvas.texts().back().rect.top, 16);
 }
@@ -280,17 +280,17 @@ TEST(GridWidgetMiniHtml, HugeCellCostsWorkInProportionToItsLength) {
     auto d = draw(text, inRect(0, 0, 300, 40));
     EXPECT_LT(d->canvas.ops().size(), 100u); // only the lines that fit are drawn
 
-    class CountingCanvas : public TFakeCanvas {
+    class CountingCanvas : public FakeCanvas {
     public:
         int calls = 0;
         int textWidth(const QString& s) override {
             ++calls;
-            return TFakeCanvas::textWidth(s);
+            return FakeCanvas::textWidth(s);
         }
     } canvas;
-    THTMLDrawParams p = inRect(0, 0, 300, 65535);
+    HtmlDrawParams p = inRect(0, 0, 300, 65535);
     p.measureOnly = true;
-    THTMLDrawResult result;
+    HtmlDrawResult result;
     DrawHTMLText(canvas, text, p, result);
     const qsizetype pieces = text.count(u' ');
     EXPECT_LE(canvas.calls, 4 * pieces);
@@ -310,8 +310,8 @@ TEST(GridWidgetMiniHtml, PicturesComeOnlyFromRegularFilesAndTheImageList) {
 
     auto withFile = draw(QStringLiteral("<IMG src=\"file://%1\">x").arg(png), inRect(0, 0, 99, 99));
     bool imageDrawn = false;
-    for (const TCanvasOp& op : withFile->canvas.ops())
-        imageDrawn |= op.kind == TCanvasOp::Image && op.rect == TRect{1, 0, 9, 10};
+    for (const CanvasOp& op : withFile->canvas.ops())
+        imageDrawn |= op.kind == CanvasOp::Image && op.rect == TRect{1, 0, 9, 10};
     EXPECT_TRUE(imageDrawn);
     EXPECT_EQ(measure(QStringLiteral("<IMG src=\"file://%1\">x").arg(png)).xSize, 8 + 6);
 
@@ -329,14 +329,14 @@ TEST(GridWidgetMiniHtml, PicturesComeOnlyFromRegularFilesAndTheImageList) {
     };
     for (const QString& text : refused) {
         auto d = draw(text, inRect(0, 0, 99, 99));
-        for (const TCanvasOp& op : d->canvas.ops())
-            EXPECT_EQ(op.kind, TCanvasOp::Text) << text.toStdString();
+        for (const CanvasOp& op : d->canvas.ops())
+            EXPECT_EQ(op.kind, CanvasOp::Text) << text.toStdString();
         EXPECT_EQ(measure(text).xSize, 6) << text.toStdString();
     }
 
-    TImageList images(16, 12);
+    ImageList images(16, 12);
     images.add(red);
-    THTMLDrawParams p = inRect(0, 0, 99, 99);
+    HtmlDrawParams p = inRect(0, 0, 99, 99);
     p.images = &images;
     auto fromList = draw(QStringLiteral("<IMG src=\"idx:0\" align=\"top\">x"), p);
     ASSERT_EQ(fromList->canvas.ops().size(), 2u);
@@ -357,17 +357,17 @@ TEST(GridWidgetMiniHtml, BodyBackgroundThatDoesNotLoadIsSkipped) {
     auto good =
         draw(QStringLiteral("<BODY background=\"file://%1\">x").arg(png), inRect(0, 0, 50, 30));
     ASSERT_FALSE(good->canvas.ops().empty());
-    EXPECT_EQ(good->canvas.ops()[0].kind, TCanvasOp::TileImage);
+    EXPECT_EQ(good->canvas.ops()[0].kind, CanvasOp::TileImage);
     EXPECT_EQ(good->canvas.ops()[0].rect, (TRect{0, 0, 50, 30}));
 
     for (const QString& path : {empty.fileName(), QStringLiteral("/dev/zero"), dir.path()}) {
         auto d = draw(QStringLiteral("<BODY background=\"file://%1\">x").arg(path),
                       inRect(0, 0, 50, 30));
         ASSERT_EQ(d->canvas.ops().size(), 1u);
-        EXPECT_EQ(d->canvas.ops()[0].kind, TCanvasOp::Text);
+        EXPECT_EQ(d->canvas.ops()[0].kind, CanvasOp::Text);
     }
     auto colour = draw(QStringLiteral("<BODY bgcolor=\"clred\">x"), inRect(0, 0, 50, 30));
-    EXPECT_EQ(colour->canvas.ops()[0].kind, TCanvasOp::Fill);
+    EXPECT_EQ(colour->canvas.ops()[0].kind, CanvasOp::Fill);
     EXPECT_EQ(colour->canvas.ops()[0].brush, clRed);
 }
 
