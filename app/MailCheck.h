@@ -9,7 +9,8 @@
 // Messages are found on the server by the key recorded in their row (MessageRow::Uidl, or
 // without a UIDL by size, header digest and Message-ID; see Pop3MessageKey), never by a number
 // kept from an earlier session. A deletion counts only once the server has confirmed it by
-// answering QUIT: until then the rows of that account stay ticked.
+// answering QUIT: until then the rows of that account stay ticked. The check and the body on
+// demand are in MailCheck.cpp, the deletion in MailDeletion.cpp.
 #pragma once
 
 #include "Classifier.h"
