@@ -2,7 +2,7 @@
 // favourites from the inbox menu, a subject turned into a rule by the menu and by the wizard
 // (every page, back and forth, cancel and finish), a rule's box toggled and kept over a restart,
 // and then a classification of real messages that follows what was taught.
-#include "../mainwindow/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "BlackListModel.h"
 #include "Classifier.h"

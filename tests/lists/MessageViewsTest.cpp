@@ -2,7 +2,7 @@
 // remote image and link reach no server, attachments that a rule blocked or that run as
 // programs, the hostile attachment names of the classification fixtures, and a body fetched on
 // demand from a private Dovecot after a check read only the header.
-#include "../mainwindow/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "Accounts.h"
 #include "Classifier.h"
