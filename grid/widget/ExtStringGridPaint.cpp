@@ -1,11 +1,9 @@
 // Drawing of the grid: the visible cells one by one, then the grid lines and the focus mark.
 #include "CellLayout.h"
+#include "CellPainter.h"
 #include "ExtStringGrid.h"
-#include "ExtUtil.h"
-#include "FitText.h"
 #include "GridResources.h"
 #include "MiniHtml.h"
-#include "RtfReader.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,49 +14,9 @@
 
 namespace {
 
-QStringList splitCellLines(const QString& text) {
-    QStringList lines;
-    QString rest = text;
-    do {
-        lines.append(ExtUtil::TakeFirstLine(rest, true));
-    } while (!rest.isEmpty() && lines.size() < 10000);
-    return lines;
-}
-
-// Centred text longer than this is not measured whole when it overflows its cell.
-constexpr qsizetype kMeasureWholeLimit = 4096;
-
-// Draws one line of plain text aligned between left and right with its top at y and returns
-// the width drawn. Of a line far wider than the cell only the part that can show is measured
-// and drawn: its beginning, or its end when right-aligned. A line that fits is measured once.
-int drawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, int y,
-                    TAlignment alignment) {
-    // A few pixels of slack: the cell's margins show text too.
-    const int room = right - left + 8;
-    int measured = -1; // the width of the part measured on the way, when known
-    const qsizetype overflow = alignment == taRightJustify
-                                   ? OverflowSuffixLength(canvas, line, room, &measured)
-                                   : OverflowPrefixLength(canvas, line, room, &measured);
-    if (overflow < 0 || (alignment == taCenter && line.size() <= kMeasureWholeLimit)) {
-        const int width = overflow < 0 && measured >= 0 ? measured : canvas.textWidth(line);
-        int x = left;
-        if (alignment == taRightJustify)
-            x = right - width;
-        else if (alignment == taCenter)
-            x = left + (right - left - width) / 2;
-        canvas.textOut(x, y, line);
-        return width;
-    }
-    if (alignment == taRightJustify) {
-        const QString tail = line.right(overflow);
-        const int width = measured >= 0 ? measured : canvas.textWidth(tail);
-        canvas.textOut(right - width, y, tail);
-        return width;
-    }
-    const QString head = line.left(overflow);
-    canvas.textOut(left, y, head);
-    return measured >= 0 ? measured : canvas.textWidth(head);
-}
+// The screen clips each cell and sets the lines of a multi-line cell a font's line apart from
+// the top.
+constexpr CellLineStyle kScreenLines{0, false, false, true};
 
 } // namespace
 
@@ -67,12 +25,7 @@ bool TExtStringGrid::isFixedZone(int col, int row) const {
 }
 
 TAlignment TExtStringGrid::cellAlignment(int realCol, int row) {
-    TAlignment alignment = taLeftJustify;
-    if (m_data->AutoNumAlign &&
-        ExtUtil::ClassifyNumberText(m_data->Cells(realCol, row)) != ExtUtil::nkText)
-        alignment = taRightJustify;
-    m_data->GetCellAlignment(realCol, row, alignment);
-    return alignment;
+    return CellTextAlignment(*m_data, realCol, row, m_data->Cells(realCol, row));
 }
 
 void TExtStringGrid::paintEvent(QPaintEvent* event) {
@@ -355,15 +308,9 @@ void TExtStringGrid::drawCell(PainterCanvas& canvas, int col, int row, const TRe
         canvas.setPenColor(pen.Color);
         canvas.setPenWidth(pen.Width);
         const int inset = pen.Width / 2;
-        const TRect r{rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset};
-        if (borders & cbLeft)
-            canvas.line(r.left, r.top, r.left, r.bottom);
-        if (borders & cbRight)
-            canvas.line(r.right - 1, r.top, r.right - 1, r.bottom);
-        if (borders & cbTop)
-            canvas.line(r.left, r.top, r.right, r.top);
-        if (borders & cbBottom)
-            canvas.line(r.left, r.bottom - 1, r.right, r.bottom - 1);
+        DrawCellBorders(
+            canvas, {rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset},
+            borders, true);
         canvas.setPenWidth(1);
         canvas.setPenColor(clBlack);
     }
@@ -430,20 +377,14 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
     // Text is drawn on the cell's own fill: no second background behind each run.
     canvas.setBrushColor(clNone);
 
-    QString text = m_data->Cells(realCol, row);
-    int kind = ExtUtil::DetectTextKind(text, m_data->EnableHTML);
-    if (kind == ExtUtil::tkFormula)
-        text = m_data->GetCellDisplayText(realCol, row);
-    if (m_data->IsPassword(realCol, row))
-        text = QString(text.size(), m_data->PasswordChar);
-
+    const CellContent content = ReadCellContent(*m_data, realCol, row, PasswordView::Masked);
     const bool sortMark =
         m_data->SortShow && row == 0 && m_data->FixedRows() > 0 &&
         (realCol == m_data->SortColumn() || m_data->SortIndexes.FindIndex(realCol) >= 0) &&
         (realCol + 1 > m_data->FixedCols() || m_data->SortFixedCols);
 
-    if (kind == ExtUtil::tkHtml) {
-        if (text.contains(QStringLiteral("<BLINK"), Qt::CaseInsensitive))
+    if (content.html) {
+        if (content.text.contains(QStringLiteral("<BLINK"), Qt::CaseInsensitive))
             m_blinkSeen = true;
         HtmlDrawParams params;
         params.rect = {rect.left + 2, rect.top + 2, rect.right, rect.bottom};
@@ -451,15 +392,13 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
         params.blink = m_blink;
         params.linkColor = linkColor;
         HtmlDrawResult result;
-        DrawHTMLText(canvas, text, params, result);
+        DrawHTMLText(canvas, content.text, params, result);
         if (sortMark) {
             const QPoint at = SortMarkPosition(params.rect, taLeftJustify, m_data->VAlignment(), 0);
             drawSortIndicator(canvas, realCol, params.rect.left + result.xSize + 8, at.y());
         }
         return;
     }
-    if (kind == ExtUtil::tkRichText)
-        text = RtfToPlainText(text);
     if (!drawText)
         return;
 
@@ -473,15 +412,8 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
     if (sortMark)
         available -= 14;
 
-    const bool isUrl = m_data->URLShow && ExtUtil::IsUrl(text);
-    if (isUrl) {
-        CanvasFont linkFont = canvas.font();
-        linkFont.font.setUnderline(true);
-        linkFont.color = linkColor;
-        canvas.setFont(linkFont);
-        if (!m_data->URLFull)
-            ExtUtil::StripUrlProtocol(text);
-    }
+    if (content.link)
+        UseLinkFont(canvas, linkColor);
 
     if (m_data->WordWrap) {
         HtmlDrawParams params;
@@ -489,30 +421,12 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
         params.literal = true;
         params.alignment = alignment;
         HtmlDrawResult result;
-        DrawHTMLText(canvas, text, params, result);
+        DrawHTMLText(canvas, content.text, params, result);
         return;
     }
-    // One line, the usual case, needs no list of lines.
-    const QStringList lines = m_data->Multilinecells ? splitCellLines(text) : QStringList();
-    if (lines.size() <= 1) {
-        const QString& only = lines.isEmpty() ? text : lines.front();
-        const QString line = m_enhTextSize ? FitCellText(canvas, only, available) : only;
-        // Vertical alignment applies to a single line only.
-        int y = r.top;
-        if (m_data->VAlignment() == vtaCenter)
-            y = r.top + (r.height() - textHeight) / 2;
-        else if (m_data->VAlignment() == vtaBottom)
-            y = r.bottom - textHeight;
-        textWidth = drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
-    } else {
-        int y = r.top;
-        for (const QString& line : lines) {
-            if (y >= rect.bottom)
-                break;
-            drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
-            y += textHeight;
-        }
-    }
+    textWidth = DrawCellText(canvas, content.text, m_data->Multilinecells, {r}, alignment,
+                             m_data->VAlignment(), kScreenLines,
+                             m_enhTextSize ? std::optional<int>(available) : std::nullopt);
     if (sortMark) {
         const QPoint at = SortMarkPosition(rect, alignment, m_data->VAlignment(), textWidth);
         drawSortIndicator(canvas, realCol, at.x(), at.y());

@@ -1,11 +1,11 @@
 #include "GridPrinter.h"
 
+#include "CellPainter.h"
 #include "Clock.h"
 #include "ExtUtil.h"
 #include "GridColor.h"
 #include "ImageList.h"
 #include "MiniHtml.h"
-#include "RtfReader.h"
 
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kScreenDpi = 96.0;
 constexpr double kUnitsPerScreenPixel = 254.0 / kScreenDpi;
-constexpr int kCheckBoxPixels = 15;
 
 // A font whose size is its character height in print units, from a size in points.
 QFont PrintFont(const QFont& base, double scale) {
@@ -127,15 +126,10 @@ bool IsBottom(TPrintPosition p) {
     return p == ppBottomLeft || p == ppBottomRight || p == ppBottomCenter;
 }
 
-QStringList CellLines(const QString& text, bool multiLine) {
-    if (!multiLine)
-        return {text};
-    QStringList lines;
-    QString rest = text;
-    do {
-        lines.append(ExtUtil::TakeFirstLine(rest, true));
-    } while (!rest.isEmpty() && lines.size() < 10000);
-    return lines;
+// Paper sets the lines of a multi-line cell apart by the row spacing and an eighth more, aligns
+// them as a block and draws every line whole: nothing clips a printed cell.
+CellLineStyle PaperLines(const TPrintsettings& ps) {
+    return {ps.RowSpacing, true, true, false};
 }
 
 } // namespace
@@ -198,46 +192,24 @@ QString GridPrinter::QtDateFormat(const QString& format) {
 
 namespace {
 
-// The cell as the printer sees it: its text (a password none), kind, font and brush.
-struct PrintCell {
-    QString text;
-    int kind = ExtUtil::tkPlain;
+// The cell's print font, sized for paper, and its print colours.
+struct PrintLook {
     CanvasFont font;
     TColor brush = clNone;
 };
 
-PrintCell ReadCell(ExtGridData& grid, int realCol, int row, double scale) {
-    PrintCell cell;
+PrintLook ReadPrintLook(ExtGridData& grid, int realCol, int row, double scale) {
+    PrintLook look;
     QFont font = grid.PrintSettings.Font;
     TColor fontColor = clBlack;
-    grid.GetCellPrintColor(realCol, row, 0, cell.brush, font, fontColor);
-    cell.font.font = PrintFont(font, scale);
-    cell.font.color = fontColor;
-    if (realCol < 0 || grid.IsPassword(realCol, row))
-        return cell;
-    cell.text = grid.Cells(realCol, row);
-    cell.kind = ExtUtil::DetectTextKind(cell.text, grid.EnableHTML);
-    if (cell.kind == ExtUtil::tkFormula) {
-        cell.text = grid.GetCellDisplayText(realCol, row);
-        cell.kind = ExtUtil::tkPlain;
-    } else if (cell.kind == ExtUtil::tkRichText) {
-        cell.text = RtfToPlainText(cell.text);
-        cell.kind = ExtUtil::tkPlain;
-    }
-    if (cell.kind == ExtUtil::tkPlain && grid.URLShow && !grid.URLFull && ExtUtil::IsUrl(cell.text))
-        ExtUtil::StripUrlProtocol(cell.text);
-    return cell;
+    grid.GetCellPrintColor(realCol, row, 0, look.brush, font, fontColor);
+    look.font.font = PrintFont(font, scale);
+    look.font.color = fontColor;
+    return look;
 }
 
-int GraphicWidth(const ExtGridData& grid, const ImageList* images, int realCol, int row) {
-    const TCellGraphic* graphic = grid.GetCellGraphic(realCol, row);
-    if (!graphic)
-        return 0;
-    if (graphic->Kind == ctCheckBox || graphic->Kind == ctDataCheckBox)
-        return int(kCheckBoxPixels * kUnitsPerScreenPixel);
-    if (graphic->Kind == ctImageList && images)
-        return int(images->width() * kUnitsPerScreenPixel);
-    return 0;
+int GraphicWidthOnPaper(const TCellGraphic* graphic, const ImageList* images) {
+    return graphic ? int(CellGraphicWidth(*graphic, images) * kUnitsPerScreenPixel) : 0;
 }
 
 } // namespace
@@ -318,10 +290,12 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             } else {
                 const int realCol = m_grid.DataColumnIndex(col);
                 for (int row = cells.top(); row <= cells.bottom(); ++row) {
-                    const PrintCell cell = ReadCell(m_grid, realCol, row, 1.0);
-                    canvas.setFont(cell.font);
+                    const PrintLook look = ReadPrintLook(m_grid, realCol, row, 1.0);
+                    const CellContent content =
+                        ReadCellContent(m_grid, realCol, row, PasswordView::Blank);
+                    canvas.setFont(look.font);
                     int w = 0;
-                    if (cell.kind == ExtUtil::tkHtml) {
+                    if (content.html) {
                         HtmlDrawParams params;
                         params.rect = {0, 0, 1000, 1000};
                         params.measureOnly = true;
@@ -329,14 +303,14 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
                         params.images = m_images;
                         params.resolutionFactor = kUnitsPerScreenPixel;
                         HtmlDrawResult result;
-                        DrawHTMLText(canvas, cell.text, params, result);
+                        DrawHTMLText(canvas, content.text, params, result);
                         w = result.xSize;
                     } else {
-                        for (const QString& line : CellLines(cell.text, m_grid.Multilinecells))
+                        for (const QString& line : CellLines(content.text, m_grid.Multilinecells))
                             w = std::max(w, canvas.textWidth(line));
                     }
                     if (ps.PrintGraphics)
-                        w += GraphicWidth(m_grid, m_images, realCol, row);
+                        w += GraphicWidthOnPaper(m_grid.GetCellGraphic(realCol, row), m_images);
                     width = std::max(width, w + L.charWidth);
                 }
             }
@@ -443,27 +417,28 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
         } else {
             for (size_t i = 0; i < stripe.columns.size(); ++i) {
                 const int col = stripe.columns[i];
-                const PrintCell cell = ReadCell(m_grid, m_grid.DataColumnIndex(col), row, L.scale);
-                canvas.setFont(cell.font);
+                const int realCol = m_grid.DataColumnIndex(col);
+                const PrintLook look = ReadPrintLook(m_grid, realCol, row, L.scale);
+                const CellContent content =
+                    ReadCellContent(m_grid, realCol, row, PasswordView::Blank);
+                canvas.setFont(look.font);
                 const int lineHeight = canvas.textHeight(QStringLiteral("gh"));
                 int h = lineHeight;
-                if (cell.kind == ExtUtil::tkHtml || (m_grid.WordWrap && ps.NoAutoSize)) {
+                if (content.html || (m_grid.WordWrap && ps.NoAutoSize)) {
                     HtmlDrawParams params;
                     params.rect = {0, 0, std::max(L.colWidth(col), 1), 1 << 24};
                     params.measureOnly = true;
                     params.print = true;
-                    params.literal = cell.kind != ExtUtil::tkHtml;
+                    params.literal = !content.html;
                     params.images = m_images;
                     params.resolutionFactor = kUnitsPerScreenPixel;
                     HtmlDrawResult result;
-                    DrawHTMLText(canvas, cell.text, params, result);
+                    DrawHTMLText(canvas, content.text, params, result);
                     h = std::max(h, result.ySize);
                 } else {
-                    const int lines = int(CellLines(cell.text, m_grid.Multilinecells).size());
-                    if (lines > 1) {
-                        const int step = lineHeight + ps.RowSpacing;
-                        h = lines * (step + step / 8);
-                    }
+                    const int lines = int(CellLines(content.text, m_grid.Multilinecells).size());
+                    if (lines > 1)
+                        h = lines * CellLineStep(lineHeight, lines, PaperLines(ps));
                 }
                 height = std::max(height, h);
             }
@@ -486,16 +461,17 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
     auto drawCell = [&](int col, int x, int row, int height) {
         const int realCol = m_grid.DataColumnIndex(col);
         const int width = L.colWidth(col);
-        const PrintCell cell = ReadCell(m_grid, realCol, row, L.scale);
+        const PrintLook look = ReadPrintLook(m_grid, realCol, row, L.scale);
+        const CellContent content = ReadCellContent(m_grid, realCol, row, PasswordView::Blank);
         const TRect rect{x, y, x + width, y + height};
-        canvas.setBrushColor(cell.brush);
+        canvas.setBrushColor(look.brush);
         canvas.fillRect(rect);
         canvas.setBrushColor(clNone);
         int textLeft = x;
         const TCellGraphic* graphic =
             ps.PrintGraphics ? m_grid.GetCellGraphic(realCol, row) : nullptr;
         if (graphic) {
-            const int gw = GraphicWidth(m_grid, m_images, realCol, row);
+            const int gw = GraphicWidthOnPaper(graphic, m_images);
             const int gy = y + (height - gw) / 2;
             if (graphic->Kind == ctImageList && m_images) {
                 const QImage image = m_images->image(graphic->ImageIndex);
@@ -529,55 +505,29 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             if (graphic->Kind != ctDataCheckBox)
                 textLeft += gw;
         }
-        if (!(graphic && graphic->Kind == ctDataCheckBox) && !cell.text.isEmpty()) {
-            CanvasFont font = cell.font;
-            const bool url = cell.kind == ExtUtil::tkPlain && m_grid.URLShow &&
-                             ExtUtil::IsUrl(m_grid.Cells(realCol, row));
-            if (url) {
-                font.font.setUnderline(true);
-                font.color = m_grid.URLColor;
-            }
-            canvas.setFont(font);
-            TAlignment alignment = taLeftJustify;
-            if (m_grid.AutoNumAlign && ExtUtil::ClassifyNumberText(cell.text) != ExtUtil::nkText)
-                alignment = taRightJustify;
-            if (realCol >= 0)
-                m_grid.GetCellAlignment(realCol, row, alignment);
-            if (cell.kind == ExtUtil::tkHtml || (m_grid.WordWrap && ps.NoAutoSize)) {
+        if (!(graphic && graphic->Kind == ctDataCheckBox) && !content.text.isEmpty()) {
+            canvas.setFont(look.font);
+            // A link is judged by the text the cell holds.
+            if (!content.html && m_grid.URLShow && ExtUtil::IsUrl(content.stored))
+                UseLinkFont(canvas, m_grid.URLColor);
+            const TAlignment alignment = CellTextAlignment(m_grid, realCol, row, content.text);
+            if (content.html || (m_grid.WordWrap && ps.NoAutoSize)) {
                 HtmlDrawParams params;
                 params.rect = {textLeft + int(2 * kUnitsPerScreenPixel), y + L.rowMargin, x + width,
                                y + height};
                 params.print = true;
-                params.literal = cell.kind != ExtUtil::tkHtml;
+                params.literal = !content.html;
                 params.alignment = alignment;
                 params.images = m_images;
                 params.resolutionFactor = kUnitsPerScreenPixel;
                 params.linkColor = m_grid.URLColor;
                 HtmlDrawResult result;
-                DrawHTMLText(canvas, cell.text, params, result);
+                DrawHTMLText(canvas, content.text, params, result);
             } else {
-                const QStringList lines = CellLines(cell.text, m_grid.Multilinecells);
-                const int lineHeight = canvas.textHeight(QStringLiteral("gh"));
-                const int step = lines.size() > 1 ? (lineHeight + ps.RowSpacing) +
-                                                        (lineHeight + ps.RowSpacing) / 8
-                                                  : lineHeight;
-                const int block = step * int(lines.size());
-                int ty = y + L.rowMargin;
-                const int inner = height - 2 * L.rowMargin;
-                if (m_grid.VAlignment() == vtaCenter)
-                    ty = y + (height - block) / 2;
-                else if (m_grid.VAlignment() == vtaBottom)
-                    ty = y + L.rowMargin + inner - block;
-                for (const QString& line : lines) {
-                    const int w = canvas.textWidth(line);
-                    int tx = textLeft + L.charWidth;
-                    if (alignment == taRightJustify)
-                        tx = x + width - L.charWidth - w;
-                    else if (alignment == taCenter)
-                        tx = textLeft + (x + width - textLeft - w) / 2;
-                    canvas.textOut(tx, ty, line);
-                    ty += step;
-                }
+                const CellTextFrame frame{
+                    {textLeft, y, x + width, y + height}, L.charWidth, L.rowMargin};
+                DrawCellText(canvas, content.text, m_grid.Multilinecells, frame, alignment,
+                             m_grid.VAlignment(), PaperLines(ps));
             }
         }
         // Borders that the print border hook asks for.
@@ -591,14 +541,7 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             canvas.setPenColor(pen.Color);
             canvas.setPenWidth(std::max(1, int(pen.Width * kUnitsPerScreenPixel)));
             canvas.setPenStyle(QtPenStyle(pen.Style));
-            if (sides & cbTop)
-                canvas.line(rect.left, rect.top, rect.right, rect.top);
-            if (sides & cbLeft)
-                canvas.line(rect.left, rect.top, rect.left, rect.bottom);
-            if (sides & cbRight)
-                canvas.line(rect.right, rect.top, rect.right, rect.bottom);
-            if (sides & cbBottom)
-                canvas.line(rect.left, rect.bottom, rect.right, rect.bottom);
+            DrawCellBorders(canvas, rect, sides, false);
             canvas.setPenColor(savedPen);
             canvas.setPenWidth(savedWidth);
             canvas.setPenStyle(QtPenStyle(ps.BorderStyle));

@@ -2,8 +2,8 @@
 // fixed, or taken from the screen), scaled to the page width as FitToPage says, columns spread
 // over stripes of pages when they do not fit across, rows over pages with the fixed rows and
 // columns repeated when asked, header and footer texts (title, date, time, page number), grid
-// lines and cell borders. Cells are drawn through the cell engine (DrawHTMLText for marked-up
-// cells and wrapped text).
+// lines and cell borders. Cells are read and their text drawn by the painter the screen uses
+// (CellPainter.h), marked-up cells and wrapped text through DrawHTMLText.
 //
 // Every length is in tenths of a millimetre, the unit of PrintSettings; the painter's one
 // scale transform maps it onto the printer's resolution, and fonts are sized in that unit, so
