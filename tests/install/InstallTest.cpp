@@ -53,6 +53,8 @@ protected:
 
 TEST_F(DesktopInstall, PutsEachFileInItsPlace) {
     EXPECT_TRUE(QFileInfo(installed("bin/qor")).isExecutable());
+    // The reader of old workbooks runs beside the program, which looks for it there.
+    EXPECT_TRUE(QFileInfo(installed("bin/qor-xls-reader")).isExecutable());
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"}) {
         const QString icon =
             installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kId + ".png");
@@ -119,7 +121,7 @@ TEST_F(DesktopInstall, TheInstalledProgramFindsItsDataAndWritesTheUsersInTheirHo
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Attachs")).isDir());
     // Nothing was written beside the program or into its shipped data.
     EXPECT_EQ(QDir(installed("bin")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("qor")});
+              (QStringList{QStringLiteral("qor"), QStringLiteral("qor-xls-reader")}));
     EXPECT_FALSE(QFileInfo::exists(installed("share/qor/Conf/Idioma.txt")));
     EXPECT_FALSE(QFileInfo::exists(installed("share/qor/Attachs")));
 }
