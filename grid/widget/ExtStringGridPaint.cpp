@@ -16,7 +16,7 @@
 
 namespace {
 
-QStringList splitCellLines(const QString& text) {
+QStringList SplitCellLines(const QString& text) {
     QStringList lines;
     QString rest = text;
     do {
@@ -31,7 +31,7 @@ constexpr qsizetype kMeasureWholeLimit = 4096;
 // Draws one line of plain text aligned between left and right with its top at y and returns
 // the width drawn. Of a line far wider than the cell only the part that can show is measured
 // and drawn: its beginning, or its end when right-aligned. A line that fits is measured once.
-int drawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, int y,
+int DrawAlignedLine(TCanvas& canvas, const QString& line, int left, int right, int y,
                     TAlignment alignment) {
     // A few pixels of slack: the cell's margins show text too.
     const int room = right - left + 8;
@@ -493,7 +493,7 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
         return;
     }
     // One line, the usual case, needs no list of lines.
-    const QStringList lines = m_data->Multilinecells ? splitCellLines(text) : QStringList();
+    const QStringList lines = m_data->Multilinecells ? SplitCellLines(text) : QStringList();
     if (lines.size() <= 1) {
         const QString& only = lines.isEmpty() ? text : lines.front();
         const QString line = m_enhTextSize ? FitCellText(canvas, only, available) : only;
@@ -503,13 +503,13 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
             y = r.top + (r.height() - textHeight) / 2;
         else if (m_data->VAlignment() == vtaBottom)
             y = r.bottom - textHeight;
-        textWidth = drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
+        textWidth = DrawAlignedLine(canvas, line, r.left, r.right, y, alignment);
     } else {
         int y = r.top;
         for (const QString& line : lines) {
             if (y >= rect.bottom)
                 break;
-            drawAlignedLine(canvas, line, r.left, r.right, y, alignment);
+            DrawAlignedLine(canvas, line, r.left, r.right, y, alignment);
             y += textHeight;
         }
     }
