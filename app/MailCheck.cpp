@@ -23,12 +23,12 @@ const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
 const QString kCleared = QString::fromUtf16(StoredWord::Cleared);
 const QString kDeletedNote = QString::fromUtf16(StoredWord::Deleted);
 
-int clampToInt(qint64 value) {
+int ClampToInt(qint64 value) {
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
 // What finds the message of an inbox row again on its server.
-Pop3MessageKey keyOfRow(const ExtGridData& adv, int row) {
+Pop3MessageKey KeyOfRow(const ExtGridData& adv, int row) {
     Pop3MessageKey key;
     key.uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
     bool sized = false;
@@ -39,7 +39,7 @@ Pop3MessageKey keyOfRow(const ExtGridData& adv, int row) {
     return key;
 }
 
-void setKeyOfRow(ExtGridData& adv, int row, const Pop3MessageKey& key) {
+void SetKeyOfRow(ExtGridData& adv, int row, const Pop3MessageKey& key) {
     adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(key.uidl));
     adv.SetCells(MessageRow::ByteSize, row, QString::number(key.size));
     adv.SetCells(MessageRow::HeaderDigest, row, QString::fromLatin1(key.headerDigest.toHex()));
@@ -47,7 +47,7 @@ void setKeyOfRow(ExtGridData& adv, int row, const Pop3MessageKey& key) {
 }
 
 // The rows ticked for deletion, recounted from the grid.
-int tickedRows(const ExtGridData& adv) {
+int TickedRows(const ExtGridData& adv) {
     int count = 0;
     for (int row = 1; row < adv.RowCount(); ++row)
         if (MessageRowView(adv, row).isTicked())
@@ -135,7 +135,7 @@ bool MailCheck::startCheck() {
     for (int row = 1; row < accounts.RowCount() && !anyAccount; ++row)
         anyAccount = !accounts.CellIsEmpty(AccountRow::Name, row);
     if (!anyAccount) {
-        prompter().information(T::title(), T::noAccounts(lang()));
+        CurrentPrompter().information(T::Title(), T::NoAccounts(lang()));
         Q_EMIT accountsPageRequested();
         return false;
     }
@@ -188,7 +188,7 @@ void MailCheck::CheckAllAccounts() {
         const QString name = accountRow.name();
         const QString user = accountRow.userName();
         if (T::HasLineBreakOrNul(user) || T::HasLineBreakOrNul(password)) {
-            prompter().warning(T::title(), T::badCredentials(lang(), name));
+            CurrentPrompter().warning(T::Title(), T::BadCredentials(lang(), name));
             m_accountFailures.append({name, ConnectionFailure::BadCharacters});
             continue;
         }
@@ -204,7 +204,7 @@ void MailCheck::CheckAllAccounts() {
         m_inboxAccount = {
             name, user, password, account.host, accountRow.address(), accountRow.webMailFlag()};
         const QString where = account.host + u' ' + m_inboxAccount.address;
-        setStatus(0, [where](Language l) { return T::connecting(l, where); });
+        setStatus(0, [where](Language l) { return T::Connecting(l, where); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_unlisted.clear();
@@ -221,13 +221,13 @@ void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3Message
     m_state.CurrentMessageSize = info.size;
     const int row = AddMessageToInbox(m_state, m_classifier, message, info.size, info.number,
                                       m_inboxAccount, whole, &ahead);
-    setKeyOfRow(m_state.Adv, row, key);
+    SetKeyOfRow(m_state.Adv, row, key);
 
     m_state.KbRead += info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
     const qint64 kb = m_state.KbRead;
-    setStatus(2, [kb](Language l) { return T::kilobytesRead(l, kb); });
-    setStatus(1, [read](Language l) { return T::messagesRead(l, read); });
+    setStatus(2, [kb](Language l) { return T::KilobytesRead(l, kb); });
+    setStatus(1, [read](Language l) { return T::MessagesRead(l, read); });
     Q_EMIT progressValueChanged(read);
 }
 
@@ -235,8 +235,8 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     if (m_state.CancelRequested || outcome == Pop3Outcome::Cancelled)
         return endCheck(Outcome::Cancelled);
     if (!m_unlisted.isEmpty())
-        prompter().warning(T::title(),
-                           T::messagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
+        CurrentPrompter().warning(T::Title(),
+                                  T::MessagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
     if (outcome == Pop3Outcome::Completed)
         return CheckAllAccounts();
     const ConnectionFailure failure = lastFailure();
@@ -245,15 +245,15 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
         // Not logged in or not listed: this account is skipped, the others are checked.
         m_accountFailures.append({account, failure});
         if (!tellTlsFailure(account))
-            prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
+            CurrentPrompter().warning(T::Title(), T::ConnectionFailed(lang(), account, failure));
         return CheckAllAccounts();
     }
     // A server that stalls or sends more than it announced holds up only its own account: the
     // rows read so far stay and the next account is checked.
     if (m_lastError.error == Pop3Error::Timeout || m_lastError.error == Pop3Error::TooLarge) {
         m_accountFailures.append({account, failure, true});
-        prompter().error(T::title(),
-                         T::readFailed(lang(), account, T::failureReason(lang(), failure)));
+        CurrentPrompter().error(T::Title(),
+                                T::ReadFailed(lang(), account, T::FailureReason(lang(), failure)));
         return CheckAllAccounts();
     }
     // Reading failed mid-way: the rows read so far stay, the check ends here.
@@ -263,14 +263,14 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     const StatusText before = checkSummaryOfFailures();
     setStatus(0, [=](Language l) {
         const QString others = before(l);
-        return T::checkInterrupted(l, account, failure, read, waiting) +
+        return T::CheckInterrupted(l, account, failure, read, waiting) +
                (others.isEmpty() ? QString() : u' ' + others);
     });
-    QString reason = T::failureReason(lang(), failure);
+    QString reason = T::FailureReason(lang(), failure);
     // A refusal is told in the server's own words too.
     if (failure == ConnectionFailure::ServerRefused && !m_lastError.serverText.isEmpty())
         reason += QStringLiteral(" (") + m_lastError.serverText + u')';
-    prompter().error(T::title(), T::readFailed(lang(), account, reason));
+    CurrentPrompter().error(T::Title(), T::ReadFailed(lang(), account, reason));
     endCheck(Outcome::Failed);
 }
 
@@ -278,14 +278,14 @@ void MailCheck::checkEndSteps() {
     ExtGridData& adv = m_state.Adv;
     if (adv.RowCount() > 2)
         adv.SetRowCount(adv.RowCount() - 1); // the empty row that waited for the next message
-    setStatus(0, [](Language l) { return T::filtering(l); });
+    setStatus(0, [](Language l) { return T::Filtering(l); });
     Q_EMIT inboxContextMenuEnabled(true);
     if (!m_accountFailures.isEmpty())
         setStatus(0, checkSummary()); // "finished" alone would hide what was not checked
     else if (m_state.BodyTexts.size() <= 1)
-        setStatus(0, [](Language l) { return T::noMessages(l); });
+        setStatus(0, [](Language l) { return T::NoMessages(l); });
     else
-        setStatus(0, [](Language l) { return T::finished(l); });
+        setStatus(0, [](Language l) { return T::Finished(l); });
 }
 
 void MailCheck::endCheck(Outcome outcome) {
@@ -293,7 +293,7 @@ void MailCheck::endCheck(Outcome outcome) {
     if (outcome == Outcome::Cancelled) {
         const int read = int(m_state.BodyTexts.size()) - 1;
         const int waiting = m_waiting;
-        setStatus(0, [=](Language l) { return T::checkCancelled(l, read, waiting); });
+        setStatus(0, [=](Language l) { return T::CheckCancelled(l, read, waiting); });
     }
     m_request = 0;
     setJob(Job::None);
@@ -306,9 +306,9 @@ MailCheck::StatusText MailCheck::checkSummaryOfFailures() const {
     return [failures](Language l) {
         QStringList texts;
         for (const AccountFailure& f : failures)
-            texts << (f.failure == ConnectionFailure::NoPassword ? T::passwordNotGiven(l, f.account)
-                      : f.midRead ? T::readStopped(l, f.account, f.failure)
-                                  : T::connectionFailed(l, f.account, f.failure));
+            texts << (f.failure == ConnectionFailure::NoPassword ? T::PasswordNotGiven(l, f.account)
+                      : f.midRead ? T::ReadStopped(l, f.account, f.failure)
+                                  : T::ConnectionFailed(l, f.account, f.failure));
         return texts.join(u' ');
     };
 }
@@ -317,7 +317,7 @@ MailCheck::StatusText MailCheck::checkSummary() const {
     const int read = int(m_state.BodyTexts.size()) - 1;
     const int waiting = m_waiting;
     const StatusText failures = checkSummaryOfFailures();
-    return [=](Language l) { return T::messagesReadOf(l, read, waiting) + u' ' + failures(l); };
+    return [=](Language l) { return T::MessagesReadOf(l, read, waiting) + u' ' + failures(l); };
 }
 
 void MailCheck::setStatus(int panel, StatusText text) {
@@ -341,11 +341,12 @@ void MailCheck::endRun(bool failed) {
 
 bool MailCheck::deleteMarked() {
     if (isBusy()) {
-        prompter().information(T::title(), T::busy(lang()));
+        CurrentPrompter().information(T::Title(), T::Busy(lang()));
         return false;
     }
     Q_EMIT deleteAvailableChanged(false);
-    if (prompter().question(T::title(), T::confirmDeletion(lang())) != Prompter::Answer::Yes) {
+    if (CurrentPrompter().question(T::Title(), T::ConfirmDeletion(lang())) !=
+        Prompter::Answer::Yes) {
         Q_EMIT deleteAvailableChanged(deleteAvailable());
         Q_EMIT deletionFinished(Outcome::Refused);
         return false;
@@ -383,7 +384,7 @@ bool MailCheck::deleteMarked() {
             m_groups.append(group);
         }
         DeletionGroup& group = m_groups[*it];
-        const Pop3MessageKey message = keyOfRow(adv, row);
+        const Pop3MessageKey message = KeyOfRow(adv, row);
         if (!message.isUsable()) {
             ++group.unidentified;
             continue;
@@ -414,15 +415,15 @@ void MailCheck::nextDeletionGroup() {
             return endDeletion();
         const DeletionGroup& group = m_groups.at(m_groupIndex);
         if (group.unidentified > 0)
-            prompter().warning(T::title(),
-                               T::messagesGone(lang(), group.accountName, group.unidentified));
+            CurrentPrompter().warning(
+                T::Title(), T::MessagesGone(lang(), group.accountName, group.unidentified));
         if (group.keys.isEmpty()) {
             ++m_groupIndex;
             continue;
         }
         ShowActivity(1);
         const QString host = group.account.host;
-        setStatus(0, [host](Language l) { return T::connecting(l, host); });
+        setStatus(0, [host](Language l) { return T::Connecting(l, host); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
@@ -443,12 +444,13 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
                 for (int row : group.rows.at(position))
                     markRowDeleted(row);
         for (qsizetype i = 0; i < m_report->refused.size(); ++i)
-            prompter().warning(T::title(), T::deleteRefused(lang()));
+            CurrentPrompter().warning(T::Title(), T::DeleteRefused(lang()));
         int missingRows = 0;
         for (int position : std::as_const(m_report->missing))
             missingRows += int(group.rows.value(position).size());
         if (missingRows > 0)
-            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName, missingRows));
+            CurrentPrompter().warning(T::Title(),
+                                      T::MessagesGone(lang(), group.accountName, missingRows));
         ++m_groupIndex;
         return nextDeletionGroup();
     }
@@ -463,25 +465,26 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
     // The status tells what earlier accounts' sessions deleted, and why this one stopped.
     const bool beforeLogin = failedBeforeLogin();
     setStatus(0, [=](Language l) {
-        return T::deletionSummary(l, count, kb) + QStringLiteral(". ") +
-               (beforeLogin ? T::connectionFailed(l, account, failure)
-                            : T::nothingDeleted(l, account));
+        return T::DeletionSummary(l, count, kb) + QStringLiteral(". ") +
+               (beforeLogin ? T::ConnectionFailed(l, account, failure)
+                            : T::NothingDeleted(l, account));
     });
     if (tellTlsFailure(account))
         return endDeletion();
     if (beforeLogin)
-        prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
+        CurrentPrompter().warning(T::Title(), T::ConnectionFailed(lang(), account, failure));
     else if (m_report && m_report->quitRefused)
-        prompter().warning(T::title(), T::quitRefused(lang(), account, m_lastError.serverText));
+        CurrentPrompter().warning(T::Title(),
+                                  T::QuitRefused(lang(), account, m_lastError.serverText));
     else
-        prompter().warning(T::title(), T::nothingDeleted(lang(), account));
+        CurrentPrompter().warning(T::Title(), T::NothingDeleted(lang(), account));
     endDeletion();
 }
 
 void MailCheck::endDeletion() {
     m_request = 0;
     m_groups.clear();
-    m_state.MarkedCount = tickedRows(m_state.Adv);
+    m_state.MarkedCount = TickedRows(m_state.Adv);
     Q_EMIT markedCountChanged(m_state.MarkedCount);
     showMessagesLeft();
     Outcome outcome = m_state.CancelRequested ? Outcome::Cancelled : Outcome::Completed;
@@ -492,9 +495,9 @@ void MailCheck::endDeletion() {
     } else {
         Q_EMIT activityChanged(0);
         if (outcome == Outcome::Cancelled)
-            setStatus(0, [=](Language l) { return T::deletionCancelled(l, count, kb); });
+            setStatus(0, [=](Language l) { return T::DeletionCancelled(l, count, kb); });
         else
-            setStatus(0, [=](Language l) { return T::deletionSummary(l, count, kb); });
+            setStatus(0, [=](Language l) { return T::DeletionSummary(l, count, kb); });
     }
     setJob(Job::None);
     endRun(outcome == Outcome::Failed);
@@ -514,8 +517,8 @@ void MailCheck::showMessagesLeft() {
             kb += qint64(message.sizeKb());
         }
     }
-    setStatus(1, [left](Language l) { return T::messagesRead(l, left); });
-    setStatus(2, [kb](Language l) { return T::kilobytesRead(l, kb); });
+    setStatus(1, [left](Language l) { return T::MessagesRead(l, left); });
+    setStatus(2, [kb](Language l) { return T::KilobytesRead(l, kb); });
 }
 
 void MailCheck::markRowDeleted(int row) {
@@ -565,9 +568,9 @@ bool MailCheck::ReadSelectedBody(int row) {
     const ExtGridData& adv = m_state.Adv;
     if (isBusy() || row < 1 || row >= adv.RowCount())
         return false;
-    const Pop3MessageKey key = keyOfRow(adv, row);
+    const Pop3MessageKey key = KeyOfRow(adv, row);
     if (!key.isUsable()) {
-        prompter().warning(T::title(), T::bodyGone(lang()));
+        CurrentPrompter().warning(T::Title(), T::BodyGone(lang()));
         return false;
     }
     Pop3Account account;
@@ -582,7 +585,7 @@ bool MailCheck::ReadSelectedBody(int row) {
     m_bodyOk = false;
     setJob(Job::Body);
     ShowActivity(2);
-    setStatus(0, [](Language l) { return T::readingBody(l); });
+    setStatus(0, [](Language l) { return T::ReadingBody(l); });
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
     m_request = send(account,
@@ -600,19 +603,19 @@ void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
         const QString account = m_state.Adv.Cells(MessageRow::AccountName, row);
         const ConnectionFailure failure = lastFailure();
         if (m_lastError.error == Pop3Error::NoSuchMessage) {
-            setStatus(0, [](Language l) { return T::bodyGone(l); });
-            prompter().warning(T::title(), T::bodyGone(lang()));
+            setStatus(0, [](Language l) { return T::BodyGone(l); });
+            CurrentPrompter().warning(T::Title(), T::BodyGone(lang()));
         } else if (tellTlsFailure(m_state.Adv.Cells(MessageRow::AccountName, row))) {
             m_state.ConnectionFailed = true;
         } else if (failedBeforeLogin()) {
             m_state.ConnectionFailed = true;
-            setStatus(0, [=](Language l) { return T::connectionFailed(l, account, failure); });
-            prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
+            setStatus(0, [=](Language l) { return T::ConnectionFailed(l, account, failure); });
+            CurrentPrompter().warning(T::Title(), T::ConnectionFailed(lang(), account, failure));
         } else {
             setStatus(0, [=](Language l) {
-                return T::bodyReadFailed(l) + u' ' + T::failureReason(l, failure) + u'.';
+                return T::BodyReadFailed(l) + u' ' + T::FailureReason(l, failure) + u'.';
             });
-            prompter().warning(T::title(), T::bodyReadFailed(lang()));
+            CurrentPrompter().warning(T::Title(), T::BodyReadFailed(lang()));
         }
     }
     m_request = 0;
@@ -649,7 +652,7 @@ void MailCheck::onMailboxOpened(quint64 request, int count) {
     m_mailboxOpened = true;
     m_waiting += count;
     const QString address = m_inboxAccount.address;
-    setStatus(0, [count, address](Language l) { return T::messagesWaiting(l, count, address); });
+    setStatus(0, [count, address](Language l) { return T::MessagesWaiting(l, count, address); });
     m_state.AdvContas.SetCellAsInteger(AccountRow::MessageCount, m_accountRow, count);
     Q_EMIT progressMaximumChanged(count);
     if (count > 0)
@@ -662,8 +665,8 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
     if (!isCurrent(request) || m_job != Job::Body)
         return;
     Q_EMIT progressMaximumChanged(
-        clampToInt(expected >= 1 ? expected : m_state.CurrentMessageSize));
-    Q_EMIT progressValueChanged(clampToInt(received));
+        ClampToInt(expected >= 1 ? expected : m_state.CurrentMessageSize));
+    Q_EMIT progressValueChanged(ClampToInt(received));
 }
 
 void MailCheck::refreshReadingRules() {
@@ -786,7 +789,7 @@ bool MailCheck::retryInClear() {
         name = m_groups.at(m_groupIndex).accountName;
     else if (m_job == Job::Body)
         name = m_state.Adv.Cells(MessageRow::AccountName, m_bodyRow);
-    prompter().warning(T::title(), T::passwordInClear(lang(), name, m_requestAccount.host));
+    CurrentPrompter().warning(T::Title(), T::PasswordInClear(lang(), name, m_requestAccount.host));
     m_clearTextTold.insert({m_requestAccount.host, m_requestAccount.user});
     if (m_state.CancelRequested)
         return false;
@@ -800,7 +803,8 @@ bool MailCheck::retryInClear() {
 bool MailCheck::tellTlsFailure(const QString& accountName) {
     if (m_lastError.error != Pop3Error::TlsFailed)
         return false;
-    prompter().warning(T::title(), T::tlsFailed(lang(), accountName, m_lastError.tlsProblem));
+    CurrentPrompter().warning(T::Title(),
+                              T::TlsFailed(lang(), accountName, m_lastError.tlsProblem));
     return true;
 }
 
