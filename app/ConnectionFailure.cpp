@@ -8,33 +8,33 @@ namespace {
 
 // The transport reports a failed connection in the system's own words (strerror and
 // gai_strerror of this process, so in its locale): the same calls here find the cause again.
-bool saysOneOf(const QString& reason, std::initializer_list<const char*> texts) {
+bool SaysOneOf(const QString& reason, std::initializer_list<const char*> texts) {
     for (const char* text : texts)
         if (reason == QString::fromLocal8Bit(text))
             return true;
     return false;
 }
 
-ConnectionFailure connectFailure(const QString& reason) {
-    if (saysOneOf(reason, {std::strerror(ECONNREFUSED)}))
+ConnectionFailure ConnectFailure(const QString& reason) {
+    if (SaysOneOf(reason, {std::strerror(ECONNREFUSED)}))
         return ConnectionFailure::Refused;
-    if (saysOneOf(reason, {std::strerror(ENETUNREACH), std::strerror(EHOSTUNREACH),
+    if (SaysOneOf(reason, {std::strerror(ENETUNREACH), std::strerror(EHOSTUNREACH),
                            std::strerror(ENETDOWN), std::strerror(EHOSTDOWN)}))
         return ConnectionFailure::Unreachable;
-    if (saysOneOf(reason, {gai_strerror(EAI_NONAME), gai_strerror(EAI_NODATA),
+    if (SaysOneOf(reason, {gai_strerror(EAI_NONAME), gai_strerror(EAI_NODATA),
                            gai_strerror(EAI_AGAIN), gai_strerror(EAI_FAIL)}))
         return ConnectionFailure::NameNotFound;
-    if (saysOneOf(reason, {std::strerror(ETIMEDOUT)}))
+    if (SaysOneOf(reason, {std::strerror(ETIMEDOUT)}))
         return ConnectionFailure::TimedOut;
     return ConnectionFailure::Other;
 }
 
 } // namespace
 
-ConnectionFailure classifyConnectionFailure(const Pop3Status& status, bool connected) {
+ConnectionFailure ClassifyConnectionFailure(const Pop3Status& status, bool connected) {
     switch (status.error) {
     case Pop3Error::ConnectFailed:
-        return connected ? ConnectionFailure::NotPop3 : connectFailure(status.serverText);
+        return connected ? ConnectionFailure::NotPop3 : ConnectFailure(status.serverText);
     case Pop3Error::Timeout:
         return ConnectionFailure::TimedOut;
     case Pop3Error::LoginRefused:

@@ -23,4 +23,4 @@ enum class ConnectionFailure {
 
 // The kind of a failed session's last error. `connected` tells whether the connection was
 // made at all, for the errors that do not say it themselves.
-ConnectionFailure classifyConnectionFailure(const Pop3Status& status, bool connected);
+ConnectionFailure ClassifyConnectionFailure(const Pop3Status& status, bool connected);

@@ -9,10 +9,12 @@ std::unique_ptr<DataFolderLock> ClaimDataFolder() {
     case DataFolderLock::State::Held:
         return lock;
     case DataFolderLock::State::HeldElsewhere:
-        prompter().information(QStringLiteral("Qor"), AlreadyRunningText(ReadStoredLanguage()));
+        CurrentPrompter().information(QStringLiteral("Qor"),
+                                      AlreadyRunningText(ReadStoredLanguage()));
         break;
     case DataFolderLock::State::Unavailable:
-        prompter().error(QStringLiteral("Qor"), LockUnavailableText(ReadStoredLanguage(), *lock));
+        CurrentPrompter().error(QStringLiteral("Qor"),
+                                LockUnavailableText(ReadStoredLanguage(), *lock));
         break;
     }
     return nullptr;

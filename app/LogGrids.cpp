@@ -10,7 +10,7 @@
 
 namespace {
 
-void fillRows(ExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
+void FillRows(ExtGridData& grid, const FilterLog& log, const std::vector<qsizetype>& records,
               int firstRow, const QString& timeFormat, bool extras) {
     for (size_t i = 0; i < records.size(); ++i) {
         const qsizetype line = records[i];
@@ -41,9 +41,9 @@ void FillLogGrid(ExtGridData& grid, const FilterLog& log, const std::vector<qsiz
     grid.SetFixedCols(0);
     grid.SetRowCount(int(std::min<size_t>(records.size() + 1, size_t(INT_MAX))));
     grid.SetFixedRows(1);
-    grid.ColumnHeaders = StatisticsTexts::logHeaders(language);
+    grid.ColumnHeaders = StatisticsTexts::LogHeaders(language);
     grid.ApplyColumnHeaders();
-    fillRows(grid, log, records, 1, QStringLiteral("HH:mm"), true);
+    FillRows(grid, log, records, 1, QStringLiteral("HH:mm"), true);
     grid.HideColumns(7, kFilterLogFieldCount - 1);
     grid.EndUpdate();
 }
@@ -56,6 +56,6 @@ void FillFullLogGrid(ExtGridData& grid, const FilterLog& log,
     grid.SetFixedCols(0);
     grid.SetRowCount(int(std::min<size_t>(std::max<size_t>(records.size(), 1), size_t(INT_MAX))));
     grid.SetFixedRows(0);
-    fillRows(grid, log, records, 0, QStringLiteral("HH:mm:ss"), false);
+    FillRows(grid, log, records, 0, QStringLiteral("HH:mm:ss"), false);
     grid.EndUpdate();
 }

@@ -18,7 +18,7 @@ static_assert(Pop3SessionOptions{}.maxHeaderBytes == MailMessage::kMaxHeaderByte
 
 namespace {
 
-int clampToInt(qint64 value) {
+int ClampToInt(qint64 value) {
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
@@ -102,7 +102,7 @@ bool MailCheck::startCheck() {
     for (int row = 1; row < accounts.RowCount() && !anyAccount; ++row)
         anyAccount = !accounts.CellIsEmpty(AccountRow::Name, row);
     if (!anyAccount) {
-        prompter().information(T::title(), T::noAccounts(lang()));
+        CurrentPrompter().information(T::Title(), T::NoAccounts(lang()));
         Q_EMIT accountsPageRequested();
         return false;
     }
@@ -155,7 +155,7 @@ void MailCheck::CheckAllAccounts() {
         const QString name = accountRow.name();
         const QString user = accountRow.userName();
         if (T::HasLineBreakOrNul(user) || T::HasLineBreakOrNul(password)) {
-            prompter().warning(T::title(), T::badCredentials(lang(), name));
+            CurrentPrompter().warning(T::Title(), T::BadCredentials(lang(), name));
             m_accountFailures.append({name, ConnectionFailure::BadCharacters});
             continue;
         }
@@ -171,7 +171,7 @@ void MailCheck::CheckAllAccounts() {
         m_inboxAccount = {
             name, user, password, account.host, accountRow.address(), accountRow.webMailFlag()};
         const QString where = account.host + u' ' + m_inboxAccount.address;
-        setStatus(0, [where](Language l) { return T::connecting(l, where); });
+        setStatus(0, [where](Language l) { return T::Connecting(l, where); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_unlisted.clear();
@@ -193,8 +193,8 @@ void MailCheck::addFetchedMessage(const Pop3MessageInfo& info, const Pop3Message
     m_state.KbRead += info.size / 1024;
     const int read = int(m_state.BodyTexts.size()) - 1;
     const qint64 kb = m_state.KbRead;
-    setStatus(2, [kb](Language l) { return T::kilobytesRead(l, kb); });
-    setStatus(1, [read](Language l) { return T::messagesRead(l, read); });
+    setStatus(2, [kb](Language l) { return T::KilobytesRead(l, kb); });
+    setStatus(1, [read](Language l) { return T::MessagesRead(l, read); });
     Q_EMIT progressValueChanged(read);
 }
 
@@ -202,8 +202,8 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     if (m_state.CancelRequested || outcome == Pop3Outcome::Cancelled)
         return endCheck(Outcome::Cancelled);
     if (!m_unlisted.isEmpty())
-        prompter().warning(T::title(),
-                           T::messagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
+        CurrentPrompter().warning(T::Title(),
+                                  T::MessagesUnlisted(lang(), m_inboxAccount.name, m_unlisted));
     if (outcome == Pop3Outcome::Completed)
         return CheckAllAccounts();
     const ConnectionFailure failure = lastFailure();
@@ -212,15 +212,15 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
         // Not logged in or not listed: this account is skipped, the others are checked.
         m_accountFailures.append({account, failure});
         if (!tellTlsFailure(account))
-            prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
+            CurrentPrompter().warning(T::Title(), T::ConnectionFailed(lang(), account, failure));
         return CheckAllAccounts();
     }
     // A server that stalls or sends more than it announced holds up only its own account: the
     // rows read so far stay and the next account is checked.
     if (m_lastError.error == Pop3Error::Timeout || m_lastError.error == Pop3Error::TooLarge) {
         m_accountFailures.append({account, failure, true});
-        prompter().error(T::title(),
-                         T::readFailed(lang(), account, T::failureReason(lang(), failure)));
+        CurrentPrompter().error(T::Title(),
+                                T::ReadFailed(lang(), account, T::FailureReason(lang(), failure)));
         return CheckAllAccounts();
     }
     // Reading failed mid-way: the rows read so far stay, the check ends here.
@@ -230,14 +230,14 @@ void MailCheck::checkRequestEnded(Pop3Outcome outcome) {
     const StatusText before = checkSummaryOfFailures();
     setStatus(0, [=](Language l) {
         const QString others = before(l);
-        return T::checkInterrupted(l, account, failure, read, waiting) +
+        return T::CheckInterrupted(l, account, failure, read, waiting) +
                (others.isEmpty() ? QString() : u' ' + others);
     });
-    QString reason = T::failureReason(lang(), failure);
+    QString reason = T::FailureReason(lang(), failure);
     // A refusal is told in the server's own words too.
     if (failure == ConnectionFailure::ServerRefused && !m_lastError.serverText.isEmpty())
         reason += QStringLiteral(" (") + m_lastError.serverText + u')';
-    prompter().error(T::title(), T::readFailed(lang(), account, reason));
+    CurrentPrompter().error(T::Title(), T::ReadFailed(lang(), account, reason));
     endCheck(Outcome::Failed);
 }
 
@@ -245,14 +245,14 @@ void MailCheck::checkEndSteps() {
     ExtGridData& adv = m_state.Adv;
     if (adv.RowCount() > 2)
         adv.SetRowCount(adv.RowCount() - 1); // the empty row that waited for the next message
-    setStatus(0, [](Language l) { return T::filtering(l); });
+    setStatus(0, [](Language l) { return T::Filtering(l); });
     Q_EMIT inboxContextMenuEnabled(true);
     if (!m_accountFailures.isEmpty())
         setStatus(0, checkSummary()); // "finished" alone would hide what was not checked
     else if (m_state.BodyTexts.size() <= 1)
-        setStatus(0, [](Language l) { return T::noMessages(l); });
+        setStatus(0, [](Language l) { return T::NoMessages(l); });
     else
-        setStatus(0, [](Language l) { return T::finished(l); });
+        setStatus(0, [](Language l) { return T::Finished(l); });
 }
 
 void MailCheck::endCheck(Outcome outcome) {
@@ -260,7 +260,7 @@ void MailCheck::endCheck(Outcome outcome) {
     if (outcome == Outcome::Cancelled) {
         const int read = int(m_state.BodyTexts.size()) - 1;
         const int waiting = m_waiting;
-        setStatus(0, [=](Language l) { return T::checkCancelled(l, read, waiting); });
+        setStatus(0, [=](Language l) { return T::CheckCancelled(l, read, waiting); });
     }
     m_request = 0;
     setJob(Job::None);
@@ -273,9 +273,9 @@ MailCheck::StatusText MailCheck::checkSummaryOfFailures() const {
     return [failures](Language l) {
         QStringList texts;
         for (const AccountFailure& f : failures)
-            texts << (f.failure == ConnectionFailure::NoPassword ? T::passwordNotGiven(l, f.account)
-                      : f.midRead ? T::readStopped(l, f.account, f.failure)
-                                  : T::connectionFailed(l, f.account, f.failure));
+            texts << (f.failure == ConnectionFailure::NoPassword ? T::PasswordNotGiven(l, f.account)
+                      : f.midRead ? T::ReadStopped(l, f.account, f.failure)
+                                  : T::ConnectionFailed(l, f.account, f.failure));
         return texts.join(u' ');
     };
 }
@@ -284,7 +284,7 @@ MailCheck::StatusText MailCheck::checkSummary() const {
     const int read = int(m_state.BodyTexts.size()) - 1;
     const int waiting = m_waiting;
     const StatusText failures = checkSummaryOfFailures();
-    return [=](Language l) { return T::messagesReadOf(l, read, waiting) + u' ' + failures(l); };
+    return [=](Language l) { return T::MessagesReadOf(l, read, waiting) + u' ' + failures(l); };
 }
 
 void MailCheck::setStatus(int panel, StatusText text) {
@@ -312,7 +312,7 @@ bool MailCheck::ReadSelectedBody(int row) {
         return false;
     const Pop3MessageKey key = KeyOfRow(adv, row);
     if (!key.isUsable()) {
-        prompter().warning(T::title(), T::bodyGone(lang()));
+        CurrentPrompter().warning(T::Title(), T::BodyGone(lang()));
         return false;
     }
     Pop3Account account;
@@ -327,7 +327,7 @@ bool MailCheck::ReadSelectedBody(int row) {
     m_bodyOk = false;
     setJob(Job::Body);
     ShowActivity(2);
-    setStatus(0, [](Language l) { return T::readingBody(l); });
+    setStatus(0, [](Language l) { return T::ReadingBody(l); });
     m_connected = m_mailboxOpened = false;
     m_lastError = {};
     m_request = send(account,
@@ -345,19 +345,19 @@ void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
         const QString account = m_state.Adv.Cells(MessageRow::AccountName, row);
         const ConnectionFailure failure = lastFailure();
         if (m_lastError.error == Pop3Error::NoSuchMessage) {
-            setStatus(0, [](Language l) { return T::bodyGone(l); });
-            prompter().warning(T::title(), T::bodyGone(lang()));
+            setStatus(0, [](Language l) { return T::BodyGone(l); });
+            CurrentPrompter().warning(T::Title(), T::BodyGone(lang()));
         } else if (tellTlsFailure(m_state.Adv.Cells(MessageRow::AccountName, row))) {
             m_state.ConnectionFailed = true;
         } else if (failedBeforeLogin()) {
             m_state.ConnectionFailed = true;
-            setStatus(0, [=](Language l) { return T::connectionFailed(l, account, failure); });
-            prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
+            setStatus(0, [=](Language l) { return T::ConnectionFailed(l, account, failure); });
+            CurrentPrompter().warning(T::Title(), T::ConnectionFailed(lang(), account, failure));
         } else {
             setStatus(0, [=](Language l) {
-                return T::bodyReadFailed(l) + u' ' + T::failureReason(l, failure) + u'.';
+                return T::BodyReadFailed(l) + u' ' + T::FailureReason(l, failure) + u'.';
             });
-            prompter().warning(T::title(), T::bodyReadFailed(lang()));
+            CurrentPrompter().warning(T::Title(), T::BodyReadFailed(lang()));
         }
     }
     m_request = 0;
@@ -394,7 +394,7 @@ void MailCheck::onMailboxOpened(quint64 request, int count) {
     m_mailboxOpened = true;
     m_waiting += count;
     const QString address = m_inboxAccount.address;
-    setStatus(0, [count, address](Language l) { return T::messagesWaiting(l, count, address); });
+    setStatus(0, [count, address](Language l) { return T::MessagesWaiting(l, count, address); });
     m_state.AdvContas.SetCellAsInteger(AccountRow::MessageCount, m_accountRow, count);
     Q_EMIT progressMaximumChanged(count);
     if (count > 0)
@@ -407,8 +407,8 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
     if (!isCurrent(request) || m_job != Job::Body)
         return;
     Q_EMIT progressMaximumChanged(
-        clampToInt(expected >= 1 ? expected : m_state.CurrentMessageSize));
-    Q_EMIT progressValueChanged(clampToInt(received));
+        ClampToInt(expected >= 1 ? expected : m_state.CurrentMessageSize));
+    Q_EMIT progressValueChanged(ClampToInt(received));
 }
 
 void MailCheck::refreshReadingRules() {
@@ -531,7 +531,7 @@ bool MailCheck::retryInClear() {
         name = m_groups.at(m_groupIndex).accountName;
     else if (m_job == Job::Body)
         name = m_state.Adv.Cells(MessageRow::AccountName, m_bodyRow);
-    prompter().warning(T::title(), T::passwordInClear(lang(), name, m_requestAccount.host));
+    CurrentPrompter().warning(T::Title(), T::PasswordInClear(lang(), name, m_requestAccount.host));
     m_clearTextTold.insert({m_requestAccount.host, m_requestAccount.user});
     if (m_state.CancelRequested)
         return false;
@@ -545,7 +545,8 @@ bool MailCheck::retryInClear() {
 bool MailCheck::tellTlsFailure(const QString& accountName) {
     if (m_lastError.error != Pop3Error::TlsFailed)
         return false;
-    prompter().warning(T::title(), T::tlsFailed(lang(), accountName, m_lastError.tlsProblem));
+    CurrentPrompter().warning(T::Title(),
+                              T::TlsFailed(lang(), accountName, m_lastError.tlsProblem));
     return true;
 }
 

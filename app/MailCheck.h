@@ -142,7 +142,7 @@ private:
     // The accounts not checked so far, one text each.
     StatusText checkSummaryOfFailures() const;
     ConnectionFailure lastFailure() const {
-        return classifyConnectionFailure(m_lastError, m_connected);
+        return ClassifyConnectionFailure(m_lastError, m_connected);
     }
     Language lang() const { return m_state.LanguageFlag; }
     bool isCurrent(quint64 request) const { return request != 0 && request == m_request; }

@@ -13,59 +13,59 @@
 namespace MailCheckTexts {
 
 // Title of the message boxes.
-QString title();
+QString Title();
 
 // The server (and, during a check, one blank and the account's address) follows directly.
-QString connecting(Language lang, const QString& where);
-QString messagesWaiting(Language lang, int count, const QString& address);
-QString messagesRead(Language lang, int count);
-QString kilobytesRead(Language lang, qint64 kb);
-QString filtering(Language lang);
-QString finished(Language lang);
-QString noMessages(Language lang);
-QString noAccounts(Language lang);
-QString readFailed(Language lang, const QString& account, const QString& reason);
-QString badCredentials(Language lang, const QString& account);
+QString Connecting(Language lang, const QString& where);
+QString MessagesWaiting(Language lang, int count, const QString& address);
+QString MessagesRead(Language lang, int count);
+QString KilobytesRead(Language lang, qint64 kb);
+QString Filtering(Language lang);
+QString Finished(Language lang);
+QString NoMessages(Language lang);
+QString NoAccounts(Language lang);
+QString ReadFailed(Language lang, const QString& account, const QString& reason);
+QString BadCredentials(Language lang, const QString& account);
 
-QString busy(Language lang);
-QString confirmDeletion(Language lang);
+QString Busy(Language lang);
+QString ConfirmDeletion(Language lang);
 // Counts and kilobytes in the language's number format ("1.227,00" in Portuguese).
-QString deletionSummary(Language lang, int count, double kb);
-QString deleteRefused(Language lang);
-QString nothingDeleted(Language lang, const QString& account);
-QString messagesGone(Language lang, const QString& account, int count);
+QString DeletionSummary(Language lang, int count, double kb);
+QString DeleteRefused(Language lang);
+QString NothingDeleted(Language lang, const QString& account);
+QString MessagesGone(Language lang, const QString& account, int count);
 
-QString readingBody(Language lang);
-QString bodyReadFailed(Language lang);
-QString bodyGone(Language lang);
+QString ReadingBody(Language lang);
+QString BodyReadFailed(Language lang);
+QString BodyGone(Language lang);
 
-QString passwordHasBadCharacters(Language lang);
+QString PasswordHasBadCharacters(Language lang);
 
 // TLS with the account's server failed for `problem`; the password was not sent.
-QString tlsFailed(Language lang, const QString& account, Pop3TlsProblem problem);
+QString TlsFailed(Language lang, const QString& account, Pop3TlsProblem problem);
 // The account's server offers no TLS and is not on a local network.
-QString passwordInClear(Language lang, const QString& account, const QString& server);
+QString PasswordInClear(Language lang, const QString& account, const QString& server);
 // The account form's POP server field names no valid host or port.
-QString badServerPort(Language lang);
-QString badServerName(Language lang);
+QString BadServerPort(Language lang);
+QString BadServerName(Language lang);
 // The server answered QUIT with -ERR: it applied none of the session's deletions.
-QString quitRefused(Language lang, const QString& account, const QString& serverText);
+QString QuitRefused(Language lang, const QString& account, const QString& serverText);
 // The server counted messages whose size it gave unreadably; they were left out of the check.
-QString messagesUnlisted(Language lang, const QString& account, const QList<int>& numbers);
+QString MessagesUnlisted(Language lang, const QString& account, const QList<int>& numbers);
 // --- how a run ended, for the status bar (and the boxes of failed connections) -------------------
 // "conexão recusada", "wrong password", ...: what went wrong, without the account.
-QString failureReason(Language lang, ConnectionFailure failure);
+QString FailureReason(Language lang, ConnectionFailure failure);
 // An account that could not be checked, or whose deletions could not be made.
-QString connectionFailed(Language lang, const QString& account, ConnectionFailure failure);
-QString passwordNotGiven(Language lang, const QString& account);
+QString ConnectionFailed(Language lang, const QString& account, ConnectionFailure failure);
+QString PasswordNotGiven(Language lang, const QString& account);
 // An account whose reading stopped part-way; the check went on with the next account.
-QString readStopped(Language lang, const QString& account, ConnectionFailure failure);
+QString ReadStopped(Language lang, const QString& account, ConnectionFailure failure);
 // "n de m mensagens lidas."
-QString messagesReadOf(Language lang, int read, int waiting);
-QString checkCancelled(Language lang, int read, int waiting);
-QString checkInterrupted(Language lang, const QString& account, ConnectionFailure failure, int read,
+QString MessagesReadOf(Language lang, int read, int waiting);
+QString CheckCancelled(Language lang, int read, int waiting);
+QString CheckInterrupted(Language lang, const QString& account, ConnectionFailure failure, int read,
                          int waiting);
-QString deletionCancelled(Language lang, int count, double kb);
+QString DeletionCancelled(Language lang, int count, double kb);
 
 // True when the text holds CR, LF or NUL, which would end or break a POP3 command line.
 bool HasLineBreakOrNul(const QString& text);

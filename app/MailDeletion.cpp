@@ -32,11 +32,12 @@ int TickedRows(const ExtGridData& adv) {
 
 bool MailCheck::deleteMarked() {
     if (isBusy()) {
-        prompter().information(T::title(), T::busy(lang()));
+        CurrentPrompter().information(T::Title(), T::Busy(lang()));
         return false;
     }
     Q_EMIT deleteAvailableChanged(false);
-    if (prompter().question(T::title(), T::confirmDeletion(lang())) != Prompter::Answer::Yes) {
+    if (CurrentPrompter().question(T::Title(), T::ConfirmDeletion(lang())) !=
+        Prompter::Answer::Yes) {
         Q_EMIT deleteAvailableChanged(deleteAvailable());
         Q_EMIT deletionFinished(Outcome::Refused);
         return false;
@@ -105,15 +106,15 @@ void MailCheck::nextDeletionGroup() {
             return endDeletion();
         const DeletionGroup& group = m_groups.at(m_groupIndex);
         if (group.unidentified > 0)
-            prompter().warning(T::title(),
-                               T::messagesGone(lang(), group.accountName, group.unidentified));
+            CurrentPrompter().warning(
+                T::Title(), T::MessagesGone(lang(), group.accountName, group.unidentified));
         if (group.keys.isEmpty()) {
             ++m_groupIndex;
             continue;
         }
         ShowActivity(1);
         const QString host = group.account.host;
-        setStatus(0, [host](Language l) { return T::connecting(l, host); });
+        setStatus(0, [host](Language l) { return T::Connecting(l, host); });
         m_connected = m_mailboxOpened = false;
         m_lastError = {};
         m_report.reset();
@@ -134,12 +135,13 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
                 for (int row : group.rows.at(position))
                     markRowDeleted(row);
         for (qsizetype i = 0; i < m_report->refused.size(); ++i)
-            prompter().warning(T::title(), T::deleteRefused(lang()));
+            CurrentPrompter().warning(T::Title(), T::DeleteRefused(lang()));
         int missingRows = 0;
         for (int position : std::as_const(m_report->missing))
             missingRows += int(group.rows.value(position).size());
         if (missingRows > 0)
-            prompter().warning(T::title(), T::messagesGone(lang(), group.accountName, missingRows));
+            CurrentPrompter().warning(T::Title(),
+                                      T::MessagesGone(lang(), group.accountName, missingRows));
         ++m_groupIndex;
         return nextDeletionGroup();
     }
@@ -154,18 +156,19 @@ void MailCheck::deletionRequestEnded(Pop3Outcome outcome) {
     // The status tells what earlier accounts' sessions deleted, and why this one stopped.
     const bool beforeLogin = failedBeforeLogin();
     setStatus(0, [=](Language l) {
-        return T::deletionSummary(l, count, kb) + QStringLiteral(". ") +
-               (beforeLogin ? T::connectionFailed(l, account, failure)
-                            : T::nothingDeleted(l, account));
+        return T::DeletionSummary(l, count, kb) + QStringLiteral(". ") +
+               (beforeLogin ? T::ConnectionFailed(l, account, failure)
+                            : T::NothingDeleted(l, account));
     });
     if (tellTlsFailure(account))
         return endDeletion();
     if (beforeLogin)
-        prompter().warning(T::title(), T::connectionFailed(lang(), account, failure));
+        CurrentPrompter().warning(T::Title(), T::ConnectionFailed(lang(), account, failure));
     else if (m_report && m_report->quitRefused)
-        prompter().warning(T::title(), T::quitRefused(lang(), account, m_lastError.serverText));
+        CurrentPrompter().warning(T::Title(),
+                                  T::QuitRefused(lang(), account, m_lastError.serverText));
     else
-        prompter().warning(T::title(), T::nothingDeleted(lang(), account));
+        CurrentPrompter().warning(T::Title(), T::NothingDeleted(lang(), account));
     endDeletion();
 }
 
@@ -183,9 +186,9 @@ void MailCheck::endDeletion() {
     } else {
         Q_EMIT activityChanged(0);
         if (outcome == Outcome::Cancelled)
-            setStatus(0, [=](Language l) { return T::deletionCancelled(l, count, kb); });
+            setStatus(0, [=](Language l) { return T::DeletionCancelled(l, count, kb); });
         else
-            setStatus(0, [=](Language l) { return T::deletionSummary(l, count, kb); });
+            setStatus(0, [=](Language l) { return T::DeletionSummary(l, count, kb); });
     }
     setJob(Job::None);
     endRun(outcome == Outcome::Failed);
@@ -205,8 +208,8 @@ void MailCheck::showMessagesLeft() {
             kb += qint64(message.sizeKb());
         }
     }
-    setStatus(1, [left](Language l) { return T::messagesRead(l, left); });
-    setStatus(2, [kb](Language l) { return T::kilobytesRead(l, kb); });
+    setStatus(1, [left](Language l) { return T::MessagesRead(l, left); });
+    setStatus(2, [kb](Language l) { return T::KilobytesRead(l, kb); });
 }
 
 void MailCheck::markRowDeleted(int row) {

@@ -6,48 +6,48 @@ QString SendResultText(int code, Language language) {
     const Language l = language;
     switch (code) {
     case 0:
-        return pick(l, u"Enviada", u"Delivered");
+        return Pick(l, u"Enviada", u"Delivered");
     case -9:
-        return pick(l, u"Falha: Servidor DNS não responde", u"Failed: DNS Server not responding");
+        return Pick(l, u"Falha: Servidor DNS não responde", u"Failed: DNS Server not responding");
     case -8:
-        return pick(l, u"Falha: Cancelado pelo usuário", u"Failed: Aborted by user");
+        return Pick(l, u"Falha: Cancelado pelo usuário", u"Failed: Aborted by user");
     case -7:
     case -6:
     case -5:
     case -4:
     case -3:
-        return pick(l, u"Falha: Problema no envio dos dados",
+        return Pick(l, u"Falha: Problema no envio dos dados",
                     u"Failed: Could not perform the DATA command");
     case -2:
-        return pick(l, u"Falha: Tempo esgotado - SMTP não responde",
+        return Pick(l, u"Falha: Tempo esgotado - SMTP não responde",
                     u"Failed: Time Out - Recipient's SMTP Server didn't respond");
     case -1:
-        return pick(l, u"Falha: DNS inválido", u"Failed: Invalid DNS");
+        return Pick(l, u"Falha: DNS inválido", u"Failed: Invalid DNS");
     case 501:
         return InvalidAddressText(l);
     case 550:
-        return pick(l, u"Falha: Caixa do correio não disponível", u"Failed: Mailbox unavailable");
+        return Pick(l, u"Falha: Caixa do correio não disponível", u"Failed: Mailbox unavailable");
     case 551:
-        return pick(l, u"Falha: Usuário em rede", u"Failed: User not local");
+        return Pick(l, u"Falha: Usuário em rede", u"Failed: User not local");
     case 552:
-        return pick(l, u"Falha: Memória alocada excedeu ao limite",
+        return Pick(l, u"Falha: Memória alocada excedeu ao limite",
                     u"Failed: Exceeded storage allocation");
     case 554:
-        return pick(l, u"Falha: Comunicação com o servidor falhou", u"Failed: Transaction failed");
+        return Pick(l, u"Falha: Comunicação com o servidor falhou", u"Failed: Transaction failed");
     default:
         break;
     }
     if (code > 0)
-        return pick(l, u"Falha: Erro do servidor SMTP  %1",
+        return Pick(l, u"Falha: Erro do servidor SMTP  %1",
                     u"Failed: Recipient's  SMTP server returned error %1")
             .arg(code);
-    return pick(l, u"Falha: Erro %1", u"Failed: Error %1").arg(code);
+    return Pick(l, u"Falha: Erro %1", u"Failed: Error %1").arg(code);
 }
 
 QString InvalidAddressText(Language language) {
-    return pick(language, u"Falha: Email inválido", u"Failed: Invalid email addrees");
+    return Pick(language, u"Falha: Email inválido", u"Failed: Invalid email addrees");
 }
 
 QString SendingText(Language language) {
-    return pick(language, u"Enviando... (aguarde)", u"Sending... (Wait)");
+    return Pick(language, u"Enviando... (aguarde)", u"Sending... (Wait)");
 }

@@ -13,7 +13,7 @@ constexpr qsizetype kQuotedLength = 80;
 
 } // namespace
 
-QString quoted(const QString& text) {
+QString Quoted(const QString& text) {
     QString line;
     line.reserve(std::min(text.size(), kQuotedLength + 1));
     bool blank = false;
@@ -35,25 +35,25 @@ QString quoted(const QString& text) {
     return line;
 }
 
-QString myList(Language l, const QString& address, bool added) {
-    return added ? pick(l, u"Adicionado à minha Lista Negra: ", u"Added to my Black List: ") +
-                       quoted(address)
-                 : quoted(address) +
-                       pick(l, u" já está na minha Lista Negra.", u" is already on my Black List.");
+QString MyList(Language l, const QString& address, bool added) {
+    return added ? Pick(l, u"Adicionado à minha Lista Negra: ", u"Added to my Black List: ") +
+                       Quoted(address)
+                 : Quoted(address) +
+                       Pick(l, u" já está na minha Lista Negra.", u" is already on my Black List.");
 }
 
-QString favourites(Language l, const QString& address, bool added) {
-    return added ? pick(l, u"Adicionado aos Favoritos: ", u"Added to Favorites: ") + quoted(address)
-                 : quoted(address) +
-                       pick(l, u" já está nos Favoritos.", u" is already among the Favorites.");
+QString Favourites(Language l, const QString& address, bool added) {
+    return added ? Pick(l, u"Adicionado aos Favoritos: ", u"Added to Favorites: ") + Quoted(address)
+                 : Quoted(address) +
+                       Pick(l, u" já está nos Favoritos.", u" is already among the Favorites.");
 }
 
-QString subjectRule(Language l, const QString& subject, bool added) {
-    return added ? pick(l, u"Assunto adicionado aos Filtros: ", u"Subject added to the Filters: ") +
-                       quoted(subject)
-                 : pick(l, u"O assunto já está nos Filtros: ",
+QString SubjectRule(Language l, const QString& subject, bool added) {
+    return added ? Pick(l, u"Assunto adicionado aos Filtros: ", u"Subject added to the Filters: ") +
+                       Quoted(subject)
+                 : Pick(l, u"O assunto já está nos Filtros: ",
                         u"The subject is already in the Filters: ") +
-                       quoted(subject);
+                       Quoted(subject);
 }
 
 } // namespace TeachingTexts

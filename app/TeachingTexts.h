@@ -10,12 +10,12 @@
 namespace TeachingTexts {
 
 // `added` false: the entry was there already and nothing changed.
-QString myList(Language language, const QString& address, bool added);
-QString favourites(Language language, const QString& address, bool added);
-QString subjectRule(Language language, const QString& subject, bool added);
+QString MyList(Language language, const QString& address, bool added);
+QString Favourites(Language language, const QString& address, bool added);
+QString SubjectRule(Language language, const QString& subject, bool added);
 
 // A text from a message as a status line quotes it: line breaks and other control characters
 // become blanks, runs of blanks one, and a long text ends in "…".
-QString quoted(const QString& text);
+QString Quoted(const QString& text);
 
 } // namespace TeachingTexts

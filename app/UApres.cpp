@@ -90,14 +90,14 @@ TFApres::TFApres(QWidget* parent) : QWidget(parent) {
 
 QString TFApres::waitCaption(Language language) {
     return QStringLiteral("Qor ") + QLatin1String(kQorVersion) +
-           pick(language, " - Aguardar", " - Wait");
+           Pick(language, " - Aguardar", " - Wait");
 }
 
 void TFApres::showWait(Language language) {
     const QString caption = waitCaption(language);
     RxGradientCaption1->setText(caption);
     setWindowTitle(caption);
-    LMessage->setText(pick(language, "Aguarde um momento...", "Please wait a moment..."));
+    LMessage->setText(Pick(language, "Aguarde um momento...", "Please wait a moment..."));
     Animate1->start();
     // In front of the window that asked for it, or of the screen when it has none.
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;

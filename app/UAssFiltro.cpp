@@ -19,13 +19,13 @@
 
 namespace {
 
-template <typename T> T* named(T* widget, const char* name) {
+template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-QLineEdit* readOnlyEdit(QWidget* parent, const char* name) {
-    auto* edit = named(new QLineEdit(parent), name);
+QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
+    auto* edit = Named(new QLineEdit(parent), name);
     edit->setReadOnly(true);
     return edit;
 }
@@ -42,26 +42,26 @@ void TFAssFiltro::BuildWindow() {
     auto* layout = new QVBoxLayout(this);
     RxGradientCaption1 = MakeGradientCaption(this);
     layout->addWidget(RxGradientCaption1);
-    PageManager1 = named(new QStackedWidget(this), "PageManager1");
+    PageManager1 = Named(new QStackedWidget(this), "PageManager1");
     layout->addWidget(PageManager1, 1);
 
     // Page 0: the selected rule and the action.
-    auto* principal = named(new QWidget(PageManager1), "Principal");
+    auto* principal = Named(new QWidget(PageManager1), "Principal");
     auto* p0 = new QVBoxLayout(principal);
-    GBSelecionado = named(new QGroupBox(principal), "GBSelecionado");
+    GBSelecionado = Named(new QGroupBox(principal), "GBSelecionado");
     auto* selected = new QFormLayout(GBSelecionado);
-    LBOque = named(new QLabel(GBSelecionado), "LBOque");
-    LBCondicao = named(new QLabel(GBSelecionado), "LBCondicao");
-    LBConteudo = named(new QLabel(GBSelecionado), "LBConteudo");
+    LBOque = Named(new QLabel(GBSelecionado), "LBOque");
+    LBCondicao = Named(new QLabel(GBSelecionado), "LBCondicao");
+    LBConteudo = Named(new QLabel(GBSelecionado), "LBConteudo");
     for (QLabel* label : {LBOque, LBCondicao, LBConteudo}) {
         label->setTextFormat(Qt::PlainText);
         selected->addRow(new QLabel(GBSelecionado), label);
     }
-    GBOpcao = named(new QGroupBox(principal), "GBOpcao");
+    GBOpcao = Named(new QGroupBox(principal), "GBOpcao");
     auto* options = new QVBoxLayout(GBOpcao);
-    RBIncluir = named(new QRadioButton(GBOpcao), "RBIncluir");
-    RBAlterar = named(new QRadioButton(GBOpcao), "RBAlterar");
-    RBExcluir = named(new QRadioButton(GBOpcao), "RBExcluir");
+    RBIncluir = Named(new QRadioButton(GBOpcao), "RBIncluir");
+    RBAlterar = Named(new QRadioButton(GBOpcao), "RBAlterar");
+    RBExcluir = Named(new QRadioButton(GBOpcao), "RBExcluir");
     for (QRadioButton* button : {RBIncluir, RBAlterar, RBExcluir})
         options->addWidget(button);
     p0->addWidget(GBSelecionado);
@@ -70,13 +70,13 @@ void TFAssFiltro::BuildWindow() {
     PageManager1->addWidget(principal);
 
     // Page 1: the field.
-    auto* oque = named(new QWidget(PageManager1), "Oque");
+    auto* oque = Named(new QWidget(PageManager1), "Oque");
     auto* p1 = new QVBoxLayout(oque);
-    GBOque = named(new QGroupBox(oque), "GBOque");
+    GBOque = Named(new QGroupBox(oque), "GBOque");
     auto* g1 = new QVBoxLayout(GBOque);
-    LInstrucaoOque = named(new QLabel(GBOque), "LInstrucaoOque");
-    LTituloOque = named(new QLabel(GBOque), "LTituloOque");
-    CBOque = named(new QListWidget(GBOque), "CBOque");
+    LInstrucaoOque = Named(new QLabel(GBOque), "LInstrucaoOque");
+    LTituloOque = Named(new QLabel(GBOque), "LTituloOque");
+    CBOque = Named(new QListWidget(GBOque), "CBOque");
     g1->addWidget(LInstrucaoOque);
     g1->addWidget(LTituloOque);
     g1->addWidget(CBOque, 1);
@@ -84,14 +84,14 @@ void TFAssFiltro::BuildWindow() {
     PageManager1->addWidget(oque);
 
     // Page 2: the condition.
-    auto* condicao = named(new QWidget(PageManager1), "Condicao");
+    auto* condicao = Named(new QWidget(PageManager1), "Condicao");
     auto* p2 = new QVBoxLayout(condicao);
-    GBCondicao = named(new QGroupBox(condicao), "GBCondicao");
+    GBCondicao = Named(new QGroupBox(condicao), "GBCondicao");
     auto* g2 = new QVBoxLayout(GBCondicao);
-    LEscolhido = named(new QLabel(GBCondicao), "LEscolhido");
-    Eoque = readOnlyEdit(GBCondicao, "Eoque");
-    LInstrucaoCondicao = named(new QLabel(GBCondicao), "LInstrucaoCondicao");
-    CBCondicao = named(new QListWidget(GBCondicao), "CBCondicao");
+    LEscolhido = Named(new QLabel(GBCondicao), "LEscolhido");
+    Eoque = ReadOnlyEdit(GBCondicao, "Eoque");
+    LInstrucaoCondicao = Named(new QLabel(GBCondicao), "LInstrucaoCondicao");
+    CBCondicao = Named(new QListWidget(GBCondicao), "CBCondicao");
     g2->addWidget(LEscolhido);
     g2->addWidget(Eoque);
     g2->addWidget(LInstrucaoCondicao);
@@ -100,16 +100,16 @@ void TFAssFiltro::BuildWindow() {
     PageManager1->addWidget(condicao);
 
     // Page 3: the content, or the confirmation of a removal.
-    auto* conteudo = named(new QWidget(PageManager1), "Conteudo");
+    auto* conteudo = Named(new QWidget(PageManager1), "Conteudo");
     auto* p3 = new QVBoxLayout(conteudo);
-    GBConteudo = named(new QGroupBox(conteudo), "GBConteudo");
+    GBConteudo = Named(new QGroupBox(conteudo), "GBConteudo");
     auto* g3 = new QVBoxLayout(GBConteudo);
-    LEscolhido1 = named(new QLabel(GBConteudo), "LEscolhido1");
-    Eoque1 = readOnlyEdit(GBConteudo, "Eoque1");
-    LParaCondicao = named(new QLabel(GBConteudo), "LParaCondicao");
-    ECondicao = readOnlyEdit(GBConteudo, "ECondicao");
-    LBFinalmente = named(new QLabel(GBConteudo), "LBFinalmente");
-    CBConteudo = named(new QComboBox(GBConteudo), "CBConteudo");
+    LEscolhido1 = Named(new QLabel(GBConteudo), "LEscolhido1");
+    Eoque1 = ReadOnlyEdit(GBConteudo, "Eoque1");
+    LParaCondicao = Named(new QLabel(GBConteudo), "LParaCondicao");
+    ECondicao = ReadOnlyEdit(GBConteudo, "ECondicao");
+    LBFinalmente = Named(new QLabel(GBConteudo), "LBFinalmente");
+    CBConteudo = Named(new QComboBox(GBConteudo), "CBConteudo");
     CBConteudo->setEditable(true);
     CBConteudo->setInsertPolicy(QComboBox::NoInsert);
     CBConteudo->lineEdit()->setMaxLength(255);
@@ -121,10 +121,10 @@ void TFAssFiltro::BuildWindow() {
     PageManager1->addWidget(conteudo);
 
     auto* buttons = new QHBoxLayout;
-    AssBCancelar = named(new QPushButton(this), "AssBCancelar");
-    AssBVoltar = named(new QPushButton(this), "AssBVoltar");
-    AssBAvancar = named(new QPushButton(this), "AssBAvancar");
-    AssBConcluir = named(new QPushButton(this), "AssBConcluir");
+    AssBCancelar = Named(new QPushButton(this), "AssBCancelar");
+    AssBVoltar = Named(new QPushButton(this), "AssBVoltar");
+    AssBAvancar = Named(new QPushButton(this), "AssBAvancar");
+    AssBConcluir = Named(new QPushButton(this), "AssBConcluir");
     AssBConcluir->setVisible(false);
     buttons->addWidget(AssBCancelar);
     buttons->addStretch(1);
@@ -158,50 +158,50 @@ void TFAssFiltro::BuildWindow() {
 
 void TFAssFiltro::SetTexts() {
     const Language l = m_lang;
-    const QString caption = pick(l, u"Assistente para composição do filtro", u"Wizard filter");
+    const QString caption = Pick(l, u"Assistente para composição do filtro", u"Wizard filter");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
-    GBOpcao->setTitle(pick(l, u"Escolha uma opção", u"Select"));
-    RBIncluir->setText(pick(l, u"Incluir um novo filtro", u"Add new filter"));
-    RBAlterar->setText(pick(l, u"Alterar o filtro selecionado", u"Edit selected filter"));
-    RBExcluir->setText(pick(l, u"Excluir o filtro selecionado", u"Remove selected filter"));
-    GBSelecionado->setTitle(pick(l, u"Filtro selecionado", u"Selected filter"));
+    GBOpcao->setTitle(Pick(l, u"Escolha uma opção", u"Select"));
+    RBIncluir->setText(Pick(l, u"Incluir um novo filtro", u"Add new filter"));
+    RBAlterar->setText(Pick(l, u"Alterar o filtro selecionado", u"Edit selected filter"));
+    RBExcluir->setText(Pick(l, u"Excluir o filtro selecionado", u"Remove selected filter"));
+    GBSelecionado->setTitle(Pick(l, u"Filtro selecionado", u"Selected filter"));
     auto* form = static_cast<QFormLayout*>(GBSelecionado->layout());
-    const QString titles[3] = {pick(l, u"O que:", u"What:"), pick(l, u"Condição:", u"Condition:"),
-                               pick(l, u"Conteúdo:", u"Match:")};
+    const QString titles[3] = {Pick(l, u"O que:", u"What:"), Pick(l, u"Condição:", u"Condition:"),
+                               Pick(l, u"Conteúdo:", u"Match:")};
     for (int i = 0; i < 3; ++i)
         static_cast<QLabel*>(form->itemAt(i, QFormLayout::LabelRole)->widget())->setText(titles[i]);
-    AssBCancelar->setText(pick(l, u"Canc&elar", u"&Cancel"));
-    AssBVoltar->setText(pick(l, u"&Voltar", u"&Back"));
-    AssBAvancar->setText(pick(l, u"&Avancar", u"&Next"));
-    AssBConcluir->setText(pick(l, u"&Concluir", u"&Finish"));
-    GBOque->setTitle(pick(l, u"Filtro", u"Filter"));
-    LInstrucaoOque->setText(pick(l,
+    AssBCancelar->setText(Pick(l, u"Canc&elar", u"&Cancel"));
+    AssBVoltar->setText(Pick(l, u"&Voltar", u"&Back"));
+    AssBAvancar->setText(Pick(l, u"&Avancar", u"&Next"));
+    AssBConcluir->setText(Pick(l, u"&Concluir", u"&Finish"));
+    GBOque->setTitle(Pick(l, u"Filtro", u"Filter"));
+    LInstrucaoOque->setText(Pick(l,
                                  u"Escolha na tabela abaixo o campo da mensagem que\ndeverá ser "
                                  u"filtrado",
                                  u"Select in this table the message field that will\nbe filtered"));
-    LTituloOque->setText(pick(l, u"Campos existentes na mensagem", u"Fields in the messages"));
-    GBCondicao->setTitle(pick(l, u"Condição", u"Condition"));
+    LTituloOque->setText(Pick(l, u"Campos existentes na mensagem", u"Fields in the messages"));
+    GBCondicao->setTitle(Pick(l, u"Condição", u"Condition"));
     LEscolhido->setText(
-        pick(l, u"Você escolheu para ser filtrado o campo:", u"Your selected filter field is:"));
-    LInstrucaoCondicao->setText(pick(l,
+        Pick(l, u"Você escolheu para ser filtrado o campo:", u"Your selected filter field is:"));
+    LInstrucaoCondicao->setText(Pick(l,
                                      u"Agora escolha, na tabela abaixo, a condição\nde filtragem",
                                      u"Now, in this table, select your filter\ncondition"));
     LEscolhido1->setText(LEscolhido->text());
-    LParaCondicao->setText(pick(l, u"Para a seguinte condição:", u"To this condition:"));
+    LParaCondicao->setText(Pick(l, u"Para a seguinte condição:", u"To this condition:"));
     SetContentPageTexts(false);
 }
 
 void TFAssFiltro::SetContentPageTexts(bool removal) {
     const Language l = m_lang;
     if (removal) {
-        GBConteudo->setTitle(pick(l, u"Confirmar exclusão deste filtro", u"Remove this filter"));
-        LBFinalmente->setText(pick(l, u"Clique em concluir para exclusão deste filtro",
+        GBConteudo->setTitle(Pick(l, u"Confirmar exclusão deste filtro", u"Remove this filter"));
+        LBFinalmente->setText(Pick(l, u"Clique em concluir para exclusão deste filtro",
                                    u"Click in \"Finish\" to remove this filter"));
         return;
     }
-    GBConteudo->setTitle(pick(l, u"Condições para este filtro", u"Filter conditions"));
-    LBFinalmente->setText(pick(l,
+    GBConteudo->setTitle(Pick(l, u"Condições para este filtro", u"Filter conditions"));
+    LBFinalmente->setText(Pick(l,
                                u"Finalmente, digite o conteúdo para filtragem,\nou se for o caso, "
                                u"selecione um da tabela abaixo",
                                u"Finally, put the filter match or select it,\nin the table"));

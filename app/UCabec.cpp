@@ -34,8 +34,8 @@ TExtStringGrid* MakeReasonGrid(QWidget* parent, ImageList* images, const char* n
 
 void SetReasonTitles(TExtStringGrid* grid, Language l) {
     ExtGridData& data = grid->Data();
-    data.SetCells(1, 0, pick(l, u"Item", u"Item"));
-    data.SetCells(2, 0, pick(l, u"Motivo da filtragem", u"Filters warning"));
+    data.SetCells(1, 0, Pick(l, u"Item", u"Item"));
+    data.SetCells(2, 0, Pick(l, u"Motivo da filtragem", u"Filters warning"));
 }
 
 void FitReasonColumns(TExtStringGrid* grid) {
@@ -87,7 +87,7 @@ TFCabec::TFCabec(MainState& state, ImageList* images, QWidget* parent)
 
 void TFCabec::showEvent(QShowEvent* event) {
     const Language l = m_state.LanguageFlag;
-    const QString caption = pick(l, u"Cabeçalho da mensagem e motivos da filtragem",
+    const QString caption = Pick(l, u"Cabeçalho da mensagem e motivos da filtragem",
                                  u"Message header and filters warning");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);

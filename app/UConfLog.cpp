@@ -31,7 +31,7 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-template <typename T> T* named(T* object, const char* name) {
+template <typename T> T* Named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
 }
@@ -87,36 +87,36 @@ void TFConfLog::BuildWindow() {
     // The window is as large as what it shows: the range group appears and goes without
     // leaving its room empty.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
     auto* main = new QVBoxLayout(GroupBox1);
     layout->addWidget(GroupBox1);
 
-    Label3 = named(new QLabel(GroupBox1), "Label3");
-    Label4 = named(new QLabel(GroupBox1), "Label4");
-    Label5 = named(new QLabel(GroupBox1), "Label5");
+    Label3 = Named(new QLabel(GroupBox1), "Label3");
+    Label4 = Named(new QLabel(GroupBox1), "Label4");
+    Label5 = Named(new QLabel(GroupBox1), "Label5");
     for (QLabel* label : {Label3, Label4, Label5})
         main->addWidget(label);
 
-    GroupBox2 = named(new QGroupBox(GroupBox1), "GroupBox2");
+    GroupBox2 = Named(new QGroupBox(GroupBox1), "GroupBox2");
     auto* removal = new QVBoxLayout(GroupBox2);
-    RTodos = named(new QRadioButton(GroupBox2), "RTodos");
-    RPer = named(new QRadioButton(GroupBox2), "RPer");
+    RTodos = Named(new QRadioButton(GroupBox2), "RTodos");
+    RPer = Named(new QRadioButton(GroupBox2), "RPer");
     removal->addWidget(RTodos);
     removal->addWidget(RPer);
-    GroupBox3 = named(new QGroupBox(GroupBox2), "GroupBox3");
+    GroupBox3 = Named(new QGroupBox(GroupBox2), "GroupBox3");
     auto* range = new QGridLayout(GroupBox3);
-    Label1 = named(new QLabel(GroupBox3), "Label1");
-    Label2 = named(new QLabel(GroupBox3), "Label2");
-    DTIni = named(new QDateEdit(GroupBox3), "DTIni");
-    DTFim = named(new QDateEdit(GroupBox3), "DTFim");
+    Label1 = Named(new QLabel(GroupBox3), "Label1");
+    Label2 = Named(new QLabel(GroupBox3), "Label2");
+    DTIni = Named(new QDateEdit(GroupBox3), "DTIni");
+    DTFim = Named(new QDateEdit(GroupBox3), "DTFim");
     for (QDateEdit* edit : {DTIni, DTFim}) {
         edit->setDisplayFormat(kDateFormat);
         edit->setCalendarPopup(true);
     }
-    ProgressBar1 = named(new QProgressBar(GroupBox3), "ProgressBar1");
+    ProgressBar1 = Named(new QProgressBar(GroupBox3), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    Label6 = named(new QLabel(GroupBox3), "Label6");
+    Label6 = Named(new QLabel(GroupBox3), "Label6");
     range->addWidget(Label1, 0, 0);
     range->addWidget(DTIni, 0, 1);
     range->addWidget(Label2, 1, 0);
@@ -125,16 +125,16 @@ void TFConfLog::BuildWindow() {
     range->addWidget(Label6, 3, 0, 1, 2);
     removal->addWidget(GroupBox3);
     GroupBox3->hide();
-    Button1 = named(new QPushButton(GroupBox2), "Button1");
+    Button1 = Named(new QPushButton(GroupBox2), "Button1");
     removal->addWidget(Button1, 0, Qt::AlignRight);
     main->addWidget(GroupBox2);
 
-    GroupBox4 = named(new QGroupBox(GroupBox1), "GroupBox4");
+    GroupBox4 = Named(new QGroupBox(GroupBox1), "GroupBox4");
     auto* conversion = new QVBoxLayout(GroupBox4);
-    RExcel = named(new QRadioButton(GroupBox4), "RExcel");
-    Label7 = named(new QLabel(GroupBox4), "Label7");
-    RHtml = named(new QRadioButton(GroupBox4), "RHtml");
-    BConv = named(new QPushButton(GroupBox4), "BConv");
+    RExcel = Named(new QRadioButton(GroupBox4), "RExcel");
+    Label7 = Named(new QLabel(GroupBox4), "Label7");
+    RHtml = Named(new QRadioButton(GroupBox4), "RHtml");
+    BConv = Named(new QPushButton(GroupBox4), "BConv");
     for (QWidget* w : std::initializer_list<QWidget*>{RExcel, Label7, RHtml})
         conversion->addWidget(w);
     conversion->addWidget(BConv, 0, Qt::AlignRight);
@@ -145,7 +145,7 @@ void TFConfLog::BuildWindow() {
     for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
         w->setEnabled(LogExportHooks::CanExport());
 
-    BSair = named(new QPushButton(this), "BSair");
+    BSair = Named(new QPushButton(this), "BSair");
     layout->addWidget(BSair, 0, Qt::AlignRight);
 
     connect(RPer, &QRadioButton::clicked, this, &TFConfLog::RPerClick);
@@ -160,30 +160,30 @@ void TFConfLog::BuildWindow() {
 void TFConfLog::ApplyTexts() {
     const Language l = m_language;
     setWindowTitle(
-        pick(l, u"Qor 50 - Configuração do arquivo de estatística", u"Qor 50 - Chart file setup"));
+        Pick(l, u"Qor 50 - Configuração do arquivo de estatística", u"Qor 50 - Chart file setup"));
     GroupBox1->setTitle(
-        pick(l, u"Manutenção do arquivo de estatística", u"Chart file maintenance"));
-    GroupBox2->setTitle(pick(l, u"Exclusão de registros", u"Delete records"));
-    GroupBox3->setTitle(pick(l, u"Informe o período para exclusão", u"Date range for delete"));
+        Pick(l, u"Manutenção do arquivo de estatística", u"Chart file maintenance"));
+    GroupBox2->setTitle(Pick(l, u"Exclusão de registros", u"Delete records"));
+    GroupBox3->setTitle(Pick(l, u"Informe o período para exclusão", u"Date range for delete"));
     GroupBox4->setTitle(
-        pick(l, u"Conversão para outros formatos", u"Convertion to another file format"));
+        Pick(l, u"Conversão para outros formatos", u"Convertion to another file format"));
     RTodos->setText(
-        pick(l, u"Excluir TODOS os registros do arquivo", u"Delete ALL records in chart file"));
-    RPer->setText(pick(l, u"Excluir somente o período indicado", u"Delete only the date range"));
-    Label3->setText(pick(l, u"Registros existentes no arquivo", u"Date in chart file"));
-    Label1->setText(pick(l, u"Data inicial", u"Start date"));
-    Label2->setText(pick(l, u"Data final", u"End date"));
-    Button1->setText(pick(l, u"&Excluir", u"&Delete"));
+        Pick(l, u"Excluir TODOS os registros do arquivo", u"Delete ALL records in chart file"));
+    RPer->setText(Pick(l, u"Excluir somente o período indicado", u"Delete only the date range"));
+    Label3->setText(Pick(l, u"Registros existentes no arquivo", u"Date in chart file"));
+    Label1->setText(Pick(l, u"Data inicial", u"Start date"));
+    Label2->setText(Pick(l, u"Data final", u"End date"));
+    Button1->setText(Pick(l, u"&Excluir", u"&Delete"));
     RExcel->setText(
-        pick(l, u"Converter arquivo para o MS-Excel", u"Convertion to MS-Excel file format"));
+        Pick(l, u"Converter arquivo para o MS-Excel", u"Convertion to MS-Excel file format"));
     Label7->setText(
-        pick(l, u"(necessita do MS-Excel instalado)", u"(MS-Excel installed required)"));
-    RHtml->setText(pick(l, u"Converter arquivo para o formato HTML", u"Convertion to HTML format"));
-    BConv->setText(pick(l, u"&Converter", u"&Convert"));
-    BSair->setText(pick(l, u"&Sair", u"&Exit"));
-    Label4->setText(pick(l, u"Data inicial: ", u"Start date: ") + DTIni->text());
-    Label5->setText(pick(l, u"Data Final  : ", u"End date  : ") + m_statistics.LastLogDate);
-    const QString notice = StatisticsTexts::notAvailable(l);
+        Pick(l, u"(necessita do MS-Excel instalado)", u"(MS-Excel installed required)"));
+    RHtml->setText(Pick(l, u"Converter arquivo para o formato HTML", u"Convertion to HTML format"));
+    BConv->setText(Pick(l, u"&Converter", u"&Convert"));
+    BSair->setText(Pick(l, u"&Sair", u"&Exit"));
+    Label4->setText(Pick(l, u"Data inicial: ", u"Start date: ") + DTIni->text());
+    Label5->setText(Pick(l, u"Data Final  : ", u"End date  : ") + m_statistics.LastLogDate);
+    const QString notice = StatisticsTexts::NotAvailable(l);
     for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
         w->setToolTip(w->isEnabled() ? QString() : notice);
 }
@@ -212,19 +212,19 @@ void TFConfLog::LogWasChanged() {
 }
 
 void TFConfLog::Tell(const QString& text) {
-    prompter().information(windowTitle(), text);
+    CurrentPrompter().information(windowTitle(), text);
 }
 
 void TFConfLog::Button1Click() {
     const Language l = m_language;
-    if (prompter().question(
-            windowTitle(), pick(l,
+    if (CurrentPrompter().question(
+            windowTitle(), Pick(l,
                                 u"Tem certeza que deseja excluir os registros do arquivo de "
                                 u"estatística?",
                                 u"Are you shure to delete this records?")) != Prompter::Answer::Yes)
         return;
     if (!RPer->isChecked() && !RTodos->isChecked()) {
-        Tell(pick(l, u"Precisa escolher uma opção.", u"Please, select one option"));
+        Tell(Pick(l, u"Precisa escolher uma opção.", u"Please, select one option"));
         return;
     }
     if (RTodos->isChecked())
@@ -236,8 +236,8 @@ void TFConfLog::Button1Click() {
 void TFConfLog::DeleteAll() {
     const Language l = m_language;
     MainState& state = m_main.State();
-    if (state.Log.isEmpty() && !QFile::exists(AppPaths::dataPath(kFilterLogFile))) {
-        Tell(pick(l, u"Arquivo de estatística não encontrado", u"Chart file not found"));
+    if (state.Log.isEmpty() && !QFile::exists(AppPaths::DataPath(kFilterLogFile))) {
+        Tell(Pick(l, u"Arquivo de estatística não encontrado", u"Chart file not found"));
         return;
     }
     // The log in memory goes too, or the close of the program would write it back.
@@ -246,11 +246,11 @@ void TFConfLog::DeleteAll() {
     const SaveOutcome saved = SaveFilterLog(state);
     if (!saved.ok) {
         state.Log = std::move(kept);
-        prompter().error(windowTitle(), saved.message);
+        CurrentPrompter().error(windowTitle(), saved.message);
         return;
     }
     LogWasChanged();
-    Tell(pick(l,
+    Tell(Pick(l,
               u"Exclusão TOTAL efetuada com sucesso. Você deve Sair do programa  para que as "
               u"alterações tenham efeito.",
               u"ALL records was deleted. You must exit this program  that changes will be done."));
@@ -259,7 +259,7 @@ void TFConfLog::DeleteAll() {
 void TFConfLog::DeleteRange() {
     const Language l = m_language;
     if (RangeEnd < RangeStart) {
-        Tell(pick(l, u"A data final é menor que a data inicial.",
+        Tell(Pick(l, u"A data final é menor que a data inicial.",
                   u"End date is less than Start date"));
         return;
     }
@@ -267,27 +267,27 @@ void TFConfLog::DeleteRange() {
     // Nothing to take records from.
     if (state.Log.isEmpty() || m_statistics.FirstLogDate.isEmpty())
         return;
-    Label6->setText(pick(l, u"Aguarde...", u"Wait..."));
+    Label6->setText(Pick(l, u"Aguarde...", u"Wait..."));
     Label6->repaint();
     ProgressBar1->setValue(0);
     // The file is replaced first; the log in memory follows only once the file holds the change.
     FilterLog kept = state.Log;
     kept.removeDays(RangeStart, RangeEnd);
     ProgressBar1->setValue(50);
-    const QString path = AppPaths::dataPath(kFilterLogFile);
+    const QString path = AppPaths::DataPath(kFilterLogFile);
     QString reason;
     const bool ok = kept.SaveFilterLog(path, &reason);
     ProgressBar1->setValue(100);
     ProgressBar1->setValue(0);
     if (!ok) {
         Label6->clear();
-        prompter().error(windowTitle(), MakeSaveOutcome(false, l, path, reason).message);
+        CurrentPrompter().error(windowTitle(), MakeSaveOutcome(false, l, path, reason).message);
         return;
     }
     state.Log = std::move(kept);
     LogWasChanged();
-    Label6->setText(pick(l, u"Término da exclusão", u"Deletion Ok."));
-    Tell(pick(l,
+    Label6->setText(Pick(l, u"Término da exclusão", u"Deletion Ok."));
+    Tell(Pick(l,
               u"Exclusão efetuada com sucesso. Você deve Sair do programa  para que as "
               u"alterações tenham efeito.",
               u"Deletion OK. You must exit this program  that changes will be done."));
@@ -303,7 +303,7 @@ void TFConfLog::BConvClick() {
     const LogStatistics& stats = m_statistics.Statistics();
     const FilterLog& log = m_main.State().Log;
     const QString file = QString::fromUtf16(workbook ? kLogWorkbookFile : kLogHtmlFile);
-    const QString path = AppPaths::dataPath(file);
+    const QString path = AppPaths::DataPath(file);
     QString reason;
     bool ok = false;
     try {
@@ -320,11 +320,11 @@ void TFConfLog::BConvClick() {
         reason = e.Message();
     }
     if (!ok) {
-        prompter().error(windowTitle(), reason);
+        CurrentPrompter().error(windowTitle(), reason);
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    Tell(pick(l, u"Arquivo convetido com o nome ",
+    Tell(Pick(l, u"Arquivo convetido com o nome ",
               workbook ? u"File converted: Name=" : u"File converted Name=") +
-         name + pick(l, u" na pasta ", u" in the folder ") + QDir::toNativeSeparators(path));
+         name + Pick(l, u" na pasta ", u" in the folder ") + QDir::toNativeSeparators(path));
 }

@@ -25,7 +25,7 @@
 
 using namespace OptionsFile;
 
-bool isValidDnsServerAddress(const QString& text) {
+bool IsValidDnsServerAddress(const QString& text) {
     const QStringList parts = text.trimmed().split(u'.');
     if (parts.size() != 4)
         return false;
@@ -154,35 +154,35 @@ void TFconfig::buildWindow() {
 
 void TFconfig::applyLanguage(Language language) {
     const Language l = language;
-    const QString caption = pick(l, "Configuração", "Setup");
+    const QString caption = Pick(l, "Configuração", "Setup");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
-    PageControl1->setTabText(0, pick(l, "Filtros do sistema", "System filters"));
-    GroupBox1->setTitle(pick(l, "Filtros do sistema", "System filters"));
-    Label1->setText(pick(l,
+    PageControl1->setTabText(0, Pick(l, "Filtros do sistema", "System filters"));
+    GroupBox1->setTitle(Pick(l, "Filtros do sistema", "System filters"));
+    Label1->setText(Pick(l,
                          "Além dos filtros existentes e configuráveis pelo usuário o Qor "
                          "possui os seguintes filtros internos que poderão ser "
                          "habilitados/desabilitados.",
                          "Qor has the following system filters that can be "
                          "enabled/disabled beyond the regular filters."));
-    CBemiigualdesti->setText(pick(l, "Emitente igual ao destinatário", "From: equal TO:"));
-    CBDomidifereEmail->setText(pick(l,
+    CBemiigualdesti->setText(Pick(l, "Emitente igual ao destinatário", "From: equal TO:"));
+    CBDomidifereEmail->setText(Pick(l,
                                     "Domínio do destinatário difere do email da conta de correio",
                                     "TO: domain is not equal to your email domain"));
     CBEmiedestibranco->setText(
-        pick(l, "Emitente e destinatário em branco", "Blank From: and TO: "));
-    CBemirespparadifere->setText(pick(l, "Domínio do Emitente e responder-para diferem",
+        Pick(l, "Emitente e destinatário em branco", "Blank From: and TO: "));
+    CBemirespparadifere->setText(Pick(l, "Domínio do Emitente e responder-para diferem",
                                       "Domain in Replay-To: not equal to domain in FROM:"));
-    CBEmiembranco->setText(pick(l, "Emitente em branco", "Blank From: "));
-    CBassuntobranco->setText(pick(l, "Assunto em branco", "Blank subject"));
-    CBTama->setText(pick(l, "Avisar quando tamanho da mensagem for superior a 100Kb",
+    CBEmiembranco->setText(Pick(l, "Emitente em branco", "Blank From: "));
+    CBassuntobranco->setText(Pick(l, "Assunto em branco", "Blank subject"));
+    CBTama->setText(Pick(l, "Avisar quando tamanho da mensagem for superior a 100Kb",
                          "Size of message greater than 100 Kb"));
     CBSpammer->setText(
-        pick(l, "Avisar se o emitente é um provável spammer", "Sender is a probable spammer"));
+        Pick(l, "Avisar se o emitente é um provável spammer", "Sender is a probable spammer"));
     Button1->setText(QStringLiteral("&Ok"));
-    PageControl1->setTabText(1, pick(l, "para Enviar mensagens", "to Send messages"));
-    GroupBox2->setTitle(pick(l, "Tipos de conexão (Opcional)", "Connectios(Optional)"));
-    Label2->setText(pick(
+    PageControl1->setTabText(1, Pick(l, "para Enviar mensagens", "to Send messages"));
+    GroupBox2->setTitle(Pick(l, "Tipos de conexão (Opcional)", "Connectios(Optional)"));
+    Label2->setText(Pick(
         l,
         "Se você se conecta à Internet por linha discada, cable modem ou ADSL, informe o IP do "
         "servidor DNS do seu provedor. Ele é usado para encontrar os servidores de correio dos "
@@ -193,7 +193,7 @@ void TFconfig::applyLanguage(Language language) {
         "your provider's DNS server. It is used to find the senders' mail servers when you send "
         "them messages. To find it, run the command \"resolvectl status\" or look at the "
         "\"nameserver\" line of the file /etc/resolv.conf (example: 192.168.0.1)."));
-    Label3->setText(pick(l, "IP do Servidor DNS", "DNS Server IP"));
+    Label3->setText(Pick(l, "IP do Servidor DNS", "DNS Server IP"));
     Button2->setText(QStringLiteral("&Ok"));
 }
 
@@ -212,15 +212,15 @@ SystemSwitches TFconfig::switches() const {
 
 QString TFconfig::dnsServer() const {
     const QString text = Eip->text().trimmed();
-    return isValidDnsServerAddress(text) ? text : QString();
+    return IsValidDnsServerAddress(text) ? text : QString();
 }
 
 QString TFconfig::optionsFilePath() {
-    return AppPaths::dataPath(u"Conf\\Sistema.ini");
+    return AppPaths::DataPath(u"Conf\\Sistema.ini");
 }
 
 void TFconfig::loadOptions() {
-    const auto values = readStoredValues(readOptionLines(optionsFilePath()));
+    const auto values = ReadStoredValues(ReadOptionLines(optionsFilePath()));
     const std::array<std::pair<StoredKey, QCheckBox*>, 8> boxes = {{
         {KeyAssuntoBranco, CBassuntobranco},
         {KeyDomiDifereEmail, CBDomidifereEmail},
@@ -234,13 +234,13 @@ void TFconfig::loadOptions() {
     for (const auto& [key, box] : boxes) {
         if (!values[key])
             continue;
-        if (const std::optional<bool> checked = parseBool(*values[key]))
+        if (const std::optional<bool> checked = ParseBool(*values[key]))
             box->setChecked(*checked);
     }
     if (values[KeyEip]) {
         // Only an address is taken; anything else in the file leaves the field as it is.
         const QString stored = QString::fromLatin1(*values[KeyEip]).trimmed();
-        if (stored.isEmpty() || isValidDnsServerAddress(stored)) {
+        if (stored.isEmpty() || IsValidDnsServerAddress(stored)) {
             Eip->setText(stored);
             m_storedDns = stored;
         }
@@ -251,22 +251,22 @@ void TFconfig::loadOptions() {
 
 bool TFconfig::saveOptions() {
     const QString typed = Eip->text().trimmed();
-    const QString dns = typed.isEmpty() || isValidDnsServerAddress(typed) ? typed : m_storedDns;
+    const QString dns = typed.isEmpty() || IsValidDnsServerAddress(typed) ? typed : m_storedDns;
     std::array<QByteArray, KeyCount> values;
-    values[KeyAssuntoBranco] = boolText(CBassuntobranco->isChecked());
-    values[KeyDomiDifereEmail] = boolText(CBDomidifereEmail->isChecked());
-    values[KeyEmiEDestiBranco] = boolText(CBEmiedestibranco->isChecked());
-    values[KeyEmiEmBranco] = boolText(CBEmiembranco->isChecked());
-    values[KeyEmiIgualDesti] = boolText(CBemiigualdesti->isChecked());
-    values[KeyEmiRespParaDifere] = boolText(CBemirespparadifere->isChecked());
-    values[KeyTama] = boolText(CBTama->isChecked());
+    values[KeyAssuntoBranco] = BoolText(CBassuntobranco->isChecked());
+    values[KeyDomiDifereEmail] = BoolText(CBDomidifereEmail->isChecked());
+    values[KeyEmiEDestiBranco] = BoolText(CBEmiedestibranco->isChecked());
+    values[KeyEmiEmBranco] = BoolText(CBEmiembranco->isChecked());
+    values[KeyEmiIgualDesti] = BoolText(CBemiigualdesti->isChecked());
+    values[KeyEmiRespParaDifere] = BoolText(CBemirespparadifere->isChecked());
+    values[KeyTama] = BoolText(CBTama->isChecked());
     values[KeyEip] = dns.toLatin1();
-    values[KeySpammer] = boolText(CBSpammer->isChecked());
+    values[KeySpammer] = BoolText(CBSpammer->isChecked());
 
     const QString path = optionsFilePath();
-    if (!AppPaths::makeConfDir())
+    if (!AppPaths::MakeConfDir())
         return false;
-    if (!writeFileAtomically(path, withStoredValues(readOptionLines(path), values)))
+    if (!WriteFileAtomically(path, WithStoredValues(ReadOptionLines(path), values)))
         return false;
     m_storedDns = dns;
     m_changed = false;
@@ -290,16 +290,16 @@ void TFconfig::boxClicked() {
 
 bool TFconfig::checkDnsField() {
     const QString typed = Eip->text().trimmed();
-    if (typed.isEmpty() || isValidDnsServerAddress(typed))
+    if (typed.isEmpty() || IsValidDnsServerAddress(typed))
         return true;
     const Language l = m_language ? m_language() : Language::Portuguese;
     PageControl1->setCurrentWidget(TabSheet2);
-    prompter().warning(pick(l, "Configuração", "Setup"),
-                       pick(l,
-                            "O IP do servidor DNS não é válido. Informe um endereço como "
-                            "192.168.0.1 ou deixe o campo em branco.",
-                            "The DNS server IP is not valid. Type an address such as "
-                            "192.168.0.1 or leave the field blank."));
+    CurrentPrompter().warning(Pick(l, "Configuração", "Setup"),
+                              Pick(l,
+                                   "O IP do servidor DNS não é válido. Informe um endereço como "
+                                   "192.168.0.1 ou deixe o campo em branco.",
+                                   "The DNS server IP is not valid. Type an address such as "
+                                   "192.168.0.1 or leave the field blank."));
     Eip->setFocus();
     Eip->selectAll();
     return false;
@@ -317,9 +317,9 @@ void TFconfig::closeEvent(QCloseEvent* event) {
     }
     if (!saveOptions()) {
         const Language l = m_language ? m_language() : Language::Portuguese;
-        prompter().warning(pick(l, "Configuração", "Setup"),
-                           pick(l, "Não foi possível gravar as opções em Conf/Sistema.ini.",
-                                "The options could not be saved in Conf/Sistema.ini."));
+        CurrentPrompter().warning(Pick(l, "Configuração", "Setup"),
+                                  Pick(l, "Não foi possível gravar as opções em Conf/Sistema.ini.",
+                                       "The options could not be saved in Conf/Sistema.ini."));
     }
     Q_EMIT switchesChanged(switches());
     QWidget::closeEvent(event);

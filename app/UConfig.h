@@ -38,7 +38,7 @@ struct SystemSwitches {
 // True for a dotted IPv4 address that can name a DNS server: four decimal parts 0-255 without
 // leading zeros (which some resolvers read as octal), not 0.x.x.x, not multicast or above.
 // Blanks around the text are allowed.
-bool isValidDnsServerAddress(const QString& text);
+bool IsValidDnsServerAddress(const QString& text);
 
 class TFconfig : public QWidget {
     Q_OBJECT

@@ -50,17 +50,17 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-template <typename T> T* named(T* object, const char* name) {
+template <typename T> T* Named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
 }
 
-QChartView* makeBarChart(QWidget* parent, const char* name, std::array<QBarSet**, 3> sets,
+QChartView* MakeBarChart(QWidget* parent, const char* name, std::array<QBarSet**, 3> sets,
                          std::array<const char*, 3> setNames) {
     auto* chart = new QChart;
     auto* series = new QBarSeries(chart);
     for (size_t i = 0; i < sets.size(); ++i) {
-        *sets[i] = named(new QBarSet(QString(), series), setNames[i]);
+        *sets[i] = Named(new QBarSet(QString(), series), setNames[i]);
         series->append(*sets[i]);
     }
     chart->addSeries(series);
@@ -72,24 +72,24 @@ QChartView* makeBarChart(QWidget* parent, const char* name, std::array<QBarSet**
     series->attachAxis(categories);
     series->attachAxis(values);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* view = named(new QChartView(chart, parent), name);
+    auto* view = Named(new QChartView(chart, parent), name);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(480, 300);
     return view;
 }
 
-QBarCategoryAxis* categoryAxis(QChartView* view) {
+QBarCategoryAxis* CategoryAxis(QChartView* view) {
     const auto axes = view->chart()->axes(Qt::Horizontal);
     return axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
 }
 
-QValueAxis* valueAxis(QChartView* view) {
+QValueAxis* ValueAxis(QChartView* view) {
     const auto axes = view->chart()->axes(Qt::Vertical);
     return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
 }
 
 // Fills the three sets with one value each per category and shows the first page.
-void fillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList& labels,
+void FillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList& labels,
               const std::vector<KindCounts>& counts) {
     qreal highest = 0;
     for (QBarSet* set : sets)
@@ -100,14 +100,14 @@ void fillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList&
         sets[2]->append(c.accepted);
         highest = std::max<qreal>({highest, qreal(c.deleted), qreal(c.marked), qreal(c.accepted)});
     }
-    QBarCategoryAxis* axis = categoryAxis(view);
+    QBarCategoryAxis* axis = CategoryAxis(view);
     axis->clear();
     axis->append(labels);
     // Whole-number ticks: a step of 1, 2 or 5 times a power of ten, about five steps high.
     qreal step = 1;
     while (highest / step > 5)
         step *= (QString::number(step).startsWith(u'2') ? 2.5 : 2);
-    QValueAxis* values = valueAxis(view);
+    QValueAxis* values = ValueAxis(view);
     values->setTickType(QValueAxis::TicksDynamic);
     values->setTickAnchor(0);
     values->setTickInterval(step);
@@ -115,8 +115,8 @@ void fillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList&
 }
 
 // Shows the groups [first, first + size) of a bar chart's categories.
-void showGroups(QChartView* view, int first, int size) {
-    QBarCategoryAxis* axis = categoryAxis(view);
+void ShowGroups(QChartView* view, int first, int size) {
+    QBarCategoryAxis* axis = CategoryAxis(view);
     const QStringList all = axis->categories();
     if (all.isEmpty())
         return;
@@ -124,8 +124,8 @@ void showGroups(QChartView* view, int first, int size) {
     axis->setRange(all[first], all[last]);
 }
 
-QStringList visibleGroups(QChartView* view) {
-    QBarCategoryAxis* axis = categoryAxis(view);
+QStringList VisibleGroups(QChartView* view) {
+    QBarCategoryAxis* axis = CategoryAxis(view);
     const QStringList all = axis->categories();
     const qsizetype from = all.indexOf(axis->min());
     const qsizetype to = all.indexOf(axis->max());
@@ -135,8 +135,8 @@ QStringList visibleGroups(QChartView* view) {
 }
 
 // Builds a grid of the window's own: plain text, rows selected whole, nothing typed in.
-TExtStringGrid* makeSenderGrid(QWidget* parent, const char* name) {
-    auto* grid = named(new TExtStringGrid(parent), name);
+TExtStringGrid* MakeSenderGrid(QWidget* parent, const char* name) {
+    auto* grid = Named(new TExtStringGrid(parent), name);
     ExtGridData& data = grid->Data();
     data.EnableHTML = false; // addresses come from messages
     data.SetColCount(3);
@@ -202,11 +202,11 @@ void TFEstati::BuildWindow() {
     resize(860, 600);
     auto* layout = new QVBoxLayout(this);
 
-    SpeedBar1 = named(new QWidget(this), "SpeedBar1");
+    SpeedBar1 = Named(new QWidget(this), "SpeedBar1");
     auto* bar = new QHBoxLayout(SpeedBar1);
     bar->setContentsMargins(0, 0, 0, 0);
     const auto speedItem = [this, bar](const char* name, QStyle::StandardPixmap icon) {
-        auto* item = named(new QToolButton(SpeedBar1), name);
+        auto* item = Named(new QToolButton(SpeedBar1), name);
         item->setIcon(style()->standardIcon(icon));
         item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         item->setAutoRaise(true);
@@ -218,14 +218,14 @@ void TFEstati::BuildWindow() {
     SpeedItem4 = speedItem("SpeedItem4", QStyle::SP_DialogHelpButton);
     SpeedItem3 = speedItem("SpeedItem3", QStyle::SP_DialogCloseButton);
     bar->addStretch(1);
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     static const char* const kPrintItems[] = {"PrintPeriodChart",    "PrintMonthChart",
                                               "PrintGeneralChart",   "PrintAcceptedSenders",
                                               "PrintDeletedSenders", "PrintLogFile"};
     for (int i = 0; i < int(PrintItems.size()); ++i) {
         if (i == 3)
             PopupMenu1->addSeparator();
-        PrintItems[size_t(i)] = named(PopupMenu1->addAction(QString()), kPrintItems[i]);
+        PrintItems[size_t(i)] = Named(PopupMenu1->addAction(QString()), kPrintItems[i]);
         connect(PrintItems[size_t(i)], &QAction::triggered, this, [this, i] { PrintItemClick(i); });
     }
     PopupMenu1->setToolTipsVisible(true);
@@ -236,7 +236,7 @@ void TFEstati::BuildWindow() {
     connect(SpeedItem3, &QToolButton::clicked, this, &TFEstati::Sair1Click);
     layout->addWidget(SpeedBar1);
 
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->addTab(Tabpordia = BuildPeriodPage(), QString());
     PageControl1->addTab(TabMes = BuildMonthPage(), QString());
     PageControl1->addTab(TabGeral = BuildPiePage(), QString());
@@ -256,17 +256,17 @@ void TFEstati::BuildWindow() {
     }
     layout->addLayout(status);
     // Below the counters: what the user just taught from a sender table.
-    StatusNote = named(new QLabel(this), "StatusNote");
+    StatusNote = Named(new QLabel(this), "StatusNote");
     StatusNote->setTextFormat(Qt::PlainText); // it quotes an address from a message
     layout->addWidget(StatusNote);
 
     // The sender tables' menus: the black-list, favourite and domain items.
     AdicionanaminhaListaNegra1 =
-        named(PopupMenu2->addAction(QString()), "AdicionanaminhaListaNegra1");
-    AdicionanosFavoritos1 = named(PopupMenu2->addAction(QString()), "AdicionanosFavoritos1");
-    Aquempertenceodomnio2 = named(PopupMenu2->addAction(QString()), "Aquempertenceodomnio2");
-    MenuItem2 = named(PopupMenu3->addAction(QString()), "MenuItem2");
-    Aquempertenceodomnio1 = named(PopupMenu3->addAction(QString()), "Aquempertenceodomnio1");
+        Named(PopupMenu2->addAction(QString()), "AdicionanaminhaListaNegra1");
+    AdicionanosFavoritos1 = Named(PopupMenu2->addAction(QString()), "AdicionanosFavoritos1");
+    Aquempertenceodomnio2 = Named(PopupMenu2->addAction(QString()), "Aquempertenceodomnio2");
+    MenuItem2 = Named(PopupMenu3->addAction(QString()), "MenuItem2");
+    Aquempertenceodomnio1 = Named(PopupMenu3->addAction(QString()), "Aquempertenceodomnio1");
     connect(AdicionanaminhaListaNegra1, &QAction::triggered, this,
             &TFEstati::AdicionanaminhaListaNegra1Click);
     connect(AdicionanosFavoritos1, &QAction::triggered, this,
@@ -285,27 +285,27 @@ void TFEstati::BuildWindow() {
 }
 
 QWidget* TFEstati::BuildPeriodPage() {
-    auto* page = named(new QWidget, "Tabpordia");
+    auto* page = Named(new QWidget, "Tabpordia");
     auto* layout = new QVBoxLayout(page);
     auto* controls = new QHBoxLayout;
-    LDTDe = named(new QLabel(page), "LDTDe");
-    DTDe = named(new QDateEdit(page), "DTDe");
-    LDTAte = named(new QLabel(page), "LDTAte");
-    DTAte = named(new QDateEdit(page), "DTAte");
+    LDTDe = Named(new QLabel(page), "LDTDe");
+    DTDe = Named(new QDateEdit(page), "DTDe");
+    LDTAte = Named(new QLabel(page), "LDTAte");
+    DTAte = Named(new QDateEdit(page), "DTAte");
     for (QDateEdit* edit : {DTDe, DTAte}) {
         edit->setDisplayFormat(kDateFormat);
         edit->setCalendarPopup(true);
     }
-    SpeedButton1 = named(new QPushButton(QStringLiteral("<"), page), "SpeedButton1");
-    SpeedButton2 = named(new QPushButton(QStringLiteral(">"), page), "SpeedButton2");
-    BImp01 = named(new QPushButton(page), "BImp01");
+    SpeedButton1 = Named(new QPushButton(QStringLiteral("<"), page), "SpeedButton1");
+    SpeedButton2 = Named(new QPushButton(QStringLiteral(">"), page), "SpeedButton2");
+    BImp01 = Named(new QPushButton(page), "BImp01");
     for (QWidget* w : std::initializer_list<QWidget*>{LDTDe, DTDe, LDTAte, DTAte})
         controls->addWidget(w);
     controls->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, BImp01})
         controls->addWidget(w);
     layout->addLayout(controls);
-    Chart1 = makeBarChart(page, "Chart1", {&Series1, &Series2, &Series3},
+    Chart1 = MakeBarChart(page, "Chart1", {&Series1, &Series2, &Series3},
                           {"Series1", "Series2", "Series3"});
     layout->addWidget(Chart1, 1);
     // Only a change of the end date draws the period anew.
@@ -317,17 +317,17 @@ QWidget* TFEstati::BuildPeriodPage() {
 }
 
 QWidget* TFEstati::BuildMonthPage() {
-    auto* page = named(new QWidget, "TabMes");
+    auto* page = Named(new QWidget, "TabMes");
     auto* layout = new QVBoxLayout(page);
     auto* controls = new QHBoxLayout;
-    SBChartmes = named(new QPushButton(QStringLiteral("<"), page), "SBChartmes");
-    SBmesavan = named(new QPushButton(QStringLiteral(">"), page), "SBmesavan");
-    BImpmes = named(new QPushButton(page), "BImpmes");
+    SBChartmes = Named(new QPushButton(QStringLiteral("<"), page), "SBChartmes");
+    SBmesavan = Named(new QPushButton(QStringLiteral(">"), page), "SBmesavan");
+    BImpmes = Named(new QPushButton(page), "BImpmes");
     controls->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{SBChartmes, SBmesavan, BImpmes})
         controls->addWidget(w);
     layout->addLayout(controls);
-    Chartmes = makeBarChart(page, "Chartmes", {&Series4, &Series5, &Series6},
+    Chartmes = MakeBarChart(page, "Chartmes", {&Series4, &Series5, &Series6},
                             {"Series4", "Series5", "Series6"});
     layout->addWidget(Chartmes, 1);
     connect(SBChartmes, &QPushButton::clicked, this, &TFEstati::SBChartmesClick);
@@ -337,18 +337,18 @@ QWidget* TFEstati::BuildMonthPage() {
 }
 
 QWidget* TFEstati::BuildPiePage() {
-    auto* page = named(new QWidget, "TabGeral");
+    auto* page = Named(new QWidget, "TabGeral");
     auto* layout = new QVBoxLayout(page);
     auto* controls = new QHBoxLayout;
-    BImptorta = named(new QPushButton(page), "BImptorta");
+    BImptorta = Named(new QPushButton(page), "BImptorta");
     controls->addStretch(1);
     controls->addWidget(BImptorta);
     layout->addLayout(controls);
     auto* chart = new QChart;
-    Series7 = named(new QPieSeries(chart), "Series7");
+    Series7 = Named(new QPieSeries(chart), "Series7");
     chart->addSeries(Series7);
     chart->legend()->setAlignment(Qt::AlignRight);
-    Charttorta = named(new QChartView(chart, page), "Charttorta");
+    Charttorta = Named(new QChartView(chart, page), "Charttorta");
     Charttorta->setRenderHint(QPainter::Antialiasing);
     Charttorta->setMinimumSize(480, 300);
     layout->addWidget(Charttorta, 1);
@@ -359,17 +359,17 @@ QWidget* TFEstati::BuildPiePage() {
 QWidget* TFEstati::BuildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    grid = makeSenderGrid(page, name);
+    grid = MakeSenderGrid(page, name);
     grid->viewport()->installEventFilter(this);
     layout->addWidget(grid, 1);
-    menu = named(new QMenu(this), grid == SGDom ? "PopupMenu2" : "PopupMenu3");
+    menu = Named(new QMenu(this), grid == SGDom ? "PopupMenu2" : "PopupMenu3");
     return page;
 }
 
 QWidget* TFEstati::BuildLogPage() {
-    auto* page = named(new QWidget, "TabArq");
+    auto* page = Named(new QWidget, "TabArq");
     auto* layout = new QVBoxLayout(page);
-    SGArq = named(new QTableView(page), "SGArq");
+    SGArq = Named(new QTableView(page), "SGArq");
     SGArqModel = new LogTableModel(SGArq);
     SGArq->setModel(SGArqModel);
     SGArq->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -391,45 +391,45 @@ QWidget* TFEstati::BuildLogPage() {
 
 void TFEstati::ApplyStatisticsTexts() {
     const Language l = m_language;
-    setWindowTitle(pick(l, u"Qor 5.0 - Estatísticas", u"Qor 5.0 - Charts"));
+    setWindowTitle(Pick(l, u"Qor 5.0 - Estatísticas", u"Qor 5.0 - Charts"));
     const QStringList pages =
-        pick(l,
+        Pick(l,
              QStringList{u"No período"_qs, u"No mês"_qs, u"Geral"_qs, u"Aceitos total"_qs,
                          u"Excluídos total"_qs, u"Arquivo"_qs},
              QStringList{u"Range date"_qs, u"In Month"_qs, u"General"_qs, u"Total Ok"_qs,
                          u"Total deleted"_qs, u"File"_qs});
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->setTabText(i, pages.value(i));
-    const QStringList seriesTitles = StatisticsTexts::seriesTitles(l);
+    const QStringList seriesTitles = StatisticsTexts::SeriesTitles(l);
     for (auto sets : {std::array{Series1, Series2, Series3}, std::array{Series4, Series5, Series6}})
         for (size_t i = 0; i < sets.size(); ++i)
             sets[i]->setLabel(seriesTitles[qsizetype(i)]);
     Chart1->chart()->setTitle(
-        pick(l, u"Quantidades de mensagens no período", u"Messages in date range"));
+        Pick(l, u"Quantidades de mensagens no período", u"Messages in date range"));
     Chartmes->chart()->setTitle(
-        pick(l, u"Quantidades de mensagens no mês", u"Total Messages of the month"));
-    Charttorta->chart()->setTitle(pick(l, u"Total Geral", u"General Total"));
+        Pick(l, u"Quantidades de mensagens no mês", u"Total Messages of the month"));
+    Charttorta->chart()->setTitle(Pick(l, u"Total Geral", u"General Total"));
     // The counts on the axes are written as the language writes numbers.
     for (QChartView* view : {Chart1, Chartmes, Charttorta}) {
         view->chart()->setLocalizeNumbers(true);
         view->chart()->setLocale(NumberLocale(l));
     }
-    LDTDe->setText(pick(l, u"Data inicial", u"Start date"));
-    LDTAte->setText(pick(l, u"Data final", u"End date"));
-    BImp01->setText(pick(l, u"Imprimir", u"&Print"));
-    BImpmes->setText(pick(l, u"&Imprimir", u"&Print"));
-    BImptorta->setText(pick(l, u"&Imprimir", u"&Print"));
+    LDTDe->setText(Pick(l, u"Data inicial", u"Start date"));
+    LDTAte->setText(Pick(l, u"Data final", u"End date"));
+    BImp01->setText(Pick(l, u"Imprimir", u"&Print"));
+    BImpmes->setText(Pick(l, u"&Imprimir", u"&Print"));
+    BImptorta->setText(Pick(l, u"&Imprimir", u"&Print"));
     for (QPushButton* previous : {SpeedButton1, SBChartmes})
-        previous->setToolTip(pick(l, u"Página anterior", u"Previous page"));
+        previous->setToolTip(Pick(l, u"Página anterior", u"Previous page"));
     for (QPushButton* next : {SpeedButton2, SBmesavan})
-        next->setToolTip(pick(l, u"Próxima página", u"Next page"));
-    SpeedItem2->setText(pick(l, u"Imprimir", u"Print chart"));
-    SpeedItem1->setText(pick(l, u"Manutenção", u"Maintenance"));
+        next->setToolTip(Pick(l, u"Próxima página", u"Next page"));
+    SpeedItem2->setText(Pick(l, u"Imprimir", u"Print chart"));
+    SpeedItem1->setText(Pick(l, u"Manutenção", u"Maintenance"));
     SpeedItem1->setToolTip(
-        pick(l, u"Manutenção do arquivo de estatística", u"Chart file maintenance"));
-    SpeedItem4->setText(pick(l, u"Ajuda", u"Help"));
-    SpeedItem3->setText(pick(l, u"Sair", u"Exit"));
-    const QStringList printItems = pick(
+        Pick(l, u"Manutenção do arquivo de estatística", u"Chart file maintenance"));
+    SpeedItem4->setText(Pick(l, u"Ajuda", u"Help"));
+    SpeedItem3->setText(Pick(l, u"Sair", u"Exit"));
+    const QStringList printItems = Pick(
         l,
         QStringList{u"&Gráfico no período"_qs, u"Gráfico no &Mês"_qs, u"&Gráfico G&eral"_qs,
                     u"Emails &aceitos"_qs, u"Emails &excluídos"_qs, u"Ar&quivo de estatística"_qs},
@@ -438,34 +438,34 @@ void TFEstati::ApplyStatisticsTexts() {
     for (size_t i = 0; i < PrintItems.size(); ++i)
         PrintItems[i]->setText(printItems[qsizetype(i)]);
     for (QAction* item : {AdicionanaminhaListaNegra1, MenuItem2})
-        item->setText(pick(l, u"Adiciona na minha &Lista Negra", u"Add to my &Black List"));
-    AdicionanosFavoritos1->setText(pick(l, u"Adiciona nos &Favoritos", u"Add to &Favorites"));
+        item->setText(Pick(l, u"Adiciona na minha &Lista Negra", u"Add to my &Black List"));
+    AdicionanosFavoritos1->setText(Pick(l, u"Adiciona nos &Favoritos", u"Add to &Favorites"));
     for (QAction* item : {Aquempertenceodomnio1, Aquempertenceodomnio2})
-        item->setText(pick(l, u"A quem pertence o &domínio", u"&Whois"));
+        item->setText(Pick(l, u"A quem pertence o &domínio", u"&Whois"));
     // What this version cannot do yet says so where it would be.
-    const QString notice = StatisticsTexts::notAvailable(l);
+    const QString notice = StatisticsTexts::NotAvailable(l);
     for (QAction* item : {Aquempertenceodomnio1, Aquempertenceodomnio2, PrintItems[3],
                           PrintItems[4], PrintItems[5]})
         item->setToolTip(item->isEnabled() ? QString()
                                            : QString(item->text()).remove(u'&') +
                                                  QStringLiteral(" (") + notice + u')');
     SGEmail->Data().SelectionColor = TColor(0x808080); // grey: these senders are gone
-    SGDom->Data().ColumnHeaders = StatisticsTexts::acceptedHeaders(l);
-    SGEmail->Data().ColumnHeaders = StatisticsTexts::deletedHeaders(l);
+    SGDom->Data().ColumnHeaders = StatisticsTexts::AcceptedHeaders(l);
+    SGEmail->Data().ColumnHeaders = StatisticsTexts::DeletedHeaders(l);
     for (TExtStringGrid* grid : {SGDom, SGEmail})
         grid->Data().ApplyColumnHeaders();
-    SGArqModel->setTitles(StatisticsTexts::logHeaders(l));
+    SGArqModel->setTitles(StatisticsTexts::LogHeaders(l));
 }
 
 void TFEstati::SetStatusTexts() {
     const Language l = m_language;
-    StatusBar1[0]->setText(pick(l, u"Mensagens Processadas: ", u"Total messages: ") +
+    StatusBar1[0]->setText(Pick(l, u"Mensagens Processadas: ", u"Total messages: ") +
                            FormatCount(l, m_stats.total()));
-    StatusBar1[1]->setText(pick(l, u"Excluídas: ", u"Deleted: ") +
+    StatusBar1[1]->setText(Pick(l, u"Excluídas: ", u"Deleted: ") +
                            FormatCount(l, m_stats.deletedTotal));
-    StatusBar1[2]->setText(pick(l, u"Marcadas: ", u"Filtered: ") +
+    StatusBar1[2]->setText(Pick(l, u"Marcadas: ", u"Filtered: ") +
                            FormatCount(l, m_stats.markedTotal));
-    StatusBar1[3]->setText(pick(l, u"Aceitas: ", u"Ok(no marks): ") +
+    StatusBar1[3]->setText(Pick(l, u"Aceitas: ", u"Ok(no marks): ") +
                            FormatCount(l, m_stats.acceptedTotal));
 }
 
@@ -473,11 +473,11 @@ void TFEstati::SetStatusTexts() {
 
 void TFEstati::BuildStatistics() {
     const FilterLog& log = m_main.State().Log;
-    m_stats = ComputeLogStatistics(log, Clock::today());
+    m_stats = ComputeLogStatistics(log, Clock::Today());
     SGArqModel->setRecords(&log, m_stats.records);
     // Without a record in the window the period is today alone.
-    const QDate first = m_stats.firstDate.isValid() ? m_stats.firstDate : Clock::today();
-    const QDate last = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::today();
+    const QDate first = m_stats.firstDate.isValid() ? m_stats.firstDate : Clock::Today();
+    const QDate last = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::Today();
     {
         const QSignalBlocker block(DTAte);
         DTDe->setDate(first);
@@ -508,27 +508,27 @@ void TFEstati::BuildPeriodChart() {
         counts.push_back(m_stats.days[size_t(d)]);
     }
     m_periodLabels = labels;
-    fillBars(Chart1, {Series1, Series2, Series3}, labels, counts);
+    FillBars(Chart1, {Series1, Series2, Series3}, labels, counts);
     ShowPeriodPage(0);
 }
 
 void TFEstati::BuildMonthChart() {
     std::vector<KindCounts> counts(m_stats.months.begin() + 1, m_stats.months.end());
-    fillBars(Chartmes, {Series4, Series5, Series6}, StatisticsTexts::monthNames(m_language),
+    FillBars(Chartmes, {Series4, Series5, Series6}, StatisticsTexts::MonthNames(m_language),
              counts);
     // The chart opens on the months that end with the latest record's.
-    const QDate latest = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::today();
+    const QDate latest = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::Today();
     ShowMonthPage(std::max(0, latest.month() - kMonthPageSize));
 }
 
 void TFEstati::BuildPieChart() {
     Series7->clear();
-    const QStringList labels = StatisticsTexts::pieLabels(m_language);
+    const QStringList labels = StatisticsTexts::PieLabels(m_language);
     const qint64 values[] = {m_stats.deletedTotal, m_stats.markedTotal, m_stats.acceptedTotal};
     const qint64 total = m_stats.total();
     for (int i = 0; i < 3; ++i) {
         QPieSlice* slice =
-            Series7->append(StatisticsTexts::pieSliceLabel(m_language, labels[i], values[i], total),
+            Series7->append(StatisticsTexts::PieSliceLabel(m_language, labels[i], values[i], total),
                             qreal(values[i]));
         slice->setLabelVisible(values[i] > 0);
     }
@@ -560,11 +560,11 @@ void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTo
 }
 
 void TFEstati::BuildAcceptedSendersGrid() {
-    BuildSendersGrid(SGDom, m_stats.acceptedSenders, StatisticsTexts::acceptedTitles(m_language));
+    BuildSendersGrid(SGDom, m_stats.acceptedSenders, StatisticsTexts::AcceptedTitles(m_language));
 }
 
 void TFEstati::BuildDeletedSendersGrid() {
-    BuildSendersGrid(SGEmail, m_stats.deletedSenders, StatisticsTexts::deletedTitles(m_language));
+    BuildSendersGrid(SGEmail, m_stats.deletedSenders, StatisticsTexts::DeletedTitles(m_language));
 }
 
 // --- paging ------------------------------------------------------------------------------------
@@ -573,24 +573,24 @@ void TFEstati::ShowPeriodPage(int page) {
     const int groups = int(m_periodLabels.size());
     const int pages = std::max(1, (groups + kPeriodPageSize - 1) / kPeriodPageSize);
     m_periodPage = std::clamp(page, 0, pages - 1);
-    showGroups(Chart1, m_periodPage * kPeriodPageSize, kPeriodPageSize);
+    ShowGroups(Chart1, m_periodPage * kPeriodPageSize, kPeriodPageSize);
     SpeedButton1->setEnabled(m_periodPage > 0);
     SpeedButton2->setEnabled(m_periodPage + 1 < pages);
 }
 
 void TFEstati::ShowMonthPage(int firstMonth) {
     m_firstMonth = std::clamp(firstMonth, 0, 11);
-    showGroups(Chartmes, m_firstMonth, kMonthPageSize);
+    ShowGroups(Chartmes, m_firstMonth, kMonthPageSize);
     SBChartmes->setEnabled(m_firstMonth > 0);
     SBmesavan->setEnabled(m_firstMonth + kMonthPageSize < 12);
 }
 
 QStringList TFEstati::VisiblePeriodLabels() const {
-    return m_periodLabels.isEmpty() ? QStringList() : visibleGroups(Chart1);
+    return m_periodLabels.isEmpty() ? QStringList() : VisibleGroups(Chart1);
 }
 
 QStringList TFEstati::VisibleMonthLabels() const {
-    return visibleGroups(Chartmes);
+    return VisibleGroups(Chartmes);
 }
 
 void TFEstati::SpeedButton1Click() {
@@ -644,13 +644,13 @@ bool TFEstati::PrintChart(QChartView* chart, QPrinter& printer, QString* error) 
 void TFEstati::PrintChartWithDialog(QChartView* chart) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(StatisticsTexts::printDocumentName(chart->chart()->title()));
+    printer.setDocName(StatisticsTexts::PrintDocumentName(chart->chart()->title()));
     QPrintDialog dialog(&printer, this);
-    if (prompter().exec(dialog) != QDialog::Accepted)
+    if (CurrentPrompter().exec(dialog) != QDialog::Accepted)
         return;
     QString where;
     if (!PrintChart(chart, printer, &where))
-        prompter().error(windowTitle(), StatisticsTexts::printFailed(m_language, where));
+        CurrentPrompter().error(windowTitle(), StatisticsTexts::PrintFailed(m_language, where));
 }
 
 void TFEstati::BImp01Click() {
@@ -678,9 +678,9 @@ void TFEstati::PrintItemClick(int item) {
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(
-        StatisticsTexts::printDocumentName(PageControl1->tabText(item).remove(u'&')));
+        StatisticsTexts::PrintDocumentName(PageControl1->tabText(item).remove(u'&')));
     QPrintDialog dialog(&printer, this);
-    if (prompter().exec(dialog) != QDialog::Accepted)
+    if (CurrentPrompter().exec(dialog) != QDialog::Accepted)
         return;
     try {
         if (item == 5) {
@@ -691,7 +691,7 @@ void TFEstati::PrintItemClick(int item) {
             StatisticsHooks::PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
         }
     } catch (const EExtGridError& e) {
-        prompter().error(windowTitle(), e.Message());
+        CurrentPrompter().error(windowTitle(), e.Message());
     }
 }
 
@@ -699,7 +699,7 @@ void TFEstati::PrintItemClick(int item) {
 
 void TFEstati::SpeedItem1Click() {
     TFConfLog window(*this, m_main);
-    prompter().exec(window);
+    CurrentPrompter().exec(window);
 }
 
 void TFEstati::SpeedItem4Click() {
@@ -753,24 +753,24 @@ void TFEstati::AddToMyList(const QString& address) {
     // The black-list page shows the user's list from now on, as it does after every addition.
     m_main.RBMinha->setChecked(true);
     const ListEdit edit = AddBlackListEntry(m_main.State(), BlackListKind::Mine, address);
-    ShowNote([=](Language l) { return TeachingTexts::myList(l, address, edit.changed); });
+    ShowNote([=](Language l) { return TeachingTexts::MyList(l, address, edit.changed); });
     if (!edit.changed)
         return;
     m_main.ShowBlackList();
     if (!edit.saved.ok)
-        prompter().error(windowTitle(), edit.saved.message);
+        CurrentPrompter().error(windowTitle(), edit.saved.message);
 }
 
 void TFEstati::AddToFavourites(const QString& address) {
     if (address.isEmpty())
         return;
     const ListEdit edit = AddFavourite(m_main.State(), StoredWord::FavouriteSenderPrefix, address);
-    ShowNote([=](Language l) { return TeachingTexts::favourites(l, address, edit.changed); });
+    ShowNote([=](Language l) { return TeachingTexts::Favourites(l, address, edit.changed); });
     if (!edit.changed)
         return;
     m_main.LBFavoritos->addItem(m_main.State().Favourites.at(edit.index));
     if (!edit.saved.ok)
-        prompter().error(windowTitle(), edit.saved.message);
+        CurrentPrompter().error(windowTitle(), edit.saved.message);
 }
 
 void TFEstati::ShowNote(const std::function<QString(Language)>& note) {

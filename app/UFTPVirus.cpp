@@ -20,7 +20,7 @@
 
 namespace {
 
-template <typename T> T* named(T* object, const char* name) {
+template <typename T> T* Named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
 }
@@ -43,21 +43,21 @@ TFFTPVirus::~TFFTPVirus() = default;
 void TFFTPVirus::buildWindow() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MakeGradientCaption(this));
-    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
-    Label1 = named(new QLabel(GroupBox1), "Label1");
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
+    Label1 = Named(new QLabel(GroupBox1), "Label1");
     (new QVBoxLayout(GroupBox1))->addWidget(Label1);
     layout->addWidget(GroupBox1);
-    PB = named(new QProgressBar(this), "PB");
+    PB = Named(new QProgressBar(this), "PB");
     PB->setRange(0, 100);
     PB->setValue(0);
     layout->addWidget(PB);
     auto* buttons = new QHBoxLayout;
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
+    Button1 = Named(new QPushButton(this), "Button1");
+    Button2 = Named(new QPushButton(this), "Button2");
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
-    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
     connect(Button1, &QPushButton::clicked, this, &TFFTPVirus::Button1Click);
@@ -66,17 +66,17 @@ void TFFTPVirus::buildWindow() {
 
 void TFFTPVirus::FormShow() {
     const Language l = m_state.LanguageFlag;
-    const QString caption = pick(l, u"Download do filtro para identificação de Vírus",
+    const QString caption = Pick(l, u"Download do filtro para identificação de Vírus",
                                  u"Filter download (Virus identification)");
     setWindowTitle(caption);
     findChild<QLabel*>(QStringLiteral("RxGradientCaption1"))->setText(caption);
-    GroupBox1->setTitle(pick(l, u"Atualização", u"Update"));
-    Label1->setText(pick(l,
+    GroupBox1->setTitle(Pick(l, u"Atualização", u"Update"));
+    Label1->setText(Pick(l,
                          u"Este programa faz o download do arquivo\nde atualização dos filtros "
                          u"para verificação\nde vírus nas mensagens.",
                          u"This program update your Virus\nfilter using our site."));
-    Button1->setText(pick(l, u"&Atualizar", u"&Get"));
-    Button2->setText(pick(l, u"&Cancelar", u"&Cancel"));
+    Button1->setText(Pick(l, u"&Atualizar", u"&Get"));
+    Button2->setText(Pick(l, u"&Cancelar", u"&Cancel"));
 }
 
 QString TFFTPVirus::StatusText() const {
@@ -92,16 +92,16 @@ void TFFTPVirus::Button1Click() {
         return;
     const Language l = m_state.LanguageFlag;
     Button1->setEnabled(false);
-    SetStatus(pick(l, u"Download do arquivo de atualização do filtro. Aguarde...",
+    SetStatus(Pick(l, u"Download do arquivo de atualização do filtro. Aguarde...",
                    u"Filter downloading. Wait..."));
     PB->setValue(0);
     const FtpSettings settings = FtpSettings::read(m_appDir + QStringLiteral("Conf/Sistema.ini"));
-    m_transfer.download(settings, settings.virusFile, AppPaths::dataPath(kVirusUpdateFile));
+    m_transfer.download(settings, settings.virusFile, AppPaths::DataPath(kVirusUpdateFile));
 }
 
 void TFFTPVirus::SimpleFTP1Work(qint64 done, qint64 total) {
     const Language l = m_state.LanguageFlag;
-    SetStatus(pick(l, u"Download do arquivo de atualização do filtro", u"Filter downloading"));
+    SetStatus(Pick(l, u"Download do arquivo de atualização do filtro", u"Filter downloading"));
     // Without an announced size the bar runs without an end rather than guessing one.
     if (total > 0) {
         PB->setRange(0, 100);
@@ -122,36 +122,37 @@ void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailu
         Button1->setEnabled(true);
         const QString cause = FtpFailureText(failure, l);
         if (outcome == FtpTransfer::Outcome::ConnectionFailed) {
-            SetStatus(pick(l, u"Falha na conexão", u"Connection failed") + QStringLiteral(": ") +
+            SetStatus(Pick(l, u"Falha na conexão", u"Connection failed") + QStringLiteral(": ") +
                       cause);
-            prompter().warning(windowTitle(), pick(l, u"Falha na conexão", u"Connection failed"));
+            CurrentPrompter().warning(windowTitle(),
+                                      Pick(l, u"Falha na conexão", u"Connection failed"));
         } else {
             SetStatus(QStringLiteral("Download failure: ") + cause);
         }
         return;
     }
-    SetStatus(pick(l, u"Terminado", u"Finished"));
-    QFile file(AppPaths::dataPath(kVirusUpdateFile));
+    SetStatus(Pick(l, u"Terminado", u"Finished"));
+    QFile file(AppPaths::DataPath(kVirusUpdateFile));
     if (!file.open(QIODevice::ReadOnly)) {
-        prompter().warning(windowTitle(), pick(l, u"Arquivo de atualização não encontrado",
-                                               u"File not found (Filters)"));
+        CurrentPrompter().warning(windowTitle(), Pick(l, u"Arquivo de atualização não encontrado",
+                                                      u"File not found (Filters)"));
         Button1->setEnabled(true);
         return;
     }
     const VirusUpdateMerge merge =
-        MergeVirusFilterUpdate(m_state.AdvFiltros, Cp1252::decode(file.readAll()), l);
+        MergeVirusFilterUpdate(m_state.AdvFiltros, Cp1252::Decode(file.readAll()), l);
     if (merge.result != VirusUpdateMerge::Result::Merged) {
         // Nothing was merged; the window stays for another try or a cancel.
         const QString refused = VirusUpdateRefusedText(merge, l);
         SetStatus(refused);
-        prompter().warning(windowTitle(), refused);
+        CurrentPrompter().warning(windowTitle(), refused);
         Button1->setEnabled(true);
         return;
     }
     if (merge.added > 0) {
         QString saveError;
-        if (!SaveFilterRules(m_state.AdvFiltros, AppPaths::dataPath(kFilterRulesFile), &saveError))
-            prompter().warning(windowTitle(), saveError);
+        if (!SaveFilterRules(m_state.AdvFiltros, AppPaths::DataPath(kFilterRulesFile), &saveError))
+            CurrentPrompter().warning(windowTitle(), saveError);
         if (m_rulesChanged)
             m_rulesChanged();
     }
@@ -171,5 +172,5 @@ void TFFTPVirus::done(int result) {
 void ShowVirusFilterUpdate(MainState& state, const QString& appDir,
                            const std::function<void()>& rulesChanged, QWidget* parent) {
     TFFTPVirus window(state, appDir, rulesChanged, parent);
-    prompter().exec(window);
+    CurrentPrompter().exec(window);
 }

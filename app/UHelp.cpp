@@ -45,7 +45,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 TFHelp::TFHelp(Language language, QWidget* parent) : QDialog(parent), m_language(language) {
     const Language l = language;
     setObjectName(QStringLiteral("TFHelp"));
-    setWindowTitle(pick(l, "Ajuda do Qor", "Qor Help"));
+    setWindowTitle(Pick(l, "Ajuda do Qor", "Qor Help"));
 
     auto* layout = new QVBoxLayout(this);
     Browser = new HelpBrowser(this);
@@ -53,12 +53,12 @@ TFHelp::TFHelp(Language language, QWidget* parent) : QDialog(parent), m_language
     layout->addWidget(Browser, 1);
 
     auto* buttons = new QHBoxLayout;
-    BIndex = new QPushButton(pick(l, "Í&ndice", "&Contents"), this);
+    BIndex = new QPushButton(Pick(l, "Í&ndice", "&Contents"), this);
     BIndex->setObjectName(QStringLiteral("BIndex"));
-    BBack = new QPushButton(pick(l, "&Voltar", "&Back"), this);
+    BBack = new QPushButton(Pick(l, "&Voltar", "&Back"), this);
     BBack->setObjectName(QStringLiteral("BBack"));
     BBack->setEnabled(false);
-    BClose = new QPushButton(pick(l, "&Fechar", "&Close"), this);
+    BClose = new QPushButton(Pick(l, "&Fechar", "&Close"), this);
     BClose->setObjectName(QStringLiteral("BClose"));
     buttons->addWidget(BIndex);
     buttons->addWidget(BBack);
@@ -86,11 +86,11 @@ QString TFHelp::pagePath(const QString& topic, Language language) {
     static const QRegularExpression plainName(QStringLiteral("^[a-z0-9_]{1,64}$"));
     if (!plainName.match(topic).hasMatch())
         return {};
-    return AppPaths::helpDir() + pick(language, "pt/", "en/") + topic + QStringLiteral(".html");
+    return AppPaths::HelpDir() + Pick(language, "pt/", "en/") + topic + QStringLiteral(".html");
 }
 
 bool TFHelp::isInsideHelpFolder(const QString& path) {
-    const QString folder = QFileInfo(AppPaths::helpDir()).canonicalFilePath();
+    const QString folder = QFileInfo(AppPaths::HelpDir()).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
     return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/') &&
            QFileInfo(file).isFile();
@@ -100,7 +100,7 @@ bool TFHelp::openTopic(const QString& topic) {
     const QString path = pagePath(topic, m_language);
     if (path.isEmpty() || !isInsideHelpFolder(path)) {
         Browser->setHtml(QStringLiteral("<p>%1</p>")
-                             .arg(pick(m_language, "Esta página de ajuda não foi encontrada.",
+                             .arg(Pick(m_language, "Esta página de ajuda não foi encontrada.",
                                        "This help page was not found.")));
         return false;
     }
@@ -111,14 +111,14 @@ bool TFHelp::openTopic(const QString& topic) {
 void TFHelp::showTopic(const QString& topic, Language language, QWidget* parent) {
     TFHelp window(language, parent);
     window.openTopic(topic);
-    prompter().exec(window);
+    CurrentPrompter().exec(window);
 }
 
 void TFHelp::linkClicked(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http" || scheme == u"https") {
         if (url.isValid() && !url.host().isEmpty())
-            DesktopOpener::open(url, m_language);
+            DesktopOpener::Open(url, m_language);
         return;
     }
     if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {

@@ -22,37 +22,37 @@
 
 namespace {
 
-QLabel* namedLabel(QWidget* parent, const char* name) {
+QLabel* NamedLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
-QLineEdit* namedEdit(QWidget* parent, const char* name) {
+QLineEdit* NamedEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
 }
 
-bool isDataRow(const ExtGridData& accounts, int row) {
+bool IsDataRow(const ExtGridData& accounts, int row) {
     return row >= 1 && row < accounts.RowCount();
 }
 
 // A row holds no account yet when it has neither a name nor an origin.
-bool isFreeRow(const ExtGridData& accounts, int row) {
+bool IsFreeRow(const ExtGridData& accounts, int row) {
     return accounts.CellIsEmpty(AccountRow::Name, row) &&
            accounts.CellIsEmpty(AccountRow::Origin, row);
 }
 
 // The row an alteration works on: the selected one, else row 1 (never the title row).
-int alterRow(const MainState& state, int row) {
-    return isDataRow(state.AdvContas, row) ? row : 1;
+int AlterRow(const MainState& state, int row) {
+    return IsDataRow(state.AdvContas, row) ? row : 1;
 }
 
-void saveAccountsTellingFailure(MainState& state) {
+void SaveAccountsTellingFailure(MainState& state) {
     const SaveOutcome saved = SaveAccounts(state);
     if (!saved.ok)
-        prompter().warning(MailCheckTexts::title(), saved.message);
+        CurrentPrompter().warning(MailCheckTexts::Title(), saved.message);
 }
 
 } // namespace
@@ -73,22 +73,22 @@ void TFincluiconta::buildWindow() {
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(GroupBox1);
-    L2 = namedLabel(GroupBox1, "L2");
-    Label1 = namedLabel(GroupBox1, "Label1");
-    Label2 = namedLabel(GroupBox1, "Label2");
-    Label6 = namedLabel(GroupBox1, "Label6");
-    Label3 = namedLabel(GroupBox1, "Label3");
-    Label4 = namedLabel(GroupBox1, "Label4");
-    Label5 = namedLabel(GroupBox1, "Label5");
-    Econta = namedEdit(GroupBox1, "Econta");
-    Eidentificacao = namedEdit(GroupBox1, "Eidentificacao");
-    Es1 = namedEdit(GroupBox1, "Es1");
-    Es2 = namedEdit(GroupBox1, "Es2");
+    L2 = NamedLabel(GroupBox1, "L2");
+    Label1 = NamedLabel(GroupBox1, "Label1");
+    Label2 = NamedLabel(GroupBox1, "Label2");
+    Label6 = NamedLabel(GroupBox1, "Label6");
+    Label3 = NamedLabel(GroupBox1, "Label3");
+    Label4 = NamedLabel(GroupBox1, "Label4");
+    Label5 = NamedLabel(GroupBox1, "Label5");
+    Econta = NamedEdit(GroupBox1, "Econta");
+    Eidentificacao = NamedEdit(GroupBox1, "Eidentificacao");
+    Es1 = NamedEdit(GroupBox1, "Es1");
+    Es2 = NamedEdit(GroupBox1, "Es2");
     Es1->setEchoMode(QLineEdit::Password);
     Es2->setEchoMode(QLineEdit::Password);
-    Eservidorpop = namedEdit(GroupBox1, "Eservidorpop");
-    Eservidorsmtp = namedEdit(GroupBox1, "Eservidorsmtp");
-    Eemail = namedEdit(GroupBox1, "Eemail");
+    Eservidorpop = NamedEdit(GroupBox1, "Eservidorpop");
+    Eservidorsmtp = NamedEdit(GroupBox1, "Eservidorsmtp");
+    Eemail = NamedEdit(GroupBox1, "Eemail");
     const std::pair<QLabel*, QLineEdit*> rows[] = {
         {L2, Econta},           {Label1, Eidentificacao}, {Label2, Es1},   {Label6, Es2},
         {Label3, Eservidorpop}, {Label4, Eservidorsmtp},  {Label5, Eemail}};
@@ -120,7 +120,7 @@ void TFincluiconta::FormCreate() {
     if (m_state.AddAccountMode)
         return;
     const ExtGridData& accounts = m_state.AdvContas;
-    const int row = alterRow(m_state, m_state.CurrentAccountRow);
+    const int row = AlterRow(m_state, m_state.CurrentAccountRow);
     Econta->setText(accounts.Cells(AccountRow::Name, row));
     Eidentificacao->setText(accounts.Cells(AccountRow::UserName, row));
     Eservidorpop->setText(accounts.Cells(AccountRow::Pop3Server, row));
@@ -134,20 +134,20 @@ void TFincluiconta::FormCreate() {
 void TFincluiconta::FormShow() {
     const Language lang = m_state.LanguageFlag;
     const QString caption =
-        pick(lang, "Assistente para manutenção das contas do correio", "Mail account wizzard");
+        Pick(lang, "Assistente para manutenção das contas do correio", "Mail account wizzard");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
-    GroupBox1->setTitle(pick(lang, "Dados da conta", "Account information"));
-    L2->setText(pick(lang, "Conta", "Account name (unique)"));
-    Label1->setText(pick(lang, "Identificação", "User ID"));
-    Label2->setText(pick(lang, "Senha", "Password"));
-    Label6->setText(pick(lang, "Confirmação da senha", "Password confirmation"));
-    Label3->setText(pick(lang, "Servidor POP", "POP Server"));
-    Label4->setText(pick(lang, "Servidor SMTP", "SMTP Server"));
+    GroupBox1->setTitle(Pick(lang, "Dados da conta", "Account information"));
+    L2->setText(Pick(lang, "Conta", "Account name (unique)"));
+    Label1->setText(Pick(lang, "Identificação", "User ID"));
+    Label2->setText(Pick(lang, "Senha", "Password"));
+    Label6->setText(Pick(lang, "Confirmação da senha", "Password confirmation"));
+    Label3->setText(Pick(lang, "Servidor POP", "POP Server"));
+    Label4->setText(Pick(lang, "Servidor SMTP", "SMTP Server"));
     Label5->setText(QStringLiteral("Email"));
-    Button2->setText(pick(lang, "&Cancelar", "&Cancel"));
+    Button2->setText(Pick(lang, "&Cancelar", "&Cancel"));
     Ewebmail->setText(
-        pick(lang, "É WebMail (Leia somente o cabeçalho)", "Is WebMail (Read only header)"));
+        Pick(lang, "É WebMail (Leia somente o cabeçalho)", "Is WebMail (Read only header)"));
 }
 
 void TFincluiconta::showEvent(QShowEvent* event) {
@@ -158,26 +158,26 @@ void TFincluiconta::showEvent(QShowEvent* event) {
 QString TFincluiconta::validationMessage() const {
     const Language lang = m_state.LanguageFlag;
     if (Econta->text().isEmpty())
-        return pick(lang, "Falta definir a conta", "Account missing");
+        return Pick(lang, "Falta definir a conta", "Account missing");
     if (Eidentificacao->text().isEmpty())
-        return pick(lang, "Falta definir a identificacao da conta", "User ID missing");
+        return Pick(lang, "Falta definir a identificacao da conta", "User ID missing");
     if (Eservidorpop->text().isEmpty())
-        return pick(lang, "Falta definir o servidor POP", "POP Server missing");
+        return Pick(lang, "Falta definir o servidor POP", "POP Server missing");
     // The check reads "host", "host:port" and "[v6]:port" (Pop3Address.h).
     if (Pop3ServerAddress::Problem problem = Pop3ServerAddress::Problem::None;
         !Pop3ServerAddress::parse(Eservidorpop->text(), Pop3ServerAddress::kPlainPort, &problem))
-        return problem == Pop3ServerAddress::Problem::BadPort ? MailCheckTexts::badServerPort(lang)
-                                                              : MailCheckTexts::badServerName(lang);
+        return problem == Pop3ServerAddress::Problem::BadPort ? MailCheckTexts::BadServerPort(lang)
+                                                              : MailCheckTexts::BadServerName(lang);
     if (Eservidorsmtp->text().isEmpty())
-        return pick(lang, "Falta definir o servidor SMTP", "SMTP Server missing");
+        return Pick(lang, "Falta definir o servidor SMTP", "SMTP Server missing");
     if (Eemail->text().isEmpty())
-        return pick(lang, "Falta definir o E-Mail", "EMail missing");
+        return Pick(lang, "Falta definir o E-Mail", "EMail missing");
     if (Es1->text() != Es2->text())
-        return pick(lang, "Senhas não conferem", "Password mismacth");
+        return Pick(lang, "Senhas não conferem", "Password mismacth");
     // Either would end the POP3 command line that carries it.
     if (MailCheckTexts::HasLineBreakOrNul(Eidentificacao->text()) ||
         MailCheckTexts::HasLineBreakOrNul(Es1->text()))
-        return MailCheckTexts::passwordHasBadCharacters(lang);
+        return MailCheckTexts::PasswordHasBadCharacters(lang);
     // The accounts file holds both in Windows-1252; the form's password is always stored.
     if (!CanStorePassword(Eidentificacao->text()))
         return UserIdCannotBeStored(lang);
@@ -196,7 +196,7 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
         accounts.AddCheckBox(AccountRow::Selected, row, true, true);
         accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));
         accounts.SetCells(AccountRow::PasswordState, row, PasswordAskedState(lang));
-        accounts.SetCells(AccountRow::Origin, row, pick(lang, kUserOrigin));
+        accounts.SetCells(AccountRow::Origin, row, Pick(lang, kUserOrigin));
     }
     accounts.SetCells(AccountRow::Name, row, Econta->text());
     accounts.SetCells(AccountRow::UserName, row, Eidentificacao->text());
@@ -211,23 +211,23 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
 
 void TFincluiconta::Button1Click() {
     if (const QString message = validationMessage(); !message.isEmpty()) {
-        prompter().warning(MailCheckTexts::title(), message);
+        CurrentPrompter().warning(MailCheckTexts::Title(), message);
         return;
     }
     m_state.EditedPassword = Es1->text();
     ExtGridData& accounts = m_state.AdvContas;
     if (m_state.AddAccountMode) {
         int row = accounts.RowCount() - 1;
-        if (row < 1 || !isFreeRow(accounts, row)) {
+        if (row < 1 || !IsFreeRow(accounts, row)) {
             accounts.SetRowCount(accounts.RowCount() + 1);
             row = accounts.RowCount() - 1;
         }
         writeRow(row, true);
     } else {
-        const int row = alterRow(m_state, m_state.CurrentAccountRow);
+        const int row = AlterRow(m_state, m_state.CurrentAccountRow);
         // Altering the empty row of a fresh grid creates the user's account there, origin and
         // all, so that it survives the next start.
-        writeRow(row, isFreeRow(accounts, row));
+        writeRow(row, IsFreeRow(accounts, row));
     }
     // The scrambled password follows from the opener, which saves once more.
     SaveAccounts(m_state);
@@ -242,13 +242,13 @@ namespace {
 
 // Opens the form in the mode the state says; after a confirmed entry stores the typed password
 // (scrambled) in the written row and saves the accounts again.
-bool runForm(MainState& state, QWidget* parent) {
+bool RunForm(MainState& state, QWidget* parent) {
     TFincluiconta form(state, parent);
-    if (prompter().exec(form) != QDialog::Accepted || form.writtenRow() == 0)
+    if (CurrentPrompter().exec(form) != QDialog::Accepted || form.writtenRow() == 0)
         return false;
     SetAccountPassword(state.AdvContas, form.writtenRow(), state.EditedPassword,
                        state.LanguageFlag);
-    saveAccountsTellingFailure(state);
+    SaveAccountsTellingFailure(state);
     return true;
 }
 
@@ -256,23 +256,23 @@ bool runForm(MainState& state, QWidget* parent) {
 
 bool AddAccountWithForm(MainState& state, QWidget* parent) {
     state.AddAccountMode = true;
-    const bool added = runForm(state, parent);
+    const bool added = RunForm(state, parent);
     if (added && !state.EditedPassword.isEmpty())
         state.AddAccountMode = false;
     return added;
 }
 
 bool AlterAccountWithForm(MainState& state, int row, QWidget* parent) {
-    row = alterRow(state, row);
+    row = AlterRow(state, row);
     state.CurrentAccountRow = row;
     state.AddAccountMode = false;
     state.EditedPassword = AccountPassword(state.AdvContas, row);
-    return runForm(state, parent);
+    return RunForm(state, parent);
 }
 
 bool ChangePasswordWithForm(MainState& state, QWidget* parent) {
     const int row = state.CurrentAccountRow;
-    if (!isDataRow(state.AdvContas, row))
+    if (!IsDataRow(state.AdvContas, row))
         return false;
     state.AdvContas.SetRow(row);
     return AlterAccountWithForm(state, row, parent);

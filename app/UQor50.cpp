@@ -76,7 +76,7 @@ void TFmain::DetachGrids() {
 // --- start-up ----------------------------------------------------------------------------------
 
 void TFmain::FormCreate() {
-    m_appDir = AppPaths::appDir();
+    m_appDir = AppPaths::AppDir();
     BuildGridImages();
     BuildWindow();
 
@@ -84,7 +84,7 @@ void TFmain::FormCreate() {
     LoadDomainTable(m_state);
     DDHLed1->setToolTip(QStringLiteral("POP3"));
 
-    const QString attachs = AppPaths::attachsDir();
+    const QString attachs = AppPaths::AttachsDir();
     if (!QDir().mkpath(attachs) || !QFileInfo(attachs).isDir())
         throw std::runtime_error(
             QStringLiteral("Impossível criar diretório Attachs").toStdString());
@@ -131,7 +131,7 @@ void TFmain::FormCreate() {
 
 void TFmain::ReportLoadProblem(const QString& what) {
     if (!what.isEmpty())
-        prompter().warning(QStringLiteral("Qor"), what);
+        CurrentPrompter().warning(QStringLiteral("Qor"), what);
 }
 
 void TFmain::ApplySwitches(const SystemSwitches& s) {
@@ -187,11 +187,11 @@ void TFmain::FormClose() {
     RemoveOwnTempFiles();
     const SaveOutcome accounts = SaveAccounts(m_state);
     if (!accounts.ok)
-        prompter().warning(QStringLiteral("Qor"), accounts.message);
+        CurrentPrompter().warning(QStringLiteral("Qor"), accounts.message);
     SaveLanguage();
     const SaveOutcome log = LogMessagesAtExit(m_state);
     if (!log.ok)
-        prompter().warning(QStringLiteral("Qor"), log.message);
+        CurrentPrompter().warning(QStringLiteral("Qor"), log.message);
 }
 
 QStringList TFmain::ListFiles(const QString& folder, const QString& mask) {
@@ -239,14 +239,14 @@ QString TFmain::PictureFileName(int picture, Language language) {
     };
     if (picture < 1 || picture > PictureCount)
         return {};
-    return pick(language, kNames[picture - 1]);
+    return Pick(language, kNames[picture - 1]);
 }
 
 int TFmain::LoadActivityImages(Language language) {
     // A picture is a few kilobytes; a larger file is not one of ours.
     constexpr qint64 kPictureLimit = qint64(4) << 20;
     for (int picture = 1; picture <= PictureCount; ++picture) {
-        QFile file(AppPaths::imagesDir() + PictureFileName(picture, language));
+        QFile file(AppPaths::ImagesDir() + PictureFileName(picture, language));
         if (!file.open(QIODevice::ReadOnly) || file.size() > kPictureLimit)
             return picture - 1;
         QByteArray bytes = file.readAll();
@@ -333,19 +333,19 @@ QString TFmain::StatusText(int panel) const {
 QString TFmain::PageCaption(Page page, Language language) {
     switch (page) {
     case PageInbox:
-        return pick(language, u"Caixa de Entrada", u"Inbox");
+        return Pick(language, u"Caixa de Entrada", u"Inbox");
     case PageDeleted:
-        return pick(language, u"Mens. Excluídas", u"Deleted messages");
+        return Pick(language, u"Mens. Excluídas", u"Deleted messages");
     case PageFilters:
-        return pick(language, u"Filtros", u"Filters");
+        return Pick(language, u"Filtros", u"Filters");
     case PageAccounts:
-        return pick(language, u"Contas do correio", u"Mail accounting");
+        return Pick(language, u"Contas do correio", u"Mail accounting");
     case PageBlackList:
-        return pick(language, u"Lista Negra", u"Black List");
+        return Pick(language, u"Lista Negra", u"Black List");
     case PageFavourites:
-        return pick(language, u"Favoritos", u"Favorites");
+        return Pick(language, u"Favoritos", u"Favorites");
     case PageChart:
-        return pick(language, u"Gráficos", u"Chart");
+        return Pick(language, u"Gráficos", u"Chart");
     case PageCount:
         break;
     }
@@ -370,9 +370,9 @@ void TFmain::Outlook1ItemClick(const QString& caption) {
         Outlook1->setCurrentRow(m_page);
     }
     if (m_state.Log.isEmpty()) {
-        prompter().information(
+        CurrentPrompter().information(
             QStringLiteral("Qor"),
-            pick(m_state.LanguageFlag, u"Arquivo de estatística vazio", u"Chart file empty"));
+            Pick(m_state.LanguageFlag, u"Arquivo de estatística vazio", u"Chart file empty"));
         return;
     }
     OpenStatistics();
@@ -488,5 +488,5 @@ void TFmain::UpdateDeleteButton() {
 
 void TFmain::OpenStatistics() {
     TFEstati window(*this, this);
-    prompter().exec(window);
+    CurrentPrompter().exec(window);
 }

@@ -33,13 +33,13 @@
 
 namespace {
 
-template <typename T> T* named(T* object, const char* name) {
+template <typename T> T* Named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
-    auto* button = named(new QToolButton(parent), name);
+QToolButton* SpeedButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
+    auto* button = Named(new QToolButton(parent), name);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setAutoRaise(true);
     button->setIconSize({24, 24});
@@ -49,7 +49,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, QStyle::StandardPixm
 
 // A style has some of its icons in small sizes only, and some not square: each side-bar
 // picture is drawn centred on a canvas of the side bar's one size, so that the items look alike.
-QIcon sideBarIcon(QStyle* style, QStyle::StandardPixmap which) {
+QIcon SideBarIcon(QStyle* style, QStyle::StandardPixmap which) {
     const QSize size = TFmain::kSideBarIconSize;
     const QPixmap source = style->standardIcon(which).pixmap(size);
     const QSize scaled = source.deviceIndependentSize().toSize().scaled(size, Qt::KeepAspectRatio);
@@ -98,25 +98,25 @@ void TFmain::BuildWindow() {
 
 void TFmain::BuildActions() {
     QStyle* st = style();
-    ToolButton1 = named(new QAction(this), "ToolButton1");
-    ToolButton2 = named(new QAction(this), "ToolButton2");
-    Bpegar = named(new QAction(st->standardIcon(QStyle::SP_ArrowDown), QString(), this), "Bpegar");
+    ToolButton1 = Named(new QAction(this), "ToolButton1");
+    ToolButton2 = Named(new QAction(this), "ToolButton2");
+    Bpegar = Named(new QAction(st->standardIcon(QStyle::SP_ArrowDown), QString(), this), "Bpegar");
     Bcancel =
-        named(new QAction(st->standardIcon(QStyle::SP_BrowserStop), QString(), this), "Bcancel");
+        Named(new QAction(st->standardIcon(QStyle::SP_BrowserStop), QString(), this), "Bcancel");
     Bexclui =
-        named(new QAction(st->standardIcon(QStyle::SP_TrashIcon), QString(), this), "Bexclui");
+        Named(new QAction(st->standardIcon(QStyle::SP_TrashIcon), QString(), this), "Bexclui");
     ToolButton10 =
-        named(new QAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QString(), this),
+        Named(new QAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QString(), this),
               "ToolButton10");
     ToolButton12 =
-        named(new QAction(st->standardIcon(QStyle::SP_MessageBoxQuestion), QString(), this),
+        Named(new QAction(st->standardIcon(QStyle::SP_MessageBoxQuestion), QString(), this),
               "ToolButton12");
 
-    Sair1 = named(new QAction(this), "Sair1");
-    English1 = named(new QAction(this), "English1");
-    Portugus1 = named(new QAction(this), "Portugus1");
-    Conteudo1 = named(new QAction(this), "Conteudo1");
-    Sobre1 = named(new QAction(this), "Sobre1");
+    Sair1 = Named(new QAction(this), "Sair1");
+    English1 = Named(new QAction(this), "English1");
+    Portugus1 = Named(new QAction(this), "Portugus1");
+    Conteudo1 = Named(new QAction(this), "Conteudo1");
+    Sobre1 = Named(new QAction(this), "Sobre1");
     Conteudo1->setShortcut(QKeySequence::HelpContents);
 
     connect(ToolButton1, &QAction::triggered, this, &TFmain::English1Click);
@@ -134,24 +134,24 @@ void TFmain::BuildActions() {
 }
 
 void TFmain::BuildMenus() {
-    MenuArquivo = named(menuBar()->addMenu(QString()), "MenuArquivo");
+    MenuArquivo = Named(menuBar()->addMenu(QString()), "MenuArquivo");
     MenuArquivo->addAction(Bpegar);
     MenuArquivo->addAction(Bexclui);
     MenuArquivo->addSeparator();
     MenuArquivo->addAction(ToolButton10);
     MenuArquivo->addSeparator();
     MenuArquivo->addAction(Sair1);
-    MenuIdioma = named(menuBar()->addMenu(QString()), "MenuIdioma");
+    MenuIdioma = Named(menuBar()->addMenu(QString()), "MenuIdioma");
     MenuIdioma->addAction(Portugus1);
     MenuIdioma->addAction(English1);
-    MenuAjuda = named(menuBar()->addMenu(QString()), "MenuAjuda");
+    MenuAjuda = Named(menuBar()->addMenu(QString()), "MenuAjuda");
     MenuAjuda->addAction(Conteudo1);
     MenuAjuda->addSeparator();
     MenuAjuda->addAction(Sobre1);
 }
 
 void TFmain::BuildToolBar() {
-    ToolBar1 = named(addToolBar(QString()), "ToolBar1");
+    ToolBar1 = Named(addToolBar(QString()), "ToolBar1");
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->addAction(Bpegar);
@@ -172,7 +172,7 @@ void TFmain::BuildStatusBar() {
     static const char* const kNames[] = {"StatusPanel0", "StatusPanel1", "StatusPanel2"};
     static constexpr int kWidths[] = {0, 110, 110};
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i] = named(new QLabel(bar), kNames[i]);
+        StatusPanels[i] = Named(new QLabel(bar), kNames[i]);
         // Status texts can hold an account's or a server's words: never read them as markup.
         StatusPanels[i]->setTextFormat(Qt::PlainText);
         StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
@@ -183,35 +183,35 @@ void TFmain::BuildStatusBar() {
     bar->addWidget(StatusPanels[0], 1);
     bar->addPermanentWidget(StatusPanels[1]);
     bar->addPermanentWidget(StatusPanels[2]);
-    PB = named(new QProgressBar(bar), "PB");
+    PB = Named(new QProgressBar(bar), "PB");
     PB->setMaximumWidth(160);
     PB->setRange(0, 100);
     PB->setValue(0);
     PB->setTextVisible(false);
     bar->addPermanentWidget(PB);
-    DDHLed1 = named(new Led(bar), "DDHLed1");
+    DDHLed1 = Named(new Led(bar), "DDHLed1");
     bar->addPermanentWidget(DDHLed1);
 }
 
 QWidget* TFmain::BuildHeader() {
-    auto* header = named(new QWidget(this), "PanelHeader");
+    auto* header = Named(new QWidget(this), "PanelHeader");
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    Rx2 = named(new QLabel(header), "Rx2");
+    Rx2 = Named(new QLabel(header), "Rx2");
     Rx2->setFixedSize(320, 40);
     row->addWidget(Rx2);
 
-    SBCorpo = speedButton(header, "SBCorpo", QStyle::SP_FileIcon);
-    SBCabec = speedButton(header, "SBCabec", QStyle::SP_FileDialogInfoView);
-    SBFavo = speedButton(header, "SBFavo", QStyle::SP_DialogYesButton);
-    SBlistanegra = speedButton(header, "SBlistanegra", QStyle::SP_MessageBoxCritical);
-    SBDominio = speedButton(header, "SBDominio", QStyle::SP_DriveNetIcon);
-    SBAssunto = speedButton(header, "SBAssunto", QStyle::SP_FileDialogContentsView);
-    SBinclui = speedButton(header, "SBinclui", QStyle::SP_FileDialogNewFolder);
-    SBAltera = speedButton(header, "SBAltera", QStyle::SP_FileDialogDetailedView);
-    SBExclui = speedButton(header, "SBExclui", QStyle::SP_DialogDiscardButton);
-    SBDeleta = speedButton(header, "SBDeleta", QStyle::SP_ArrowForward);
+    SBCorpo = SpeedButton(header, "SBCorpo", QStyle::SP_FileIcon);
+    SBCabec = SpeedButton(header, "SBCabec", QStyle::SP_FileDialogInfoView);
+    SBFavo = SpeedButton(header, "SBFavo", QStyle::SP_DialogYesButton);
+    SBlistanegra = SpeedButton(header, "SBlistanegra", QStyle::SP_MessageBoxCritical);
+    SBDominio = SpeedButton(header, "SBDominio", QStyle::SP_DriveNetIcon);
+    SBAssunto = SpeedButton(header, "SBAssunto", QStyle::SP_FileDialogContentsView);
+    SBinclui = SpeedButton(header, "SBinclui", QStyle::SP_FileDialogNewFolder);
+    SBAltera = SpeedButton(header, "SBAltera", QStyle::SP_FileDialogDetailedView);
+    SBExclui = SpeedButton(header, "SBExclui", QStyle::SP_DialogDiscardButton);
+    SBDeleta = SpeedButton(header, "SBDeleta", QStyle::SP_ArrowForward);
     // The account buttons take the places of the first message buttons (the layout shows one
     // group at a time); SBDeleta stands where SBCorpo does.
     for (QToolButton* button : {SBDeleta, SBCorpo, SBCabec, SBFavo, SBinclui, SBAltera, SBExclui,
@@ -219,7 +219,7 @@ QWidget* TFmain::BuildHeader() {
         row->addWidget(button);
     row->addStretch(1);
 
-    Rx = named(new QLabel(header), "Rx");
+    Rx = Named(new QLabel(header), "Rx");
     Rx->setFixedSize(210, 40);
     Rx->hide();
     row->addWidget(Rx);
@@ -238,7 +238,7 @@ QWidget* TFmain::BuildHeader() {
 }
 
 void TFmain::BuildSideBar() {
-    Outlook1 = named(new QListWidget(this), "Outlook1");
+    Outlook1 = Named(new QListWidget(this), "Outlook1");
     Outlook1->setViewMode(QListView::IconMode);
     Outlook1->setFlow(QListView::TopToBottom);
     Outlook1->setMovement(QListView::Static);
@@ -265,7 +265,7 @@ void TFmain::BuildSideBar() {
                                                                  QStyle::SP_DialogYesButton,
                                                                  QStyle::SP_FileDialogDetailedView};
     for (QStyle::StandardPixmap icon : kIcons)
-        new QListWidgetItem(sideBarIcon(style(), icon), QString(), Outlook1);
+        new QListWidgetItem(SideBarIcon(style(), icon), QString(), Outlook1);
     connect(Outlook1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Outlook1ItemClick(item->text()); });
 }
@@ -288,7 +288,7 @@ TExtStringGrid* TFmain::MakeGrid(ExtGridData& data, const QString& name) {
 }
 
 void TFmain::BuildPages() {
-    Pages = named(new QStackedWidget(this), "Pages");
+    Pages = Named(new QStackedWidget(this), "Pages");
     m_state.SetImages(m_images.get());
     m_state.AdvMotivos.EnableHTML = false;
     m_state.AdvAnexos.EnableHTML = false;
@@ -296,7 +296,7 @@ void TFmain::BuildPages() {
 
     // The user's column widths are kept between runs with the data folder, each grid in its own
     // section, so that another data folder of the same user keeps its own.
-    ColumnWidthStore::SetRegistryFile(AppPaths::confDir() + QStringLiteral("Colunas.ini"));
+    ColumnWidthStore::SetRegistryFile(AppPaths::ConfDir() + QStringLiteral("Colunas.ini"));
     ColumnWidthStore::AdoptConfigFolderWidths(
         {QStringLiteral("Contas"), QStringLiteral("QorFiltro")});
     for (ExtGridData* data : {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvContas}) {
@@ -340,19 +340,19 @@ void TFmain::BuildPages() {
 }
 
 QWidget* TFmain::BuildFiltersPage() {
-    auto* page = named(new QWidget(Pages), "PageFiltros");
+    auto* page = Named(new QWidget(Pages), "PageFiltros");
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     AdvFiltros->setParent(page);
     layout->addWidget(AdvFiltros, 1);
 
-    Panel2 = named(new QWidget(page), "Panel2");
+    Panel2 = Named(new QWidget(page), "Panel2");
     Panel2->setFixedWidth(150);
     auto* side = new QVBoxLayout(Panel2);
-    BFiltros = named(new QPushButton(Panel2), "BFiltros");
-    LAtualiza = named(new QLabel(Panel2), "LAtualiza");
+    BFiltros = Named(new QPushButton(Panel2), "BFiltros");
+    LAtualiza = Named(new QLabel(Panel2), "LAtualiza");
     LAtualiza->setWordWrap(true);
-    Batualiza = named(new QPushButton(Panel2), "Batualiza");
+    Batualiza = Named(new QPushButton(Panel2), "Batualiza");
     side->addWidget(BFiltros);
     side->addSpacing(24);
     side->addWidget(LAtualiza);
@@ -365,24 +365,24 @@ QWidget* TFmain::BuildFiltersPage() {
 }
 
 QWidget* TFmain::BuildBlackListPage() {
-    auto* page = named(new QWidget(Pages), "PageListaNegra");
+    auto* page = Named(new QWidget(Pages), "PageListaNegra");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    Panel5 = named(new QWidget(page), "Panel5");
+    Panel5 = Named(new QWidget(page), "Panel5");
     auto* top = new QHBoxLayout(Panel5);
-    GBFiltrar = named(new QGroupBox(Panel5), "GBFiltrar");
+    GBFiltrar = Named(new QGroupBox(Panel5), "GBFiltrar");
     auto* filterBox = new QHBoxLayout(GBFiltrar);
-    CBMinha = named(new QCheckBox(GBFiltrar), "CBMinha");
-    CBNacional = named(new QCheckBox(GBFiltrar), "CBNacional");
+    CBMinha = Named(new QCheckBox(GBFiltrar), "CBMinha");
+    CBNacional = Named(new QCheckBox(GBFiltrar), "CBNacional");
     CBMinha->setChecked(m_state.CBMinha);
     CBNacional->setChecked(m_state.CBNacional);
     filterBox->addWidget(CBMinha);
     filterBox->addWidget(CBNacional);
-    GBMostrar = named(new QGroupBox(Panel5), "GBMostrar");
+    GBMostrar = Named(new QGroupBox(Panel5), "GBMostrar");
     auto* showBox = new QHBoxLayout(GBMostrar);
-    RBMinha = named(new QRadioButton(GBMostrar), "RBMinha");
-    RBNacional = named(new QRadioButton(GBMostrar), "RBNacional");
+    RBMinha = Named(new QRadioButton(GBMostrar), "RBMinha");
+    RBNacional = Named(new QRadioButton(GBMostrar), "RBNacional");
     RBMinha->setChecked(true);
     showBox->addWidget(RBMinha);
     showBox->addWidget(RBNacional);
@@ -393,23 +393,23 @@ QWidget* TFmain::BuildBlackListPage() {
 
     auto* body = new QHBoxLayout;
     auto* listColumn = new QVBoxLayout;
-    ENegra = named(new QLineEdit(page), "ENegra");
+    ENegra = Named(new QLineEdit(page), "ENegra");
     ENegra->setMaxLength(255);
     listColumn->addWidget(ENegra);
-    LBNegra = named(new QListView(page), "LBNegra");
+    LBNegra = Named(new QListView(page), "LBNegra");
     LBNegraModel = new BlackListModel(LBNegra);
     LBNegra->setModel(LBNegraModel);
     LBNegra->setUniformItemSizes(true);
     LBNegra->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listColumn->addWidget(LBNegra, 1);
     body->addLayout(listColumn, 1);
-    Panel10 = named(new QWidget(page), "Panel10");
+    Panel10 = Named(new QWidget(page), "Panel10");
     Panel10->setFixedWidth(190);
     auto* side = new QVBoxLayout(Panel10);
-    BLNAdicionar = named(new QPushButton(Panel10), "BLNAdicionar");
-    BLNExcluir = named(new QPushButton(Panel10), "BLNExcluir");
-    BMinha = named(new QPushButton(Panel10), "BMinha");
-    BNacional = named(new QPushButton(Panel10), "BNacional");
+    BLNAdicionar = Named(new QPushButton(Panel10), "BLNAdicionar");
+    BLNExcluir = Named(new QPushButton(Panel10), "BLNExcluir");
+    BMinha = Named(new QPushButton(Panel10), "BMinha");
+    BNacional = Named(new QPushButton(Panel10), "BNacional");
     for (QPushButton* button : {BLNAdicionar, BLNExcluir})
         side->addWidget(button);
     side->addSpacing(24);
@@ -442,26 +442,26 @@ QWidget* TFmain::BuildBlackListPage() {
 }
 
 QWidget* TFmain::BuildFavouritesPage() {
-    auto* page = named(new QWidget(Pages), "PageFavoritos");
+    auto* page = Named(new QWidget(Pages), "PageFavoritos");
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    LBFavoritos = named(new QListWidget(page), "LBFavoritos");
+    LBFavoritos = Named(new QListWidget(page), "LBFavoritos");
     layout->addWidget(LBFavoritos, 1);
 
-    Panel4 = named(new QWidget(page), "Panel4");
+    Panel4 = Named(new QWidget(page), "Panel4");
     Panel4->setFixedWidth(300);
     auto* side = new QVBoxLayout(Panel4);
     const auto group = [this](QGroupBox*& box, QLineEdit*& edit, QPushButton*& add,
                               QPushButton*& remove, const char* boxName, const char* editName,
                               const char* addName, const char* removeName) {
-        box = named(new QGroupBox(Panel4), boxName);
+        box = Named(new QGroupBox(Panel4), boxName);
         auto* rows = new QVBoxLayout(box);
-        edit = named(new QLineEdit(box), editName);
+        edit = Named(new QLineEdit(box), editName);
         edit->setMaxLength(255);
         rows->addWidget(edit);
         auto* buttons = new QHBoxLayout;
-        add = named(new QPushButton(box), addName);
-        remove = named(new QPushButton(box), removeName);
+        add = Named(new QPushButton(box), addName);
+        remove = Named(new QPushButton(box), removeName);
         buttons->addWidget(add);
         buttons->addWidget(remove);
         rows->addLayout(buttons);
@@ -477,9 +477,9 @@ QWidget* TFmain::BuildFavouritesPage() {
     connect(LBFavoritos, &QListWidget::itemDoubleClicked, this, &TFmain::LBFavoritosDblClick);
     connect(EFavEmail, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
     connect(EFavAssunto, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
-    GBAviso = named(new QGroupBox(Panel4), "GBAviso");
+    GBAviso = Named(new QGroupBox(Panel4), "GBAviso");
     auto* notice = new QVBoxLayout(GBAviso);
-    LAviso = named(new QLabel(GBAviso), "LAviso");
+    LAviso = Named(new QLabel(GBAviso), "LAviso");
     LAviso->setWordWrap(true);
     notice->addWidget(LAviso);
     side->addWidget(GBFavEmail);
@@ -491,9 +491,9 @@ QWidget* TFmain::BuildFavouritesPage() {
 }
 
 void TFmain::BuildContextMenus() {
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     const auto item = [](QMenu* menu, QAction*& action, const char* name) {
-        action = named(menu->addAction(QString()), name);
+        action = Named(menu->addAction(QString()), name);
     };
     item(PopupMenu1, N5, "N5");
     PopupMenu1->addSeparator();
@@ -528,7 +528,7 @@ void TFmain::BuildContextMenus() {
             &TFmain::Marcartodasasmensagens1Click);
     connect(Dequemodomnio1, &QAction::triggered, this, &TFmain::Dequemodomnio1Click);
 
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
+    PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
     item(PopupMenu2, Alterarcontaselecionada1, "Alterarcontaselecionada1");
     item(PopupMenu2, Incluirnovaconta1, "Incluirnovaconta1");
     item(PopupMenu2, Alterarsenha1, "Alterarsenha1");
@@ -538,7 +538,7 @@ void TFmain::BuildContextMenus() {
     connect(Alterarsenha1, &QAction::triggered, this, &TFmain::changePasswordRequested);
     connect(Excluircontaselecionada1, &QAction::triggered, this, &TFmain::deleteAccountRequested);
 
-    PopupMenu3 = named(new QMenu(this), "PopupMenu3");
+    PopupMenu3 = Named(new QMenu(this), "PopupMenu3");
     item(PopupMenu3, Enviarmensagensaosselecionados1, "Enviarmensagensaosselecionados1");
     PopupMenu3->addSeparator();
     item(PopupMenu3, Aquempertenceodomnio1, "Aquempertenceodomnio1");

@@ -15,7 +15,7 @@
 #include "UQor50Progress.h"
 
 void TFmain::WireMailCheck() {
-    m_classifier = std::make_unique<Classifier>(m_state, AppPaths::attachsDir());
+    m_classifier = std::make_unique<Classifier>(m_state, AppPaths::AttachsDir());
     m_check = std::make_unique<MailCheck>(m_state, *m_classifier);
     MailCheck* check = m_check.get();
     check->setDialogParent(this);
@@ -111,9 +111,9 @@ void TFmain::Excluircontaselecionada1Click() {
     if (m_running || row <= 0 || row >= m_state.AdvContas.RowCount())
         return;
     const QString question =
-        pick(m_state.LanguageFlag, "Deseja excluir a conta ", "Are you sure to delete account ");
-    if (prompter().question(QStringLiteral("Qor"),
-                            question + m_state.AdvContas.Cells(AccountRow::Name, row)) !=
+        Pick(m_state.LanguageFlag, "Deseja excluir a conta ", "Are you sure to delete account ");
+    if (CurrentPrompter().question(QStringLiteral("Qor"),
+                                   question + m_state.AdvContas.Cells(AccountRow::Name, row)) !=
         Prompter::Answer::Yes)
         return;
     if (m_state.AdvContas.RowCount() - m_state.AdvContas.FixedRows() > 1) {
@@ -129,5 +129,5 @@ void TFmain::Excluircontaselecionada1Click() {
 void TFmain::SaveAccountsReporting() {
     const SaveOutcome saved = SaveAccounts(m_state);
     if (!saved.ok)
-        prompter().warning(QStringLiteral("Qor"), saved.message);
+        CurrentPrompter().warning(QStringLiteral("Qor"), saved.message);
 }

@@ -41,10 +41,10 @@ void TFmain::BMinhaClick() {
         ShowBlackList();
     }
     if (m_state.MyList.isEmpty()) {
-        prompter().information(windowTitle(),
-                               pick(m_state.LanguageFlag,
-                                    u"Sua lista negra está vazia: não há o que enviar.",
-                                    u"Your black list is empty: nothing to send."));
+        CurrentPrompter().information(windowTitle(),
+                                      Pick(m_state.LanguageFlag,
+                                           u"Sua lista negra está vazia: não há o que enviar.",
+                                           u"Your black list is empty: nothing to send."));
         return;
     }
     m_state.FtpUploadMode = true;

@@ -29,7 +29,7 @@ constexpr TColor kTickedInboxColour = clYellow;   // red 255, green 255, blue 0
 constexpr TColor kTickedDeletedColour = 0xFFFF00; // red 0, green 255, blue 255
 
 // One 16 x 16 picture of the grids, drawn by the program.
-QImage drawImage(int index) {
+QImage DrawImage(int index) {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -140,7 +140,7 @@ private:
 void TFmain::BuildGridImages() {
     m_images = std::make_unique<ImageList>(16, 16);
     for (int index = 0; index <= LastGridImage; ++index)
-        m_images->add(drawImage(index));
+        m_images->add(DrawImage(index));
 }
 
 void TFmain::WireGridEvents() {
@@ -280,7 +280,7 @@ bool TFmain::IsOpenableLink(const QString& link) {
 }
 
 bool TFmain::OpenLink(const QString& link, Language language) {
-    return IsOpenableLink(link) && DesktopOpener::open(QUrl(link.trimmed()), language);
+    return IsOpenableLink(link) && DesktopOpener::Open(QUrl(link.trimmed()), language);
 }
 
 int TFmain::GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
@@ -386,5 +386,5 @@ void TFmain::Enviarmensagensaosselecionados1Click() {
         return;
     TFenviar window(m_state.AdvApagadas, m_state.LanguageFlag, Fconfig->dnsServer(), ImageList4(),
                     this);
-    prompter().exec(window);
+    CurrentPrompter().exec(window);
 }

@@ -89,7 +89,7 @@ constexpr TextPair kOrigins[] = {kUserOrigin};
 
 // Replaces each cell of a column (every row, the title row too) that equals a word of the
 // other language by its partner.
-void translateColumn(ExtGridData& grid, int col, std::span<const TextPair> words, Language to) {
+void TranslateColumn(ExtGridData& grid, int col, std::span<const TextPair> words, Language to) {
     const Language from = OtherLanguage(to);
     grid.BeginUpdate();
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -97,8 +97,8 @@ void translateColumn(ExtGridData& grid, int col, std::span<const TextPair> words
         if (cell.isEmpty())
             continue;
         for (const TextPair& pair : words) {
-            if (cell == pick(from, pair)) {
-                grid.SetCells(col, row, pick(to, pair));
+            if (cell == Pick(from, pair)) {
+                grid.SetCells(col, row, Pick(to, pair));
                 break;
             }
         }
@@ -106,14 +106,14 @@ void translateColumn(ExtGridData& grid, int col, std::span<const TextPair> words
     grid.EndUpdate();
 }
 
-void setTitle(ExtGridData& grid, int col, const QString& title) {
+void SetTitle(ExtGridData& grid, int col, const QString& title) {
     if (grid.RowCount() > 0 && col < grid.RealColCount())
         grid.SetCells(col, 0, title);
 }
 
 // Each shown column is widened, when needed, to show its whole title in the language of the
 // moment ("Status", "# message", "Enable" in English); a wider column keeps its width.
-void fitTitles(ExtGridData& grid) {
+void FitTitles(ExtGridData& grid) {
     const QFontMetrics metrics(grid.FixedFont);
     for (int col = 0; col < grid.ColCount(); ++col) {
         const int needed =
@@ -142,7 +142,7 @@ void TFmain::Portugus1Click() {
 }
 
 bool TFmain::SaveLanguage() {
-    AtomicFileWriter file(AppPaths::dataPath(kLanguageFile));
+    AtomicFileWriter file(AppPaths::DataPath(kLanguageFile));
     QByteArray bytes;
     for (const QString& line : Midioma)
         bytes += line.toLatin1() + "\r\n";
@@ -153,8 +153,8 @@ void TFmain::ApplyLanguage() {
     // The choice is kept at once; a file that cannot be written changes nothing else.
     SaveLanguage();
     // The buttons of every message box follow, and so do Qt's own dialogs.
-    setPrompterLanguage(m_state.LanguageFlag);
-    useQtTranslations(m_state.LanguageFlag);
+    SetPrompterLanguage(m_state.LanguageFlag);
+    UseQtTranslations(m_state.LanguageFlag);
     SetWindowTexts();
     LoadActivityImages(m_state.LanguageFlag);
     SetPage(PageInbox);
@@ -165,10 +165,10 @@ void TFmain::ApplyLanguage() {
 
 void TFmain::ApplyGridTexts() {
     const Language to = m_state.LanguageFlag;
-    translateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kSwitchedRuleFieldWords, to);
-    translateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kRuleConditionWords, to);
-    translateColumn(m_state.AdvContas, AccountRow::PasswordState, kPasswordStates, to);
-    translateColumn(m_state.AdvContas, AccountRow::Origin, kOrigins, to);
+    TranslateColumn(m_state.AdvFiltros, FilterRule::FieldWord, kSwitchedRuleFieldWords, to);
+    TranslateColumn(m_state.AdvFiltros, FilterRule::ConditionWord, kRuleConditionWords, to);
+    TranslateColumn(m_state.AdvContas, AccountRow::PasswordState, kPasswordStates, to);
+    TranslateColumn(m_state.AdvContas, AccountRow::Origin, kOrigins, to);
 }
 
 void TFmain::SetWindowTexts() {
@@ -181,54 +181,54 @@ void TFmain::SetWindowTexts() {
 
 void TFmain::SetMenuTexts() {
     const Language l = m_state.LanguageFlag;
-    ToolButton10->setText(pick(l, {u"&Configurações", u"&Setup"}));
-    ToolButton12->setText(pick(l, {u"&Ajuda", u"&Help"}));
-    Bpegar->setText(pick(l, {u"&Ler mensagens", u"&Get messages"}));
-    Bcancel->setText(pick(l, {u"&Cancelar", u"&Cancel"}));
-    Bexclui->setText(pick(l, {u"&Excluir mensagens marcadas", u"&Delete selected messages"}));
-    ToolButton1->setText(pick(l, {u"Inglês", u"English"}));
-    ToolButton2->setText(pick(l, {u"Português", u"Portuguese"}));
+    ToolButton10->setText(Pick(l, {u"&Configurações", u"&Setup"}));
+    ToolButton12->setText(Pick(l, {u"&Ajuda", u"&Help"}));
+    Bpegar->setText(Pick(l, {u"&Ler mensagens", u"&Get messages"}));
+    Bcancel->setText(Pick(l, {u"&Cancelar", u"&Cancel"}));
+    Bexclui->setText(Pick(l, {u"&Excluir mensagens marcadas", u"&Delete selected messages"}));
+    ToolButton1->setText(Pick(l, {u"Inglês", u"English"}));
+    ToolButton2->setText(Pick(l, {u"Português", u"Portuguese"}));
     English1->setText(ToolButton1->text());
     Portugus1->setText(ToolButton2->text());
-    ToolBar1->setWindowTitle(pick(l, {u"Barra de ferramentas", u"Toolbar"}));
+    ToolBar1->setWindowTitle(Pick(l, {u"Barra de ferramentas", u"Toolbar"}));
 
-    MenuArquivo->setTitle(pick(l, {u"&Arquivo", u"&File"}));
-    MenuIdioma->setTitle(pick(l, {u"&Idioma", u"&Language"}));
-    MenuAjuda->setTitle(pick(l, {u"A&juda", u"&Help"}));
-    Sair1->setText(pick(l, {u"&Sair", u"E&xit"}));
-    Conteudo1->setText(pick(l, {u"&Conteúdo", u"&Contents"}));
-    Sobre1->setText(pick(l, {u"&Sobre o Qor", u"&About Qor"}));
+    MenuArquivo->setTitle(Pick(l, {u"&Arquivo", u"&File"}));
+    MenuIdioma->setTitle(Pick(l, {u"&Idioma", u"&Language"}));
+    MenuAjuda->setTitle(Pick(l, {u"A&juda", u"&Help"}));
+    Sair1->setText(Pick(l, {u"&Sair", u"E&xit"}));
+    Conteudo1->setText(Pick(l, {u"&Conteúdo", u"&Contents"}));
+    Sobre1->setText(Pick(l, {u"&Sobre o Qor", u"&About Qor"}));
 
     for (int page = 0; page < PageCount && page < Outlook1->count(); ++page)
         Outlook1->item(page)->setText(PageCaption(Page(page), l));
     Outlook1->viewport()->update();
 
-    N5->setText(pick(l, {u"Mostrar o &Motivo da marca", u"Show marks &Reason"}));
-    Vercorpodamensagem1->setText(pick(l, {u"Mostrar o &Corpo da mensagem", u"Show message &Body"}));
+    N5->setText(Pick(l, {u"Mostrar o &Motivo da marca", u"Show marks &Reason"}));
+    Vercorpodamensagem1->setText(Pick(l, {u"Mostrar o &Corpo da mensagem", u"Show message &Body"}));
     Mostrarocabealhodamensagem1->setText(
-        pick(l, {u"&Mostrar o Cabeçalho da mensagem", u"&Show &Header message"}));
+        Pick(l, {u"&Mostrar o Cabeçalho da mensagem", u"&Show &Header message"}));
     Adicionaraosmeusfavoritos1->setText(
-        pick(l, {u"Adicionar o remetente aos meus &Favoritos", u"Add sender to my &Favorites"}));
+        Pick(l, {u"Adicionar o remetente aos meus &Favoritos", u"Add sender to my &Favorites"}));
     Adicionaroassuntoaofiltro1->setText(
-        pick(l, {u"Adicionar o &Assunto ao Filtro", u"Add to filter &Subject"}));
+        Pick(l, {u"Adicionar o &Assunto ao Filtro", u"Add to filter &Subject"}));
     Adicionarnaminhalistanegra1->setText(
-        pick(l, {u"Adicionar na minha &Lista Negra", u"&Add to my &Black List"}));
+        Pick(l, {u"Adicionar na minha &Lista Negra", u"&Add to my &Black List"}));
     desmarcartodasasmensagens1->setText(
-        pick(l, {u"&Desmarcar todas as mensagens", u"&Deselect all messages"}));
+        Pick(l, {u"&Desmarcar todas as mensagens", u"&Deselect all messages"}));
     Marcartodasasmensagens1->setText(
-        pick(l, {u"Marcar &todas as mensagens", u"Select all &messages"}));
-    Dequemodomnio1->setText(pick(l, {u"Quem é o dono deste &domínio?", u"Whois (domain)?"}));
+        Pick(l, {u"Marcar &todas as mensagens", u"Select all &messages"}));
+    Dequemodomnio1->setText(Pick(l, {u"Quem é o dono deste &domínio?", u"Whois (domain)?"}));
 
     Alterarcontaselecionada1->setText(
-        pick(l, {u"Alterar conta selecionada", u"Modify selected account"}));
-    Incluirnovaconta1->setText(pick(l, {u"Incluir nova conta", u"Add new account"}));
-    Alterarsenha1->setText(pick(l, {u"Alterar senha", u"Modify password"}));
+        Pick(l, {u"Alterar conta selecionada", u"Modify selected account"}));
+    Incluirnovaconta1->setText(Pick(l, {u"Incluir nova conta", u"Add new account"}));
+    Alterarsenha1->setText(Pick(l, {u"Alterar senha", u"Modify password"}));
     Excluircontaselecionada1->setText(
-        pick(l, {u"Excluir conta selecionada", u"Delete selected account"}));
+        Pick(l, {u"Excluir conta selecionada", u"Delete selected account"}));
 
     Enviarmensagensaosselecionados1->setText(
-        pick(l, {u"Enviar mensagem aos selecionados", u"Send message to selected"}));
-    Aquempertenceodomnio1->setText(pick(l, {u"A quem pertence o domínio", u"Who is?"}));
+        Pick(l, {u"Enviar mensagem aos selecionados", u"Send message to selected"}));
+    Aquempertenceodomnio1->setText(Pick(l, {u"A quem pertence o domínio", u"Who is?"}));
 }
 
 void TFmain::SetColumnTitles() {
@@ -237,69 +237,69 @@ void TFmain::SetColumnTitles() {
     for (ExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
         grid->BeginUpdate();
         for (int c = 0; c < int(kMessageTitles.size()); ++c)
-            setTitle(*grid, c, pick(l, kMessageTitles[size_t(c)]));
+            SetTitle(*grid, c, Pick(l, kMessageTitles[size_t(c)]));
         grid->EndUpdate();
     }
-    setTitle(m_state.AdvApagadas, MessageRow::Tick, pick(l, kDeletedTickTitle));
-    setTitle(m_state.AdvApagadas, MessageRow::MessageIndex, pick(l, kDeletedLineTitle));
+    SetTitle(m_state.AdvApagadas, MessageRow::Tick, Pick(l, kDeletedTickTitle));
+    SetTitle(m_state.AdvApagadas, MessageRow::MessageIndex, Pick(l, kDeletedLineTitle));
 
     for (int c = 0; c < int(kFilterTitles.size()); ++c)
-        setTitle(m_state.AdvFiltros, FilterRule::FieldWord + c, pick(l, kFilterTitles[size_t(c)]));
+        SetTitle(m_state.AdvFiltros, FilterRule::FieldWord + c, Pick(l, kFilterTitles[size_t(c)]));
     for (int c = 0; c < int(kAccountTitles.size()); ++c)
-        setTitle(m_state.AdvContas, c, pick(l, kAccountTitles[size_t(c)]));
-    setTitle(m_state.AdvContas, AccountRow::WebMail, pick(l, kAccountWebMailTitle));
+        SetTitle(m_state.AdvContas, c, Pick(l, kAccountTitles[size_t(c)]));
+    SetTitle(m_state.AdvContas, AccountRow::WebMail, Pick(l, kAccountWebMailTitle));
     for (ExtGridData* grid :
          {&m_state.Adv, &m_state.AdvApagadas, &m_state.AdvFiltros, &m_state.AdvContas})
-        fitTitles(*grid);
+        FitTitles(*grid);
 }
 
 void TFmain::SetPageTexts() {
     const Language l = m_state.LanguageFlag;
-    BFiltros->setText(pick(l, {u"&Novo filtro", u"&New filter"}));
-    LAtualiza->setText(pick(l, {u"Atualiza o filtro\nde Vírus\npela Internet.",
+    BFiltros->setText(Pick(l, {u"&Novo filtro", u"&New filter"}));
+    LAtualiza->setText(Pick(l, {u"Atualiza o filtro\nde Vírus\npela Internet.",
                                 u"Get new Virus\nFilters\nin our site."}));
-    Batualiza->setText(pick(l, {u"&Atualizar", u"&Get"}));
+    Batualiza->setText(Pick(l, {u"&Atualizar", u"&Get"}));
 
-    GBFavEmail->setTitle(pick(
+    GBFavEmail->setTitle(Pick(
         l, {u"Email do emitente favorito (Não filtrar)", u"Favorite sender email(Not filter)"}));
-    GBFavAssunto->setTitle(pick(
+    GBFavAssunto->setTitle(Pick(
         l, {u"Assunto favorito Igual a (Não filtrar)", u"Favorite subject contains(Not filter)"}));
-    GBAviso->setTitle(pick(l, {u"Aviso", u"Warning"}));
+    GBAviso->setTitle(Pick(l, {u"Aviso", u"Warning"}));
     for (QPushButton* button : {BFavIncluiEmail, BFavIncluiAssunto})
-        button->setText(pick(l, {u"&Incluir", u"&Add"}));
+        button->setText(Pick(l, {u"&Incluir", u"&Add"}));
     for (QPushButton* button : {BFavExcluiEmail, BFavExcluiAssunto})
-        button->setText(pick(l, {u"&Excluir", u"&Delete"}));
-    LAviso->setText(pick(
+        button->setText(Pick(l, {u"&Excluir", u"&Delete"}));
+    LAviso->setText(Pick(
         l, {u"Os endereços e assuntos favoritos, existentes na relação ao lado,\nsão filtrados "
             u"para verificação da existência de Vírus. Os demais\nfiltros são desativados.",
             u"The email and favorites subjects, in the left list,\nwill be filtered to Virus "
             u"verify. The others\nfilters will be disable."}));
 
-    GBFiltrar->setTitle(pick(l, {u"Filtrar usando", u"Filter using"}));
-    CBMinha->setText(pick(l, {u"Minha lista", u"My list"}));
-    CBNacional->setText(pick(l, {u"Lista Nacional", u"National list"}));
-    GBMostrar->setTitle(pick(l, {u"Mostrar", u"Show"}));
-    RBMinha->setText(pick(l, {u"Minha lista", u"My list"}));
-    RBNacional->setText(pick(l, {u"Lista nacional", u"National list"}));
-    BMinha->setText(pick(l, {u"&Publicar minha lista", u"&Publishing my list"}));
-    BNacional->setText(pick(l, {u"Pegar &Lista Nacional", u"Get &National list"}));
-    BLNAdicionar->setText(pick(l, {u"&Adicionar", u"&Add"}));
-    BLNExcluir->setText(pick(l, {u"&Excluir", u"&Delete"}));
+    GBFiltrar->setTitle(Pick(l, {u"Filtrar usando", u"Filter using"}));
+    CBMinha->setText(Pick(l, {u"Minha lista", u"My list"}));
+    CBNacional->setText(Pick(l, {u"Lista Nacional", u"National list"}));
+    GBMostrar->setTitle(Pick(l, {u"Mostrar", u"Show"}));
+    RBMinha->setText(Pick(l, {u"Minha lista", u"My list"}));
+    RBNacional->setText(Pick(l, {u"Lista nacional", u"National list"}));
+    BMinha->setText(Pick(l, {u"&Publicar minha lista", u"&Publishing my list"}));
+    BNacional->setText(Pick(l, {u"Pegar &Lista Nacional", u"Get &National list"}));
+    BLNAdicionar->setText(Pick(l, {u"&Adicionar", u"&Add"}));
+    BLNExcluir->setText(Pick(l, {u"&Excluir", u"&Delete"}));
 }
 
 void TFmain::SetHints() {
     const Language l = m_state.LanguageFlag;
-    SBCorpo->setToolTip(pick(l, {u"Mostra o Corpo da mensagem", u"Show Body message"}));
-    SBCabec->setToolTip(pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));
-    SBFavo->setToolTip(pick(l, {u"Adiciona aos Favoritos", u"Add to Favorites"}));
-    SBlistanegra->setToolTip(pick(l, {u"Adiciona na Lista Negra", u"Add to Black List"}));
-    ENegra->setToolTip(pick(
+    SBCorpo->setToolTip(Pick(l, {u"Mostra o Corpo da mensagem", u"Show Body message"}));
+    SBCabec->setToolTip(Pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));
+    SBFavo->setToolTip(Pick(l, {u"Adiciona aos Favoritos", u"Add to Favorites"}));
+    SBlistanegra->setToolTip(Pick(l, {u"Adiciona na Lista Negra", u"Add to Black List"}));
+    ENegra->setToolTip(Pick(
         l, {u"Digite neste quadro o endereço de correio", u"Type the e-mail address in this box"}));
-    SBDominio->setToolTip(pick(l, {u"Mostra a quem pertence o Domínio", u"Show Whois (domain)"}));
-    SBAssunto->setToolTip(pick(l, {u"Adiciona o Assunto ao filtro", u"Add Subject to filter"}));
-    SBinclui->setToolTip(pick(l, {u"Incluir nova conta", u"Add new account"}));
-    SBAltera->setToolTip(pick(l, {u"Altera conta selecionada", u"Change selected account"}));
-    SBExclui->setToolTip(pick(l, {u"Exclui conta selecionada", u"Delete selected account"}));
+    SBDominio->setToolTip(Pick(l, {u"Mostra a quem pertence o Domínio", u"Show Whois (domain)"}));
+    SBAssunto->setToolTip(Pick(l, {u"Adiciona o Assunto ao filtro", u"Add Subject to filter"}));
+    SBinclui->setToolTip(Pick(l, {u"Incluir nova conta", u"Add new account"}));
+    SBAltera->setToolTip(Pick(l, {u"Altera conta selecionada", u"Change selected account"}));
+    SBExclui->setToolTip(Pick(l, {u"Exclui conta selecionada", u"Delete selected account"}));
     SBDeleta->setToolTip(
-        pick(l, {u"Envia mensagens aos emitentes selecionados", u"Send message to selected"}));
+        Pick(l, {u"Envia mensagens aos emitentes selecionados", u"Send message to selected"}));
 }

@@ -22,7 +22,7 @@
 
 void TFmain::ReportSave(const SaveOutcome& outcome) {
     if (!outcome.ok && !outcome.message.isEmpty())
-        prompter().warning(QStringLiteral("Qor"), outcome.message);
+        CurrentPrompter().warning(QStringLiteral("Qor"), outcome.message);
 }
 
 bool TFmain::IsMessageRow(int row) const {
@@ -92,19 +92,19 @@ void TFmain::Adicionarnaminhalistanegra1Click() {
     ENegra->setText(sender);
     const bool added = AddTypedBlackListEntry();
     if (!CleanListEntry(sender).isEmpty())
-        ShowStatusNote([=](Language l) { return TeachingTexts::myList(l, sender, added); });
+        ShowStatusNote([=](Language l) { return TeachingTexts::MyList(l, sender, added); });
 }
 
 // --- favourites ----------------------------------------------------------------------------------
 
 namespace {
 
-void appendShown(QListWidget* list, const IndexedTextList& items, const ListEdit& edit) {
+void AppendShown(QListWidget* list, const IndexedTextList& items, const ListEdit& edit) {
     if (edit.changed)
         list->insertItem(int(edit.index), items.at(edit.index));
 }
 
-void removeShown(QListWidget* list, const ListEdit& edit) {
+void RemoveShown(QListWidget* list, const ListEdit& edit) {
     if (edit.changed)
         delete list->takeItem(int(edit.index));
 }
@@ -117,29 +117,29 @@ void TFmain::BincFavClick() {
 
 bool TFmain::AddTypedFavouriteSender() {
     if (EFavEmail->text().isEmpty()) {
-        prompter().information(QStringLiteral("Qor"),
-                               pick(m_state.LanguageFlag,
-                                    u"Falta informar o endereço de email favorito",
-                                    u"Favorite Email missing"));
+        CurrentPrompter().information(QStringLiteral("Qor"),
+                                      Pick(m_state.LanguageFlag,
+                                           u"Falta informar o endereço de email favorito",
+                                           u"Favorite Email missing"));
         return false;
     }
     const ListEdit edit =
         AddFavourite(m_state, StoredWord::FavouriteSenderPrefix, EFavEmail->text());
-    appendShown(LBFavoritos, m_state.Favourites, edit);
+    AppendShown(LBFavoritos, m_state.Favourites, edit);
     ReportSave(edit.saved);
     return edit.changed;
 }
 
 void TFmain::BIncAssuntoClick() {
     if (EFavAssunto->text().isEmpty()) {
-        prompter().information(QStringLiteral("Qor"),
-                               pick(m_state.LanguageFlag, u"Falta informar o assunto favorito",
-                                    u"Favorite subject missing"));
+        CurrentPrompter().information(
+            QStringLiteral("Qor"), Pick(m_state.LanguageFlag, u"Falta informar o assunto favorito",
+                                        u"Favorite subject missing"));
         return;
     }
     const ListEdit edit =
         AddFavourite(m_state, StoredWord::FavouriteSubjectPrefix, EFavAssunto->text());
-    appendShown(LBFavoritos, m_state.Favourites, edit);
+    AppendShown(LBFavoritos, m_state.Favourites, edit);
     ReportSave(edit.saved);
 }
 
@@ -148,7 +148,7 @@ void TFmain::BexcfavClick() {
     if (!edit.changed)
         return;
     EFavEmail->clear();
-    removeShown(LBFavoritos, edit);
+    RemoveShown(LBFavoritos, edit);
     ReportSave(edit.saved);
 }
 
@@ -157,7 +157,7 @@ void TFmain::BExcAssuntoClick() {
     if (!edit.changed)
         return;
     EFavAssunto->clear();
-    removeShown(LBFavoritos, edit);
+    RemoveShown(LBFavoritos, edit);
     ReportSave(edit.saved);
 }
 
@@ -178,7 +178,7 @@ void TFmain::Adicionaraosmeusfavoritos1Click() {
     EFavEmail->setText(address);
     const bool added = AddTypedFavouriteSender();
     if (!CleanListEntry(address).isEmpty())
-        ShowStatusNote([=](Language l) { return TeachingTexts::favourites(l, address, added); });
+        ShowStatusNote([=](Language l) { return TeachingTexts::Favourites(l, address, added); });
 }
 
 // --- rules ---------------------------------------------------------------------------------------
@@ -195,7 +195,7 @@ void TFmain::Adicionaroassuntoaofiltro1Click() {
     ReportSave(SaveFilters(m_state));
     // A subject that holds nothing to match on makes no rule, and says nothing.
     if (!CleanListEntry(subject).isEmpty())
-        ShowStatusNote([=](Language l) { return TeachingTexts::subjectRule(l, subject, added); });
+        ShowStatusNote([=](Language l) { return TeachingTexts::SubjectRule(l, subject, added); });
 }
 
 void TFmain::AdvFiltrosClickCell(int row, int col) {
@@ -223,7 +223,7 @@ void TFmain::OpenFilterWizard(bool forNewRule) {
     TFAssFiltro wizard(
         m_state, forNewRule ? TFAssFiltro::Opening::NewRule : TFAssFiltro::Opening::SelectedRule,
         this);
-    prompter().exec(wizard);
+    CurrentPrompter().exec(wizard);
     if (wizard.Saved())
         ReportSave(wizard.SaveResult());
     AdvFiltros->viewport()->update();

@@ -16,7 +16,7 @@ void TFmain::Mostrarocabealhodamensagem1Click() {
         CurrentMessage() == 0)
         return;
     TFCabec viewer(m_state, m_images.get(), this);
-    prompter().exec(viewer);
+    CurrentPrompter().exec(viewer);
     update();
 }
 
@@ -28,9 +28,10 @@ void TFmain::Vercorpodamensagem1Click() {
     const Language l = m_state.LanguageFlag;
     // The POP3 session is busy, and the rows may change under the viewer.
     if (m_running) {
-        prompter().information(QStringLiteral("Qor"),
-                               pick(l, u"Aguarde o fim da leitura ou da exclusão das mensagens.",
-                                    u"Wait until the check or the deletion ends."));
+        CurrentPrompter().information(
+            QStringLiteral("Qor"),
+            Pick(l, u"Aguarde o fim da leitura ou da exclusão das mensagens.",
+                 u"Wait until the check or the deletion ends."));
         return;
     }
     bool ok = false;
@@ -42,9 +43,9 @@ void TFmain::Vercorpodamensagem1Click() {
         return;
     }
     if (adv.Cells(MessageRow::WebMail, row) == StoredWord::WebMailYes) {
-        prompter().information(
+        CurrentPrompter().information(
             QStringLiteral("Qor"),
-            pick(l, u"Mensagem de WebMail não pode ser lida", u"WebMail message cannot be read"));
+            Pick(l, u"Mensagem de WebMail não pode ser lida", u"WebMail message cannot be read"));
         return;
     }
     FApres->showWait(l);
@@ -72,7 +73,7 @@ void TFmain::ShowBody(int row) {
     m_state.CurrentMessageRow = row;
     {
         TFcorpo viewer(m_state, m_images.get(), this);
-        prompter().exec(viewer);
+        CurrentPrompter().exec(viewer);
     }
     ExtGridData& adv = m_state.Adv;
     const bool attachments = adv.Cells(MessageRow::AttachmentNote, row) == StoredWord::Attachment;

@@ -19,7 +19,7 @@
 
 namespace {
 
-QLabel* namedLabel(QWidget* parent, const char* name) {
+QLabel* NamedLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -43,15 +43,15 @@ void TFsenhaTMP::buildWindow() {
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(GroupBox1);
-    Label1 = namedLabel(GroupBox1, "Label1");
-    Label2 = namedLabel(GroupBox1, "Label2");
-    Label3 = namedLabel(GroupBox1, "Label3");
-    Label4 = namedLabel(GroupBox1, "Label4");
-    Label5 = namedLabel(GroupBox1, "Label5");
-    Label6 = namedLabel(GroupBox1, "Label6");
-    Label7 = namedLabel(GroupBox1, "Label7");
-    Label8 = namedLabel(GroupBox1, "Label8");
-    Label9 = namedLabel(GroupBox1, "Label9");
+    Label1 = NamedLabel(GroupBox1, "Label1");
+    Label2 = NamedLabel(GroupBox1, "Label2");
+    Label3 = NamedLabel(GroupBox1, "Label3");
+    Label4 = NamedLabel(GroupBox1, "Label4");
+    Label5 = NamedLabel(GroupBox1, "Label5");
+    Label6 = NamedLabel(GroupBox1, "Label6");
+    Label7 = NamedLabel(GroupBox1, "Label7");
+    Label8 = NamedLabel(GroupBox1, "Label8");
+    Label9 = NamedLabel(GroupBox1, "Label9");
     Esenha = new QLineEdit(GroupBox1);
     Esenha->setObjectName(QStringLiteral("Esenha"));
     Esenha->setEchoMode(QLineEdit::Password);
@@ -86,16 +86,16 @@ void TFsenhaTMP::FormCreate() {
 void TFsenhaTMP::FormShow() {
     const Language lang = m_state.LanguageFlag;
     const QString caption =
-        pick(lang, "Informação das senhas ainda não cadastradas", "Password information");
+        Pick(lang, "Informação das senhas ainda não cadastradas", "Password information");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
-    GroupBox1->setTitle(pick(lang, "Solicitação da senha", "Password"));
-    Label1->setText(pick(lang, "Conta", "Account"));
-    Label2->setText(pick(lang, "Identificação", "UserID"));
+    GroupBox1->setTitle(Pick(lang, "Solicitação da senha", "Password"));
+    Label1->setText(Pick(lang, "Conta", "Account"));
+    Label2->setText(Pick(lang, "Identificação", "UserID"));
     Label3->setText(QStringLiteral("Email"));
     Label4->setText(QStringLiteral("POP"));
-    Label5->setText(pick(lang, "Senha", "Password"));
-    Csenha->setText(pick(lang, "Guardar a senha desta conta", "Save this password"));
+    Label5->setText(Pick(lang, "Senha", "Password"));
+    Csenha->setText(Pick(lang, "Guardar a senha desta conta", "Save this password"));
 }
 
 void TFsenhaTMP::showEvent(QShowEvent* event) {
@@ -106,14 +106,14 @@ void TFsenhaTMP::showEvent(QShowEvent* event) {
 void TFsenhaTMP::Button1Click() {
     const QString password = Esenha->text();
     if (MailCheckTexts::HasLineBreakOrNul(password)) {
-        prompter().warning(MailCheckTexts::title(),
-                           MailCheckTexts::passwordHasBadCharacters(m_state.LanguageFlag));
+        CurrentPrompter().warning(MailCheckTexts::Title(),
+                                  MailCheckTexts::PasswordHasBadCharacters(m_state.LanguageFlag));
         return;
     }
     // Only a stored password goes through the code page; this check can use any.
     if (Csenha->isChecked() && !CanStorePassword(password)) {
-        prompter().warning(MailCheckTexts::title(),
-                           PasswordCannotBeStoredButUsed(m_state.LanguageFlag));
+        CurrentPrompter().warning(MailCheckTexts::Title(),
+                                  PasswordCannotBeStoredButUsed(m_state.LanguageFlag));
         return;
     }
     m_state.TempPassword = password;
@@ -123,7 +123,7 @@ void TFsenhaTMP::Button1Click() {
         SetAccountPassword(m_state.AdvContas, row, password, m_state.LanguageFlag);
         const SaveOutcome saved = SaveAccounts(m_state);
         if (!saved.ok)
-            prompter().warning(MailCheckTexts::title(), saved.message);
+            CurrentPrompter().warning(MailCheckTexts::Title(), saved.message);
     }
     accept();
 }
@@ -132,5 +132,5 @@ bool AskTemporaryPassword(MainState& state, QWidget* parent) {
     // A prompt closed by its frame must not hand on the password typed for another account.
     state.TempPassword.clear();
     TFsenhaTMP prompt(state, parent);
-    return prompter().exec(prompt) == QDialog::Accepted;
+    return CurrentPrompter().exec(prompt) == QDialog::Accepted;
 }

@@ -134,14 +134,14 @@ void TFcorpo::showEvent(QShowEvent* event) {
 void TFcorpo::FormShow() {
     const Language l = m_state.LanguageFlag;
     const QString caption =
-        pick(l, u"Corpo da mensagem e motivos da filtragem", u"Message body and filters warning");
+        Pick(l, u"Corpo da mensagem e motivos da filtragem", u"Message body and filters warning");
     setWindowTitle(caption);
     RxGradientCaption1->setText(caption);
     SetReasonTitles(AdvCorpoM, l);
     ExtGridData& fields = AdvCorpo->Data();
-    const QString titles[5] = {pick(l, u"De:", u"From:"), pick(l, u"Data:", u"Date:"),
-                               pick(l, u"Para:", u"To:"), pick(l, u"Assunto:", u"Subject:"),
-                               pick(l, u"Anexos:", u"Attach:")};
+    const QString titles[5] = {Pick(l, u"De:", u"From:"), Pick(l, u"Data:", u"Date:"),
+                               Pick(l, u"Para:", u"To:"), Pick(l, u"Assunto:", u"Subject:"),
+                               Pick(l, u"Anexos:", u"Attach:")};
     for (int r = 0; r < 5; ++r)
         fields.SetCells(0, r, titles[r]);
 
@@ -174,13 +174,13 @@ void TFcorpo::FormShow() {
     FitReasonColumns(AdvCorpoM);
     AdvCorpoM->SelectCell(2, 1);
 
-    WebBrowser1->SetMessageFolder(AppPaths::attachsDir(), m_index);
+    WebBrowser1->SetMessageFolder(AppPaths::AttachsDir(), m_index);
     if (!parts.isEmpty()) {
         ShowFirstPart(parts.first());
         return;
     }
     // The text is kept in Attachs/m.txt as well, readable by the user alone.
-    QSaveFile copy(QDir(AppPaths::attachsDir()).filePath(QStringLiteral("m.txt")));
+    QSaveFile copy(QDir(AppPaths::AttachsDir()).filePath(QStringLiteral("m.txt")));
     if (copy.open(QIODevice::WriteOnly)) {
         copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         copy.write(body.toUtf8());
@@ -190,7 +190,7 @@ void TFcorpo::FormShow() {
 }
 
 void TFcorpo::ShowFirstPart(const QString& relativePath) {
-    const QString file = SavedPartFile(AppPaths::attachsDir(), m_index, relativePath);
+    const QString file = SavedPartFile(AppPaths::AttachsDir(), m_index, relativePath);
     const QString body = Rcorpo->toPlainText();
     if (file.isEmpty()) {
         WebBrowser1->setPlainText(body);
@@ -220,47 +220,50 @@ void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
     if (relativePath.isEmpty())
         return;
     const Language l = m_state.LanguageFlag;
-    const QString attachs = AppPaths::attachsDir();
+    const QString attachs = AppPaths::AttachsDir();
     const QString name = relativePath.section(u'/', -1);
     switch (JudgeAttachment(m_state, attachs, m_index, relativePath)) {
     case AttachmentVerdict::Blocked:
-        prompter().warning(QStringLiteral("Qor"),
-                           pick(l,
-                                u"Este anexo foi bloqueado pelo filtro de vírus ou não foi "
-                                u"gravado, e não pode ser aberto: ",
-                                u"This attachment was blocked by the virus filter or was not "
-                                u"saved, and cannot be opened: ") +
-                               name);
+        CurrentPrompter().warning(
+            QStringLiteral("Qor"),
+            Pick(l,
+                 u"Este anexo foi bloqueado pelo filtro de vírus ou não foi "
+                 u"gravado, e não pode ser aberto: ",
+                 u"This attachment was blocked by the virus filter or was not "
+                 u"saved, and cannot be opened: ") +
+                name);
         return;
     case AttachmentVerdict::Executable:
-        prompter().warning(QStringLiteral("Qor"),
-                           pick(l,
-                                u"Cuidado! Este arquivo pode ser um programa com vírus e não "
-                                u"será aberto: ",
-                                u"Caution! This file may be a program with a virus and will not "
-                                u"be opened: ") +
-                               name);
+        CurrentPrompter().warning(
+            QStringLiteral("Qor"),
+            Pick(l,
+                 u"Cuidado! Este arquivo pode ser um programa com vírus e não "
+                 u"será aberto: ",
+                 u"Caution! This file may be a program with a virus and will not "
+                 u"be opened: ") +
+                name);
         return;
     case AttachmentVerdict::MacroDocument:
-        prompter().warning(QStringLiteral("Qor"),
-                           pick(l,
-                                u"Cuidado! Este arquivo pode conter macro de vírus e não será "
-                                u"aberto: ",
-                                u"Caution! This file may carry a macro virus and will not be "
-                                u"opened: ") +
-                               name);
+        CurrentPrompter().warning(
+            QStringLiteral("Qor"),
+            Pick(l,
+                 u"Cuidado! Este arquivo pode conter macro de vírus e não será "
+                 u"aberto: ",
+                 u"Caution! This file may carry a macro virus and will not be "
+                 u"opened: ") +
+                name);
         return;
     case AttachmentVerdict::Open:
         break;
     }
     const QString file = SavedPartFile(attachs, m_index, relativePath);
-    if (prompter().question(QStringLiteral("Qor"),
-                            pick(l, u"Abrir o anexo ", u"Open the attachment ") + name + u'?') !=
-        Prompter::Answer::Yes)
+    if (CurrentPrompter().question(QStringLiteral("Qor"),
+                                   Pick(l, u"Abrir o anexo ", u"Open the attachment ") + name +
+                                       u'?') != Prompter::Answer::Yes)
         return;
     // Never handed over as a program.
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    DesktopOpener::open(QUrl::fromLocalFile(file), l);
+    DesktopOpener::Open(QUrl::fromLocalFile(file), l);
 }
 
 void TFcorpo::LinkClicked(const QUrl& url) {
@@ -268,8 +271,8 @@ void TFcorpo::LinkClicked(const QUrl& url) {
     if (!TFmain::IsOpenableLink(address))
         return;
     const Language l = m_state.LanguageFlag;
-    if (prompter().question(QStringLiteral("Qor"),
-                            pick(l, u"Abrir este endereço?\n", u"Open this address?\n") +
-                                address) == Prompter::Answer::Yes)
-        DesktopOpener::open(QUrl(address.trimmed()), l);
+    if (CurrentPrompter().question(QStringLiteral("Qor"),
+                                   Pick(l, u"Abrir este endereço?\n", u"Open this address?\n") +
+                                       address) == Prompter::Answer::Yes)
+        DesktopOpener::Open(QUrl(address.trimmed()), l);
 }

@@ -28,22 +28,22 @@
 
 namespace {
 
-template <typename T> T* named(T* object, const char* name) {
+template <typename T> T* Named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
 }
 
-QString cutNote(Language language) {
-    return pick(language, u"[Resposta cortada: o servidor enviou mais de 1 MiB]",
+QString CutNote(Language language) {
+    return Pick(language, u"[Resposta cortada: o servidor enviou mais de 1 MiB]",
                 u"[Answer cut: the server sent more than 1 MiB]");
 }
 
-QString cancelledMessage(Language language) {
-    return pick(language, u"Consulta cancelada", u"Lookup cancelled");
+QString CancelledMessage(Language language) {
+    return Pick(language, u"Consulta cancelada", u"Lookup cancelled");
 }
 
-QString unfinishedMessage(Language language) {
-    return pick(language,
+QString UnfinishedMessage(Language language) {
+    return Pick(language,
                 u"Resposta possivelmente incompleta: o servidor não terminou de responder",
                 u"Answer possibly incomplete: the server did not finish its answer");
 }
@@ -63,16 +63,16 @@ TFdominio::~TFdominio() = default;
 
 void TFdominio::buildWindow() {
     auto* layout = new QVBoxLayout(this);
-    auto* menu = named(new QMenuBar(this), "MainMenu1");
-    Arquivo1 = named(menu->addAction(QString()), "Arquivo1");
+    auto* menu = Named(new QMenuBar(this), "MainMenu1");
+    Arquivo1 = Named(menu->addAction(QString()), "Arquivo1");
     connect(Arquivo1, &QAction::triggered, this, &TFdominio::Arquivo1Click);
     layout->setMenuBar(menu);
 
-    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
     auto* choices = new QHBoxLayout(GroupBox1);
-    Rremetente = named(new QRadioButton(GroupBox1), "Rremetente");
-    Rresponder = named(new QRadioButton(GroupBox1), "Rresponder");
-    Rdestinatario = named(new QRadioButton(GroupBox1), "Rdestinatario");
+    Rremetente = Named(new QRadioButton(GroupBox1), "Rremetente");
+    Rresponder = Named(new QRadioButton(GroupBox1), "Rresponder");
+    Rdestinatario = Named(new QRadioButton(GroupBox1), "Rdestinatario");
     for (QRadioButton* radio : {Rremetente, Rresponder, Rdestinatario})
         choices->addWidget(radio);
     Rremetente->setChecked(true);
@@ -82,13 +82,13 @@ void TFdominio::buildWindow() {
     layout->addWidget(GroupBox1);
 
     auto* fields = new QGridLayout;
-    Label1 = named(new QLabel(this), "Label1");
-    EEmail = named(new QLineEdit(this), "EEmail");
-    SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
+    Label1 = Named(new QLabel(this), "Label1");
+    EEmail = Named(new QLineEdit(this), "EEmail");
+    SpeedButton1 = Named(new QToolButton(this), "SpeedButton1");
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    Label2 = named(new QLabel(this), "Label2");
-    Edit1 = named(new QLineEdit(this), "Edit1");
-    SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
+    Label2 = Named(new QLabel(this), "Label2");
+    Edit1 = Named(new QLineEdit(this), "Edit1");
+    SpeedButton2 = Named(new QToolButton(this), "SpeedButton2");
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     fields->addWidget(Label1, 0, 0);
     fields->addWidget(EEmail, 0, 1);
@@ -103,19 +103,19 @@ void TFdominio::buildWindow() {
 
     // What a register answers is written by whoever registered the domain: it is shown as
     // plain text and never read as markup.
-    WebBrowser1 = named(new QPlainTextEdit(this), "WebBrowser1");
+    WebBrowser1 = Named(new QPlainTextEdit(this), "WebBrowser1");
     WebBrowser1->setReadOnly(true);
     WebBrowser1->setLineWrapMode(QPlainTextEdit::NoWrap);
     WebBrowser1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(WebBrowser1, 1);
 
-    FAguardar = named(new QDialog(this), "FAguardar");
+    FAguardar = Named(new QDialog(this), "FAguardar");
     FAguardar->setWindowModality(Qt::WindowModal);
     auto* wait = new QVBoxLayout(FAguardar);
-    LAguardar = named(new QLabel(FAguardar), "LAguardar");
-    auto* busy = named(new QProgressBar(FAguardar), "PBAguardar");
+    LAguardar = Named(new QLabel(FAguardar), "LAguardar");
+    auto* busy = Named(new QProgressBar(FAguardar), "PBAguardar");
     busy->setRange(0, 0);
-    BCancelar = named(new QPushButton(FAguardar), "BCancelar");
+    BCancelar = Named(new QPushButton(FAguardar), "BCancelar");
     // Enter belongs to the address field: it starts a lookup and must never give one up. A
     // button that takes focus as default would catch the Enter that started the lookup.
     BCancelar->setAutoDefault(false);
@@ -132,21 +132,21 @@ void TFdominio::buildWindow() {
 void TFdominio::FormShow() {
     const Language l = m_state.LanguageFlag;
     setWindowTitle(
-        pick(l, u"Qor 5.0 Registro do domínio", u"Qor 5.0 Domain registration (Data base)"));
-    Arquivo1->setText(pick(l, u"&Sair", u"&Exit"));
+        Pick(l, u"Qor 5.0 Registro do domínio", u"Qor 5.0 Domain registration (Data base)"));
+    Arquivo1->setText(Pick(l, u"&Sair", u"&Exit"));
     GroupBox1->setTitle(
-        pick(l, u"Mostre a quem pertence este domínio", u"Show the registration data base"));
-    Rremetente->setText(pick(l, u"Remetente", u"Sender"));
-    Rresponder->setText(pick(l, u"Responder para", u"Reply-to"));
-    Rdestinatario->setText(pick(l, u"Retornar para", u"Return-path"));
-    Label1->setText(pick(l, u"Domínio do email", u"Email domain"));
-    Label2->setText(pick(l, u"Email do dono do domínio", u"Domain owner email"));
+        Pick(l, u"Mostre a quem pertence este domínio", u"Show the registration data base"));
+    Rremetente->setText(Pick(l, u"Remetente", u"Sender"));
+    Rresponder->setText(Pick(l, u"Responder para", u"Reply-to"));
+    Rdestinatario->setText(Pick(l, u"Retornar para", u"Return-path"));
+    Label1->setText(Pick(l, u"Domínio do email", u"Email domain"));
+    Label2->setText(Pick(l, u"Email do dono do domínio", u"Domain owner email"));
     SpeedButton1->setToolTip(
-        pick(l, u"Procura dono do domínio do email", u"Find domain owner email"));
+        Pick(l, u"Procura dono do domínio do email", u"Find domain owner email"));
     SpeedButton2->setToolTip(
-        pick(l, u"Envia mensagem para o dono do domínio", u"Send message to domain owner email"));
-    FAguardar->setWindowTitle(pick(l, u"Qor 5.0 - Aguardar", u"Qor 5.0 - Wait"));
-    BCancelar->setText(pick(l, u"&Cancelar", u"&Cancel"));
+        Pick(l, u"Envia mensagem para o dono do domínio", u"Send message to domain owner email"));
+    FAguardar->setWindowTitle(Pick(l, u"Qor 5.0 - Aguardar", u"Qor 5.0 - Wait"));
+    BCancelar->setText(Pick(l, u"&Cancelar", u"&Cancel"));
 }
 
 void TFdominio::showEvent(QShowEvent* event) {
@@ -199,7 +199,7 @@ void TFdominio::SpeedButton2Click() {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(owner);
-    DesktopOpener::open(url, m_state.LanguageFlag);
+    DesktopOpener::Open(url, m_state.LanguageFlag);
 }
 
 void TFdominio::Arquivo1Click() {
@@ -221,7 +221,7 @@ void TFdominio::LookUp() {
         ShowPage();
         return;
     }
-    LAguardar->setText(pick(l, u"Consultando %1...", u"Asking %1...").arg(choice.server));
+    LAguardar->setText(Pick(l, u"Consultando %1...", u"Asking %1...").arg(choice.server));
     // The previous answer is not this domain's: it goes while the new one is awaited.
     WebBrowser1->clear();
     FAguardar->show();
@@ -234,19 +234,19 @@ void TFdominio::QueryFinished(const WhoisQuery::Result& result) {
     const bool answered = result.outcome == WhoisQuery::Outcome::Answered ||
                           result.outcome == WhoisQuery::Outcome::TimedOut;
     if (result.outcome == WhoisQuery::Outcome::Cancelled) {
-        m_lookupMessage = cancelledMessage(l);
+        m_lookupMessage = CancelledMessage(l);
     } else if (!answered || result.answer.trimmed().isEmpty()) {
         m_lookupMessage = WhoisUnavailableMessage(l);
     } else {
         // A server that stopped short still said something worth reading; the first line
         // says that more may have been coming.
         if (result.unfinished)
-            m_lookupMessage = unfinishedMessage(l);
+            m_lookupMessage = UnfinishedMessage(l);
         QString answer = result.answer;
         answer.remove(u'\r');
         m_memo = answer.split(u'\n');
         if (result.truncated)
-            m_memo << cutNote(l);
+            m_memo << CutNote(l);
         if (answer.contains(u'@'))
             Edit1->setText(ExtractEmailAddress(answer).toLower());
     }
@@ -257,7 +257,7 @@ void TFdominio::ShowPage() {
     const QString page = PageText();
     // The page is kept where the user can open it again; a failed save still shows it.
     QDir().mkpath(m_appDir + QStringLiteral("Attachs"));
-    writeFileAtomically(m_appDir + QStringLiteral("Attachs/vedomain.txt"), page.toUtf8());
+    WriteFileAtomically(m_appDir + QStringLiteral("Attachs/vedomain.txt"), page.toUtf8());
     WebBrowser1->setPlainText(page);
 }
 
@@ -269,5 +269,5 @@ QString TFdominio::PageText() const {
 
 void ShowDomainOwner(MainState& state, const QString& appDir, QWidget* parent) {
     TFdominio window(state, appDir, parent);
-    prompter().exec(window);
+    CurrentPrompter().exec(window);
 }

@@ -18,16 +18,16 @@
 TFSobre::TFSobre(Language language, QWidget* parent) : QDialog(parent), m_language(language) {
     const Language l = language;
     setObjectName(QStringLiteral("TFSobre"));
-    setWindowTitle(pick(l, "Sobre o Qor", "About Qor"));
+    setWindowTitle(Pick(l, "Sobre o Qor", "About Qor"));
 
     auto* layout = new QVBoxLayout(this);
-    RxGradientCaption1 = MakeGradientCaption(this, pick(l, "Sobre o Qor", "About Qor"));
+    RxGradientCaption1 = MakeGradientCaption(this, Pick(l, "Sobre o Qor", "About Qor"));
     layout->addWidget(RxGradientCaption1);
 
     // The inbox header of the language in use; the box is complete without it.
     Picture = new QLabel(this);
     Picture->setObjectName(QStringLiteral("Picture"));
-    const QString picture = AppPaths::imagesDir() + pick(l, "FCaixadeEntrada.gif", "Finbox.gif");
+    const QString picture = AppPaths::ImagesDir() + Pick(l, "FCaixadeEntrada.gif", "Finbox.gif");
     if (QFileInfo(picture).isFile()) {
         m_movie = new QMovie(picture, QByteArray(), this);
         if (m_movie->isValid()) {
@@ -42,7 +42,7 @@ TFSobre::TFSobre(Language language, QWidget* parent) : QDialog(parent), m_langua
     layout->addWidget(LProgram);
 
     LAbout = new QLabel(
-        pick(l,
+        Pick(l,
              "O Qor mantém as mensagens indesejadas fora das suas caixas postais POP3. Ele "
              "examina cada mensagem ainda no servidor, marca as suspeitas com os motivos da "
              "marca e exclui somente as que você confirmar.",
@@ -54,7 +54,7 @@ TFSobre::TFSobre(Language language, QWidget* parent) : QDialog(parent), m_langua
     LAbout->setWordWrap(true);
     layout->addWidget(LAbout);
 
-    LMaker = new QLabel(pick(l,
+    LMaker = new QLabel(Pick(l,
                              "Feito pela equipe do Qor. Software livre, sob a Licença Pública "
                              "Geral GNU, versão 3 ou posterior.",
                              "Made by the Qor team. Free software under the GNU General Public "
@@ -64,7 +64,7 @@ TFSobre::TFSobre(Language language, QWidget* parent) : QDialog(parent), m_langua
     layout->addWidget(LMaker);
 
     auto* buttons = new QHBoxLayout;
-    BHelp = new QPushButton(pick(l, "&Ajuda", "&Help"), this);
+    BHelp = new QPushButton(Pick(l, "&Ajuda", "&Help"), this);
     BHelp->setObjectName(QStringLiteral("BHelp"));
     BOk = new QPushButton(QStringLiteral("&Ok"), this);
     BOk->setObjectName(QStringLiteral("BOk"));
@@ -82,5 +82,5 @@ TFSobre::TFSobre(Language language, QWidget* parent) : QDialog(parent), m_langua
 
 void TFSobre::showAbout(Language language, QWidget* parent) {
     TFSobre box(language, parent);
-    prompter().exec(box);
+    CurrentPrompter().exec(box);
 }

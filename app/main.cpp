@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QorApplication::desktopId(), builtIn));
 
     QString error;
-    if (!AppPaths::prepareAppDir(&error)) {
-        prompter().error(QorApplication::programName(), error);
+    if (!AppPaths::PrepareAppDir(&error)) {
+        CurrentPrompter().error(QorApplication::programName(), error);
         return 1;
     }
 
     // Qt's dialogs speak the user's language from the first message on.
-    useQtTranslations(ReadStoredLanguage());
+    UseQtTranslations(ReadStoredLanguage());
 
     // Held until the window has saved everything at its close; a second copy on this data
     // folder would undo this one's log, accounts and options when it ended.

@@ -21,7 +21,7 @@ struct KnownFolder {
     QList<QStringView> files;
 };
 
-const std::array<KnownFolder, 4>& knownFolders() {
+const std::array<KnownFolder, 4>& KnownFolders() {
     static const std::array<KnownFolder, 4> table = {{
         {kConf,
          {u"QorContas.ini", u"QorFiltro.ini", u"QorMinhaLst.ini", u"Lista.txt", u"QorFavoritos.ini",
@@ -40,23 +40,23 @@ const std::array<KnownFolder, 4>& knownFolders() {
     return table;
 }
 
-QString& explicitAppDir() {
+QString& ExplicitAppDir() {
     static QString dir;
     return dir;
 }
 
-QString& programDirOverride() {
+QString& ProgramDirOverride() {
     static QString dir;
     return dir;
 }
 
-QString withSlash(const QString& dir) {
+QString WithSlash(const QString& dir) {
     return dir.endsWith(u'/') ? dir : dir + u'/';
 }
 
-QString programDir() {
-    if (!programDirOverride().isEmpty())
-        return programDirOverride();
+QString ProgramDir() {
+    if (!ProgramDirOverride().isEmpty())
+        return ProgramDirOverride();
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                         : QDir::currentPath();
 }
@@ -64,7 +64,7 @@ QString programDir() {
 // The shipped data that an installed program copies into the user's data folder.
 const std::array<QStringView, 3> kShippedFolders = {kConf, kImages, kHelp};
 
-bool holdsShippedData(const QString& dir) {
+bool HoldsShippedData(const QString& dir) {
     for (QStringView folder : kShippedFolders) {
         if (QFileInfo(QDir(dir).filePath(folder.toString())).isDir())
             return true;
@@ -72,7 +72,7 @@ bool holdsShippedData(const QString& dir) {
     return false;
 }
 
-bool copyMissingFile(const QString& from, const QString& to, QString* error) {
+bool CopyMissingFile(const QString& from, const QString& to, QString* error) {
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
         return true;
     if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to)) {
@@ -87,17 +87,17 @@ bool copyMissingFile(const QString& from, const QString& to, QString* error) {
 
 } // namespace
 
-QString appDir() {
-    if (!explicitAppDir().isEmpty())
-        return explicitAppDir();
-    return withSlash(programDir());
+QString AppDir() {
+    if (!ExplicitAppDir().isEmpty())
+        return ExplicitAppDir();
+    return WithSlash(ProgramDir());
 }
 
-void setAppDir(const QString& dir) {
-    explicitAppDir() = dir.isEmpty() ? QString() : withSlash(dir);
+void SetAppDir(const QString& dir) {
+    ExplicitAppDir() = dir.isEmpty() ? QString() : WithSlash(dir);
 }
 
-QString canonicalRelativePath(QStringView programPath) {
+QString CanonicalRelativePath(QStringView programPath) {
     QStringList parts;
     for (QStringView part : programPath.tokenize(u'/')) {
         for (QStringView piece : part.tokenize(u'\\')) {
@@ -108,7 +108,7 @@ QString canonicalRelativePath(QStringView programPath) {
     }
     if (parts.isEmpty())
         return {};
-    for (const KnownFolder& known : knownFolders()) {
+    for (const KnownFolder& known : KnownFolders()) {
         if (parts.front().compare(known.folder, Qt::CaseInsensitive) != 0)
             continue;
         parts.front() = known.folder.toString();
@@ -127,24 +127,24 @@ QString canonicalRelativePath(QStringView programPath) {
     return path;
 }
 
-QString dataPath(QStringView programPath) {
-    return appDir() + canonicalRelativePath(programPath);
+QString DataPath(QStringView programPath) {
+    return AppDir() + CanonicalRelativePath(programPath);
 }
 
-QString confDir() {
-    return appDir() + QString::fromUtf16(kConf) + u'/';
+QString ConfDir() {
+    return AppDir() + QString::fromUtf16(kConf) + u'/';
 }
-QString attachsDir() {
-    return appDir() + QString::fromUtf16(kAttachs) + u'/';
+QString AttachsDir() {
+    return AppDir() + QString::fromUtf16(kAttachs) + u'/';
 }
-QString imagesDir() {
-    return appDir() + QString::fromUtf16(kImages) + u'/';
+QString ImagesDir() {
+    return AppDir() + QString::fromUtf16(kImages) + u'/';
 }
-QString helpDir() {
-    return appDir() + QString::fromUtf16(kHelp) + u'/';
+QString HelpDir() {
+    return AppDir() + QString::fromUtf16(kHelp) + u'/';
 }
 
-QString safeFileName(QStringView name) {
+QString SafeFileName(QStringView name) {
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     QString result;
     for (QChar c : name.mid(cut + 1)) {
@@ -157,13 +157,13 @@ QString safeFileName(QStringView name) {
     return result;
 }
 
-void setProgramDirOverride(const QString& dir) {
-    programDirOverride() = dir;
+void SetProgramDirOverride(const QString& dir) {
+    ProgramDirOverride() = dir;
 }
 
-Sources defaultSources() {
+Sources DefaultSources() {
     Sources sources;
-    sources.programDir = programDir();
+    sources.programDir = ProgramDir();
     sources.userDataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                           QStringLiteral("/qor");
     // Beside the program first (an unpacked copy), then the install's share folders.
@@ -178,14 +178,14 @@ Sources defaultSources() {
     return sources;
 }
 
-bool isWritableFolder(const QString& dir) {
+bool IsWritableFolder(const QString& dir) {
     if (!QFileInfo(dir).isDir())
         return false;
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".qor-write-test-XXXXXX")));
     return probe.open();
 }
 
-QString whyNotWritable(const QString& dir) {
+QString WhyNotWritable(const QString& dir) {
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".qor-write-test-XXXXXX")));
     if (!probe.open())
         return probe.errorString();
@@ -196,13 +196,13 @@ QString whyNotWritable(const QString& dir) {
     return {};
 }
 
-bool seedShippedData(const QString& fromDir, const QString& toDir, QString* error) {
+bool SeedShippedData(const QString& fromDir, const QString& toDir, QString* error) {
     const QDir from(fromDir);
     const QDir to(toDir);
     bool ok = true;
     const QString domainTable = QStringLiteral("Conf/domain.txt");
     if (QFileInfo(from.filePath(domainTable)).isFile())
-        ok = copyMissingFile(from.filePath(domainTable), to.filePath(domainTable), error);
+        ok = CopyMissingFile(from.filePath(domainTable), to.filePath(domainTable), error);
     for (QStringView folder : {QStringView(kImages), QStringView(kHelp)}) {
         const QString source = from.filePath(folder.toString());
         if (!QFileInfo(source).isDir())
@@ -213,63 +213,63 @@ bool seedShippedData(const QString& fromDir, const QString& toDir, QString* erro
             if (QFileInfo(file).isSymLink() || file.section(u'/', -1).startsWith(u'.'))
                 continue;
             const QString relative = from.relativeFilePath(file);
-            if (!copyMissingFile(file, to.filePath(relative), error))
+            if (!CopyMissingFile(file, to.filePath(relative), error))
                 ok = false;
         }
     }
     return ok;
 }
 
-bool prepareAppDir(const Sources& sources, QString* error) {
+bool PrepareAppDir(const Sources& sources, QString* error) {
     // An unpacked copy or a build tree has its data beside the program; a writable folder
     // without them (a system folder, for root) is not taken for one.
-    if (holdsShippedData(sources.programDir) && isWritableFolder(sources.programDir)) {
-        setAppDir(sources.programDir);
-        return makeConfDir(error);
+    if (HoldsShippedData(sources.programDir) && IsWritableFolder(sources.programDir)) {
+        SetAppDir(sources.programDir);
+        return MakeConfDir(error);
     }
     if (!QDir().mkpath(sources.userDataDir)) {
         if (error)
-            *error = pick(ReadStoredLanguage(), "Não foi possível criar a pasta de dados %1.",
+            *error = Pick(ReadStoredLanguage(), "Não foi possível criar a pasta de dados %1.",
                           "Could not create the data folder %1.")
                          .arg(sources.userDataDir);
         return false;
     }
-    setAppDir(sources.userDataDir);
-    if (!makeConfDir(error))
+    SetAppDir(sources.userDataDir);
+    if (!MakeConfDir(error))
         return false;
     for (const QString& shipped : sources.shippedDataDirs) {
-        if (holdsShippedData(shipped)) {
+        if (HoldsShippedData(shipped)) {
             // A file that cannot be copied leaves that file missing; the program reports it
             // when it needs it, so start-up goes on.
-            seedShippedData(shipped, sources.userDataDir);
+            SeedShippedData(shipped, sources.userDataDir);
             break;
         }
     }
     return true;
 }
 
-bool prepareAppDir(QString* error) {
-    return prepareAppDir(defaultSources(), error);
+bool PrepareAppDir(QString* error) {
+    return PrepareAppDir(DefaultSources(), error);
 }
 
-bool makeConfDir(QString* error) {
-    const QString conf = appDir() + QString::fromUtf16(kConf);
+bool MakeConfDir(QString* error) {
+    const QString conf = AppDir() + QString::fromUtf16(kConf);
     const Language language = ReadStoredLanguage();
     const auto fail = [&](const char* portuguese, const char* english, const QString& reason) {
         if (error)
             *error =
-                pick(language, portuguese, english).arg(QDir::toNativeSeparators(conf), reason);
+                Pick(language, portuguese, english).arg(QDir::toNativeSeparators(conf), reason);
         return false;
     };
     if (!QDir().mkpath(conf)) {
-        QString reason = whyNotWritable(appDir());
+        QString reason = WhyNotWritable(AppDir());
         if (reason.isEmpty())
-            reason = pick(language, "há um arquivo com esse nome", "a file of that name is there");
+            reason = Pick(language, "há um arquivo com esse nome", "a file of that name is there");
         return fail("Não foi possível criar a pasta %1 (%2). O Qor guarda nela os seus dados.",
                     "Could not create the folder %1 (%2). Qor keeps its data there.", reason);
     }
     // Every data file is written here: a folder that takes no file would lose them all.
-    const QString refused = whyNotWritable(conf);
+    const QString refused = WhyNotWritable(conf);
     if (!refused.isEmpty()) {
         return fail("Não é possível gravar na pasta %1 (%2). O Qor guarda nela os seus dados.",
                     "The folder %1 cannot be written (%2). Qor keeps its data there.", refused);
@@ -283,12 +283,12 @@ bool makeConfDir(QString* error) {
     return true;
 }
 
-ScopedAppDir::ScopedAppDir(const QString& dir) : m_previous(explicitAppDir()) {
-    setAppDir(dir);
+ScopedAppDir::ScopedAppDir(const QString& dir) : m_previous(ExplicitAppDir()) {
+    SetAppDir(dir);
 }
 
 ScopedAppDir::~ScopedAppDir() {
-    explicitAppDir() = m_previous;
+    ExplicitAppDir() = m_previous;
 }
 
 } // namespace AppPaths

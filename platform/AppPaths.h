@@ -3,7 +3,7 @@
 // The program names its files the Windows way ("conf\Filter.log", "Conf\QorContas.ini",
 // "attachs\listavirus.txt"), with "\" and with the letter case varying from place to place.
 // Linux file names are case-sensitive, so one table gives each folder and each known data file
-// one spelling on disk, and dataPath() maps every spelling the program uses to it.
+// one spelling on disk, and DataPath() maps every spelling the program uses to it.
 //
 // AppDir is the program's own folder when that folder is writable and holds the shipped data (a
 // build tree, an unpacked copy). An installed program (a read-only folder) keeps its data in the
@@ -24,29 +24,29 @@ inline constexpr char16_t kAttachs[] = u"Attachs";
 inline constexpr char16_t kImages[] = u"imagens";
 inline constexpr char16_t kHelp[] = u"Help";
 
-// The program folder with its trailing "/". Before prepareAppDir() (and in tests that set
+// The program folder with its trailing "/". Before PrepareAppDir() (and in tests that set
 // nothing) it is the program's own folder.
-QString appDir();
+QString AppDir();
 // Sets AppDir (a "/" is added when missing); an empty text goes back to the program folder.
-void setAppDir(const QString& dir);
+void SetAppDir(const QString& dir);
 
 // AppDir + the canonical spelling of a path the program names with "\" or "/", in any letter
 // case: "conf\idioma.txt" -> AppDir + "Conf/Idioma.txt". Names that are not in the table
 // (attachment names) keep their case. Empty, "." and ".." parts are dropped, so the result
 // never leaves AppDir.
-QString dataPath(QStringView programPath);
+QString DataPath(QStringView programPath);
 // The same mapping without AppDir: "attachs\listavirus.txt" -> "Attachs/listavirus.txt".
-QString canonicalRelativePath(QStringView programPath);
+QString CanonicalRelativePath(QStringView programPath);
 
 // Named folders, each with its trailing "/".
-QString confDir();
-QString attachsDir();
-QString imagesDir();
-QString helpDir();
+QString ConfDir();
+QString AttachsDir();
+QString ImagesDir();
+QString HelpDir();
 
 // A name from outside (an attachment's file name in a message) reduced to one safe file name:
 // its last part after "/" or "\", without control characters; "" when nothing usable is left.
-QString safeFileName(QStringView name);
+QString SafeFileName(QStringView name);
 
 // Where AppDir may come from.
 struct Sources {
@@ -55,31 +55,31 @@ struct Sources {
     QStringList shippedDataDirs; // folders that may hold the shipped Conf, imagens, Help
 };
 
-// Tests replace the program folder that defaultSources() reports (empty restores it).
-void setProgramDirOverride(const QString& dir);
+// Tests replace the program folder that DefaultSources() reports (empty restores it).
+void SetProgramDirOverride(const QString& dir);
 // The program folder (or its override), the user's data folder and the install's share
 // folders.
-Sources defaultSources();
+Sources DefaultSources();
 
 // True when a file can be created in the folder (tried, not guessed from the mode bits).
-bool isWritableFolder(const QString& dir);
+bool IsWritableFolder(const QString& dir);
 // Why a small file cannot be written in the folder, in the system's words ("Read-only file
 // system", "No space left on device"); empty when one can (tried and removed again).
-QString whyNotWritable(const QString& dir);
+QString WhyNotWritable(const QString& dir);
 
 // Copies the shipped data (Conf/domain.txt, imagens, Help) from one AppDir-like folder to
 // another, creating folders as needed and skipping every file that already exists there.
-bool seedShippedData(const QString& fromDir, const QString& toDir, QString* error = nullptr);
+bool SeedShippedData(const QString& fromDir, const QString& toDir, QString* error = nullptr);
 
 // Chooses AppDir from the sources, seeds it when it is the user's data folder, sets it and
 // makes the Conf folder. False with a reason, in the language stored under AppDir, when the
 // folder cannot be made or written.
-bool prepareAppDir(const Sources& sources, QString* error = nullptr);
-bool prepareAppDir(QString* error = nullptr);
+bool PrepareAppDir(const Sources& sources, QString* error = nullptr);
+bool PrepareAppDir(QString* error = nullptr);
 
 // Creates AppDir + "Conf" when missing, checks that it can be written and restricts it to its
 // owner (0700): it holds the account passwords. The reason is in the stored language.
-bool makeConfDir(QString* error = nullptr);
+bool MakeConfDir(QString* error = nullptr);
 
 // Sets AppDir for the life of the object and restores the previous one afterwards (tests).
 class ScopedAppDir {

@@ -89,7 +89,7 @@ bool AtomicFileWriter::commit() {
     return true;
 }
 
-bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* error,
+bool WriteFileAtomically(const QString& path, QByteArrayView bytes, QString* error,
                          AtomicFileWriter::Access access) {
     AtomicFileWriter writer(path, access);
     const bool ok = writer.open() && writer.write(bytes) && writer.commit();

@@ -39,5 +39,5 @@ private:
 };
 
 // Writes the whole of bytes to path atomically; on failure returns false and sets *error.
-bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* error = nullptr,
+bool WriteFileAtomically(const QString& path, QByteArrayView bytes, QString* error = nullptr,
                          AtomicFileWriter::Access access = AtomicFileWriter::Access::Private);

@@ -2,30 +2,30 @@
 
 namespace Clock {
 namespace {
-std::function<QDateTime()>& source() {
+std::function<QDateTime()>& Source() {
     static std::function<QDateTime()> s;
     return s;
 }
 } // namespace
 
-QDateTime now() {
-    return source() ? source()() : QDateTime::currentDateTime();
+QDateTime Now() {
+    return Source() ? Source()() : QDateTime::currentDateTime();
 }
 
-QDate today() {
-    return now().date();
+QDate Today() {
+    return Now().date();
 }
 
-void setSource(std::function<QDateTime()> s) {
-    source() = std::move(s);
+void SetSource(std::function<QDateTime()> s) {
+    Source() = std::move(s);
 }
 
 ScopedFixed::ScopedFixed(const QDateTime& at) {
-    setSource([at] { return at; });
+    SetSource([at] { return at; });
 }
 
 ScopedFixed::~ScopedFixed() {
-    setSource({});
+    SetSource({});
 }
 
 } // namespace Clock

@@ -6,11 +6,11 @@
 
 namespace Clock {
 
-QDateTime now();
-QDate today();
+QDateTime Now();
+QDate Today();
 
 // Replaces the clock (an empty function restores the system clock).
-void setSource(std::function<QDateTime()> source);
+void SetSource(std::function<QDateTime()> source);
 
 // Sets a fixed time for the life of the object, restoring the system clock afterwards.
 class ScopedFixed {

@@ -15,7 +15,7 @@ static_assert([] {
     return true;
 }());
 
-void decodeAppend(QByteArrayView bytes, QString& out) {
+void DecodeAppend(QByteArrayView bytes, QString& out) {
     const qsizetype start = out.size();
     out.resize(start + bytes.size());
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
@@ -31,7 +31,7 @@ void decodeAppend(QByteArrayView bytes, QString& out) {
             special |= unsigned((src[i + k] & 0xE0) == 0x80);
         if (special) {
             for (qsizetype k = 0; k < kBlock; ++k)
-                dst[i + k] = toUnicode(src[i + k]);
+                dst[i + k] = ToUnicode(src[i + k]);
         } else {
             for (qsizetype k = 0; k < kBlock; ++k)
                 dst[i + k] = src[i + k];
@@ -39,27 +39,27 @@ void decodeAppend(QByteArrayView bytes, QString& out) {
         i += kBlock;
     }
     for (; i < size; ++i)
-        dst[i] = toUnicode(src[i]);
+        dst[i] = ToUnicode(src[i]);
 }
 
-QString decode(QByteArrayView bytes) {
+QString Decode(QByteArrayView bytes) {
     QString out;
-    decodeAppend(bytes, out);
+    DecodeAppend(bytes, out);
     return out;
 }
 
-void encodeAppend(QStringView text, QByteArray& out) {
+void EncodeAppend(QStringView text, QByteArray& out) {
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* dst = out.data() + start;
     const char16_t* src = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i)
-        dst[i] = fromUnicode(src[i]);
+        dst[i] = FromUnicode(src[i]);
 }
 
-QByteArray encode(QStringView text) {
+QByteArray Encode(QStringView text) {
     QByteArray out;
-    encodeAppend(text, out);
+    EncodeAppend(text, out);
     return out;
 }
 

@@ -12,15 +12,15 @@
 
 namespace Cp1252 {
 
-QString decode(QByteArrayView bytes);
+QString Decode(QByteArrayView bytes);
 // Appends the decoding of bytes to out (no temporary string for hot loops).
-void decodeAppend(QByteArrayView bytes, QString& out);
+void DecodeAppend(QByteArrayView bytes, QString& out);
 // Characters outside Windows-1252 are written as "?".
-QByteArray encode(QStringView text);
-void encodeAppend(QStringView text, QByteArray& out);
+QByteArray Encode(QStringView text);
+void EncodeAppend(QStringView text, QByteArray& out);
 // The Unicode character of one byte, and the byte of one character ('?' when it has none).
-inline char16_t toUnicode(unsigned char byte);
-inline char fromUnicode(char16_t ch);
+inline char16_t ToUnicode(unsigned char byte);
+inline char FromUnicode(char16_t ch);
 
 namespace Detail {
 
@@ -63,11 +63,11 @@ inline constexpr Tables kTables = MakeTables();
 
 } // namespace Detail
 
-inline char16_t toUnicode(unsigned char byte) {
+inline char16_t ToUnicode(unsigned char byte) {
     return Detail::kTables.toUnicode[byte];
 }
 
-inline char fromUnicode(char16_t ch) {
+inline char FromUnicode(char16_t ch) {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
         return char(ch);
     uint8_t byte = 0;

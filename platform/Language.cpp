@@ -18,22 +18,22 @@ Language LanguageOfStoredText(QByteArrayView firstLine) {
 }
 
 Language ReadStoredLanguage() {
-    QFile file(AppPaths::dataPath(u"Conf\\Idioma.txt"));
+    QFile file(AppPaths::DataPath(u"Conf\\Idioma.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return Language::Portuguese;
     return LanguageOfStoredText(file.readLine(kLanguageLineLimit));
 }
 
-QString pick(Language language, const char* portuguese, const char* english) {
+QString Pick(Language language, const char* portuguese, const char* english) {
     return QString::fromUtf8(language == Language::English ? english : portuguese);
 }
 
-QString pick(Language language, const char16_t* portuguese, const char16_t* english) {
+QString Pick(Language language, const char16_t* portuguese, const char16_t* english) {
     return QString::fromUtf16(language == Language::English ? english : portuguese);
 }
 
 QLocale NumberLocale(Language language) {
-    QLocale locale = pick(language, QLocale(QLocale::Portuguese, QLocale::Brazil),
+    QLocale locale = Pick(language, QLocale(QLocale::Portuguese, QLocale::Brazil),
                           QLocale(QLocale::English, QLocale::UnitedStates));
     // Thousands are grouped in both.
     locale.setNumberOptions(QLocale::DefaultNumberOptions);

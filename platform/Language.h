@@ -31,21 +31,21 @@ Language ReadStoredLanguage();
 
 // The text of one language out of a pair.
 template <typename T>
-constexpr const T& pick(Language language, const T& portuguese, const T& english) {
+constexpr const T& Pick(Language language, const T& portuguese, const T& english) {
     return language == Language::English ? english : portuguese;
 }
 // Pairs written as literals: UTF-8 or UTF-16.
-QString pick(Language language, const char* portuguese, const char* english);
-QString pick(Language language, const char16_t* portuguese, const char16_t* english);
+QString Pick(Language language, const char* portuguese, const char* english);
+QString Pick(Language language, const char16_t* portuguese, const char16_t* english);
 
-// A text in both languages, for tables of texts: `pick(language, {u"Sim", u"Yes"})` or an entry
+// A text in both languages, for tables of texts: `Pick(language, {u"Sim", u"Yes"})` or an entry
 // of a constexpr table.
 struct TextPair {
     const char16_t* portuguese;
     const char16_t* english;
 };
-inline QString pick(Language language, const TextPair& text) {
-    return pick(language, text.portuguese, text.english);
+inline QString Pick(Language language, const TextPair& text) {
+    return Pick(language, text.portuguese, text.english);
 }
 
 // Counts and sizes written into a text take the language's number format: "1.227,00" in

@@ -5,21 +5,21 @@
 namespace Settings {
 namespace {
 
-QString& folderOverride() {
+QString& FolderOverride() {
     static QString dir;
     return dir;
 }
 
 } // namespace
 
-QString folder() {
-    if (!folderOverride().isEmpty())
-        return folderOverride();
+QString Folder() {
+    if (!FolderOverride().isEmpty())
+        return FolderOverride();
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/qor");
 }
 
-QString fileFor(const QString& key) {
+QString FileFor(const QString& key) {
     QString name = key;
     for (QChar& c : name) {
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -27,26 +27,26 @@ QString fileFor(const QString& key) {
     }
     if (name.isEmpty() || name == u"." || name == u"..")
         name.prepend(u'_');
-    return folder() + u'/' + name + QStringLiteral(".ini");
+    return Folder() + u'/' + name + QStringLiteral(".ini");
 }
 
-std::unique_ptr<QSettings> settingsFor(const QString& key) {
-    return std::make_unique<QSettings>(fileFor(key), QSettings::IniFormat);
+std::unique_ptr<QSettings> SettingsFor(const QString& key) {
+    return std::make_unique<QSettings>(FileFor(key), QSettings::IniFormat);
 }
 
-void setFolderOverride(const QString& dir) {
+void SetFolderOverride(const QString& dir) {
     QString clean = dir;
     while (clean.size() > 1 && clean.endsWith(u'/'))
         clean.chop(1);
-    folderOverride() = clean;
+    FolderOverride() = clean;
 }
 
-ScopedFolder::ScopedFolder(const QString& dir) : m_previous(folderOverride()) {
-    setFolderOverride(dir);
+ScopedFolder::ScopedFolder(const QString& dir) : m_previous(FolderOverride()) {
+    SetFolderOverride(dir);
 }
 
 ScopedFolder::~ScopedFolder() {
-    folderOverride() = m_previous;
+    FolderOverride() = m_previous;
 }
 
 } // namespace Settings

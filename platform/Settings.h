@@ -11,15 +11,15 @@
 namespace Settings {
 
 // The folder the INI files live in, without a trailing "/".
-QString folder();
-// The file that keeps a key: folder() + "/" + key + ".ini"; characters that cannot be part of
+QString Folder();
+// The file that keeps a key: Folder() + "/" + key + ".ini"; characters that cannot be part of
 // a file name ("/", "\", control characters) become "_".
-QString fileFor(const QString& key);
-// The store of a registry key, e.g. settingsFor("Contas"), settingsFor("QorFiltro").
-std::unique_ptr<QSettings> settingsFor(const QString& key);
+QString FileFor(const QString& key);
+// The store of a registry key, e.g. SettingsFor("Contas"), SettingsFor("QorFiltro").
+std::unique_ptr<QSettings> SettingsFor(const QString& key);
 
 // Tests point the store at their own folder (empty restores the user's config folder).
-void setFolderOverride(const QString& dir);
+void SetFolderOverride(const QString& dir);
 
 class ScopedFolder {
 public:

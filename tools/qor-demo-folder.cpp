@@ -18,7 +18,7 @@
 
 namespace {
 
-void addRule(ExtGridData& rules, int field, int condition, const QString& content) {
+void AddRule(ExtGridData& rules, int field, int condition, const QString& content) {
     int row = rules.RowCount() - 1;
     if (!rules.CellIsEmpty(FilterRule::FieldIndex, row))
         rules.SetRowCount(++row + 1);
@@ -32,12 +32,12 @@ void addRule(ExtGridData& rules, int field, int condition, const QString& conten
     rules.SetCellAsInteger(FilterRule::ConditionIndex, row, condition);
 }
 
-bool fail(const QString& what) {
+bool Fail(const QString& what) {
     QTextStream(stderr) << "qor-demo-folder: " << what << '\n';
     return false;
 }
 
-bool writeFolder(const QString& host, const QString& user, const QString& password) {
+bool WriteFolder(const QString& host, const QString& user, const QString& password) {
     MainState state;
     const int row = state.AdvContas.RowCount() - 1;
     AddAccountRow(state.AdvContas, Language::Portuguese);
@@ -46,29 +46,29 @@ bool writeFolder(const QString& host, const QString& user, const QString& passwo
     state.AdvContas.SetCells(AccountRow::Pop3Server, row, host);
     state.AdvContas.SetCells(AccountRow::SmtpServer, row, host);
     state.AdvContas.SetCells(AccountRow::Address, row, user + QStringLiteral("@demo.example"));
-    state.AdvContas.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
+    state.AdvContas.SetCells(AccountRow::Origin, row, Pick(Language::Portuguese, kUserOrigin));
     state.AdvContas.SetCells(AccountRow::WebMail, row, QString::fromUtf16(StoredWord::WebMailNo));
     SetAccountPassword(state.AdvContas, row, password, Language::Portuguese);
     if (const SaveOutcome saved = SaveAccounts(state); !saved.ok)
-        return fail(saved.message);
+        return Fail(saved.message);
 
     state.MyList.append(QStringLiteral("offers@cheap-pills.example"));
     state.Favourites.append(QString::fromUtf16(StoredWord::FavouriteSenderPrefix) +
                             QStringLiteral("ana@friends.example"));
     if (const SaveOutcome saved = SaveMyList(state); !saved.ok)
-        return fail(saved.message);
+        return Fail(saved.message);
     if (const SaveOutcome saved = SaveFavorites(state); !saved.ok)
-        return fail(saved.message);
+        return Fail(saved.message);
 
     ExtGridData& rules = state.AdvFiltros;
-    addRule(rules, FilterRule::FieldAttachment, FilterRule::Virus, QStringLiteral("invoice.exe"));
-    addRule(rules, FilterRule::FieldSubject, FilterRule::ContainsAnyCase,
+    AddRule(rules, FilterRule::FieldAttachment, FilterRule::Virus, QStringLiteral("invoice.exe"));
+    AddRule(rules, FilterRule::FieldSubject, FilterRule::ContainsAnyCase,
             QStringLiteral("lottery"));
     rules.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     try {
-        ExtGridFile::SaveToFile(rules, AppPaths::dataPath(kFilterRulesFile));
+        ExtGridFile::SaveToFile(rules, AppPaths::DataPath(kFilterRulesFile));
     } catch (const EExtGridError& e) {
-        return fail(e.Message());
+        return Fail(e.Message());
     }
     return true;
 }
@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "usage: qor-demo-folder APPDIR HOST USER PASSWORD\n";
         return 2;
     }
-    AppPaths::setAppDir(args[1]);
-    if (!QDir().mkpath(AppPaths::confDir())) {
-        fail(QStringLiteral("cannot create ") + AppPaths::confDir());
+    AppPaths::SetAppDir(args[1]);
+    if (!QDir().mkpath(AppPaths::ConfDir())) {
+        Fail(QStringLiteral("cannot create ") + AppPaths::ConfDir());
         return 1;
     }
-    return writeFolder(args[2], args[3], args[4]) ? 0 : 1;
+    return WriteFolder(args[2], args[3], args[4]) ? 0 : 1;
 }

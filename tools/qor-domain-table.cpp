@@ -12,7 +12,7 @@
 
 namespace {
 
-QList<QStringList> readPlainTable(const QByteArray& text) {
+QList<QStringList> ReadPlainTable(const QByteArray& text) {
     QList<QStringList> rows;
     for (const QByteArray& line : text.split('\n')) {
         const QString row = QString::fromUtf8(line).trimmed();
@@ -25,7 +25,7 @@ QList<QStringList> readPlainTable(const QByteArray& text) {
 
 // Cells are Base64, which never holds ";" or a double quote; an empty cell is written as two
 // double quotes, as the table's CSV writer does.
-QByteArray writeCsv(const QList<QStringList>& rows) {
+QByteArray WriteCsv(const QList<QStringList>& rows) {
     QByteArray out;
     for (const QStringList& row : rows) {
         for (qsizetype i = 0; i < row.size(); ++i) {
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(args[1]));
         return 1;
     }
-    const QList<QStringList> plain = readPlainTable(in.readAll());
+    const QList<QStringList> plain = ReadPlainTable(in.readAll());
     QString error;
-    if (!writeFileAtomically(args[2], writeCsv(EncryptDomainTable(plain)), &error,
+    if (!WriteFileAtomically(args[2], WriteCsv(EncryptDomainTable(plain)), &error,
                              AtomicFileWriter::Access::Shared)) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(args[2]), qPrintable(error));
         return 1;

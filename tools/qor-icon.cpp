@@ -14,7 +14,7 @@
 
 namespace {
 
-QImage drawIcon(int size) {
+QImage DrawIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const QString file = QDir(args.first()).filePath(QString::number(size) + ".png");
-        if (!drawIcon(size).save(file)) {
+        if (!DrawIcon(size).save(file)) {
             std::fprintf(stderr, "qor-icon: cannot write %s\n", qPrintable(file));
             return 1;
         }

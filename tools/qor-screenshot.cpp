@@ -19,7 +19,7 @@
 
 namespace {
 
-int fail(const QString& what) {
+int Fail(const QString& what) {
     QTextStream(stderr) << "qor-screenshot: " << what << '\n';
     return 1;
 }
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
     QorApplication::setIdentity();
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2)
-        return fail(QStringLiteral("usage: qor-screenshot OUT.png APPDIR"));
-    AppPaths::setAppDir(args[1]);
+        return Fail(QStringLiteral("usage: qor-screenshot OUT.png APPDIR"));
+    AppPaths::SetAppDir(args[1]);
     QString error;
-    if (!AppPaths::makeConfDir(&error))
-        return fail(error);
+    if (!AppPaths::MakeConfDir(&error))
+        return Fail(error);
     const QString out = args[0];
 
     TFmain window;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         if (picture.save(out))
             status = 0;
         else
-            fail(QStringLiteral("cannot write ") + out);
+            Fail(QStringLiteral("cannot write ") + out);
         app.quit();
     };
     QObject::connect(&window.Check(), &MailCheck::checkFinished, &window, [&] {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, &window, [&] { window.N5->trigger(); });
     });
     QTimer::singleShot(120000, &window, [&] {
-        fail(QStringLiteral("the check did not end within two minutes"));
+        Fail(QStringLiteral("the check did not end within two minutes"));
         app.quit();
     });
     window.Bpegar->trigger();

@@ -10,7 +10,7 @@
 namespace {
 
 // The domain of "Name <local@domain>" or "local@domain"; empty without an "@".
-QString addressDomain(const QString& value) {
+QString AddressDomain(const QString& value) {
     QString address = value;
     const qsizetype open = value.lastIndexOf(u'<');
     if (open >= 0) {
@@ -21,7 +21,7 @@ QString addressDomain(const QString& value) {
     return at < 0 ? QString() : address.mid(at + 1);
 }
 
-QByteArray usableDomain(const QString& name) {
+QByteArray UsableDomain(const QString& name) {
     const QByteArray ascii = DnsPacket::AsciiDomain(name);
     return ascii.contains('.') && DnsPacket::IsValidHostName(ascii) ? ascii.toLower()
                                                                     : QByteArray();
@@ -33,8 +33,8 @@ QByteArray NewMessageId(const QString& headerFrom, const QString& envelopeFrom,
                         const QString& signOn) {
     QByteArray domain;
     for (const QString& candidate :
-         {addressDomain(headerFrom), addressDomain(envelopeFrom), signOn})
-        if (!(domain = usableDomain(candidate)).isEmpty())
+         {AddressDomain(headerFrom), AddressDomain(envelopeFrom), signOn})
+        if (!(domain = UsableDomain(candidate)).isEmpty())
             break;
     if (domain.isEmpty())
         domain = "localhost.localdomain";

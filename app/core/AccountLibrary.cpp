@@ -10,7 +10,7 @@ namespace {
 
 using PegaContasDllFunction = const char* (*)(const char*);
 
-QStringList splitLines(const QString& text) {
+QStringList SplitLines(const QString& text) {
     QStringList lines;
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
@@ -38,7 +38,7 @@ std::optional<QStringList> PegaContasDll(const QString& appDir, QString* error) 
     QStringList lines;
     if (text) {
         const size_t length = strnlen(text, static_cast<size_t>(kAccountLibraryMaxBytes));
-        lines = splitLines(QString::fromUtf8(text, static_cast<qsizetype>(length)));
+        lines = SplitLines(QString::fromUtf8(text, static_cast<qsizetype>(length)));
     }
     library.unload();
     return lines;

@@ -100,7 +100,7 @@ int LibraryColumn(int code) {
 } // namespace
 
 QString PasswordAskedState(Language language) {
-    return pick(language, kPasswordAskedState);
+    return Pick(language, kPasswordAskedState);
 }
 
 bool IsPasswordAskedState(const QString& state) {
@@ -288,7 +288,7 @@ bool SaveAccountGrid(ExtGridData& accounts, const QString& path, QString* error)
             *error = e.Message();
         return false;
     }
-    return writeFileAtomically(path, bytes, error, AtomicFileWriter::Access::Private);
+    return WriteFileAtomically(path, bytes, error, AtomicFileWriter::Access::Private);
 }
 
 bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
@@ -300,7 +300,7 @@ bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
     MainState::ResetGrid(state.AdvB);
     state.AdvB.SetColCount(AccountRow::Count);
     QString reason;
-    const QString path = AppPaths::dataPath(kAccountFile);
+    const QString path = AppPaths::DataPath(kAccountFile);
     state.CheckRow =
         BuildAccounts(state.AdvContas, state.AdvB, lines, path, state.LanguageFlag, &reason);
     if (reason.isEmpty())
@@ -313,14 +313,14 @@ bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
 }
 
 bool LoadAccountsAtStart(MainState& state, QString* error) {
-    std::optional<QStringList> lines = PegaContasDll(AppPaths::appDir());
+    std::optional<QStringList> lines = PegaContasDll(AppPaths::AppDir());
     if (lines)
         state.AccountLibraryList = *lines;
     return LoadAccounts(state, lines.has_value(), error);
 }
 
 SaveOutcome SaveAccounts(MainState& state) {
-    const QString path = AppPaths::dataPath(kAccountFile);
+    const QString path = AppPaths::DataPath(kAccountFile);
     QString reason;
     const bool ok = SaveAccountGrid(state.AdvContas, path, &reason);
     return MakeSaveOutcome(ok, state.LanguageFlag, path, reason);

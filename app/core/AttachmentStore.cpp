@@ -32,7 +32,7 @@ struct Fd {
     }
 };
 
-bool isMessageFolderName(const char* name) {
+bool IsMessageFolderName(const char* name) {
     if (!*name || *name == '0' || std::strlen(name) > 9)
         return false;
     for (const char* p = name; *p; ++p)
@@ -42,7 +42,7 @@ bool isMessageFolderName(const char* name) {
 }
 
 // A real folder of this user; `mode` gets its permission bits.
-bool isUsersFolder(int fd, mode_t* mode = nullptr) {
+bool IsUsersFolder(int fd, mode_t* mode = nullptr) {
     static const uid_t user = ::geteuid();
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user)
@@ -53,16 +53,16 @@ bool isUsersFolder(int fd, mode_t* mode = nullptr) {
 }
 
 // A folder that Qor made: a real folder of this user holding the marker file.
-bool isOwnMessageFolder(int fd) {
+bool IsOwnMessageFolder(int fd) {
     struct stat st {};
-    return isUsersFolder(fd) &&
+    return IsUsersFolder(fd) &&
            ::fstatat(fd, AttachmentStore::kMarkerName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(st.st_mode);
 }
 
 // Removes every file of a message folder but its marker; folders inside (which Qor never makes)
 // are left alone.
-void emptyFolder(int fd) {
+void EmptyFolder(int fd) {
     const int listFd = ::dup(fd);
     if (listFd < 0)
         return;
@@ -86,7 +86,7 @@ void emptyFolder(int fd) {
 
 // The marker, an empty file, new (never through a link, never an existing file), mode 0600 at
 // most: made in one call where the file system lets mknodat make plain files.
-bool makeMarker(int folderFd) {
+bool MakeMarker(int folderFd) {
     const char* const name = AttachmentStore::kMarkerName;
     if (::mknodat(folderFd, name, S_IFREG | 0600, 0) == 0)
         return true;
@@ -97,7 +97,7 @@ bool makeMarker(int folderFd) {
     return marker.fd >= 0;
 }
 
-int openAttachs(const QString& attachsDir, bool create) {
+int OpenAttachs(const QString& attachsDir, bool create) {
     const QByteArray path = QFile::encodeName(attachsDir);
     int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create && QDir().mkpath(attachsDir))
@@ -105,7 +105,7 @@ int openAttachs(const QString& attachsDir, bool create) {
     return fd;
 }
 
-bool writeAll(int fd, QByteArrayView bytes) {
+bool WriteAll(int fd, QByteArrayView bytes) {
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -138,13 +138,13 @@ int AttachmentStore::attachsFd(bool reopen) const {
     if (reopen)
         closeAttachs();
     if (m_attachsFd < 0)
-        m_attachsFd = openAttachs(m_attachsDir, true);
+        m_attachsFd = OpenAttachs(m_attachsDir, true);
     return m_attachsFd;
 }
 
 void AttachmentStore::ClearMessageFolders() const {
     closeAttachs();
-    const Fd attachs(openAttachs(m_attachsDir, false));
+    const Fd attachs(OpenAttachs(m_attachsDir, false));
     if (attachs.fd < 0)
         return;
     const int listFd = ::dup(attachs.fd);
@@ -155,11 +155,11 @@ void AttachmentStore::ClearMessageFolders() const {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isMessageFolderName(entry->d_name))
+        if (!IsMessageFolderName(entry->d_name))
             continue;
         const Fd folder(::openat(attachs.fd, entry->d_name, kFolderFlags));
-        if (folder.fd >= 0 && isOwnMessageFolder(folder.fd))
-            emptyFolder(folder.fd);
+        if (folder.fd >= 0 && IsOwnMessageFolder(folder.fd))
+            EmptyFolder(folder.fd);
     }
     ::closedir(dir);
 }
@@ -196,17 +196,17 @@ bool AttachmentStore::MessageFolder::open() {
         // checked before anything is written into it. Its mode is set back to 0700 where the
         // umask cut the owner's bits (before the marker, which needs them).
         mode_t mode = 0;
-        if (!isUsersFolder(folder.fd, &mode))
+        if (!IsUsersFolder(folder.fd, &mode))
             return false; // someone else's folder: not written into
         if (mode != 0700 && ::fchmod(folder.fd, 0700) != 0)
             return false;
-        if (!makeMarker(folder.fd))
+        if (!MakeMarker(folder.fd))
             return false;
     } else {
-        if (!isOwnMessageFolder(folder.fd))
+        if (!IsOwnMessageFolder(folder.fd))
             return false; // someone else's folder: not written into
         // What an earlier reading of this message left is replaced as a whole.
-        emptyFolder(folder.fd);
+        EmptyFolder(folder.fd);
     }
     m_fd = folder.release();
     m_failed = false;
@@ -239,6 +239,6 @@ bool AttachmentStore::MessageFolder::Write(const QString& name, QByteArrayView b
                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.fd < 0)
         return false;
-    const bool written = writeAll(file.fd, bytes);
+    const bool written = WriteAll(file.fd, bytes);
     return ::close(file.release()) == 0 && written;
 }

@@ -37,7 +37,7 @@ QString TextAt(const CompactTextList& list, int index) {
 } // namespace
 
 Classifier::Classifier(MainState& state, QString attachsDir)
-    : m_state(state), m_attachsDir(attachsDir.isEmpty() ? AppPaths::attachsDir() : attachsDir),
+    : m_state(state), m_attachsDir(attachsDir.isEmpty() ? AppPaths::AttachsDir() : attachsDir),
       m_attachments(m_attachsDir), m_ruleWatch(this) {
     if (!m_attachsDir.endsWith(QLatin1Char('/')))
         m_attachsDir += QLatin1Char('/');
@@ -252,7 +252,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
                          QString::fromUtf16(StoredWord::Attachment));
         } else {
             if (!ahead && index >= 0 && index < m_state.BodyTexts.size())
-                m_state.BodyTexts.set(index, boundedBodyText(part.text));
+                m_state.BodyTexts.set(index, BoundedBodyText(part.text));
             if (!isHtmlText(i))
                 continue;
             name = bodyCopyNames.at(bodyCopies++);
@@ -520,7 +520,7 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
     adv.SetCells(MessageRow::Subject, row, message.subject());
     QDate date = message.date().isValid() ? message.date().date() : QDate();
     if (!date.isValid() || date == QDate(1899, 12, 30))
-        date = Clock::today();
+        date = Clock::Today();
     adv.SetCells(MessageRow::Date, row, DayMonthYear(date));
     adv.SetCells(MessageRow::Recipients, row, message.toAddresses());
     adv.SetCells(MessageRow::SizeKb, row, QString::number(sizeBytes / 1024));

@@ -12,7 +12,7 @@ namespace {
 
 // Whether every unit is below 0x100. Blocks are tested whole, without a branch per unit, so that
 // the compiler vectorises the test; a wide unit ends the search at its block.
-bool isLatin1(const char16_t* units, qsizetype size) {
+bool IsLatin1(const char16_t* units, qsizetype size) {
     constexpr qsizetype kBlock = 64;
     qsizetype i = 0;
     for (; size - i >= kBlock; i += kBlock) {
@@ -32,7 +32,7 @@ bool isLatin1(const char16_t* units, qsizetype size) {
 
 CompactText::CompactText(const QString& text) {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    m_wide = !isLatin1(units, text.size());
+    m_wide = !IsLatin1(units, text.size());
     if (m_wide)
         m_bytes = QByteArray(reinterpret_cast<const char*>(units), text.size() * 2);
     else

@@ -40,7 +40,7 @@ bool Latin1AsItIs(QByteArrayView bytes) {
 }
 
 bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
-    const QString path = AppPaths::dataPath(programPath);
+    const QString path = AppPaths::DataPath(programPath);
     list.clear();
     if (IsEmptyDataFile(path))
         return Unreadable(path, EmptyDataFileReason(ReadStoredLanguage()), error);
@@ -51,13 +51,13 @@ bool LoadList(IndexedTextList& list, QStringView programPath, QString* error) {
 }
 
 SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, Language language) {
-    const QString path = AppPaths::dataPath(programPath);
+    const QString path = AppPaths::DataPath(programPath);
     QByteArray out;
     list.forEachEntry([&out](auto text) {
         if constexpr (std::is_same_v<decltype(text), QLatin1StringView>)
             out.append(text.data(), text.size()); // narrow entries are their own bytes
         else
-            Cp1252::encodeAppend(text, out);
+            Cp1252::EncodeAppend(text, out);
         out += "\r\n";
     });
     QString reason;
@@ -100,7 +100,7 @@ bool ReadListFile(const QString& path, IndexedTextList& list, QString* error) {
                 if (Latin1AsItIs(line))
                     bulk.append(QLatin1StringView(line.data(), line.size()));
                 else
-                    bulk.append(QStringView(Cp1252::decode(line)));
+                    bulk.append(QStringView(Cp1252::Decode(line)));
             },
             error);
     }
@@ -199,7 +199,7 @@ bool ReadDomainTable(const QString& path, DomainTable* table, QString* error) {
 
 bool LoadDomainTable(MainState& state, QString* error) {
     DomainTable table;
-    const bool ok = ReadDomainTable(AppPaths::dataPath(kDomainTableFile), &table, error);
+    const bool ok = ReadDomainTable(AppPaths::DataPath(kDomainTableFile), &table, error);
     state.CountryNames = std::move(table.countryNames);
     state.CountryCodes = std::move(table.countryCodes);
     state.WhoisServers = std::move(table.whoisServers);
@@ -209,7 +209,7 @@ bool LoadDomainTable(MainState& state, QString* error) {
 // --- filter log -------------------------------------------------------------------------------
 
 bool LoadFilterLog(MainState& state, QString* error) {
-    const QString path = AppPaths::dataPath(kFilterLogFile);
+    const QString path = AppPaths::DataPath(kFilterLogFile);
     state.Log.clear();
     if (IsEmptyDataFile(path))
         return Unreadable(path, EmptyDataFileReason(ReadStoredLanguage()), error);
@@ -220,7 +220,7 @@ bool LoadFilterLog(MainState& state, QString* error) {
 }
 
 SaveOutcome SaveFilterLog(const MainState& state) {
-    const QString path = AppPaths::dataPath(kFilterLogFile);
+    const QString path = AppPaths::DataPath(kFilterLogFile);
     QString reason;
     const bool ok = state.Log.SaveFilterLog(path, &reason);
     return MakeSaveOutcome(ok, state.LanguageFlag, path, reason);
@@ -248,6 +248,6 @@ int AddExitRecords(FilterLog& log, const ExtGridData& inbox, const ExtGridData& 
 }
 
 SaveOutcome LogMessagesAtExit(MainState& state) {
-    AddExitRecords(state.Log, state.Adv, state.AdvApagadas, Clock::now());
+    AddExitRecords(state.Log, state.Adv, state.AdvApagadas, Clock::Now());
     return SaveFilterLog(state);
 }

@@ -37,7 +37,7 @@ void DecodeCp1252(const unsigned char* src, qsizetype n, char16_t* dst) {
         return;
     }
     for (qsizetype i = 0; i < n; ++i)
-        dst[i] = Cp1252::toUnicode(src[i]);
+        dst[i] = Cp1252::ToUnicode(src[i]);
 }
 
 // Splits bytes into lines (CR LF, LF or a lone CR end one) and hands each, its line end left
@@ -182,7 +182,7 @@ bool ReadTextLines(const QString& path, const std::function<void(QByteArrayView)
 bool SaveTextList(const QString& path, const QStringList& lines, QString* error) {
     QByteArray out;
     for (const QString& line : lines) {
-        Cp1252::encodeAppend(line, out);
+        Cp1252::EncodeAppend(line, out);
         out += "\r\n";
     }
     return SaveTextLines(path, out, error);
@@ -192,12 +192,12 @@ bool SaveTextLines(const QString& path, const QByteArray& lines, QString* error)
     // An empty file is what a failed write leaves; an empty list is no file at all.
     if (lines.isEmpty())
         return RemoveEmptiedDataFile(path, error);
-    return writeFileAtomically(path, lines, error);
+    return WriteFileAtomically(path, lines, error);
 }
 
 QString SaveFailedMessage(Language language, const QString& fileName, const QString& reason) {
     const QString name = QFileInfo(fileName).fileName();
-    return pick(language,
+    return Pick(language,
                 "Não foi possível gravar o arquivo %1 (%2). A cópia anterior foi mantida.",
                 "Could not save the file %1 (%2). The previous copy was kept.")
         .arg(name, reason);

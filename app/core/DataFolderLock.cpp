@@ -33,7 +33,7 @@ DataFolderLock::DataFolderLock(const QString& path) : m_path(path), m_file(path)
     }
     m_state = State::Unavailable;
     // QLockFile says only what kind of failure it met; trying a file of our own finds why.
-    m_reason = AppPaths::whyNotWritable(QFileInfo(path).absolutePath());
+    m_reason = AppPaths::WhyNotWritable(QFileInfo(path).absolutePath());
 }
 
 DataFolderLock::~DataFolderLock() {
@@ -42,18 +42,18 @@ DataFolderLock::~DataFolderLock() {
 }
 
 std::unique_ptr<DataFolderLock> LockDataFolder() {
-    return std::make_unique<DataFolderLock>(AppPaths::dataPath(kDataFolderLockFile));
+    return std::make_unique<DataFolderLock>(AppPaths::DataPath(kDataFolderLockFile));
 }
 
 QString AlreadyRunningText(Language language) {
-    return pick(language, "O Qor já está em execução", "Qor is already running");
+    return Pick(language, "O Qor já está em execução", "Qor is already running");
 }
 
 QString LockUnavailableText(Language language, const DataFolderLock& lock) {
     const QString reason = lock.reason().isEmpty()
-                               ? pick(language, "motivo desconhecido", "reason unknown")
+                               ? Pick(language, "motivo desconhecido", "reason unknown")
                                : lock.reason();
-    return pick(language,
+    return Pick(language,
                 "Não foi possível criar o arquivo %1 (%2), que impede que duas cópias do Qor "
                 "usem os mesmos dados. O Qor não será iniciado.",
                 "Could not create the file %1 (%2), which keeps two copies of Qor off the same "

@@ -66,11 +66,11 @@ QByteArray DomainTableCipher::encipherBytes(QByteArrayView plainBytes) {
 QString DomainTableCipher::decipherCell(QStringView base64Cell) {
     // Lenient decoding skips anything outside the alphabet, as the table's reader always did.
     const QByteArray cipher = QByteArray::fromBase64(base64Cell.toLatin1());
-    return Cp1252::decode(decipherBytes(QByteArrayView(cipher)));
+    return Cp1252::Decode(decipherBytes(QByteArrayView(cipher)));
 }
 
 QString DomainTableCipher::encipherCell(QStringView plainCell) {
-    const QByteArray cipher = encipherBytes(QByteArrayView(Cp1252::encode(plainCell)));
+    const QByteArray cipher = encipherBytes(QByteArrayView(Cp1252::Encode(plainCell)));
     return QString::fromLatin1(cipher.toBase64());
 }
 

@@ -6,11 +6,11 @@
 
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-int hexValue(char c) {
+int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -20,7 +20,7 @@ int hexValue(char c) {
     return -1;
 }
 
-int base64Value(char c) {
+int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
     if (c >= 'a' && c <= 'z')
@@ -35,13 +35,13 @@ int base64Value(char c) {
 }
 
 // Base64 of one word; padding, a missing padding and stray characters are all tolerated.
-QByteArray decodeBase64(QByteArrayView text) {
+QByteArray DecodeBase64(QByteArrayView text) {
     QByteArray out;
     out.reserve(text.size() * 3 / 4);
     quint32 bits = 0;
     int count = 0;
     for (const char c : text) {
-        const int v = base64Value(c);
+        const int v = Base64Value(c);
         if (v < 0)
             continue;
         bits = (bits << 6) | quint32(v);
@@ -54,16 +54,16 @@ QByteArray decodeBase64(QByteArrayView text) {
     return out;
 }
 
-QByteArray decodeQ(QByteArrayView text) {
+QByteArray DecodeQ(QByteArrayView text) {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '_') {
             out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (c == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
+            out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
             out += c;
@@ -79,7 +79,7 @@ struct Word {
 };
 
 // An encoded word starting at `start` ("=?charset?B|Q?text?="), if there is one.
-std::optional<Word> wordAt(QByteArrayView s, qsizetype start) {
+std::optional<Word> WordAt(QByteArrayView s, qsizetype start) {
     if (!s.sliced(start).startsWith("=?"))
         return std::nullopt;
     const qsizetype q1 = s.indexOf('?', start + 2);
@@ -98,18 +98,18 @@ std::optional<Word> wordAt(QByteArrayView s, qsizetype start) {
     if (charset.isEmpty())
         return std::nullopt;
     for (const char c : charset)
-        if (isBlank(c) || c == '?')
+        if (IsBlank(c) || c == '?')
             return std::nullopt;
     for (const char c : text)
-        if (isBlank(c))
+        if (IsBlank(c))
             return std::nullopt;
     Word w;
     w.end = close + 2;
     w.charset = charset.toByteArray().toLower();
     if (encoding == 'B' || encoding == 'b')
-        w.bytes = decodeBase64(text);
+        w.bytes = DecodeBase64(text);
     else if (encoding == 'Q' || encoding == 'q')
-        w.bytes = decodeQ(text);
+        w.bytes = DecodeQ(text);
     else
         return std::nullopt;
     return w;
@@ -137,7 +137,7 @@ QString DecodeEncodedWords(QByteArrayView value, CharsetDecoder decodeCharset,
     };
     for (qsizetype i = 0; i < value.size();) {
         if (value[i] == '=' && i + 1 < value.size() && value[i + 1] == '?') {
-            if (std::optional<Word> w = wordAt(value, i)) {
+            if (std::optional<Word> w = WordAt(value, i)) {
                 flushPlain();
                 if (w->charset != pendingSet)
                     flushWords();
@@ -148,7 +148,7 @@ QString DecodeEncodedWords(QByteArrayView value, CharsetDecoder decodeCharset,
                 continue;
             }
         }
-        if (!pendingSet.isEmpty() && isBlank(value[i])) {
+        if (!pendingSet.isEmpty() && IsBlank(value[i])) {
             blanks += value[i++];
             continue;
         }

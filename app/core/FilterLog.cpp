@@ -15,37 +15,37 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool isBlankLine(QByteArrayView line) {
+bool IsBlankLine(QByteArrayView line) {
     for (char c : line)
-        if (!isBlank(c))
+        if (!IsBlank(c))
             return false;
     return true;
 }
 
 // The text before the first ";" of a line.
-QByteArrayView firstField(QByteArrayView line) {
+QByteArrayView FirstField(QByteArrayView line) {
     const qsizetype semicolon = line.indexOf(';');
     return semicolon < 0 ? line : line.first(semicolon);
 }
 
 // True when the record's date is readable and more than `keepDays` days before `today`.
-bool isExpired(QByteArrayView line, double today) {
-    const std::optional<double> d = ReadLogNumber(firstField(line));
+bool IsExpired(QByteArrayView line, double today) {
+    const std::optional<double> d = ReadLogNumber(FirstField(line));
     return d && today - *d > kFilterLogKeepDays;
 }
 
-void appendSanitized(QString& out, QStringView field) {
+void AppendSanitized(QString& out, QStringView field) {
     for (QChar c : field) {
         const char16_t u = c.unicode();
         out += (u == u';' || u == u'"' || u == u'\r' || u == u'\n') ? QChar(u' ') : c;
     }
 }
 
-QString formatTimeFraction(double fraction) {
+QString FormatTimeFraction(double fraction) {
     char buffer[64];
     const auto r =
         std::to_chars(buffer, buffer + sizeof buffer, fraction, std::chars_format::general, 15);
@@ -55,9 +55,9 @@ QString formatTimeFraction(double fraction) {
 } // namespace
 
 std::optional<double> ReadLogNumber(QByteArrayView text) {
-    while (!text.isEmpty() && isBlank(text.front()))
+    while (!text.isEmpty() && IsBlank(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
+    while (!text.isEmpty() && IsBlank(text.back()))
         text.chop(1);
     if (!text.isEmpty() && text.front() == '+')
         text = text.sliced(1);
@@ -104,22 +104,22 @@ QString FormatFilterLogRecord(QStringView kind, QStringView sender, QStringView 
     out.reserve(96 + sender.size() * 2 + account.size());
     out += QString::number(LogDayNumber(at.date()));
     out += u";\"";
-    out += formatTimeFraction(fraction);
+    out += FormatTimeFraction(fraction);
     out += u"\";";
-    appendSanitized(out, kind);
+    AppendSanitized(out, kind);
     out += u';';
-    appendSanitized(out, sender);
+    AppendSanitized(out, sender);
     out += u';';
-    appendSanitized(out, account);
+    AppendSanitized(out, account);
     out += u';';
     out += QString::number(kilobytes);
     out += u';';
     QString cleanSender;
-    appendSanitized(cleanSender, sender);
-    appendSanitized(out, LogSenderDomain(cleanSender));
+    AppendSanitized(cleanSender, sender);
+    AppendSanitized(out, LogSenderDomain(cleanSender));
     for (const QString& field : extra) {
         out += u';';
-        appendSanitized(out, field);
+        AppendSanitized(out, field);
     }
     return out;
 }
@@ -179,7 +179,7 @@ QByteArrayView FilterLog::lineBytes(qsizetype i) const {
 }
 
 QString FilterLog::line(qsizetype i) const {
-    return Cp1252::decode(lineBytes(i));
+    return Cp1252::Decode(lineBytes(i));
 }
 
 FilterLogRecord FilterLog::record(qsizetype i) const {
@@ -187,7 +187,7 @@ FilterLogRecord FilterLog::record(qsizetype i) const {
 }
 
 void FilterLog::appendLine(QStringView line) {
-    QByteArray bytes = Cp1252::encode(line);
+    QByteArray bytes = Cp1252::Encode(line);
     bytes.replace('\r', ' ').replace('\n', ' ');
     m_lineStarts.push_back(m_text.size());
     m_text += bytes;
@@ -228,7 +228,7 @@ void FilterLog::setText(QByteArray text, std::optional<QDate> purgeRelativeTo) {
             end = crAt;
         }
         const QByteArrayView line(data + read, end - read);
-        if (!isBlankLine(line) && !(purgeRelativeTo && isExpired(line, today))) {
+        if (!IsBlankLine(line) && !(purgeRelativeTo && IsExpired(line, today))) {
             if (write != read)
                 std::memmove(data + write, data + read, static_cast<size_t>(line.size()));
             m_lineStarts.push_back(write);
@@ -259,7 +259,7 @@ qsizetype FilterLog::removeDays(QDate first, QDate last) {
     starts.reserve(m_lineStarts.size());
     for (qsizetype i = 0; i < before; ++i) {
         const QByteArrayView line = lineBytes(i);
-        const std::optional<double> d = ReadLogNumber(firstField(line));
+        const std::optional<double> d = ReadLogNumber(FirstField(line));
         if (d && *d >= from && *d < to)
             continue;
         const qsizetype read = m_lineStarts[static_cast<size_t>(i)];
@@ -295,7 +295,7 @@ bool FilterLog::LoadFilterLog(const QString& path, QString* error) {
             *error = file.errorString();
         return false;
     }
-    setText(file.readAll(), Clock::today());
+    setText(file.readAll(), Clock::Today());
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 bool LoadFilters(MainState& state, const QString& path, QString* error) {
-    const QString file = path.isEmpty() ? AppPaths::dataPath(kFilterRulesFile) : path;
+    const QString file = path.isEmpty() ? AppPaths::DataPath(kFilterRulesFile) : path;
     if (!QFileInfo::exists(file))
         return true;
     ExtGridData& grid = state.AdvFiltros;

@@ -11,7 +11,7 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 // How many bytes the bad sequence at `at` takes: a byte that the charset takes as the start of
 // a longer character (alone it is incomplete) spoils the byte after it too, unless that one is
 // ASCII, which then stands for itself.
-size_t badSequenceLength(iconv_t toUtf8, const char* at, size_t left) {
+size_t BadSequenceLength(iconv_t toUtf8, const char* at, size_t left) {
     if (left < 2 || uchar(at[1]) < 0x80)
         return 1;
     char* in = const_cast<char*>(at);
@@ -44,7 +44,7 @@ QString ConvertReplacingBadSequences(iconv_t toUtf8, QByteArrayView bytes) {
         utf8 += kReplacement;
         if (error != EILSEQ)
             break; // a character cut short by the end, or a converter that failed
-        const size_t skip = badSequenceLength(toUtf8, in, inLeft);
+        const size_t skip = BadSequenceLength(toUtf8, in, inLeft);
         in += skip;
         inLeft -= skip;
     }

@@ -22,11 +22,11 @@ struct Totals {
 
 using SenderMap = std::unordered_map<std::string_view, Totals>;
 
-std::string_view viewOf(QByteArrayView bytes) {
+std::string_view ViewOf(QByteArrayView bytes) {
     return {bytes.data(), static_cast<size_t>(bytes.size())};
 }
 
-qint64 readKilobytes(QByteArrayView field) {
+qint64 ReadKilobytes(QByteArrayView field) {
     qint64 value = 0;
     const char* end = field.data() + field.size();
     const auto r = std::from_chars(field.data(), end, value);
@@ -36,11 +36,11 @@ qint64 readKilobytes(QByteArrayView field) {
     return value;
 }
 
-std::vector<SenderTotals> sortedSenders(const SenderMap& senders) {
+std::vector<SenderTotals> SortedSenders(const SenderMap& senders) {
     std::vector<SenderTotals> out;
     out.reserve(senders.size());
     for (const auto& [address, totals] : senders)
-        out.push_back({Cp1252::decode(QByteArrayView(address.data(), qsizetype(address.size()))),
+        out.push_back({Cp1252::Decode(QByteArrayView(address.data(), qsizetype(address.size()))),
                        totals.messages, totals.kilobytes});
     std::sort(out.begin(), out.end(), [](const SenderTotals& a, const SenderTotals& b) {
         const int c = a.address.compare(b.address, Qt::CaseInsensitive);
@@ -76,7 +76,7 @@ bool ReadStatisticsRecord(QByteArrayView line, StatisticsRecord* record) {
     record->msecs = std::min(kMsecsPerDay - 1, int(std::llround(*fraction * kMsecsPerDay)));
     record->kind = fields[2].size() == 1 ? fields[2].front() : '?';
     record->sender = fields[3];
-    record->kilobytes = readKilobytes(fields[5]);
+    record->kilobytes = ReadKilobytes(fields[5]);
     return true;
 }
 
@@ -126,7 +126,7 @@ LogStatistics ComputeLogStatistics(const FilterLog& log, QDate today) {
             break;
         }
         if (senders) {
-            Totals& t = (*senders)[viewOf(r.sender)];
+            Totals& t = (*senders)[ViewOf(r.sender)];
             ++t.messages;
             t.kilobytes += r.kilobytes;
         }
@@ -144,7 +144,7 @@ LogStatistics ComputeLogStatistics(const FilterLog& log, QDate today) {
         month.marked += s.days[size_t(d)].marked;
         month.accepted += s.days[size_t(d)].accepted;
     }
-    s.deletedSenders = sortedSenders(deleted);
-    s.acceptedSenders = sortedSenders(accepted);
+    s.deletedSenders = SortedSenders(deleted);
+    s.acceptedSenders = SortedSenders(accepted);
     return s;
 }

@@ -7,22 +7,22 @@ namespace {
 
 // An address list's comma and a group's colon and semicolon separate addresses; none of them
 // stands unquoted in one.
-bool endsAddressBackwards(QChar c) {
+bool EndsAddressBackwards(QChar c) {
     return c == u' ' || c == u'<' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n' ||
            c == u',' || c == u';' || c == u':';
 }
 
-bool endsAddressForwards(QChar c) {
+bool EndsAddressForwards(QChar c) {
     return c == u' ' || c == u'>' || c == u'"' || c == u'\t' || c == u'\r' || c == u'\n' ||
            c == u',' || c == u';';
 }
 
-bool isLineBreak(QChar c) {
+bool IsLineBreak(QChar c) {
     return c == u'\r' || c == u'\n';
 }
 
 // Index just after the line end that begins at `i` (CR LF, CR or LF).
-qsizetype skipLineBreak(QStringView text, qsizetype i) {
+qsizetype SkipLineBreak(QStringView text, qsizetype i) {
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
         return i + 2;
     return i + 1;
@@ -60,10 +60,10 @@ QString ExtractAddress(QStringView text) {
     if (at < 0)
         return {};
     qsizetype begin = at;
-    while (begin > 0 && !endsAddressBackwards(text[begin - 1]))
+    while (begin > 0 && !EndsAddressBackwards(text[begin - 1]))
         --begin;
     qsizetype end = at + 1;
-    while (end < text.size() && !endsAddressForwards(text[end]))
+    while (end < text.size() && !EndsAddressForwards(text[end]))
         ++end;
     return text.sliced(begin, end - begin).toString();
 }
@@ -121,27 +121,27 @@ std::optional<QString> HeaderValue(QStringView header, QStringView name) {
     qsizetype lineStart = 0;
     while (lineStart < header.size()) {
         qsizetype lineEnd = lineStart;
-        while (lineEnd < header.size() && !isLineBreak(header[lineEnd]))
+        while (lineEnd < header.size() && !IsLineBreak(header[lineEnd]))
             ++lineEnd;
         const QStringView line = header.sliced(lineStart, lineEnd - lineStart);
         if (line.size() > name.size() && line[name.size()] == u':' &&
             line.first(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
             QString value = line.sliced(name.size() + 1).toString();
             // Folded continuation lines (starting with a blank or tab) belong to the value.
-            qsizetype next = lineEnd < header.size() ? skipLineBreak(header, lineEnd) : lineEnd;
+            qsizetype next = lineEnd < header.size() ? SkipLineBreak(header, lineEnd) : lineEnd;
             while (next < header.size() && (header[next] == u' ' || header[next] == u'\t')) {
                 qsizetype end = next;
-                while (end < header.size() && !isLineBreak(header[end]))
+                while (end < header.size() && !IsLineBreak(header[end]))
                     ++end;
                 value += header.sliced(next, end - next);
-                next = end < header.size() ? skipLineBreak(header, end) : end;
+                next = end < header.size() ? SkipLineBreak(header, end) : end;
             }
             qsizetype lead = 0;
             while (lead < value.size() && (value[lead] == u' ' || value[lead] == u'\t'))
                 ++lead;
             return value.sliced(lead);
         }
-        lineStart = lineEnd < header.size() ? skipLineBreak(header, lineEnd) : lineEnd;
+        lineStart = lineEnd < header.size() ? SkipLineBreak(header, lineEnd) : lineEnd;
     }
     return std::nullopt;
 }
@@ -181,7 +181,7 @@ RecipientDomainCheck CheckRecipientDomain(QStringView recipients, QStringView ac
 
 namespace {
 
-bool isBidiControl(char16_t u) {
+bool IsBidiControl(char16_t u) {
     return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
@@ -191,7 +191,7 @@ QString WithoutBidiControls(QStringView name) {
     QString out;
     out.reserve(name.size());
     for (const QChar c : name)
-        if (!isBidiControl(c.unicode()))
+        if (!IsBidiControl(c.unicode()))
             out += c;
     return out;
 }
@@ -213,7 +213,7 @@ bool IsVirusFileName(QStringView ruleContent, QStringView name) {
 
 QString SafeAttachmentName(QStringView name) {
     QString base;
-    for (QChar c : AppPaths::safeFileName(WithoutBidiControls(name))) {
+    for (QChar c : AppPaths::SafeFileName(WithoutBidiControls(name))) {
         // C1 controls and the Unicode line separators are controls too.
         const char16_t u = c.unicode();
         if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)

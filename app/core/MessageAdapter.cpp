@@ -34,7 +34,7 @@ constexpr int kMaxContainers = 512;
 constexpr int kMaxTreelessDepth = 16;
 constexpr int kMaxTreelessLeaves = 1000;
 
-void initMimeLibrary() {
+void InitMimeLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 }
@@ -85,7 +85,7 @@ struct GCharPtr {
     char* get() const { return p; }
 };
 
-QString fromUtf8(const char* s) {
+QString FromUtf8(const char* s) {
     return s ? QString::fromUtf8(s) : QString();
 }
 
@@ -96,7 +96,7 @@ struct HeaderSplit {
 };
 
 // The header ends at the first empty line (CR LF, LF alone, or CR alone followed by LF).
-HeaderSplit splitHeader(QByteArrayView raw) {
+HeaderSplit SplitHeader(QByteArrayView raw) {
     qsizetype lineStart = 0;
     while (lineStart < raw.size() && lineStart <= MailMessage::kMaxHeaderBytes) {
         if (raw[lineStart] == '\n')
@@ -118,7 +118,7 @@ HeaderSplit splitHeader(QByteArrayView raw) {
     return {lastLf >= 0 ? limited.first(lastLf + 1) : limited, {}, true};
 }
 
-QString joinedMailboxes(InternetAddressList* list, int depth = 0) {
+QString JoinedMailboxes(InternetAddressList* list, int depth = 0) {
     QString out;
     if (!list || depth > 2)
         return out;
@@ -127,9 +127,9 @@ QString joinedMailboxes(InternetAddressList* list, int depth = 0) {
         InternetAddress* ia = internet_address_list_get_address(list, i);
         QString piece;
         if (INTERNET_ADDRESS_IS_MAILBOX(ia))
-            piece = fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia)));
+            piece = FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia)));
         else if (INTERNET_ADDRESS_IS_GROUP(ia))
-            piece = joinedMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)),
+            piece = JoinedMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)),
                                     depth + 1);
         if (piece.isEmpty())
             continue;
@@ -140,16 +140,16 @@ QString joinedMailboxes(InternetAddressList* list, int depth = 0) {
     return out;
 }
 
-QString firstMailbox(InternetAddressList* list, int depth = 0) {
+QString FirstMailbox(InternetAddressList* list, int depth = 0) {
     if (!list || depth > 2)
         return {};
     const int n = internet_address_list_length(list);
     for (int i = 0; i < n; ++i) {
         InternetAddress* ia = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_MAILBOX(ia))
-            return fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia)));
+            return FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia)));
         if (INTERNET_ADDRESS_IS_GROUP(ia)) {
-            const QString inGroup = firstMailbox(
+            const QString inGroup = FirstMailbox(
                 internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)), depth + 1);
             if (!inGroup.isEmpty())
                 return inGroup;
@@ -158,7 +158,7 @@ QString firstMailbox(InternetAddressList* list, int depth = 0) {
     return {};
 }
 
-QDateTime toQDateTime(GDateTime* dt) {
+QDateTime ToQDateTime(GDateTime* dt) {
     if (!dt)
         return {};
     const qint64 secs = g_date_time_to_unix(dt);
@@ -206,12 +206,12 @@ private:
     std::unordered_map<std::string, Known> m_known;
 };
 
-bool canConvertToUtf8(const char* iconvName) {
+bool CanConvertToUtf8(const char* iconvName) {
     static ConverterCache cache;
     return cache.canConvertToUtf8(iconvName);
 }
 
-bool isUnicodeOrAscii(const char* charset) {
+bool IsUnicodeOrAscii(const char* charset) {
     if (!charset)
         return true;
     const QByteArray c = QByteArray(charset).toLower();
@@ -219,7 +219,7 @@ bool isUnicodeOrAscii(const char* charset) {
 }
 
 // Appends a chunk of content to `out`, at most kMaxPartBytes in all; false once the limit is hit.
-bool appendBounded(QByteArray& out, const char* data, qsizetype n, bool* truncated) {
+bool AppendBounded(QByteArray& out, const char* data, qsizetype n, bool* truncated) {
     const qsizetype room = MailMessage::kMaxPartBytes - out.size();
     if (n > room) {
         out.append(data, room);
@@ -243,10 +243,10 @@ public:
     // False once the limit is hit.
     bool add(const char* data, qsizetype n, QByteArray& out, bool* truncated) {
         if (!m_decode)
-            return appendBounded(out, data, n, truncated);
+            return AppendBounded(out, data, n, truncated);
         m_decoded.resize(qsizetype(g_mime_encoding_outlen(&m_state, size_t(n))));
         const size_t made = g_mime_encoding_step(&m_state, data, size_t(n), m_decoded.data());
-        return appendBounded(out, m_decoded.constData(), qsizetype(made), truncated);
+        return AppendBounded(out, m_decoded.constData(), qsizetype(made), truncated);
     }
 
 private:
@@ -256,20 +256,20 @@ private:
 };
 
 // Whether content in this encoding is decoded by ChunkDecoder (else through filter streams).
-bool decodesInChunks(GMimeContentEncoding encoding, const char* fromCharset) {
+bool DecodesInChunks(GMimeContentEncoding encoding, const char* fromCharset) {
     return !fromCharset && encoding != GMIME_CONTENT_ENCODING_UUENCODE;
 }
 
 // Reads decoded content, at most kMaxPartBytes; converts to UTF-8 on the way when a charset is
 // given.
-QByteArray readStream(GMimeStream* source, GMimeContentEncoding encoding, const char* fromCharset,
+QByteArray ReadStream(GMimeStream* source, GMimeContentEncoding encoding, const char* fromCharset,
                       bool* truncated) {
     QByteArray out;
     g_mime_stream_reset(source);
     char buffer[65536];
     // Base64 and quoted-printable without a charset (most parts) are decoded without a filter
     // stream around the part.
-    if (decodesInChunks(encoding, fromCharset)) {
+    if (DecodesInChunks(encoding, fromCharset)) {
         ChunkDecoder decoder(encoding);
         for (;;) {
             const ssize_t n = g_mime_stream_read(source, buffer, sizeof buffer);
@@ -293,7 +293,7 @@ QByteArray readStream(GMimeStream* source, GMimeContentEncoding encoding, const 
     }
     for (;;) {
         const ssize_t n = g_mime_stream_read(filtered.get(), buffer, sizeof buffer);
-        if (n <= 0 || !appendBounded(out, buffer, n, truncated))
+        if (n <= 0 || !AppendBounded(out, buffer, n, truncated))
             break;
     }
     return out;
@@ -308,7 +308,7 @@ public:
         GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
         if (!source)
             return {};
-        return readStream(source, g_mime_data_wrapper_get_encoding(wrapper), fromCharset,
+        return ReadStream(source, g_mime_data_wrapper_get_encoding(wrapper), fromCharset,
                           truncated);
     }
 
@@ -322,7 +322,7 @@ public:
     RawContent(QByteArrayView bytes, GMimeContentEncoding encoding)
         : m_bytes(bytes), m_encoding(encoding) {}
     QByteArray read(const char* fromCharset, bool* truncated) const {
-        if (decodesInChunks(m_encoding, fromCharset)) {
+        if (DecodesInChunks(m_encoding, fromCharset)) {
             // In slices, so that a large part needs no second buffer of its size.
             constexpr qsizetype kSlice = 65536;
             QByteArray out;
@@ -336,7 +336,7 @@ public:
         }
         GObjectPtr<GMimeStream> source(
             g_mime_stream_mem_new_with_buffer(m_bytes.data(), static_cast<size_t>(m_bytes.size())));
-        return readStream(source.get(), m_encoding, fromCharset, truncated);
+        return ReadStream(source.get(), m_encoding, fromCharset, truncated);
     }
 
 private:
@@ -346,14 +346,14 @@ private:
 
 // Bytes in a charset that a header names, as text: converted when the charset is known (a
 // sequence that makes no character becomes U+FFFD), else read as UTF-8 or Windows-1252.
-QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
+QString TextFromCharset(QByteArrayView charset, QByteArrayView bytes) {
     const QByteArray name = charset.toByteArray();
-    if (isUnicodeOrAscii(name.constData()) ||
-        !canConvertToUtf8(g_mime_charset_iconv_name(name.constData())))
-        return textFromUnknownCharset(bytes);
+    if (IsUnicodeOrAscii(name.constData()) ||
+        !CanConvertToUtf8(g_mime_charset_iconv_name(name.constData())))
+        return TextFromUnknownCharset(bytes);
     const iconv_t cd = g_mime_iconv_open("UTF-8", name.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return textFromUnknownCharset(bytes);
+        return TextFromUnknownCharset(bytes);
     QString text = ConvertReplacingBadSequences(cd, bytes);
     g_mime_iconv_close(cd);
     return text;
@@ -361,7 +361,7 @@ QString textFromCharset(QByteArrayView charset, QByteArrayView bytes) {
 
 // Header text outside encoded words, read word by word as the MIME library reads it: each word
 // in the first fallback charset (UTF-8, Windows-1252) that reads it whole.
-QString textFromPlainHeader(QByteArrayView bytes) {
+QString TextFromPlainHeader(QByteArrayView bytes) {
     QString out;
     GMimeParserOptions* options = MimeParser::forThisThread().options;
     for (qsizetype i = 0; i < bytes.size();) {
@@ -378,7 +378,7 @@ QString textFromPlainHeader(QByteArrayView bytes) {
         } else {
             const GCharPtr text(
                 g_mime_utils_decode_8bit(options, word.data(), size_t(word.size())));
-            out += text.get() ? QString::fromUtf8(text.get()) : textFromUnknownCharset(word);
+            out += text.get() ? QString::fromUtf8(text.get()) : TextFromUnknownCharset(word);
         }
         i = end;
     }
@@ -386,7 +386,7 @@ QString textFromPlainHeader(QByteArrayView bytes) {
 }
 
 // The value of the last header field of that name in an object's header, as received.
-const char* lastRawHeader(GMimeObject* object, const char* name) {
+const char* LastRawHeader(GMimeObject* object, const char* name) {
     GMimeHeaderList* headers = g_mime_object_get_header_list(object);
     const char* value = nullptr;
     const int n = headers ? g_mime_header_list_get_count(headers) : 0;
@@ -406,7 +406,7 @@ constexpr char kWordStart = '\x01';
 // type's "name"), with encoded words decoded here. `rawField` gives the last field of a name in
 // the part's header as received.
 template <typename RawField>
-QString partFileName(GMimeContentDisposition* disposition, GMimeContentType* type,
+QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* type,
                      const RawField& rawField, GMimeParserOptions* options) {
     const char* name =
         disposition ? g_mime_content_disposition_get_parameter(disposition, "filename") : nullptr;
@@ -428,10 +428,10 @@ QString partFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
                      : nullptr;
     }
     if (!param || g_mime_param_get_encoding_method(param) != GMIME_PARAM_ENCODING_METHOD_RFC2047)
-        return fromUtf8(name);
+        return FromUtf8(name);
     const QByteArray raw = rawField(fieldName);
     if (raw.isNull() || raw.contains(kWordStart))
-        return fromUtf8(name);
+        return FromUtf8(name);
     GCharPtr unfolded(g_mime_utils_header_unfold(raw.constData()));
     for (char* p = unfolded.get(); (p = std::strstr(p, "=?")) != nullptr;)
         *p = kWordStart;
@@ -450,17 +450,17 @@ QString partFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
     GMimeParam* again = params ? g_mime_param_list_get_parameter(params, paramName) : nullptr;
     const char* value = again ? g_mime_param_get_value(again) : nullptr;
     if (!value)
-        return fromUtf8(name);
+        return FromUtf8(name);
     QByteArray encoded(value);
     encoded.replace(kWordStart, '=');
-    return DecodeEncodedWords(encoded, textFromCharset, textFromPlainHeader);
+    return DecodeEncodedWords(encoded, TextFromCharset, TextFromPlainHeader);
 }
 
 // A leaf as the message keeps it from its media type, its file name (empty for none) and for
 // a text part its charset: an attachment (any part with a file name) or a text part; false for
 // other parts, which are not kept.
 template <typename Content>
-bool fillLeaf(QString contentType, QString name, bool isText, const char* charset,
+bool FillLeaf(QString contentType, QString name, bool isText, const char* charset,
               const Content& content, MessagePart& out) {
     out.contentType = std::move(contentType);
     if (!name.isEmpty()) {
@@ -469,16 +469,16 @@ bool fillLeaf(QString contentType, QString name, bool isText, const char* charse
         out.content = content.read(nullptr, &out.truncated);
     } else if (isText) {
         out.kind = MessagePart::Kind::Text;
-        if (isUnicodeOrAscii(charset)) {
-            out.text = textFromUnknownCharset(content.read(nullptr, &out.truncated));
+        if (IsUnicodeOrAscii(charset)) {
+            out.text = TextFromUnknownCharset(content.read(nullptr, &out.truncated));
         } else {
             // The charset filter is skipped when the charset is unknown; the bytes are then
             // taken as they are.
             const char* iconvName = g_mime_charset_iconv_name(charset);
-            const bool convertible = canConvertToUtf8(iconvName);
+            const bool convertible = CanConvertToUtf8(iconvName);
             const QByteArray bytes =
                 content.read(convertible ? iconvName : nullptr, &out.truncated);
-            out.text = convertible ? QString::fromUtf8(bytes) : textFromUnknownCharset(bytes);
+            out.text = convertible ? QString::fromUtf8(bytes) : TextFromUnknownCharset(bytes);
         }
     } else {
         return false;
@@ -488,17 +488,17 @@ bool fillLeaf(QString contentType, QString name, bool isText, const char* charse
 
 // The same from the library's field objects.
 template <typename RawField, typename Content>
-bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
+bool ReadLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
               const RawField& rawField, const Content& content, GMimeParserOptions* options,
               MessagePart& out) {
     QString contentType;
     if (type) {
         char* mimeType = g_mime_content_type_get_mime_type(type);
-        contentType = fromUtf8(mimeType).toLower();
+        contentType = FromUtf8(mimeType).toLower();
         g_free(mimeType);
     }
     const bool isText = type && g_mime_content_type_is_type(type, "text", "*");
-    return fillLeaf(std::move(contentType), partFileName(disposition, type, rawField, options),
+    return FillLeaf(std::move(contentType), PartFileName(disposition, type, rawField, options),
                     isText, isText ? g_mime_content_type_get_parameter(type, "charset") : nullptr,
                     content, out);
 }
@@ -506,7 +506,7 @@ bool readLeaf(GMimeContentType* type, GMimeContentDisposition* disposition,
 // The same from plain field values (`type` null for a part without a Content-Type, which is
 // text/plain): the file name is the disposition's "filename", else the type's "name".
 template <typename Content>
-bool readPlainLeaf(const PlainMimeValue* type, const PlainMimeValue* disposition,
+bool ReadPlainLeaf(const PlainMimeValue* type, const PlainMimeValue* disposition,
                    const Content& content, MessagePart& out) {
     QByteArrayView name = disposition ? disposition->param("filename") : QByteArrayView();
     if (name.isNull() && type)
@@ -516,7 +516,7 @@ bool readPlainLeaf(const PlainMimeValue* type, const PlainMimeValue* disposition
     QString contentType = type ? QString::fromLatin1(type->type).toLower() + u'/' +
                                      QString::fromLatin1(type->subtype).toLower()
                                : QStringLiteral("text/plain");
-    return fillLeaf(std::move(contentType), QString::fromLatin1(name), isText,
+    return FillLeaf(std::move(contentType), QString::fromLatin1(name), isText,
                     charset.isNull() ? nullptr : charset.constData(), content, out);
 }
 
@@ -566,11 +566,11 @@ private:
     void addLeaf(GMimePart* part) {
         GMimeObject* object = GMIME_OBJECT(part);
         const auto rawField = [object](const char* name) {
-            const char* value = lastRawHeader(object, name);
+            const char* value = LastRawHeader(object, name);
             return value ? QByteArray(value) : QByteArray();
         };
         MessagePart out;
-        if (readLeaf(g_mime_object_get_content_type(object),
+        if (ReadLeaf(g_mime_object_get_content_type(object),
                      g_mime_object_get_content_disposition(object), rawField, TreeContent(part),
                      m_options, out))
             m_message.m_parts.append(std::move(out));
@@ -581,16 +581,16 @@ private:
     bool m_partsFull = false;
 };
 
-QString textFromUnknownCharset(QByteArrayView bytes) {
+QString TextFromUnknownCharset(QByteArrayView bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return Cp1252::decode(bytes);
+    return Cp1252::Decode(bytes);
 }
 
 QString MailMessage::headerText() const {
-    return textFromUnknownCharset(m_rawHeader);
+    return TextFromUnknownCharset(m_rawHeader);
 }
 
 namespace {
@@ -604,20 +604,20 @@ struct PlainField {
     QByteArray rawValue() const { return field.sliced(name.size() + 1).toByteArray(); }
 };
 
-bool sameFieldName(QByteArrayView name, QByteArrayView wanted) {
+bool SameFieldName(QByteArrayView name, QByteArrayView wanted) {
     return name.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 // The fields the body's reading needs ("Content-Type", "Content-Transfer-Encoding", ...).
-bool isContentField(QByteArrayView name) {
-    return name.size() >= 8 && sameFieldName(name.first(8), "Content-");
+bool IsContentField(QByteArrayView name) {
+    return name.size() >= 8 && SameFieldName(name.first(8), "Content-");
 }
 
 // Splits a header block into its fields when it is plain: every line a "Name:" field (the name
 // printable ASCII without blanks) or a continuation line folded under one, every line ended, no
 // NUL byte. Anything else (an mbox "From " line, a broken field name, a value cut by NUL) is
 // left to the MIME library's own reading, which has rules of its own for such lines.
-bool splitPlainFields(QByteArrayView header, std::vector<PlainField>& fields) {
+bool SplitPlainFields(QByteArrayView header, std::vector<PlainField>& fields) {
     fields.clear();
     if (header.isEmpty())
         return true;
@@ -647,33 +647,33 @@ bool splitPlainFields(QByteArrayView header, std::vector<PlainField>& fields) {
 }
 
 // A header value unfolded, as the message object keeps it before decoding.
-GCharPtr unfoldedValue(const QByteArray& rawValue) {
+GCharPtr UnfoldedValue(const QByteArray& rawValue) {
     return GCharPtr(g_mime_utils_header_unfold(rawValue.constData()));
 }
 
 // What the message object would hold for a plain header: the address lists of the first From
 // and the first To field, the first Subject, the first Date. False when an address field cannot
 // be read as a whole.
-bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
+bool ReadAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
                                   GMimeParserOptions* options, QString& sender, QString& to);
-bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date);
+bool ReadSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date);
 
 // The first field of a name, as a reader shows it when the header repeats it; null if none.
-const PlainField* firstField(const std::vector<PlainField>& fields, QByteArrayView name) {
+const PlainField* FirstField(const std::vector<PlainField>& fields, QByteArrayView name) {
     for (const PlainField& f : fields)
-        if (sameFieldName(f.name, name))
+        if (SameFieldName(f.name, name))
             return &f;
     return nullptr;
 }
 
 // The sender and the recipients when the first From and the first To field are plain address
 // lists (read without the library's address objects); false otherwise.
-bool readPlainAddressFields(const std::vector<PlainField>& fields, QString& sender, QString& to) {
+bool ReadPlainAddressFields(const std::vector<PlainField>& fields, QString& sender, QString& to) {
     QVarLengthArray<QByteArrayView, 8> from, recipients;
-    for (const PlainField* f : {firstField(fields, "From"), firstField(fields, "To")}) {
+    for (const PlainField* f : {FirstField(fields, "From"), FirstField(fields, "To")}) {
         if (!f)
             continue;
-        const bool isFrom = sameFieldName(f->name, "From");
+        const bool isFrom = SameFieldName(f->name, "From");
         if (!ReadPlainAddressList(f->field.sliced(f->name.size() + 1), isFrom ? from : recipients))
             return false;
     }
@@ -687,21 +687,21 @@ bool readPlainAddressFields(const std::vector<PlainField>& fields, QString& send
     return true;
 }
 
-bool readMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions* options,
+bool ReadMessageFields(const std::vector<PlainField>& fields, GMimeParserOptions* options,
                        QString& sender, QString& to, QString& subject, QDateTime& date) {
-    if (!readPlainAddressFields(fields, sender, to))
-        return readAddressFieldsWithLibrary(fields, options, sender, to) &&
-               readSubjectAndDate(fields, subject, date);
-    return readSubjectAndDate(fields, subject, date);
+    if (!ReadPlainAddressFields(fields, sender, to))
+        return ReadAddressFieldsWithLibrary(fields, options, sender, to) &&
+               ReadSubjectAndDate(fields, subject, date);
+    return ReadSubjectAndDate(fields, subject, date);
 }
 
 // The address lists of the first From and the first To field as the library reads them. False
 // when one cannot be read as a whole.
-bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
+bool ReadAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
                                   GMimeParserOptions* options, QString& sender, QString& to) {
     GObjectPtr<InternetAddressList> fromList(internet_address_list_new());
     GObjectPtr<InternetAddressList> toList(internet_address_list_new());
-    for (const PlainField* f : {firstField(fields, "From"), firstField(fields, "To")}) {
+    for (const PlainField* f : {FirstField(fields, "From"), FirstField(fields, "To")}) {
         if (!f)
             continue;
         GObjectPtr<InternetAddressList> parsed(
@@ -710,23 +710,23 @@ bool readAddressFieldsWithLibrary(const std::vector<PlainField>& fields,
         // gives nothing then, so such a header is left to the message object.
         if (!parsed.get())
             return false;
-        internet_address_list_append(sameFieldName(f->name, "From") ? fromList.get() : toList.get(),
+        internet_address_list_append(SameFieldName(f->name, "From") ? fromList.get() : toList.get(),
                                      parsed.get());
     }
-    sender = firstMailbox(fromList.get());
-    to = joinedMailboxes(toList.get());
+    sender = FirstMailbox(fromList.get());
+    to = JoinedMailboxes(toList.get());
     return true;
 }
 
 // The first Subject and the first Date.
-bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date) {
-    if (const PlainField* f = firstField(fields, "Subject"))
-        subject = decodeHeaderText(f->rawValue());
-    if (const PlainField* f = firstField(fields, "Date")) {
-        const GCharPtr value = unfoldedValue(f->rawValue());
+bool ReadSubjectAndDate(const std::vector<PlainField>& fields, QString& subject, QDateTime& date) {
+    if (const PlainField* f = FirstField(fields, "Subject"))
+        subject = DecodeHeaderText(f->rawValue());
+    if (const PlainField* f = FirstField(fields, "Date")) {
+        const GCharPtr value = UnfoldedValue(f->rawValue());
         if (value.get()) {
             GDateTime* parsed = g_mime_utils_header_decode_date(value.get());
-            date = toQDateTime(parsed);
+            date = ToQDateTime(parsed);
             if (parsed)
                 g_date_time_unref(parsed);
         }
@@ -735,7 +735,7 @@ bool readSubjectAndDate(const std::vector<PlainField>& fields, QString& subject,
 }
 
 // The parts of a body under the content fields of its header, read as a MIME entity.
-GMimeObject* parseEntity(MimeParser& mime, const QByteArray& input) {
+GMimeObject* ParseEntity(MimeParser& mime, const QByteArray& input) {
     GObjectPtr<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
     g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
@@ -747,20 +747,20 @@ GMimeObject* parseEntity(MimeParser& mime, const QByteArray& input) {
 
 // Bytes as text, no more than kMaxBodyText of them, cut before a UTF-8 sequence that would be
 // broken (so that valid UTF-8 stays valid).
-QString boundedText(QByteArrayView bytes) {
+QString BoundedText(QByteArrayView bytes) {
     if (bytes.size() > MailMessage::kMaxBodyText) {
         qsizetype end = MailMessage::kMaxBodyText;
         for (int back = 0; back < 3 && end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80; ++back)
             --end;
         bytes = bytes.first(end);
     }
-    return textFromUnknownCharset(bytes);
+    return TextFromUnknownCharset(bytes);
 }
 
 // Whether a header line starts the field `name` (any letter case, blanks before the colon), as
 // the library matches field names.
-bool startsField(QByteArrayView line, QByteArrayView name) {
-    if (line.size() <= name.size() || !sameFieldName(line.first(name.size()), name))
+bool StartsField(QByteArrayView line, QByteArrayView name) {
+    if (line.size() <= name.size() || !SameFieldName(line.first(name.size()), name))
         return false;
     qsizetype i = name.size();
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -771,7 +771,7 @@ bool startsField(QByteArrayView line, QByteArrayView name) {
 // A message's header as the message object is given it: of From, To, Subject and Date only the
 // first field, which a reader shows (the object would join every From and To list and keep the
 // last Subject and Date).
-QByteArray withFirstMessageFieldsOnly(const QByteArray& header) {
+QByteArray WithFirstMessageFieldsOnly(const QByteArray& header) {
     static constexpr QByteArrayView kNames[] = {"From", "To", "Subject", "Date"};
     bool seen[std::size(kNames)] = {};
     QByteArray out;
@@ -785,7 +785,7 @@ QByteArray withFirstMessageFieldsOnly(const QByteArray& header) {
         if (line.front() != ' ' && line.front() != '\t') {
             dropping = false;
             for (size_t i = 0; i < std::size(kNames); ++i) {
-                if (startsField(line, kNames[i])) {
+                if (StartsField(line, kNames[i])) {
                     dropping = seen[i];
                     seen[i] = true;
                     break;
@@ -800,7 +800,7 @@ QByteArray withFirstMessageFieldsOnly(const QByteArray& header) {
 
 // The bounded input of the MIME library: a message's header (always whole) and as much of its
 // body as keeps the tree within the limits.
-QByteArray boundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
+QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
     header += "\r\n";
     const qsizetype headerSize = header.size();
     header += body;
@@ -820,9 +820,9 @@ void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArray
                               GMimeParserOptions* options) {
     if (top && GMIME_IS_MULTIPART(top)) {
         const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(top));
-        message.m_bodyText = boundedText(prologue ? QByteArrayView(prologue) : QByteArrayView());
+        message.m_bodyText = BoundedText(prologue ? QByteArrayView(prologue) : QByteArrayView());
     } else {
-        message.m_bodyText = boundedText(body);
+        message.m_bodyText = BoundedText(body);
     }
     if (top)
         MessageBuilder(message, options).walk(top, 0);
@@ -838,12 +838,12 @@ struct ContentFields {
     const PlainField* encoding = nullptr;
 };
 
-bool contentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) {
+bool ContentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) {
     out = {};
     for (const PlainField& f : fields) {
-        const PlainField** slot = sameFieldName(f.name, "Content-Type")          ? &out.type
-                                  : sameFieldName(f.name, "Content-Disposition") ? &out.disposition
-                                  : sameFieldName(f.name, "Content-Transfer-Encoding")
+        const PlainField** slot = SameFieldName(f.name, "Content-Type")          ? &out.type
+                                  : SameFieldName(f.name, "Content-Disposition") ? &out.disposition
+                                  : SameFieldName(f.name, "Content-Transfer-Encoding")
                                       ? &out.encoding
                                       : nullptr;
         if (!slot)
@@ -855,26 +855,26 @@ bool contentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) 
     return true;
 }
 
-bool isPlainTokenChar(char c) {
+bool IsPlainTokenChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '+' || c == '.' || c == '_';
 }
 
 // The media type of a Content-Type value when it is a plain "type/subtype", so that the
 // library's two readings of the field (the parser's and the part's) cannot differ.
-bool plainMediaType(QByteArrayView value, QByteArrayView* type, QByteArrayView* subtype) {
+bool PlainMediaType(QByteArrayView value, QByteArrayView* type, QByteArrayView* subtype) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     qsizetype i = 0;
     while (i < value.size() && isBlank(value[i]))
         ++i;
     const qsizetype typeStart = i;
-    while (i < value.size() && isPlainTokenChar(value[i]))
+    while (i < value.size() && IsPlainTokenChar(value[i]))
         ++i;
     if (i == typeStart || i >= value.size() || value[i] != '/')
         return false;
     *type = value.sliced(typeStart, i - typeStart);
     const qsizetype subtypeStart = ++i;
-    while (i < value.size() && isPlainTokenChar(value[i]))
+    while (i < value.size() && IsPlainTokenChar(value[i]))
         ++i;
     if (i == subtypeStart)
         return false;
@@ -884,18 +884,18 @@ bool plainMediaType(QByteArrayView value, QByteArrayView* type, QByteArrayView* 
     return i == value.size() || value[i] == ';';
 }
 
-bool isPlainAscii(QByteArrayView bytes) {
+bool IsPlainAscii(QByteArrayView bytes) {
     for (const char c : bytes)
         if (uchar(c) >= 0x80 || c == '\0')
             return false;
     return !bytes.contains("=?");
 }
 
-MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserOptions* options,
+MimeBlock ClassifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserOptions* options,
                         std::vector<PlainField>& fields) {
     MimeBlock block;
     ContentFields content;
-    if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
+    if (!SplitPlainFields(header, fields) || !ContentFieldsOf(fields, content))
         return block;
     if (!content.type) {
         // Parts of a digest default to forwarded messages.
@@ -904,7 +904,7 @@ MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
     }
     const QByteArray value = content.type->rawValue();
     QByteArrayView type, subtype;
-    if (!isPlainAscii(value) || !plainMediaType(value, &type, &subtype))
+    if (!IsPlainAscii(value) || !PlainMediaType(value, &type, &subtype))
         return block;
     if (type.compare("message", Qt::CaseInsensitive) == 0) {
         // Other message types are objects of their own kinds in the tree.
@@ -924,7 +924,7 @@ MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
         block.boundary =
             parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
     }
-    if (!block.boundary.isEmpty() && isPlainAscii(block.boundary)) {
+    if (!block.boundary.isEmpty() && IsPlainAscii(block.boundary)) {
         block.kind = MimeBlock::Kind::Multipart;
         block.digest = subtype.compare("digest", Qt::CaseInsensitive) == 0;
     }
@@ -932,17 +932,17 @@ MimeBlock classifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
 }
 
 // A leaf found without the tree, read as the tree's part of the same fields would be.
-bool readTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOptions* options,
+bool ReadTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOptions* options,
                       std::vector<PlainField>& fields, QList<MessagePart>& parts) {
     ContentFields content;
-    if (!splitPlainFields(header, fields) || !contentFieldsOf(fields, content))
+    if (!SplitPlainFields(header, fields) || !ContentFieldsOf(fields, content))
         return false;
     GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_DEFAULT;
     if (content.encoding) {
         const QByteArray raw = content.encoding->rawValue();
-        if (!isPlainAscii(raw))
+        if (!IsPlainAscii(raw))
             return false;
-        const GCharPtr value = unfoldedValue(raw);
+        const GCharPtr value = UnfoldedValue(raw);
         if (!value.get())
             return false;
         encoding = g_mime_content_encoding_from_string(g_strstrip(value.get()));
@@ -956,12 +956,12 @@ bool readTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOp
             ? content.disposition->field.sliced(content.disposition->name.size() + 1)
             : QByteArrayView();
     if ((!content.type ||
-         (isPlainAscii(typeValue) && ParsePlainMimeValue(typeValue, true, plainType))) &&
+         (IsPlainAscii(typeValue) && ParsePlainMimeValue(typeValue, true, plainType))) &&
         (!content.disposition ||
-         (isPlainAscii(dispositionValue) &&
+         (IsPlainAscii(dispositionValue) &&
           ParsePlainMimeValue(dispositionValue, false, plainDisposition)))) {
         MessagePart out;
-        if (readPlainLeaf(content.type ? &plainType : nullptr,
+        if (ReadPlainLeaf(content.type ? &plainType : nullptr,
                           content.disposition ? &plainDisposition : nullptr,
                           RawContent(bytes, encoding), out))
             parts.append(std::move(out));
@@ -980,7 +980,7 @@ bool readTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOp
         return f ? f->rawValue() : QByteArray();
     };
     MessagePart out;
-    if (readLeaf(type.get(), disposition.get(), rawField, RawContent(bytes, encoding), options,
+    if (ReadLeaf(type.get(), disposition.get(), rawField, RawContent(bytes, encoding), options,
                  out))
         parts.append(std::move(out));
     return true;
@@ -994,28 +994,28 @@ bool MessageBuilder::readBodyWithoutTree(MailMessage& message, QByteArrayView en
     QList<MessagePart> parts;
     MimeSplitReader reader;
     reader.classify = [&](QByteArrayView header, bool parentIsDigest) {
-        return classifyBlock(header, parentIsDigest, options, fields);
+        return ClassifyBlock(header, parentIsDigest, options, fields);
     };
     reader.leaf = [&](QByteArrayView header, QByteArrayView bytes) {
-        return readTreelessLeaf(header, bytes, options, fields, parts);
+        return ReadTreelessLeaf(header, bytes, options, fields, parts);
     };
     const MimeSplitResult split =
         SplitMimeEntity(entity, reader, kMaxTreelessDepth, kMaxTreelessLeaves);
     if (!split.followed)
         return false;
-    message.m_bodyText = split.multipart ? boundedText(split.prologue) : boundedText(body);
+    message.m_bodyText = split.multipart ? BoundedText(split.prologue) : BoundedText(body);
     message.m_parts = std::move(parts);
     return true;
 }
 
-QString decodeHeaderText(QByteArrayView rawValue) {
-    initMimeLibrary();
-    const GCharPtr unfolded = unfoldedValue(rawValue.toByteArray());
+QString DecodeHeaderText(QByteArrayView rawValue) {
+    InitMimeLibrary();
+    const GCharPtr unfolded = UnfoldedValue(rawValue.toByteArray());
     return DecodeEncodedWords(unfolded.get() ? QByteArrayView(unfolded.get()) : QByteArrayView(),
-                              textFromCharset, textFromPlainHeader);
+                              TextFromCharset, TextFromPlainHeader);
 }
 
-QString boundedBodyText(const QString& text) {
+QString BoundedBodyText(const QString& text) {
     if (text.size() <= MailMessage::kMaxBodyText)
         return text;
     qsizetype end = MailMessage::kMaxBodyText;
@@ -1025,15 +1025,15 @@ QString boundedBodyText(const QString& text) {
 }
 
 MailMessage MailMessage::parse(QByteArrayView raw) {
-    initMimeLibrary();
+    InitMimeLibrary();
     MailMessage message;
-    const HeaderSplit split = splitHeader(raw);
+    const HeaderSplit split = SplitHeader(raw);
     std::vector<PlainField> fields;
-    if (split.truncated || !splitPlainFields(split.header, fields))
+    if (split.truncated || !SplitPlainFields(split.header, fields))
         return parseWithMessageObject(raw);
 
     MimeParser& mime = MimeParser::forThisThread();
-    if (!readMessageFields(fields, mime.options, message.m_senderAddress, message.m_toAddresses,
+    if (!ReadMessageFields(fields, mime.options, message.m_senderAddress, message.m_toAddresses,
                            message.m_subject, message.m_date))
         return parseWithMessageObject(raw);
     message.m_rawHeader = split.header.toByteArray();
@@ -1045,27 +1045,27 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
     // lists and field objects cost more than the parts of a short message).
     QByteArray contentFields;
     for (const PlainField& f : fields) {
-        if (isContentField(f.name))
+        if (IsContentField(f.name))
             contentFields += f.field;
     }
-    const QByteArray input = boundedEntity(contentFields, split.body, &message.m_partsTruncated);
+    const QByteArray input = BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
     if (!message.m_partsTruncated &&
         MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
         return message;
-    GObjectPtr<GMimeObject> entity(parseEntity(mime, input));
+    GObjectPtr<GMimeObject> entity(ParseEntity(mime, input));
     MessageBuilder::readBody(message, entity.get(), split.body, mime.options);
     return message;
 }
 
 MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
-    initMimeLibrary();
+    InitMimeLibrary();
     MailMessage message;
-    const HeaderSplit split = splitHeader(raw);
+    const HeaderSplit split = SplitHeader(raw);
     message.m_rawHeader = split.header.toByteArray();
     message.m_headerTruncated = split.truncated;
 
     // The parser sees the bounded header and as much of the body as the limits allow.
-    const QByteArray input = boundedEntity(withFirstMessageFieldsOnly(message.m_rawHeader),
+    const QByteArray input = BoundedEntity(WithFirstMessageFieldsOnly(message.m_rawHeader),
                                            split.body, &message.m_partsTruncated);
     MimeParser& mime = MimeParser::forThisThread();
     GObjectPtr<GMimeStream> stream(
@@ -1077,16 +1077,16 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     // Lets go of this message's bytes; the parser itself is kept for the next message.
     g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
     if (!parsed.get()) {
-        message.m_bodyText = boundedText(split.body);
+        message.m_bodyText = BoundedText(split.body);
         return message;
     }
 
-    message.m_senderAddress = firstMailbox(g_mime_message_get_from(parsed.get()));
-    message.m_toAddresses = joinedMailboxes(g_mime_message_get_to(parsed.get()));
-    const char* subject = lastRawHeader(GMIME_OBJECT(parsed.get()), "Subject");
+    message.m_senderAddress = FirstMailbox(g_mime_message_get_from(parsed.get()));
+    message.m_toAddresses = JoinedMailboxes(g_mime_message_get_to(parsed.get()));
+    const char* subject = LastRawHeader(GMIME_OBJECT(parsed.get()), "Subject");
     if (subject)
-        message.m_subject = decodeHeaderText(subject);
-    message.m_date = toQDateTime(g_mime_message_get_date(parsed.get()));
+        message.m_subject = DecodeHeaderText(subject);
+    message.m_date = ToQDateTime(g_mime_message_get_date(parsed.get()));
     if (split.body.isEmpty())
         return message;
     MessageBuilder::readBody(message, g_mime_message_get_mime_part(parsed.get()), split.body,

@@ -79,8 +79,8 @@ private:
 };
 
 // Bytes of unknown charset as text: UTF-8 when they are valid UTF-8, else Windows-1252.
-QString textFromUnknownCharset(QByteArrayView bytes);
+QString TextFromUnknownCharset(QByteArrayView bytes);
 // A header value as received (folded, with encoded words) as text.
-QString decodeHeaderText(QByteArrayView rawValue);
+QString DecodeHeaderText(QByteArrayView rawValue);
 // A text cut to MailMessage::kMaxBodyText characters.
-QString boundedBodyText(const QString& text);
+QString BoundedBodyText(const QString& text);

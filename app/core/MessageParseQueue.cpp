@@ -18,7 +18,7 @@ constexpr uint kStackBytes = 16u << 20;
 // window's classifying it, plus the POP3 thread's receiving it: three keep up with both.
 constexpr int kReadingThreads = 3;
 
-QObject* startWorker(QThread& thread, const QString& name, uint stackBytes) {
+QObject* StartWorker(QThread& thread, const QString& name, uint stackBytes) {
     thread.setObjectName(name);
     if (stackBytes)
         thread.setStackSize(stackBytes);
@@ -35,7 +35,7 @@ MessageParseQueue::MessageParseQueue(Reader reader, QObject* parent)
     : QObject(parent), m_reader(reader ? std::move(reader) : Reader(&MailMessage::parse)) {
     for (int i = 0; i < kReadingThreads; ++i) {
         m_threads.push_back(std::make_unique<QThread>());
-        m_readers.push_back(startWorker(
+        m_readers.push_back(StartWorker(
             *m_threads.back(), QStringLiteral("MessageReading%1").arg(i + 1), kStackBytes));
     }
 }

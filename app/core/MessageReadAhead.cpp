@@ -11,7 +11,7 @@ MessageReadAhead ReadAhead(const MailMessage& message, bool wholeRead,
     ahead.htmlParts.reserve(message.parts().size());
     for (const MessagePart& part : message.parts()) {
         if (part.kind != MessagePart::Kind::Attachment)
-            body = boundedBodyText(part.text);
+            body = BoundedBodyText(part.text);
         ahead.htmlParts.push_back(part.kind == MessagePart::Kind::Text && HoldsHtmlTag(part.text));
     }
     ahead.headerFields = ParseHeaderFields(header);

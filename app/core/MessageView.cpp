@@ -76,12 +76,12 @@ bool IsMacroExtension(const QString& e) {
 
 namespace {
 
-QString upperExtension(const QString& name) {
+QString UpperExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot).toUpper();
 }
 
-bool blockedByVirusRule(const MainState& state, int index, const QString& name) {
+bool BlockedByVirusRule(const MainState& state, int index, const QString& name) {
     const ExtGridData& reasons = state.AdvMotivos;
     for (int k = 1; k < reasons.RowCount(); ++k) {
         bool ok = false;
@@ -101,10 +101,10 @@ bool blockedByVirusRule(const MainState& state, int index, const QString& name) 
 AttachmentVerdict JudgeAttachment(const MainState& state, const QString& attachsDir, int index,
                                   const QString& relativePath) {
     const QString name = relativePath.section(u'/', -1);
-    if (blockedByVirusRule(state, index, name) ||
+    if (BlockedByVirusRule(state, index, name) ||
         SavedPartFile(attachsDir, index, relativePath).isEmpty())
         return AttachmentVerdict::Blocked;
-    const QString e = upperExtension(name);
+    const QString e = UpperExtension(name);
     if (IsExecutableExtension(e))
         return AttachmentVerdict::Executable;
     if (IsMacroExtension(e))
@@ -113,7 +113,7 @@ AttachmentVerdict JudgeAttachment(const MainState& state, const QString& attachs
 }
 
 PartView ViewOfPart(const QString& fileName) {
-    const QString e = upperExtension(fileName);
+    const QString e = UpperExtension(fileName);
     if (e == u".HTML" || e == u".HTM")
         return PartView::Html;
     if (e == u".PNG" || e == u".JPG" || e == u".JPEG" || e == u".GIF" || e == u".BMP")

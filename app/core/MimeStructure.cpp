@@ -12,7 +12,7 @@ namespace {
 // A Content-Type longer than this is not read for its boundary: every "--" line counts then.
 constexpr qsizetype kMaxContentTypeBytes = 64 * 1024;
 
-bool containsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
+bool ContainsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
     const qsizetype n = lowerWord.size();
     for (qsizetype i = 0; i + n <= text.size(); ++i) {
         qsizetype k = 0;
@@ -24,17 +24,17 @@ bool containsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
     return false;
 }
 
-bool isLinearBlank(char c) {
+bool IsLinearBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-QByteArrayView withoutTrailingBlanks(QByteArrayView text) {
-    while (!text.isEmpty() && isLinearBlank(text.back()))
+QByteArrayView WithoutTrailingBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && IsLinearBlank(text.back()))
         text.chop(1);
     return text;
 }
 
-QByteArrayView withoutLineEnd(QByteArrayView line) {
+QByteArrayView WithoutLineEnd(QByteArrayView line) {
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
@@ -42,12 +42,12 @@ QByteArrayView withoutLineEnd(QByteArrayView line) {
     return line;
 }
 
-bool isEmptyLine(QByteArrayView line) {
-    return withoutLineEnd(line).isEmpty();
+bool IsEmptyLine(QByteArrayView line) {
+    return WithoutLineEnd(line).isEmpty();
 }
 
 // The start of a Content-Type field: its name (any case), blanks, then the colon; -1 otherwise.
-qsizetype contentTypeValueStart(QByteArrayView line) {
+qsizetype ContentTypeValueStart(QByteArrayView line) {
     constexpr QByteArrayView name = "content-type";
     if (line.size() <= name.size() || line.first(name.size()).compare(name, Qt::CaseInsensitive))
         return -1;
@@ -92,7 +92,7 @@ private:
         }
         if (!m_inHeader)
             return true;
-        if (isEmptyLine(line)) {
+        if (IsEmptyLine(line)) {
             if (!endBlock())
                 return false;
             // The body of a message part starts with the message's own header.
@@ -102,15 +102,15 @@ private:
         }
         if (line.front() == ' ' || line.front() == '\t') {
             if (m_inContentType)
-                appendToContentType(withoutLineEnd(line));
+                appendToContentType(WithoutLineEnd(line));
             return true;
         }
         if (!endContentType())
             return false;
-        const qsizetype valueStart = contentTypeValueStart(line);
+        const qsizetype valueStart = ContentTypeValueStart(line);
         if (valueStart >= 0) {
             m_inContentType = true;
-            appendToContentType(withoutLineEnd(line).sliced(valueStart));
+            appendToContentType(WithoutLineEnd(line).sliced(valueStart));
         }
         return true;
     }
@@ -120,11 +120,11 @@ private:
             return Delimiter::Part;
         if (m_boundaries.isEmpty())
             return Delimiter::None;
-        const QByteArrayView text = withoutTrailingBlanks(line.sliced(2));
+        const QByteArrayView text = WithoutTrailingBlanks(line.sliced(2));
         if (m_boundaries.contains(QByteArray::fromRawData(text.data(), text.size())))
             return Delimiter::Part;
         if (text.endsWith("--")) {
-            const QByteArrayView closed = withoutTrailingBlanks(text.chopped(2));
+            const QByteArrayView closed = WithoutTrailingBlanks(text.chopped(2));
             if (m_boundaries.contains(QByteArray::fromRawData(closed.data(), closed.size())))
                 return Delimiter::Close;
         }
@@ -186,7 +186,7 @@ private:
         const bool read = !m_contentTypeTooLong && ParsePlainMimeValue(value, true, plain);
         const auto names = [&](QByteArrayView part, QByteArrayView lowerWord) {
             return read ? part.compare(lowerWord, Qt::CaseInsensitive) == 0
-                        : containsIgnoringCase(value, lowerWord);
+                        : ContainsIgnoringCase(value, lowerWord);
         };
         const bool multipart = names(plain.type, "multipart");
         const bool message = names(plain.type, "message");
@@ -220,7 +220,7 @@ private:
         if (boundary.contains("=?"))
             return false;
         if (!boundary.isNull()) // without one, the library makes no parts
-            m_boundaries.insert(withoutTrailingBlanks(boundary).toByteArray());
+            m_boundaries.insert(WithoutTrailingBlanks(boundary).toByteArray());
         return true;
     }
 

@@ -20,7 +20,7 @@ const std::array<QByteArray, KeyCount> kKeyNames = {
     QByteArrayLiteral("CBSpammer.Checked"),
 };
 
-int storedKeyIndex(const QByteArray& key) {
+int StoredKeyIndex(const QByteArray& key) {
     for (int i = 0; i < KeyCount; ++i) {
         if (key.compare(kKeyNames[i], Qt::CaseInsensitive) == 0)
             return i;
@@ -28,26 +28,26 @@ int storedKeyIndex(const QByteArray& key) {
     return -1;
 }
 
-bool isSectionHeader(const QByteArray& trimmedLine) {
+bool IsSectionHeader(const QByteArray& trimmedLine) {
     return trimmedLine.startsWith('[') && trimmedLine.endsWith(']');
 }
 
-bool isOurSection(const QByteArray& trimmedLine) {
-    return isSectionHeader(trimmedLine) && trimmedLine.mid(1, trimmedLine.size() - 2)
+bool IsOurSection(const QByteArray& trimmedLine) {
+    return IsSectionHeader(trimmedLine) && trimmedLine.mid(1, trimmedLine.size() - 2)
                                                    .trimmed()
                                                    .compare(kSection, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-QList<QByteArray> readOptionLines(const QString& path) {
+QList<QByteArray> ReadOptionLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxOptionsFileBytes)
         return {};
-    return splitOptionLines(file.read(kMaxOptionsFileBytes));
+    return SplitOptionLines(file.read(kMaxOptionsFileBytes));
 }
 
-QList<QByteArray> splitOptionLines(const QByteArray& bytes) {
+QList<QByteArray> SplitOptionLines(const QByteArray& bytes) {
     QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray& line : lines) {
         if (line.endsWith('\r'))
@@ -58,19 +58,19 @@ QList<QByteArray> splitOptionLines(const QByteArray& bytes) {
     return lines;
 }
 
-std::array<std::optional<QByteArray>, KeyCount> readStoredValues(const QList<QByteArray>& lines) {
+std::array<std::optional<QByteArray>, KeyCount> ReadStoredValues(const QList<QByteArray>& lines) {
     std::array<std::optional<QByteArray>, KeyCount> values;
     bool inSection = false;
     for (const QByteArray& line : lines) {
         const QByteArray trimmed = line.trimmed();
-        if (isSectionHeader(trimmed)) {
-            inSection = isOurSection(trimmed);
+        if (IsSectionHeader(trimmed)) {
+            inSection = IsOurSection(trimmed);
             continue;
         }
         const qsizetype equals = trimmed.indexOf('=');
         if (!inSection || equals <= 0)
             continue;
-        const int index = storedKeyIndex(trimmed.left(equals).trimmed());
+        const int index = StoredKeyIndex(trimmed.left(equals).trimmed());
         if (index < 0 || values[index])
             continue;
         QByteArray value = trimmed.mid(equals + 1).trimmed();
@@ -81,7 +81,7 @@ std::array<std::optional<QByteArray>, KeyCount> readStoredValues(const QList<QBy
     return values;
 }
 
-std::optional<bool> parseBool(const QByteArray& value) {
+std::optional<bool> ParseBool(const QByteArray& value) {
     const QByteArray lower = value.toLower();
     if (lower == "true" || lower == "1" || lower == "yes")
         return true;
@@ -90,7 +90,7 @@ std::optional<bool> parseBool(const QByteArray& value) {
     return std::nullopt;
 }
 
-QByteArray withStoredValues(const QList<QByteArray>& lines,
+QByteArray WithStoredValues(const QList<QByteArray>& lines,
                             const std::array<QByteArray, KeyCount>& values) {
     QList<QByteArray> out;
     std::array<bool, KeyCount> written{};
@@ -109,17 +109,17 @@ QByteArray withStoredValues(const QList<QByteArray>& lines,
     bool sectionSeen = false;
     for (const QByteArray& line : lines) {
         const QByteArray trimmed = line.trimmed();
-        if (isSectionHeader(trimmed)) {
+        if (IsSectionHeader(trimmed)) {
             if (inSection)
                 appendMissing();
-            inSection = isOurSection(trimmed) && !sectionSeen;
+            inSection = IsOurSection(trimmed) && !sectionSeen;
             sectionSeen = sectionSeen || inSection;
             out.append(line);
             continue;
         }
         const qsizetype equals = trimmed.indexOf('=');
         const int index =
-            inSection && equals > 0 ? storedKeyIndex(trimmed.left(equals).trimmed()) : -1;
+            inSection && equals > 0 ? StoredKeyIndex(trimmed.left(equals).trimmed()) : -1;
         if (index < 0) {
             out.append(line);
         } else if (!written[index]) {
@@ -140,7 +140,7 @@ QByteArray withStoredValues(const QList<QByteArray>& lines,
     return text;
 }
 
-QByteArray boolText(bool value) {
+QByteArray BoolText(bool value) {
     return value ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
 }
 

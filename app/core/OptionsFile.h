@@ -30,23 +30,23 @@ enum StoredKey {
 };
 
 // The file's lines without their line ends; empty when it is missing, unreadable or too large.
-QList<QByteArray> readOptionLines(const QString& path);
+QList<QByteArray> ReadOptionLines(const QString& path);
 // The same on the file's bytes.
-QList<QByteArray> splitOptionLines(const QByteArray& bytes);
+QList<QByteArray> SplitOptionLines(const QByteArray& bytes);
 
 // The values of our keys in section "Sistema"; as in every INI file, section and key names
 // ignore case, the first of repeated keys counts and quotes around a value are dropped.
-std::array<std::optional<QByteArray>, KeyCount> readStoredValues(const QList<QByteArray>& lines);
+std::array<std::optional<QByteArray>, KeyCount> ReadStoredValues(const QList<QByteArray>& lines);
 
 // "true", "1", "yes" and "false", "0", "no" in any letter case; nothing for other values.
-std::optional<bool> parseBool(const QByteArray& value);
+std::optional<bool> ParseBool(const QByteArray& value);
 
 // The file with our section's values replaced in place, missing ones added at the end of the
 // section (or a new section at the end of the file); every other line is kept as it was.
-QByteArray withStoredValues(const QList<QByteArray>& lines,
+QByteArray WithStoredValues(const QList<QByteArray>& lines,
                             const std::array<QByteArray, KeyCount>& values);
 
 // "True" or "False", as the file writes a switch.
-QByteArray boolText(bool value);
+QByteArray BoolText(bool value);
 
 } // namespace OptionsFile

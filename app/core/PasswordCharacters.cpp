@@ -6,13 +6,13 @@
 
 bool CanStorePassword(QStringView password) {
     for (QChar c : password)
-        if (c != u'?' && Cp1252::fromUnicode(c.unicode()) == '?')
+        if (c != u'?' && Cp1252::FromUnicode(c.unicode()) == '?')
             return false;
     return true;
 }
 
 QString UserIdCannotBeStored(Language language) {
-    return pick(language,
+    return Pick(language,
                 "A identificação da conta contém caracteres que não podem ser guardados (letras "
                 "cirílicas, gregas, asiáticas ou símbolos especiais). Use somente letras do "
                 "alfabeto latino, algarismos e sinais comuns.",
@@ -21,7 +21,7 @@ QString UserIdCannotBeStored(Language language) {
 }
 
 QString PasswordCannotBeStored(Language language) {
-    return pick(language,
+    return Pick(language,
                 "A senha contém caracteres que não podem ser guardados (letras cirílicas, "
                 "gregas, asiáticas ou símbolos especiais). Use somente letras do alfabeto latino, "
                 "algarismos e sinais comuns.",
@@ -31,7 +31,7 @@ QString PasswordCannotBeStored(Language language) {
 
 QString PasswordCannotBeStoredButUsed(Language language) {
     return PasswordCannotBeStored(language) + u' ' +
-           pick(language,
+           Pick(language,
                 "Para usá-la somente nesta leitura, desmarque \"Guardar a senha desta conta\".",
                 "To use it for this check only, clear \"Save this password\".");
 }

@@ -2,17 +2,17 @@
 
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool isLetterOrDigit(char c) {
+bool IsLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 // "local@domain": a local part of letters, digits and ._+- (no dot first, last or doubled) and
 // a domain of two or more labels of letters, digits and inner hyphens, none an "xn--" label.
-bool isPlainAddress(QByteArrayView address) {
+bool IsPlainAddress(QByteArrayView address) {
     const qsizetype at = address.indexOf('@');
     if (at <= 0 || address.lastIndexOf('@') != at)
         return false;
@@ -20,7 +20,7 @@ bool isPlainAddress(QByteArrayView address) {
     if (local.front() == '.' || local.back() == '.' || local.contains(".."))
         return false;
     for (const char c : local)
-        if (!isLetterOrDigit(c) && c != '.' && c != '_' && c != '+' && c != '-')
+        if (!IsLetterOrDigit(c) && c != '.' && c != '_' && c != '+' && c != '-')
             return false;
     const QByteArrayView domain = address.sliced(at + 1);
     int labels = 0;
@@ -34,7 +34,7 @@ bool isPlainAddress(QByteArrayView address) {
             label.startsWith("xN--"))
             return false;
         for (const char c : label)
-            if (!isLetterOrDigit(c) && c != '-')
+            if (!IsLetterOrDigit(c) && c != '-')
                 return false;
         ++labels;
         start = end + 1;
@@ -44,7 +44,7 @@ bool isPlainAddress(QByteArrayView address) {
 
 // A display name of plain words (letters, digits, blanks, . and -) or one quoted string of
 // printable ASCII without escapes.
-bool isPlainName(QByteArrayView name) {
+bool IsPlainName(QByteArrayView name) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
         for (const char c : name.sliced(1, name.size() - 2))
             if (c < ' ' || c >= 0x7f || c == '"' || c == '\\')
@@ -52,15 +52,15 @@ bool isPlainName(QByteArrayView name) {
         return true;
     }
     for (const char c : name)
-        if (!isLetterOrDigit(c) && c != ' ' && c != '.' && c != '-')
+        if (!IsLetterOrDigit(c) && c != ' ' && c != '.' && c != '-')
             return false;
     return true;
 }
 
-QByteArrayView trimmed(QByteArrayView text) {
-    while (!text.isEmpty() && isBlank(text.front()))
+QByteArrayView Trimmed(QByteArrayView text) {
+    while (!text.isEmpty() && IsBlank(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
+    while (!text.isEmpty() && IsBlank(text.back()))
         text.chop(1);
     return text;
 }
@@ -70,7 +70,7 @@ QByteArrayView trimmed(QByteArrayView text) {
 bool ReadPlainAddressList(QByteArrayView value, QVarLengthArray<QByteArrayView, 8>& addresses) {
     // Folded line ends count as blanks; anything the shapes below cannot hold is refused here.
     for (const char c : value)
-        if ((uchar(c) < ' ' && !isBlank(c)) || uchar(c) >= 0x7f || c == '(' || c == ';' ||
+        if ((uchar(c) < ' ' && !IsBlank(c)) || uchar(c) >= 0x7f || c == '(' || c == ';' ||
             c == ':' || c == '\\')
             return false;
     if (value.contains("=?"))
@@ -80,20 +80,20 @@ bool ReadPlainAddressList(QByteArrayView value, QVarLengthArray<QByteArrayView, 
         addresses.resize(before);
         return false;
     };
-    if (trimmed(value).isEmpty())
+    if (Trimmed(value).isEmpty())
         return false;
     for (qsizetype start = 0; start <= value.size();) {
         // A comma inside a quoted name is no separator: such names are refused below.
         qsizetype end = value.indexOf(',', start);
         if (end < 0)
             end = value.size();
-        const QByteArrayView mailbox = trimmed(value.sliced(start, end - start));
+        const QByteArrayView mailbox = Trimmed(value.sliced(start, end - start));
         start = end + 1;
         if (mailbox.isEmpty())
             return refuse();
         const qsizetype open = mailbox.indexOf('<');
         if (open < 0) {
-            if (!isPlainAddress(mailbox))
+            if (!IsPlainAddress(mailbox))
                 return refuse();
             addresses.append(mailbox);
             continue;
@@ -101,9 +101,9 @@ bool ReadPlainAddressList(QByteArrayView value, QVarLengthArray<QByteArrayView, 
         if (mailbox.back() != '>' || mailbox.indexOf('<', open + 1) >= 0 ||
             mailbox.indexOf('>') != mailbox.size() - 1)
             return refuse();
-        const QByteArrayView name = trimmed(mailbox.first(open));
+        const QByteArrayView name = Trimmed(mailbox.first(open));
         const QByteArrayView address = mailbox.sliced(open + 1, mailbox.size() - open - 2);
-        if (name.count('"') % 2 != 0 || !isPlainName(name) || !isPlainAddress(address))
+        if (name.count('"') % 2 != 0 || !IsPlainName(name) || !IsPlainAddress(address))
             return refuse();
         addresses.append(address);
     }

@@ -2,18 +2,18 @@
 
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // The characters of a type, subtype or parameter name read the same by every reading.
-bool isNameChar(char c) {
+bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '+' || c == '.' || c == '_';
 }
 
 // The characters of an unquoted value: printable ASCII but the special characters of MIME.
-bool isTokenChar(char c) {
+bool IsTokenChar(char c) {
     if (c <= ' ' || c >= 0x7f)
         return false;
     for (const char special : QByteArrayView("()<>@,;:\\\"/[]?="))
@@ -26,7 +26,7 @@ class Reader {
 public:
     explicit Reader(QByteArrayView text) : m_text(text) {}
     void skipBlanks() {
-        while (m_at < m_text.size() && isBlank(m_text[m_at]))
+        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
             ++m_at;
     }
     bool atEnd() const { return m_at >= m_text.size(); }
@@ -36,8 +36,8 @@ public:
         ++m_at;
         return true;
     }
-    QByteArrayView name() { return run(isNameChar); }
-    QByteArrayView token() { return run(isTokenChar); }
+    QByteArrayView name() { return run(IsNameChar); }
+    QByteArrayView token() { return run(IsTokenChar); }
     // A quoted string without escapes or line breaks; null when there is none.
     QByteArrayView quoted() {
         const qsizetype start = m_at + 1;

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString arg(const QStringList& args, qsizetype i) {
+QString Arg(const QStringList& args, qsizetype i) {
     return i < args.size() ? args.at(i) : QString();
 }
 
@@ -22,65 +22,65 @@ RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language l
     const Language l = language;
     switch (kind) {
     case ReasonKind::SizeWarning:
-        return {pick(l, u"Tamanho da mensagem > 100 Kb", u"Size of message > 100 Kb"),
-                pick(l, u"Tamanho", u"Size")};
+        return {Pick(l, u"Tamanho da mensagem > 100 Kb", u"Size of message > 100 Kb"),
+                Pick(l, u"Tamanho", u"Size")};
     case ReasonKind::FavouriteSender:
-        return {QStringLiteral("Email: ") + arg(args, 0), pick(l, kFavourites)};
+        return {QStringLiteral("Email: ") + Arg(args, 0), Pick(l, kFavourites)};
     case ReasonKind::FavouriteSubject:
-        return {pick(l, u"Assunto: ", u"Subject: ") + arg(args, 0), pick(l, kFavourites)};
+        return {Pick(l, u"Assunto: ", u"Subject: ") + Arg(args, 0), Pick(l, kFavourites)};
     case ReasonKind::ReplyToDomain:
         // One pass over the text: a domain holding "%2" is not read as a place of the other.
-        return {pick(l, u"Domínio do Responder-para: %1 difere do emitente: %2",
+        return {Pick(l, u"Domínio do Responder-para: %1 difere do emitente: %2",
                      u"Replay-To domain: %1 not equal to FROM: %2")
-                    .arg(arg(args, 0), arg(args, 1)),
-                pick(l, kSystem)};
+                    .arg(Arg(args, 0), Arg(args, 1)),
+                Pick(l, kSystem)};
     case ReasonKind::RecipientDomain:
-        return {pick(l, u"Domínio: %1 difere do destinatário(TO: %2)",
+        return {Pick(l, u"Domínio: %1 difere do destinatário(TO: %2)",
                      u"Domain: %1 not equal to TO: %2")
-                    .arg(arg(args, 0), arg(args, 1)),
-                pick(l, u"Domínio", u"System")};
+                    .arg(Arg(args, 0), Arg(args, 1)),
+                Pick(l, u"Domínio", u"System")};
     case ReasonKind::VirusAttachment:
-        return {pick(l, u"Provável Vírus: Anexo= ", u"Probable Virus: Attach= ") + arg(args, 0),
-                pick(l, u"Anexo Vírus", u"Virus attach")};
+        return {Pick(l, u"Provável Vírus: Anexo= ", u"Probable Virus: Attach= ") + Arg(args, 0),
+                Pick(l, u"Anexo Vírus", u"Virus attach")};
     case ReasonKind::VirusSubject:
-        return {pick(l, u"Provável Vírus: Assunto= ", u"Probable Virus: Subject= ") + arg(args, 0),
-                pick(l, u"Assunto Vírus", u"Virus subject")};
+        return {Pick(l, u"Provável Vírus: Assunto= ", u"Probable Virus: Subject= ") + Arg(args, 0),
+                Pick(l, u"Assunto Vírus", u"Virus subject")};
     case ReasonKind::MyList:
-        return {pick(l, u"Minha Lista: ", u"My List: ") + arg(args, 0), pick(l, kBlackList)};
+        return {Pick(l, u"Minha Lista: ", u"My List: ") + Arg(args, 0), Pick(l, kBlackList)};
     case ReasonKind::NationalList:
-        return {pick(l, u"Lista nacional: ", u"National List: ") + arg(args, 0),
-                pick(l, kBlackList)};
+        return {Pick(l, u"Lista nacional: ", u"National List: ") + Arg(args, 0),
+                Pick(l, kBlackList)};
     case ReasonKind::SenderIsRecipient:
-        return {pick(l, u"Emitente igual ao destinatário", u"Fields FROM: equal to TO:"),
-                pick(l, kSystem)};
+        return {Pick(l, u"Emitente igual ao destinatário", u"Fields FROM: equal to TO:"),
+                Pick(l, kSystem)};
     case ReasonKind::BlankSenderAndRecipient:
-        return {pick(l, u"Emitente e destinatário em branco", u"Blank fields FROM: and TO:"),
-                pick(l, kSystem)};
+        return {Pick(l, u"Emitente e destinatário em branco", u"Blank fields FROM: and TO:"),
+                Pick(l, kSystem)};
     case ReasonKind::BlankSender:
-        return {pick(l, u"Emitente em branco", u"Blank field FROM:"), pick(l, kSystem)};
+        return {Pick(l, u"Emitente em branco", u"Blank field FROM:"), Pick(l, kSystem)};
     case ReasonKind::BlankSubject:
-        return {pick(l, u"Assunto em branco", u"Blank field Subject"), pick(l, kSystem)};
+        return {Pick(l, u"Assunto em branco", u"Blank field Subject"), Pick(l, kSystem)};
     case ReasonKind::UserRule: {
         // The words come from the tables when the rule's indices are known, else as stored.
-        const int field = arg(args, 0).toInt();
-        const int condition = arg(args, 1).toInt();
+        const int field = Arg(args, 0).toInt();
+        const int condition = Arg(args, 1).toInt();
         QString fieldWord = FilterFieldWord(field, l);
         QString conditionWord = FilterConditionWord(field, condition, l);
         if (fieldWord.isEmpty())
-            fieldWord = arg(args, 3);
+            fieldWord = Arg(args, 3);
         if (conditionWord.isEmpty())
-            conditionWord = arg(args, 4);
-        return {conditionWord + QLatin1Char(' ') + arg(args, 2), fieldWord};
+            conditionWord = Arg(args, 4);
+        return {conditionWord + QLatin1Char(' ') + Arg(args, 2), fieldWord};
     }
     case ReasonKind::ProbableSpammer:
-        return {pick(l, u"Provável spammer", u"Probable spammer"), pick(l, kSystem)};
+        return {Pick(l, u"Provável spammer", u"Probable spammer"), Pick(l, kSystem)};
     case ReasonKind::AttachmentNotSaved:
-        return {pick(l, u"Anexo não gravado: ", u"Attachment not saved: ") + arg(args, 0),
+        return {Pick(l, u"Anexo não gravado: ", u"Attachment not saved: ") + Arg(args, 0),
                 FilterFieldWord(FilterRule::FieldAttachment, l)};
     case ReasonKind::StructureTooComplex:
-        return {pick(l, u"Estrutura da mensagem complexa demais para ler por inteiro",
+        return {Pick(l, u"Estrutura da mensagem complexa demais para ler por inteiro",
                      u"Message structure too complex to read whole"),
-                pick(l, kSystem)};
+                Pick(l, kSystem)};
     case ReasonKind::None:
         break;
     }
@@ -109,7 +109,7 @@ bool AppendCp1252(QStringView text, QByteArray& out) {
     out.resize(start + text.size());
     char* p = out.data() + start;
     for (const QChar c : text) {
-        const char byte = Cp1252::fromUnicode(c.unicode());
+        const char byte = Cp1252::FromUnicode(c.unicode());
         if (byte == '?' && c != u'?')
             return false;
         *p++ = byte;
@@ -185,7 +185,7 @@ void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& 
     grid.SetCellAsInteger(ReasonRow::Image, row, ReasonImage(kind));
     grid.SetCellAsInteger(ReasonRow::Kind, row, int(kind));
     for (int i = 0; i < ReasonRow::MaxArgs; ++i)
-        grid.SetCells(ReasonRow::FirstArg + i, row, arg(args, i));
+        grid.SetCells(ReasonRow::FirstArg + i, row, Arg(args, i));
     grid.SetRowCount(row + 2);
 }
 

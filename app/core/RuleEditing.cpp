@@ -11,22 +11,22 @@ namespace {
 
 using Words = std::initializer_list<const char16_t*>;
 
-QStringList words(Words list) {
+QStringList WordList(Words list) {
     QStringList out;
     for (const char16_t* w : list)
         out.append(QString::fromUtf16(w));
     return out;
 }
 
-QStringList byLanguage(Language language, Words portuguese, Words english) {
-    return words(pick(language, portuguese, english));
+QStringList ByLanguage(Language language, Words portuguese, Words english) {
+    return WordList(Pick(language, portuguese, english));
 }
 
 constexpr char16_t kPapaLine[] = u"Papa virus: open the attached file now {& virus Papa }";
 constexpr char16_t kPapaLinePt[] = u"Papa vírus: abra o arquivo anexo agora {& vírus Papa }";
 
-QStringList subjectSuggestions(Language l, bool withVirusLines) {
-    QStringList list = byLanguage(
+QStringList SubjectSuggestions(Language l, bool withVirusLines) {
+    QStringList list = ByLanguage(
         l,
         {u"!!!", u"#", u"$", u"%", u"??", u"ligue", u"novidade", u"sexo", u"sex", u"xxx",
          u"promoção"},
@@ -34,16 +34,16 @@ QStringList subjectSuggestions(Language l, bool withVirusLines) {
     if (!withVirusLines)
         return list;
     list.append(QStringLiteral("Important message from {& virus Melissa }"));
-    list.append(pick(l, kPapaLinePt, kPapaLine));
+    list.append(Pick(l, kPapaLinePt, kPapaLine));
     // Only the Portuguese list carries the two hoaxes.
-    list.append(byLanguage(l,
+    list.append(ByLanguage(l,
                            {u"MOMENT OF SILENCE {& virus A Moment Of Silence Hoax}",
                             u"A VIRTUAL CARD FOR YOU {& virus A Virtual Card For You Hoax}"},
                            {}));
     return list;
 }
 
-void writeValues(ExtGridData& grid, int row, const RuleValues& v) {
+void WriteValues(ExtGridData& grid, int row, const RuleValues& v) {
     grid.SetCells(FilterRule::FieldWord, row, CleanListEntry(v.fieldWord));
     grid.SetCells(FilterRule::ConditionWord, row, CleanListEntry(v.conditionWord));
     grid.SetCells(FilterRule::Content, row, CleanListEntry(v.content));
@@ -51,13 +51,13 @@ void writeValues(ExtGridData& grid, int row, const RuleValues& v) {
     grid.SetCellAsInteger(FilterRule::ConditionIndex, row, v.condition);
 }
 
-void tick(ExtGridData& grid, int row) {
+void Tick(ExtGridData& grid, int row) {
     grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     if (!grid.HasCheckBox(FilterRule::Active, row))
         grid.AddCheckBox(FilterRule::Active, row, false, true);
 }
 
-bool gridIsEmpty(const ExtGridData& grid) {
+bool GridIsEmpty(const ExtGridData& grid) {
     return grid.RowCount() <= 2 &&
            (grid.RowCount() < 2 || grid.CellIsEmpty(FilterRule::FieldWord, 1));
 }
@@ -67,18 +67,18 @@ bool gridIsEmpty(const ExtGridData& grid) {
 QStringList RuleContentSuggestions(int field, Language l) {
     switch (field) {
     case FilterRule::FieldSubject:
-        return subjectSuggestions(l, true);
+        return SubjectSuggestions(l, true);
     case FilterRule::FieldSender:
     case FilterRule::FieldSenderDomain:
-        return byLanguage(l, {u"fortuna", u"bunk", u"all", u"sexo", u"video"},
+        return ByLanguage(l, {u"fortuna", u"bunk", u"all", u"sexo", u"video"},
                           {u"fortune", u"bunk", u"all", u"video"});
     case FilterRule::FieldHeader:
-        return byLanguage(l, {u"X-Spanska {& Vírus Happy99 }", u"Precedence: Bulk", u"X-Bulk"},
+        return ByLanguage(l, {u"X-Spanska {& Vírus Happy99 }", u"Precedence: Bulk", u"X-Bulk"},
                           {u"X-Spanska {& Virus Happy99 }", u"Precedence: Bulk", u"X-Bulk"});
     case FilterRule::FieldAttachment:
-        return byLanguage(l, {u"Happy99.exe", u"BOUNCE.EXE"}, {u"Happy99.exe"});
+        return ByLanguage(l, {u"Happy99.exe", u"BOUNCE.EXE"}, {u"Happy99.exe"});
     case FilterRule::FieldBody:
-        return subjectSuggestions(l, false);
+        return SubjectSuggestions(l, false);
     default:
         return {};
     }
@@ -99,14 +99,14 @@ bool RuleConditionTakesContent(int field, int condition) {
 int InsertFilterRow(MainState& state, const RuleValues& values) {
     ExtGridData& grid = state.AdvFiltros;
     int row = 1;
-    if (!gridIsEmpty(grid)) {
+    if (!GridIsEmpty(grid)) {
         row = grid.RowCount();
         grid.SetRowCount(row + 1);
     } else if (grid.RowCount() < 2) {
         grid.SetRowCount(2);
     }
-    writeValues(grid, row, values);
-    tick(grid, row);
+    WriteValues(grid, row, values);
+    Tick(grid, row);
     return row;
 }
 
@@ -114,9 +114,9 @@ void AlterFilterRow(MainState& state, int row, const RuleValues& values) {
     ExtGridData& grid = state.AdvFiltros;
     if (row < 1 || row >= grid.RowCount())
         return;
-    writeValues(grid, row, values);
+    WriteValues(grid, row, values);
     if (grid.CellIsEmpty(FilterRule::Active, row))
-        tick(grid, row);
+        Tick(grid, row);
 }
 
 void DeleteFilterRow(MainState& state, int row) {
@@ -153,13 +153,13 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
     ExtGridData& rules = state.AdvFiltros;
     const int row = rules.RowCount();
     rules.SetRowCount(row + 1);
-    writeValues(rules, row, values);
-    tick(rules, row);
+    WriteValues(rules, row, values);
+    Tick(rules, row);
     return true;
 }
 
 SaveOutcome SaveFilters(MainState& state, const QString& path) {
-    const QString file = path.isEmpty() ? AppPaths::dataPath(kFilterRulesFile) : path;
+    const QString file = path.isEmpty() ? AppPaths::DataPath(kFilterRulesFile) : path;
     ExtGridData& grid = state.AdvFiltros;
     grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     QString reason;

@@ -31,7 +31,7 @@ constexpr Word kAttachmentConditions[] = {Contains, Equals,       StartsWith,
                                           EndsWith, AllUppercase, VirusFile};
 constexpr Word kBodyConditions[] = {Contains, Equals};
 
-std::span<const Word> conditionsOf(int field) {
+std::span<const Word> ConditionsOf(int field) {
     switch (field) {
     case FilterRule::FieldSubject:
         return kSubjectConditions;
@@ -54,26 +54,26 @@ std::span<const Word> conditionsOf(int field) {
 QString FilterFieldWord(int fieldIndex, Language language) {
     if (fieldIndex < 0 || fieldIndex >= kRuleFieldCount)
         return {};
-    return pick(language, kRuleFieldWords[size_t(fieldIndex)]);
+    return Pick(language, kRuleFieldWords[size_t(fieldIndex)]);
 }
 
 QString FilterConditionWord(int fieldIndex, int conditionIndex, Language language) {
-    const std::span<const Word> conditions = conditionsOf(fieldIndex);
+    const std::span<const Word> conditions = ConditionsOf(fieldIndex);
     if (conditionIndex < 0 || size_t(conditionIndex) >= conditions.size())
         return {};
-    return pick(language, kRuleConditionWords[conditions[size_t(conditionIndex)]]);
+    return Pick(language, kRuleConditionWords[conditions[size_t(conditionIndex)]]);
 }
 
 QStringList RuleFieldWords(Language language) {
     QStringList words;
     for (const TextPair& word : kRuleFieldWords)
-        words.append(pick(language, word));
+        words.append(Pick(language, word));
     return words;
 }
 
 QStringList RuleConditionWords(int field, Language language) {
     QStringList words;
-    for (const Word condition : conditionsOf(field))
-        words.append(pick(language, kRuleConditionWords[condition]));
+    for (const Word condition : ConditionsOf(field))
+        words.append(Pick(language, kRuleConditionWords[condition]));
     return words;
 }

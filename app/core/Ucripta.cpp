@@ -9,7 +9,7 @@ namespace {
 
 // The key advances with the scrambled byte: the output byte when scrambling, the input byte
 // when unscrambling. Everything is unsigned 16-bit arithmetic, wrapping modulo 65536.
-template <bool advanceWithOutput> QByteArray scramble(QByteArrayView in, std::uint16_t key) {
+template <bool advanceWithOutput> QByteArray Scramble(QByteArrayView in, std::uint16_t key) {
     QByteArray out(in.size(), Qt::Uninitialized);
     std::uint32_t k = key;
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -26,7 +26,7 @@ template <bool advanceWithOutput> QByteArray scramble(QByteArrayView in, std::ui
 // turn the text's line breaks into TAB and BS), and a BS is where the reader turns TAB and BS
 // back into line breaks, so the writer blanks it. Everything else, TAB, LF, NUL and 0x1A among
 // them, comes back as it was written.
-bool needsEscape(QStringView scrambled) {
+bool NeedsEscape(QStringView scrambled) {
     for (QChar c : scrambled) {
         const char16_t u = c.unicode();
         if (u == u'\r' || u == u'\b')
@@ -38,26 +38,26 @@ bool needsEscape(QStringView scrambled) {
 } // namespace
 
 QByteArray Encrypt(QByteArrayView clear, std::uint16_t key) {
-    return scramble<true>(clear, key);
+    return Scramble<true>(clear, key);
 }
 
 QByteArray Decrypt(QByteArrayView scrambled, std::uint16_t key) {
-    return scramble<false>(scrambled, key);
+    return Scramble<false>(scrambled, key);
 }
 
 QString Encrypt(QStringView clear, std::uint16_t key) {
-    return Cp1252::decode(Encrypt(QByteArrayView(Cp1252::encode(clear)), key));
+    return Cp1252::Decode(Encrypt(QByteArrayView(Cp1252::Encode(clear)), key));
 }
 
 QString Decrypt(QStringView scrambled, std::uint16_t key) {
-    return Cp1252::decode(Decrypt(QByteArrayView(Cp1252::encode(scrambled)), key));
+    return Cp1252::Decode(Decrypt(QByteArrayView(Cp1252::Encode(scrambled)), key));
 }
 
 StoredPasswordCells EncodeStoredPassword(const QString& scrambled, const QString& flag) {
     // A flag that ends with the marker already would be read as escaped, so it is escaped too.
-    if (!needsEscape(scrambled) && !flag.endsWith(kHexPasswordMarker))
+    if (!NeedsEscape(scrambled) && !flag.endsWith(kHexPasswordMarker))
         return {scrambled, flag};
-    const QByteArray hex = Cp1252::encode(scrambled).toHex();
+    const QByteArray hex = Cp1252::Encode(scrambled).toHex();
     return {QString::fromLatin1(hex), flag + kHexPasswordMarker};
 }
 
@@ -72,5 +72,5 @@ LoadedPasswordCells DecodeStoredPassword(const QString& passwordCell, const QStr
     // A damaged cell gives no password (it is asked for at the check) rather than garbage.
     if (!wellFormed)
         return {QString(), flag};
-    return {Cp1252::decode(QByteArray::fromHex(hex)), flag};
+    return {Cp1252::Decode(QByteArray::fromHex(hex)), flag};
 }

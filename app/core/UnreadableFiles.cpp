@@ -20,7 +20,7 @@ bool IsEmptyDataFile(const QString& path) {
 }
 
 QString EmptyDataFileReason(Language language) {
-    return pick(language, "o arquivo está vazio", "the file is empty");
+    return Pick(language, "o arquivo está vazio", "the file is empty");
 }
 
 QString SetAside(const QString& path, QDate day, QString* error) {
@@ -45,12 +45,12 @@ QString SetAside(const QString& path, QDate day, QString* error) {
 QString SetAsideUnreadableFile(const QString& path, const QString& reason, Language language) {
     const QString name = QFileInfo(path).fileName();
     QString moveError;
-    const QString keptAs = SetAside(path, Clock::today(), &moveError);
+    const QString keptAs = SetAside(path, Clock::Today(), &moveError);
     if (keptAs.isEmpty())
-        return pick(language, "O arquivo %1 não pôde ser lido (%2) nem guardado à parte (%3).",
+        return Pick(language, "O arquivo %1 não pôde ser lido (%2) nem guardado à parte (%3).",
                     "The file %1 could not be read (%2) nor set aside (%3).")
             .arg(name, reason, moveError);
-    return pick(language,
+    return Pick(language,
                 "O arquivo %1 não pôde ser lido (%2). Ele foi guardado como %3 e não será "
                 "sobrescrito.",
                 "The file %1 could not be read (%2). It was kept as %3 and will not be "

@@ -37,14 +37,14 @@ constexpr size_t kPairKeys = size_t(1) << 14;
 
 // ASCII pairs exactly; a character past ASCII counts as DEL, so the text and the contents map
 // it alike and a pair can only be taken for present, never for missing.
-quint32 pairKey(QChar a, QChar b) {
+quint32 PairKey(QChar a, QChar b) {
     return quint32(std::min<char16_t>(a.unicode(), 127)) << 7 |
            quint32(std::min<char16_t>(b.unicode(), 127));
 }
 
 // The user rules' four tests on a value whose upper-cased form is given (so a long header or
 // body is upper-cased once per message, not once per rule).
-bool textMatches(int condition, const QString& value, const QString& upperValue,
+bool TextMatches(int condition, const QString& value, const QString& upperValue,
                  const QString& content, const QString& upperContent) {
     switch (condition) {
     case FilterRule::ContainsAnyCase:
@@ -68,14 +68,14 @@ PairFilter::PairFilter(QStringView upper) {
     // One plain store per character: no read-modify-write chain through shared words.
     m_seen.assign(kPairKeys, 0);
     for (qsizetype i = 0; i + 1 < upper.size(); ++i)
-        m_seen[pairKey(upper[i], upper[i + 1])] = 1;
+        m_seen[PairKey(upper[i], upper[i + 1])] = 1;
 }
 
 bool PairFilter::mayContain(QStringView upperNeedle) const {
     if (m_seen.empty())
         return true;
     for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i)
-        if (!m_seen[pairKey(upperNeedle[i], upperNeedle[i + 1])])
+        if (!m_seen[PairKey(upperNeedle[i], upperNeedle[i + 1])])
             return false;
     return true;
 }
@@ -108,7 +108,7 @@ bool RuleText::matches(const UserRule& rule) {
             return false;
     }
     if (contains)
-        return textMatches(rule.condition, m_text,
+        return TextMatches(rule.condition, m_text,
                            rule.condition == FilterRule::ContainsAnyCase ? upper() : m_text,
                            rule.content, rule.upperContent);
     // Starts and ends are compared upper-cased (upper-casing keeps every character's place),
@@ -117,7 +117,7 @@ bool RuleText::matches(const UserRule& rule) {
     if (rule.content.isEmpty() || n > m_text.size())
         return false;
     if (m_upper)
-        return textMatches(rule.condition, m_text, *m_upper, rule.content, rule.upperContent);
+        return TextMatches(rule.condition, m_text, *m_upper, rule.content, rule.upperContent);
     const QStringView text(m_text);
     return UpperAscii(rule.condition == FilterRule::StartsWith ? text.first(n) : text.last(n)) ==
            rule.upperContent;

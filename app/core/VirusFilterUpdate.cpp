@@ -21,7 +21,7 @@ struct NewRule {
 
 // Calls take(line) for every line of the text; CR LF, a lone CR and a lone LF each end one.
 // Stops early when take returns false.
-template <typename Take> void forEachLine(QStringView text, Take take) {
+template <typename Take> void ForEachLine(QStringView text, Take take) {
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -39,7 +39,7 @@ template <typename Take> void forEachLine(QStringView text, Take take) {
 
 // The active box does not count: loading the rule file ticks the box of every row, an empty
 // one too.
-bool holdsNoRule(const ExtGridData& rules, int row) {
+bool HoldsNoRule(const ExtGridData& rules, int row) {
     for (const int col : {FilterRule::FieldWord, FilterRule::ConditionWord, FilterRule::Content,
                           FilterRule::FieldIndex, FilterRule::ConditionIndex}) {
         if (!rules.CellIsEmpty(col, row))
@@ -48,7 +48,7 @@ bool holdsNoRule(const ExtGridData& rules, int row) {
     return true;
 }
 
-void writeRule(ExtGridData& rules, int row, const NewRule& rule, Language language) {
+void WriteRule(ExtGridData& rules, int row, const NewRule& rule, Language language) {
     rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     if (!rules.HasCheckBox(FilterRule::Active, row))
         rules.AddCheckBox(FilterRule::Active, row, false, true);
@@ -68,7 +68,7 @@ VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, La
     std::vector<int> freeRows;
     int ruleCount = 0;
     for (int row = 1; row < rules.RowCount(); ++row) {
-        if (holdsNoRule(rules, row)) {
+        if (HoldsNoRule(rules, row)) {
             freeRows.push_back(row);
             continue;
         }
@@ -79,7 +79,7 @@ VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, La
     // Everything is read before the grid changes, so that a refused update leaves no trace.
     std::vector<NewRule> added;
     bool tooMany = false;
-    forEachLine(text, [&](QStringView line) {
+    ForEachLine(text, [&](QStringView line) {
         if (line.size() < 3)
             return true; // a kind and a separator without a value
         const QChar kind = line.at(0);
@@ -117,7 +117,7 @@ VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, La
     for (int row = std::max(oldRowCount, 1); row < rules.RowCount(); ++row)
         freeRows.push_back(row);
     for (size_t i = 0; i < added.size(); ++i)
-        writeRule(rules, freeRows[i], added[i], language);
+        WriteRule(rules, freeRows[i], added[i], language);
     return {Result::Merged, int(added.size())};
 }
 
@@ -126,14 +126,14 @@ QString VirusUpdateRefusedText(const VirusUpdateMerge& merge, Language language)
     case VirusUpdateMerge::Result::Merged:
         break;
     case VirusUpdateMerge::Result::TooManyNew:
-        return pick(language,
+        return Pick(language,
                     "A atualização do filtro foi recusada: ela incluiria mais de %1 filtros "
                     "novos. Nenhum filtro foi alterado.",
                     "The filter update was refused: it would add more than %1 new filters. No "
                     "filter was changed.")
             .arg(kMaxVirusUpdateRules);
     case VirusUpdateMerge::Result::GridFull:
-        return pick(language,
+        return Pick(language,
                     "A atualização do filtro foi recusada: a tabela de filtros passaria de %1 "
                     "filtros. Nenhum filtro foi alterado.",
                     "The filter update was refused: the filter table would hold more than %1 "
@@ -160,5 +160,5 @@ bool SaveFilterRules(ExtGridData& rules, const QString& path, QString* error) {
             *error = reason;
         return false;
     }
-    return writeFileAtomically(path, bytes, error, AtomicFileWriter::Access::Shared);
+    return WriteFileAtomically(path, bytes, error, AtomicFileWriter::Access::Shared);
 }

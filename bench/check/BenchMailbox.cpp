@@ -66,12 +66,12 @@ const char* const kAttachments[] = {"relatorio.pdf", "fotos.zip",       "planilh
 
 const QByteArray kCrLf = "\r\n";
 
-QByteArray text(const char* s) {
+QByteArray Text(const char* s) {
     return QByteArray(s);
 }
 
 // Text lines of words, exactly `size` bytes with their CR LF.
-QByteArray textLines(Rng& rng, qint64 size) {
+QByteArray TextLines(Rng& rng, qint64 size) {
     QByteArray out;
     out.reserve(size);
     while (size - out.size() >= 80) {
@@ -93,7 +93,7 @@ QByteArray textLines(Rng& rng, qint64 size) {
 }
 
 // Base64 lines of 76 characters, exactly `size` bytes with their CR LF.
-QByteArray base64Lines(Rng& rng, qint64 size) {
+QByteArray Base64Lines(Rng& rng, qint64 size) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     QByteArray out;
@@ -117,14 +117,14 @@ QByteArray base64Lines(Rng& rng, qint64 size) {
     return out + last + kCrLf;
 }
 
-QByteArray dateOf(int index) {
+QByteArray DateOf(int index) {
     const QDateTime when =
         QDateTime::fromSecsSinceEpoch(1'715'000'000LL + qint64(index) * 97, Qt::UTC);
     return QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
            " +0000";
 }
 
-QByteArray relay(Rng& rng, const QByteArray& domain, const QByteArray& date) {
+QByteArray Relay(Rng& rng, const QByteArray& domain, const QByteArray& date) {
     return "Received: from mx" + QByteArray::number(rng.below(9) + 1) + "." + domain + " (mx." +
            domain + " [10." + QByteArray::number(rng.below(250)) + "." +
            QByteArray::number(rng.below(250)) + "." + QByteArray::number(rng.below(250)) +
@@ -133,7 +133,7 @@ QByteArray relay(Rng& rng, const QByteArray& domain, const QByteArray& date) {
            "\r\n\tfor <user@example.net>; " + date + kCrLf;
 }
 
-QString blackListEntry(int i) {
+QString BlackListEntry(int i) {
     return QStringLiteral("spam%1@bulk%2.example.com").arg(i).arg(i % 211);
 }
 
@@ -143,7 +143,7 @@ QStringList BenchBlackList(int count) {
     QStringList list;
     list.reserve(count);
     for (int i = 0; i < count; ++i)
-        list << blackListEntry(i);
+        list << BlackListEntry(i);
     return list;
 }
 
@@ -152,48 +152,48 @@ QByteArray BenchMessage(int index, int blackListSize) {
     const qint64 target =
         rng.chance(70) ? 1'500 + rng.below(48'501) : kWholeReadLimit + 1 + rng.below(200'000);
 
-    QByteArray name = text(rng.pick(kFirstNames)) + ' ' + rng.pick(kLastNames);
+    QByteArray name = Text(rng.pick(kFirstNames)) + ' ' + rng.pick(kLastNames);
     QByteArray address;
     const int kind = rng.below(100);
     if (kind < 10 && blackListSize > 0)
-        address = blackListEntry(int((qint64(index) * 7919) % blackListSize)).toLatin1();
+        address = BlackListEntry(int((qint64(index) * 7919) % blackListSize)).toLatin1();
     else if (kind < 16)
         address = rng.pick(kSpamSenders);
     else
         address = name.toLower().replace(' ', '.') + '@' + rng.pick(kDomains);
     const QByteArray domain = address.mid(address.indexOf('@') + 1);
-    const QByteArray date = dateOf(index);
+    const QByteArray date = DateOf(index);
 
     QByteArray subject = rng.chance(8)
-                             ? text(rng.pick(kSpamSubjects))
-                             : text(rng.pick(kSubjects)) + " #" + QByteArray::number(index);
+                             ? Text(rng.pick(kSpamSubjects))
+                             : Text(rng.pick(kSubjects)) + " #" + QByteArray::number(index);
     if (rng.chance(30)) // non-ASCII subjects arrive encoded
         subject = "=?UTF-8?B?" + subject.toBase64() + "?=";
 
     QByteArray head;
     head += "Return-Path: <" + address + ">\r\n";
     for (int i = 0, hops = 1 + rng.below(3); i < hops; ++i)
-        head += relay(rng, domain, date);
+        head += Relay(rng, domain, date);
     head += "Delivered-To: user@example.net\r\n";
     head += "From: \"" + name + "\" <" + address + ">\r\n";
     if (rng.chance(20))
-        head += "Reply-To: <respostas@" + text(rng.pick(kDomains)) + ">\r\n";
+        head += "Reply-To: <respostas@" + Text(rng.pick(kDomains)) + ">\r\n";
     head += "To: \"Usuário\" <user@example.net>\r\n";
     if (rng.chance(25))
-        head += "Cc: equipe@" + text(rng.pick(kDomains)) + "\r\n";
+        head += "Cc: equipe@" + Text(rng.pick(kDomains)) + "\r\n";
     head += "Subject: " + subject + kCrLf;
     head += "Date: " + date + kCrLf;
     head += "Message-ID: <" + QByteArray::number(index) + "." +
             QByteArray::number(rng.below(1'000'000)) + "@" + domain + ">\r\n";
     head += "MIME-Version: 1.0\r\n";
     if (rng.chance(50))
-        head += "X-Mailer: " + text(rng.pick(kMailers)) + kCrLf;
+        head += "X-Mailer: " + Text(rng.pick(kMailers)) + kCrLf;
     if (rng.chance(15))
         head += "List-Unsubscribe: <mailto:leave@" + domain + ">\r\nPrecedence: bulk\r\n";
     if (rng.chance(3))
         head += "X-Spam-Flag: YES\r\n";
 
-    const QByteArray bait = rng.chance(6) ? text(rng.pick(kBodyBait)) + kCrLf : QByteArray();
+    const QByteArray bait = rng.chance(6) ? Text(rng.pick(kBodyBait)) + kCrLf : QByteArray();
     const QByteArray boundary = "----=_Part_" + QByteArray::number(index) + "_qor";
     QByteArray prefix, suffix;
     bool padWithBase64 = false;
@@ -223,7 +223,7 @@ QByteArray BenchMessage(int index, int blackListSize) {
         padWithBase64 = true;
     }
     const qint64 fill = std::max<qint64>(target - prefix.size() - suffix.size(), 8);
-    return prefix + (padWithBase64 ? base64Lines(rng, fill) : textLines(rng, fill)) + suffix;
+    return prefix + (padWithBase64 ? Base64Lines(rng, fill) : TextLines(rng, fill)) + suffix;
 }
 
 void AddBenchUserRules(MainState& state) {

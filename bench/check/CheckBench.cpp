@@ -59,7 +59,7 @@ QString g_runtimeDir;
 
 // Runs a program that prints "name value" lines; nullopt (with the reason on stderr) when it
 // fails.
-std::optional<Figures> runForFigures(const QString& program, const QStringList& arguments) {
+std::optional<Figures> RunForFigures(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,14 +85,14 @@ std::optional<Figures> runForFigures(const QString& program, const QStringList& 
 }
 
 // The header of a message as a check keeps it: up to and with the empty line.
-qint64 headerSize(const QByteArray& message) {
+qint64 HeaderSize(const QByteArray& message) {
     const qsizetype end = message.indexOf("\r\n\r\n");
     return end < 0 ? message.size() : end + 4;
 }
 
 // Runs a peer program to its end and returns its wall time; nullopt (with the reason on stderr)
 // when it fails.
-std::optional<double> runTimed(const QString& program, const QStringList& arguments,
+std::optional<double> RunTimed(const QString& program, const QStringList& arguments,
                                const QString& home) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels); // shown only when it fails
@@ -113,23 +113,23 @@ std::optional<double> runTimed(const QString& program, const QStringList& argume
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-double best(const QList<double>& values) {
+double Best(const QList<double>& values) {
     return *std::min_element(values.begin(), values.end());
 }
 
-QString runsText(const QList<double>& values) {
+QString RunsText(const QList<double>& values) {
     QStringList texts;
     for (double v : values)
         texts << QString::number(v, 'f', 3);
     return texts.join(QStringLiteral(", "));
 }
 
-void print(const QString& line) {
+void Print(const QString& line) {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
 
-int orchestrate(const QCommandLineParser& args) {
+int Orchestrate(const QCommandLineParser& args) {
     const QString work = args.value(QStringLiteral("work"));
     const QString data = args.value(QStringLiteral("data"));
     const QString script = args.value(QStringLiteral("python-script"));
@@ -170,9 +170,9 @@ int orchestrate(const QCommandLineParser& args) {
             box.bytes += message.size();
             const bool whole = message.size() <= kWholeReadLimit;
             box.wholeReads += whole;
-            box.keptBytes += whole ? message.size() : headerSize(message);
+            box.keptBytes += whole ? message.size() : HeaderSize(message);
         }
-        print(QStringLiteral("check %1 messages: mailbox of %2 bytes, %3 read whole, %4 header "
+        Print(QStringLiteral("check %1 messages: mailbox of %2 bytes, %3 read whole, %4 header "
                              "only; %5 user rules, %6 black-list entries")
                   .arg(box.messages)
                   .arg(box.bytes)
@@ -185,7 +185,7 @@ int orchestrate(const QCommandLineParser& args) {
     const QString self = QCoreApplication::applicationFilePath();
     const QString port = QString::number(server.port());
     auto runPeer = [&](Mailbox& box, bool record) {
-        auto figures = runForFigures(
+        auto figures = RunForFigures(
             python, {script, QStringLiteral("--host"), kAddress, QStringLiteral("--port"), port,
                      QStringLiteral("--user"), box.user, QStringLiteral("--password"), kPassword});
         if (!figures || figures->value(QStringLiteral("messages")) != box.messages)
@@ -196,7 +196,7 @@ int orchestrate(const QCommandLineParser& args) {
     };
     auto runQor = [&](Mailbox& box) {
         auto figures =
-            runForFigures(self, {QStringLiteral("qor"), QStringLiteral("--host"), kAddress,
+            RunForFigures(self, {QStringLiteral("qor"), QStringLiteral("--host"), kAddress,
                                  QStringLiteral("--user"), box.user, QStringLiteral("--password"),
                                  kPassword, QStringLiteral("--data"), data,
                                  QStringLiteral("--black-list"), QString::number(kBlackListSize)});
@@ -243,7 +243,7 @@ int orchestrate(const QCommandLineParser& args) {
         if (!emptyFile(mbox))
             return false;
         QFile::remove(peerHome + QStringLiteral("/uidls"));
-        const auto seconds = runTimed(
+        const auto seconds = RunTimed(
             mpopProgram,
             {QStringLiteral("--quiet"), QStringLiteral("--host=") + kAddress,
              QStringLiteral("--port=") + port, QStringLiteral("--user=") + box.user,
@@ -280,7 +280,7 @@ int orchestrate(const QCommandLineParser& args) {
         if (!emptyFile(peerHome + QStringLiteral("/bsmtp")))
             return false;
         const auto seconds =
-            runTimed(fetchmailProgram,
+            RunTimed(fetchmailProgram,
                      {QStringLiteral("--silent"), QStringLiteral("--nodetach"),
                       QStringLiteral("--fetchmailrc"), fetchmailRc, QStringLiteral("--idfile"),
                       peerHome + QStringLiteral("/fetchids"), QStringLiteral("--pidfile"),
@@ -299,7 +299,7 @@ int orchestrate(const QCommandLineParser& args) {
             return 1;
     if (const int hold = args.value(QStringLiteral("hold")).toInt(); hold > 0) {
         // Leaves the filled server up for profiling one side by hand.
-        print(QStringLiteral("check: server on %1:%2 for %3 s").arg(kAddress, port).arg(hold));
+        Print(QStringLiteral("check: server on %1:%2 for %3 s").arg(kAddress, port).arg(hold));
         QThread::sleep(hold);
     }
     // The server's own pace bounds both Qor and mpop (Dovecot's POP3 process is busy for about
@@ -323,42 +323,42 @@ int orchestrate(const QCommandLineParser& args) {
     bool met = true;
     for (const Mailbox& box : mailboxes) {
         const QString head = QStringLiteral("check %1 messages: ").arg(box.messages);
-        const double ratio = best(box.qorSeconds) / best(box.peerSeconds);
+        const double ratio = Best(box.qorSeconds) / Best(box.peerSeconds);
         const bool ok = ratio <= kPeerRatioTarget;
         met = met && ok;
-        print(head + QStringLiteral("Qor %1 s (best of %2: %3)")
-                         .arg(best(box.qorSeconds), 0, 'f', 3)
+        Print(head + QStringLiteral("Qor %1 s (best of %2: %3)")
+                         .arg(Best(box.qorSeconds), 0, 'f', 3)
                          .arg(box.qorSeconds.size())
-                         .arg(runsText(box.qorSeconds)));
-        print(head + QStringLiteral("Python poplib %1 s (best of %2: %3)")
-                         .arg(best(box.peerSeconds), 0, 'f', 3)
+                         .arg(RunsText(box.qorSeconds)));
+        Print(head + QStringLiteral("Python poplib %1 s (best of %2: %3)")
+                         .arg(Best(box.peerSeconds), 0, 'f', 3)
                          .arg(box.peerSeconds.size())
-                         .arg(runsText(box.peerSeconds)));
-        print(head + QStringLiteral("mpop, pipelined %1 s (best of %2: %3)")
-                         .arg(best(box.mpopSeconds), 0, 'f', 3)
+                         .arg(RunsText(box.peerSeconds)));
+        Print(head + QStringLiteral("mpop, pipelined %1 s (best of %2: %3)")
+                         .arg(Best(box.mpopSeconds), 0, 'f', 3)
                          .arg(box.mpopSeconds.size())
-                         .arg(runsText(box.mpopSeconds)));
-        print(head + QStringLiteral("fetchmail %1 s (best of %2: %3)")
-                         .arg(best(box.fetchmailSeconds), 0, 'f', 3)
+                         .arg(RunsText(box.mpopSeconds)));
+        Print(head + QStringLiteral("fetchmail %1 s (best of %2: %3)")
+                         .arg(Best(box.fetchmailSeconds), 0, 'f', 3)
                          .arg(box.fetchmailSeconds.size())
-                         .arg(runsText(box.fetchmailSeconds)));
-        print(head + QStringLiteral("Qor / Python %1 (target <= %2) %3")
+                         .arg(RunsText(box.fetchmailSeconds)));
+        Print(head + QStringLiteral("Qor / Python %1 (target <= %2) %3")
                          .arg(ratio, 0, 'f', 2)
                          .arg(kPeerRatioTarget)
                          .arg(ok ? QStringLiteral("ok") : QStringLiteral("MISSED")));
-        const double mpopRatio = best(box.qorSeconds) / best(box.mpopSeconds);
+        const double mpopRatio = Best(box.qorSeconds) / Best(box.mpopSeconds);
         const bool mpopOk = mpopRatio <= kMpopRatioTarget;
         met = met && mpopOk;
-        print(head + QStringLiteral("Qor / mpop %1 (target <= %2) %3")
+        Print(head + QStringLiteral("Qor / mpop %1 (target <= %2) %3")
                          .arg(mpopRatio, 0, 'f', 2)
                          .arg(kMpopRatioTarget)
                          .arg(mpopOk ? QStringLiteral("ok") : QStringLiteral("MISSED")));
-        print(head + QStringLiteral("Qor / fetchmail %1")
-                         .arg(best(box.qorSeconds) / best(box.fetchmailSeconds), 0, 'f', 2));
+        Print(head + QStringLiteral("Qor / fetchmail %1")
+                         .arg(Best(box.qorSeconds) / Best(box.fetchmailSeconds), 0, 'f', 2));
         const double memoryRatio = double(box.qorGrowthKb) * 1024.0 / double(box.keptBytes);
         const bool memoryOk = memoryRatio <= kMemoryTarget;
         met = met && memoryOk;
-        print(head + QStringLiteral("Qor peak memory %1 MiB, grown by %2 MiB during the check "
+        Print(head + QStringLiteral("Qor peak memory %1 MiB, grown by %2 MiB during the check "
                                     "for %3 MiB of messages kept: %4 (target <= %5) %6")
                          .arg(double(box.qorPeakKb) / 1024.0, 0, 'f', 1)
                          .arg(double(box.qorGrowthKb) / 1024.0, 0, 'f', 1)
@@ -366,7 +366,7 @@ int orchestrate(const QCommandLineParser& args) {
                          .arg(memoryRatio, 0, 'f', 2)
                          .arg(kMemoryTarget)
                          .arg(memoryOk ? QStringLiteral("ok") : QStringLiteral("MISSED")));
-        print(head + QStringLiteral("Qor marked %1 messages").arg(box.qorMarked));
+        Print(head + QStringLiteral("Qor marked %1 messages").arg(box.qorMarked));
     }
     if (mailboxes.size() >= 2) {
         const Mailbox& small = mailboxes.first();
@@ -376,18 +376,18 @@ int orchestrate(const QCommandLineParser& args) {
         // The target is for five times the messages; other sizes scale it linearly.
         const double target =
             kScalingTarget * double(large.messages) / (5.0 * double(small.messages));
-        const double scaling = best(large.qorSeconds) / best(small.qorSeconds);
+        const double scaling = Best(large.qorSeconds) / Best(small.qorSeconds);
         const bool ok = scaling <= target;
         met = met && ok;
-        print(head + QStringLiteral("Qor time %1 (target <= %2) %3")
+        Print(head + QStringLiteral("Qor time %1 (target <= %2) %3")
                          .arg(scaling, 0, 'f', 2)
                          .arg(target, 0, 'f', 2)
                          .arg(ok ? QStringLiteral("ok") : QStringLiteral("MISSED")));
-        print(head + QStringLiteral("Python poplib time %1")
-                         .arg(best(large.peerSeconds) / best(small.peerSeconds), 0, 'f', 2));
-        print(head + QStringLiteral("mpop time %1")
-                         .arg(best(large.mpopSeconds) / best(small.mpopSeconds), 0, 'f', 2));
-        print(head + QStringLiteral("Qor peak memory %1")
+        Print(head + QStringLiteral("Python poplib time %1")
+                         .arg(Best(large.peerSeconds) / Best(small.peerSeconds), 0, 'f', 2));
+        Print(head + QStringLiteral("mpop time %1")
+                         .arg(Best(large.mpopSeconds) / Best(small.mpopSeconds), 0, 'f', 2));
+        Print(head + QStringLiteral("Qor peak memory %1")
                          .arg(double(large.qorPeakKb) / double(small.qorPeakKb), 0, 'f', 2));
     }
     return met ? 0 : 1;
@@ -437,5 +437,5 @@ int main(int argc, char** argv) {
          QStringLiteral("n"), QStringLiteral("5")},
     });
     args.process(app);
-    return orchestrate(args);
+    return Orchestrate(args);
 }

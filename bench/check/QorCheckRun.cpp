@@ -27,7 +27,7 @@ namespace {
 constexpr int kCheckTimeoutMs = 15 * 60 * 1000;
 
 // The account as the account form leaves it, with its password stored.
-void addAccount(MainState& state, const QorCheckSettings& settings) {
+void AddAccount(MainState& state, const QorCheckSettings& settings) {
     ExtGridData& accounts = state.AdvContas;
     if (!accounts.CellIsEmpty(AccountRow::Name, accounts.RowCount() - 1))
         accounts.SetRowCount(accounts.RowCount() + 1);
@@ -38,7 +38,7 @@ void addAccount(MainState& state, const QorCheckSettings& settings) {
     accounts.SetCells(AccountRow::Pop3Server, row, settings.host);
     accounts.SetCells(AccountRow::SmtpServer, row, settings.host);
     accounts.SetCells(AccountRow::Address, row, QStringLiteral("user@example.net"));
-    accounts.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
+    accounts.SetCells(AccountRow::Origin, row, Pick(Language::Portuguese, kUserOrigin));
     accounts.SetCells(AccountRow::WebMail, row, QString::fromUtf16(StoredWord::WebMailNo));
     SetAccountPassword(accounts, row, settings.password, state.LanguageFlag);
 }
@@ -47,7 +47,7 @@ void addAccount(MainState& state, const QorCheckSettings& settings) {
 // benchmark's output stays readable without it.
 QtMessageHandler g_previousHandler = nullptr;
 
-void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (text.contains(QLatin1String("propagateSizeHints")))
         return;
     if (g_previousHandler)
@@ -56,14 +56,14 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-long peakKilobytes() {
+long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss; // kilobytes on Linux
 }
 
 // The resident memory now, in kilobytes.
-long residentKilobytes() {
+long ResidentKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -76,7 +76,7 @@ long residentKilobytes() {
 } // namespace
 
 int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
-    g_previousHandler = qInstallMessageHandler(quietOffscreenNotes);
+    g_previousHandler = qInstallMessageHandler(QuietOffscreenNotes);
     QorApplication app(argc, argv);
     QTemporaryDir program;
     if (!program.isValid()) {
@@ -86,8 +86,8 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
     AppPaths::ScopedAppDir appDir(program.path());
     Settings::ScopedFolder settingsFolder(program.path() + QStringLiteral("/settings"));
     QString error;
-    if (!AppPaths::seedShippedData(settings.shippedData, program.path(), &error) ||
-        !AppPaths::makeConfDir(&error)) {
+    if (!AppPaths::SeedShippedData(settings.shippedData, program.path(), &error) ||
+        !AppPaths::MakeConfDir(&error)) {
         std::fprintf(stderr, "cannot prepare the program folder: %s\n", qPrintable(error));
         return 1;
     }
@@ -97,7 +97,7 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
     TFmain window;
     window.show();
     MainState& state = window.State();
-    addAccount(state, settings);
+    AddAccount(state, settings);
     AddBenchUserRules(state);
     state.MyList.assign(BenchBlackList(settings.blackListSize));
 
@@ -109,7 +109,7 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
     });
     QTimer::singleShot(kCheckTimeoutMs, &loop, &QEventLoop::quit);
 
-    const long startKb = residentKilobytes();
+    const long startKb = ResidentKilobytes();
     QElapsedTimer clock;
     clock.start();
     window.Bpegar->trigger(); // "Ler mensagens"
@@ -119,7 +119,7 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
 
     const int read = int(state.BodyTexts.size()) - 1;
     std::printf("seconds %.6f\nmessages %d\nmarked %d\nstart_kb %ld\npeak_kb %ld\n", seconds, read,
-                state.MarkedCount, startKb, peakKilobytes());
+                state.MarkedCount, startKb, PeakKilobytes());
     for (const QString& text : prompter.texts())
         std::fprintf(stderr, "message box: %s\n", qPrintable(text));
     if (outcome != MailCheck::Outcome::Completed || !prompter.texts().isEmpty()) {

@@ -99,7 +99,7 @@ double OpenOnce(TFmain& main, const QString& logFile, qsizetype* deletedSenders,
 
 int Child(const QString& logFile, const QString& appDir) {
     const Clock::ScopedFixed clock(kNoon);
-    AppPaths::setAppDir(appDir);
+    AppPaths::SetAppDir(appDir);
     ScriptedPrompter answers;
     ScopedPrompter use(answers);
     TFmain main;

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
@@ -26,10 +26,10 @@ struct Fixture {
     AppPaths::ScopedAppDir appDir{dir.path()};
     MainState state;
     MainState reread;
-    QString file = AppPaths::dataPath(kAccountFile);
+    QString file = AppPaths::DataPath(kAccountFile);
     QString saved = dir.filePath(QStringLiteral("saved.ini"));
 
-    Fixture() { check(AppPaths::makeConfDir()); }
+    Fixture() { Check(AppPaths::MakeConfDir()); }
 };
 
 } // namespace
@@ -39,26 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static Fixture fixture;
     MainState& state = fixture.state;
-    Fuzz::writeFile(fixture.file,
+    Fuzz::WriteFile(fixture.file,
                     QByteArrayView(reinterpret_cast<const char*>(data + 1), qint64(size - 1)));
     const bool libraryPresent = data[0] & 1;
     state.LanguageFlag = LanguageOf((data[0] >> 1) & 1);
     state.AccountLibraryList = libraryPresent ? kLibrary : QStringList();
     LoadAccounts(state, libraryPresent);
-    check(state.CheckRow == state.AdvContas.RowCount() && state.CheckRow >= 2);
+    Check(state.CheckRow == state.AdvContas.RowCount() && state.CheckRow >= 2);
     for (int r = 1; r < state.AdvContas.RowCount(); ++r)
         (void)AccountPassword(state.AdvContas, r);
 
     QString error;
-    check(SaveAccountGrid(state.AdvContas, fixture.saved, &error));
+    Check(SaveAccountGrid(state.AdvContas, fixture.saved, &error));
     ExtGridData& again = fixture.reread.AdvB;
     MainState::ResetGrid(again);
-    check(ReadAccountFile(again, fixture.saved, &error));
-    check(again.RowCount() == state.AdvContas.RowCount());
+    Check(ReadAccountFile(again, fixture.saved, &error));
+    Check(again.RowCount() == state.AdvContas.RowCount());
     for (int r = 1; r < again.RowCount(); ++r) {
-        check(again.Cells(AccountRow::Scrambled, r) ==
+        Check(again.Cells(AccountRow::Scrambled, r) ==
               state.AdvContas.Cells(AccountRow::Scrambled, r));
-        check(again.Cells(AccountRow::Flag, r) == state.AdvContas.Cells(AccountRow::Flag, r));
+        Check(again.Cells(AccountRow::Flag, r) == state.AdvContas.Cells(AccountRow::Flag, r));
     }
     return 0;
 }

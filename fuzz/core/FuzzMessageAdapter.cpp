@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.bodyText().size() > MailMessage::kMaxBodyText)
         std::abort();
     // The bytes as one header value full of encoded words.
-    (void)decodeHeaderText(raw.first(std::min<qsizetype>(raw.size(), 4096)));
+    (void)DecodeHeaderText(raw.first(std::min<qsizetype>(raw.size(), 4096)));
     qsizetype total = m.headerText().size() + m.subject().size() + m.senderAddress().size() +
                       m.toAddresses().size() + m.bodyText().size();
     for (const MessagePart& p : m.parts()) {

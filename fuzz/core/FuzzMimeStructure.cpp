@@ -18,7 +18,7 @@ struct Built {
     qsizetype containers = 0;
 };
 
-void count(GMimeObject* object, Built& built) {
+void Count(GMimeObject* object, Built& built) {
     if (!object)
         return;
     ++built.objects;
@@ -26,17 +26,17 @@ void count(GMimeObject* object, Built& built) {
         ++built.containers;
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            count(g_mime_multipart_get_part(multipart, i), built);
+            Count(g_mime_multipart_get_part(multipart, i), built);
     } else if (GMIME_IS_MESSAGE_PART(object)) {
         ++built.containers;
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         if (inner)
-            count(g_mime_message_get_mime_part(inner), built);
+            Count(g_mime_message_get_mime_part(inner), built);
     }
 }
 
 // The options the message reader gives the library.
-GMimeParserOptions* readerOptions() {
+GMimeParserOptions* ReaderOptions() {
     static GMimeParserOptions* options = [] {
         g_mime_init();
         GMimeParserOptions* o = g_mime_parser_options_new();
@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(entity.data(), size_t(limit.readable));
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    GMimeObject* top = g_mime_parser_construct_part(parser, readerOptions());
+    GMimeObject* top = g_mime_parser_construct_part(parser, ReaderOptions());
     Built built;
-    count(top, built);
+    Count(top, built);
     // Each object is the top one, a message's own part or the part after a delimiter.
     if (built.containers > kContainers || built.objects > 1 + kContainers + kParts)
         std::abort();

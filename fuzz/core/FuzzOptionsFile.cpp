@@ -7,29 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 using namespace OptionsFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || qint64(size) > kMaxOptionsFileBytes)
         return 0;
     const QList<QByteArray> lines =
-        splitOptionLines(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-    for (const std::optional<QByteArray>& value : readStoredValues(lines))
+        SplitOptionLines(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    for (const std::optional<QByteArray>& value : ReadStoredValues(lines))
         if (value)
-            (void)parseBool(*value);
+            (void)ParseBool(*value);
 
     // The first byte chooses the values saved.
     std::array<QByteArray, KeyCount> values;
     for (int key = 0; key < KeyCount; ++key)
-        values[key] = boolText(data[0] & (1 << (key % 8)));
+        values[key] = BoolText(data[0] & (1 << (key % 8)));
     values[KeyEip] = (data[0] & 1) ? QByteArray("192.168.0.1") : QByteArray();
 
-    const QByteArray saved = withStoredValues(lines, values);
-    const QList<QByteArray> savedLines = splitOptionLines(saved);
-    const auto read = readStoredValues(savedLines);
+    const QByteArray saved = WithStoredValues(lines, values);
+    const QList<QByteArray> savedLines = SplitOptionLines(saved);
+    const auto read = ReadStoredValues(savedLines);
     for (int key = 0; key < KeyCount; ++key)
-        check(read[key] && *read[key] == values[key]);
-    check(withStoredValues(savedLines, values) == saved);
+        Check(read[key] && *read[key] == values[key]);
+    Check(WithStoredValues(savedLines, values) == saved);
     return 0;
 }

@@ -11,12 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
 // The lines of the whole text, the way the list's documentation states them.
-QStringList splitWhole(const QString& text) {
+QStringList SplitWhole(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -43,27 +43,27 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Fixture fixture;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    Fuzz::writeFile(fixture.file, bytes);
+    Fuzz::WriteFile(fixture.file, bytes);
     QStringList lines;
-    check(LoadTextList(fixture.file, &lines));
-    check(lines == splitWhole(Cp1252::decode(bytes)));
+    Check(LoadTextList(fixture.file, &lines));
+    Check(lines == SplitWhole(Cp1252::Decode(bytes)));
 
     QStringList again;
-    check(SaveTextList(fixture.saved, lines));
-    check(LoadTextList(fixture.saved, &again));
-    check(again == lines);
+    Check(SaveTextList(fixture.saved, lines));
+    Check(LoadTextList(fixture.saved, &again));
+    Check(again == lines);
 
     IndexedTextList list;
     list.assign(lines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype found = list.indexOf(lines[i]);
-        check(lines[i].isEmpty() ? found < 0 : found >= 0 && found <= i);
+        Check(lines[i].isEmpty() ? found < 0 : found >= 0 && found <= i);
     }
     if (!lines.isEmpty()) {
         const QString first = lines.first();
         list.removeAt(0);
         list.append(first);
-        check(first.isEmpty() || list.indexOf(first) >= 0);
+        Check(first.isEmpty() || list.indexOf(first) >= 0);
     }
     return 0;
 }

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString text = Cp1252::decode(bytes);
+    const QString text = Cp1252::Decode(bytes);
     MainState state;
     ExtGridData& rules = state.AdvFiltros;
     const int rowsBefore = rules.RowCount();

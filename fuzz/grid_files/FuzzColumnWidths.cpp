@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
@@ -49,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The settings class keeps files it parsed; a new name each time reads this input afresh.
     static int serial = 0;
     const QString path = dir.filePath(QStringLiteral("widths%1.ini").arg(++serial));
-    Fuzz::writeFile(path,
+    Fuzz::WriteFile(path,
                     QByteArrayView(reinterpret_cast<const char*>(data + 1), qint64(size - 1)));
     ExtGridData grid;
     SetUp(grid, path, data[0]);
     ColumnWidthStore::Load(grid, QStringLiteral("AdvContas"));
     for (const int width : Widths(grid))
-        check(width >= 0 && width <= 65535);
+        Check(width >= 0 && width <= 65535);
 
     for (int c = 0; c < grid.ColCount(); ++c)
         grid.SetColWidths(c, 10 + c * 7);
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExtGridData again;
     SetUp(again, path, data[0]);
     ColumnWidthStore::Load(again, QStringLiteral("AdvContas"));
-    check(Widths(again) == Widths(grid));
+    Check(Widths(again) == Widths(grid));
     QFile::remove(path);
     return 0;
 }

@@ -11,12 +11,12 @@ using namespace ExtUtil;
 
 namespace {
 
-void check(bool condition) {
+void Check(bool condition) {
     if (!condition)
         __builtin_trap();
 }
 
-bool hasNone(const QString& s, QStringView chars) {
+bool HasNone(const QString& s, QStringView chars) {
     for (QChar c : s) {
         if (chars.contains(c))
             return false;
@@ -24,87 +24,87 @@ bool hasNone(const QString& s, QStringView chars) {
     return true;
 }
 
-void checkLineBreakCodecs(const QString& text) {
+void CheckLineBreakCodecs(const QString& text) {
     const QString encoded = EncodeLineBreaks(text);
-    check(encoded.size() == text.size());
+    Check(encoded.size() == text.size());
     // The grid file restores breaks only when the text had both CR and LF (a BS marks them).
-    if (text.contains(CR) && text.contains(LF) && hasNone(text, u"\t\b")) {
-        check(!encoded.contains(CR) && !encoded.contains(LF));
-        check(DecodeLineBreaks(encoded, true) == text);
+    if (text.contains(CR) && text.contains(LF) && HasNone(text, u"\t\b")) {
+        Check(!encoded.contains(CR) && !encoded.contains(LF));
+        Check(DecodeLineBreaks(encoded, true) == text);
     }
     const QString firstLine = DecodeLineBreaks(encoded, false);
-    check(!firstLine.contains(CR));
+    Check(!firstLine.contains(CR));
 
     QString rest = text;
     const QString first = TakeFirstLine(rest, true);
-    check(first.size() + rest.size() <= text.size());
-    check(CountLines(text, true) == 1 + text.count(CR));
+    Check(first.size() + rest.size() <= text.size());
+    Check(CountLines(text, true) == 1 + text.count(CR));
 
     QString tilde = text;
     LineBreaksToTilde(tilde);
-    check(!tilde.contains(CR) && !tilde.contains(LF));
+    Check(!tilde.contains(CR) && !tilde.contains(LF));
     TildeToLineBreaks(tilde);
-    check(!tilde.contains(u'~'));
+    Check(!tilde.contains(u'~'));
     QString crlf = text;
     LfToCrLf(crlf);
-    check(crlf.count(LF) == text.count(LF));
-    check(EscapedNewlinesToBreaks(text).size() <= text.size());
+    Check(crlf.count(LF) == text.count(LF));
+    Check(EscapedNewlinesToBreaks(text).size() <= text.size());
 }
 
-void checkQuoting(const QString& text) {
+void CheckQuoting(const QString& text) {
     const QChar quote(u'"');
     QString quoted = text;
     QuoteForCsv(quoted);
     // Reading the quoted field back gives the text, CR LF pairs written as LF.
     const QString rest = quoted.mid(1);
     const int close = FindSingleChar(quote, rest);
-    check(close == rest.size());
+    Check(close == rest.size());
     QString expected = text;
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    check(UnquoteText(quote, rest.left(close - 1)) == expected);
+    Check(UnquoteText(quote, rest.left(close - 1)) == expected);
 
     const QString unquoted = UnquoteText(quote, text);
-    check(unquoted.size() <= text.size());
+    Check(unquoted.size() <= text.size());
     const int single = FindSingleChar(quote, text);
-    check(single >= 0 && single <= text.size());
+    Check(single >= 0 && single <= text.size());
     if (single > 0)
-        check(text.at(single - 1) == quote);
-    check(CountSingleChar(quote, text) <= text.count(quote));
+        Check(text.at(single - 1) == quote);
+    Check(CountSingleChar(quote, text) <= text.count(quote));
 }
 
-void checkMatching(const QString& text) {
+void CheckMatching(const QString& text) {
     const qsizetype cut = text.indexOf(QChar(u'\0'));
     const QString condition = cut < 0 ? text : text.left(cut);
     const QString subject = cut < 0 ? text : text.mid(cut + 1);
     MatchFilterExpression(condition, subject);
     MatchPattern(condition, subject);
     // A condition without operators or wildcards matches exactly itself.
-    if (hasNone(condition, u"*?!<>&^|; "))
-        check(MatchPattern(condition, condition) && MatchFilterExpression(condition, condition));
+    if (HasNone(condition, u"*?!<>&^|; "))
+        Check(MatchPattern(condition, condition) && MatchFilterExpression(condition, condition));
 }
 
-void checkClassification(const QString& text) {
+void CheckClassification(const QString& text) {
     const int kind = ClassifyNumberText(text);
-    check(kind >= nkInteger && kind <= nkText);
-    check(NormalizeNumberText(text).size() <= text.size());
+    Check(kind >= nkInteger && kind <= nkText);
+    Check(NormalizeNumberText(text).size() <= text.size());
     const int textKind = DetectTextKind(text, true);
-    check(textKind >= tkPlain && textKind <= tkFormula);
+    Check(textKind >= tkPlain && textKind <= tkFormula);
     QPoint cell;
     ParseCellReference(text, cell);
-    check(Capitalize(text).size() == text.size());
-    check(UpperCaseChars(text).size() == text.size());
+    Check(Capitalize(text).size() == text.size());
+    Check(UpperCaseChars(text).size() == text.size());
     QString oem = text;
     StringToOemText(oem);
     OemTextToString(oem);
-    check(oem.size() == text.size());
+    Check(oem.size() == text.size());
     QString url = text;
     StripUrlProtocol(url);
     int position = 0;
     FindSubstring(text.left(3), text, position);
-    check(position >= 0 && position <= text.size());
+    Check(position >= 0 && position <= text.size());
 }
 
-void checkIncrementDate(const uint8_t* data, size_t size) {
+void CheckIncrementDate(const uint8_t* data, size_t size) {
     if (size < 8)
         return;
     const auto word = [&](size_t i) { return static_cast<int16_t>(data[i] | (data[i + 1] << 8)); };
@@ -118,7 +118,7 @@ void checkIncrementDate(const uint8_t* data, size_t size) {
         memcpy(&delta, data + 8, sizeof delta);
     const QDateTime to = IncrementDate(years, months, days, from, delta);
     if (selector != 3)
-        check(to.isValid());
+        Check(to.isValid());
 }
 
 } // namespace
@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096)
         return 0;
     const QString text =
-        Cp1252::decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    checkLineBreakCodecs(text);
-    checkQuoting(text);
-    checkMatching(text);
-    checkClassification(text);
-    checkIncrementDate(data, size);
+        Cp1252::Decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    CheckLineBreakCodecs(text);
+    CheckQuoting(text);
+    CheckMatching(text);
+    CheckClassification(text);
+    CheckIncrementDate(data, size);
     return 0;
 }

@@ -46,7 +46,7 @@ void CheckRoundTrip(const QList<QStringList>& rows) {
     }
     const QString copied = GridClipboardText::CellsToText(grid, QRect(0, 0, width, height),
                                                           GridClipboardText::CopyFor::Clipboard);
-    Fuzz::check(GridClipboardText::SplitPastedText(copied, true) == expected);
+    Fuzz::Check(GridClipboardText::SplitPastedText(copied, true) == expected);
 }
 
 } // namespace
@@ -59,16 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArrayView(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
 
     const QList<QStringList> rows = GridClipboardText::SplitPastedText(text, quote);
-    Fuzz::check(!rows.isEmpty());
+    Fuzz::Check(!rows.isEmpty());
     qsizetype fields = 0;
     qsizetype characters = 0;
     for (const QStringList& row : rows) {
-        Fuzz::check(!row.isEmpty());
+        Fuzz::Check(!row.isEmpty());
         fields += row.size();
         for (const QString& field : row)
             characters += field.size();
     }
-    Fuzz::check(characters <= 2 * text.size()); // LF grows to CR LF, nothing more
+    Fuzz::Check(characters <= 2 * text.size()); // LF grows to CR LF, nothing more
 
     ExtGridData grid;
     grid.SetEditing(true);
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     grid.SetColCount(3);
     grid.SetRowCount(3);
     const GridClipboardText::PasteResult pasted = GridClipboardText::PasteText(grid, 1, 1, text);
-    Fuzz::check(!pasted.refused && pasted.fields == fields && pasted.written == fields);
-    Fuzz::check(grid.RowCount() >= 1 + int(rows.size()));
+    Fuzz::Check(!pasted.refused && pasted.fields == fields && pasted.written == fields);
+    Fuzz::Check(grid.RowCount() >= 1 + int(rows.size()));
 
     CheckRoundTrip(rows);
     return 0;

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t referenceLength = std::min<size_t>(data[1], size - 2);
     const QString reference = QString::fromUtf8(
         QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(referenceLength)));
-    Fuzz::writeFile(picturePath,
+    Fuzz::WriteFile(picturePath,
                     QByteArrayView(reinterpret_cast<const char*>(data + 2 + referenceLength),
                                    qint64(size - 2 - referenceLength)));
     // The same name with new bytes: the cache would give the old picture.
     HtmlPictures::ClearCache();
     const QImage picture = HtmlPictures::LoadLocalPicture(picturePath);
-    check(picture.isNull() || (picture.width() <= HtmlPictures::kMaxSide &&
+    Check(picture.isNull() || (picture.width() <= HtmlPictures::kMaxSide &&
                                picture.height() <= HtmlPictures::kMaxSide));
 
     const QString text = QStringLiteral("<BODY background=\"file://%1\">a <IMG src=\"file://%1\" "
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     canvas.setRecording(false);
     HtmlDrawResult result;
     DrawHTMLText(canvas, text, params, result);
-    check(result.ySize > 0 && result.xSize >= 0);
+    Check(result.ySize > 0 && result.xSize >= 0);
     // No picture is wider than its bound, even scaled for printing.
     const int widest = 3 * int(HtmlPictures::kMaxSide * 2.5 + 1) + 1000;
-    check(result.xSize <= widest);
+    Check(result.xSize <= widest);
     return 0;
 }

@@ -14,7 +14,7 @@ struct Decoded {
     bool finished = false;
 };
 
-Decoded decode(const char* begin, const char* end, qsizetype piece) {
+Decoded Decode(const char* begin, const char* end, qsizetype piece) {
     Decoded result;
     Pop3MultilineDecoder decoder(&result.text);
     const char* at = begin;
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* begin = reinterpret_cast<const char*>(data + 1);
     const char* end = begin + (size - 1);
 
-    const Decoded whole = decode(begin, end, qsizetype(size));
-    const Decoded split = decode(begin, end, piece);
+    const Decoded whole = Decode(begin, end, qsizetype(size));
+    const Decoded split = Decode(begin, end, piece);
     if (whole.text != split.text || whole.consumed != split.consumed ||
         whole.finished != split.finished)
         __builtin_trap();

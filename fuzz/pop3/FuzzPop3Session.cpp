@@ -11,27 +11,27 @@
 #include <cstddef>
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
-bool dropsConnection(Pop3Error error) {
+bool DropsConnection(Pop3Error error) {
     return error == Pop3Error::Timeout || error == Pop3Error::ConnectionLost ||
            error == Pop3Error::Protocol || error == Pop3Error::Cancelled;
 }
 
-void checkStep(const Pop3Session& session, const Pop3Status& status) {
-    if (dropsConnection(status.error))
-        check(!session.isConnected());
+void CheckStep(const Pop3Session& session, const Pop3Status& status) {
+    if (DropsConnection(status.error))
+        Check(!session.isConnected());
     for (const QChar c : status.serverText)
-        check(c.unicode() >= 0x20);
+        Check(c.unicode() >= 0x20);
 }
 
-void checkListing(const QList<Pop3MessageInfo>& messages) {
+void CheckListing(const QList<Pop3MessageInfo>& messages) {
     int previous = 0;
     for (const Pop3MessageInfo& m : messages) {
-        check(m.number > previous && m.number <= Pop3Replies::kMaxMessages);
-        check(m.size >= 0 && m.uidl.size() <= Pop3Replies::kMaxUidlLength);
+        Check(m.number > previous && m.number <= Pop3Replies::kMaxMessages);
+        Check(m.size >= 0 && m.uidl.size() <= Pop3Replies::kMaxUidlLength);
         previous = m.number;
     }
 }
@@ -39,39 +39,39 @@ void checkListing(const QList<Pop3MessageInfo>& messages) {
 // Every line the client sent is one of its commands, ended by CR LF: nothing the server said
 // found its way into a command. After STLS the client may start its TLS handshake, whose bytes
 // are no command lines, so the check ends there.
-void checkCommands(const QByteArray& sent) {
+void CheckCommands(const QByteArray& sent) {
     static const char* const commands[] = {"CAPA", "STLS", "USER u", "PASS p", "STAT", "LIST",
                                            "UIDL", "TOP ", "RETR ",  "DELE ",  "QUIT"};
     qsizetype start = 0;
     while (start < sent.size()) {
         const qsizetype end = sent.indexOf("\r\n", start);
-        check(end >= 0);
+        Check(end >= 0);
         const QByteArrayView line = QByteArrayView(sent).sliced(start, end - start);
-        check(!line.contains('\r') && !line.contains('\n'));
+        Check(!line.contains('\r') && !line.contains('\n'));
         bool known = false;
         for (const char* command : commands)
             known = known || line.startsWith(command);
-        check(known);
+        Check(known);
         if (line == "STLS")
             return;
         start = end + 2;
     }
 }
 
-void runSteps(Pop3Session& session, std::uint8_t steps, qint64 cap, quint16 port) {
+void RunSteps(Pop3Session& session, std::uint8_t steps, qint64 cap, quint16 port) {
     Pop3Status status = session.connectToHost(QStringLiteral("127.0.0.1"), port);
-    checkStep(session, status);
+    CheckStep(session, status);
     if (!status.ok())
         return;
     status = session.login(QStringLiteral("u"), QStringLiteral("p"));
-    checkStep(session, status);
+    CheckStep(session, status);
     if (!session.isLoggedIn())
         return;
     QList<Pop3MessageInfo> messages;
     if (steps & 1) {
         status = session.listMessages(&messages);
-        checkStep(session, status);
-        checkListing(messages);
+        CheckStep(session, status);
+        CheckListing(messages);
     }
     // Without a listing, a fetch lists first on its own.
     const int first = messages.isEmpty() ? 1 : messages.first().number;
@@ -82,23 +82,23 @@ void runSteps(Pop3Session& session, std::uint8_t steps, qint64 cap, quint16 port
         QByteArray content;
         if (steps & 2) {
             status = session.fetchHeader(number, &content);
-            checkStep(session, status);
-            check(content.size() <= cap);
+            CheckStep(session, status);
+            Check(content.size() <= cap);
         }
         if (steps & 4) {
             status = session.fetchMessage(number, &content);
-            checkStep(session, status);
-            check(content.size() <= cap);
+            CheckStep(session, status);
+            Check(content.size() <= cap);
         }
         if (steps & 8) {
             status = session.markDeleted(number);
-            checkStep(session, status);
+            CheckStep(session, status);
             if (status.ok())
-                check(session.markDeleted(number).error == Pop3Error::NoSuchMessage);
+                Check(session.markDeleted(number).error == Pop3Error::NoSuchMessage);
         }
     }
     if (steps & 16)
-        checkStep(session, session.quit());
+        CheckStep(session, session.quit());
 }
 
 } // namespace
@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.maxMessageBytes = cap;
     {
         Pop3Session session(options);
-        runSteps(session, data[0], cap, server.port());
+        RunSteps(session, data[0], cap, server.port());
     }
-    checkCommands(server.finish());
+    CheckCommands(server.finish());
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
@@ -44,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     MainState state;
     Classifier classifier(state, fixture.attachs);
-    Fuzz::writeFile(fixture.file,
+    Fuzz::WriteFile(fixture.file,
                     QByteArrayView(reinterpret_cast<const char*>(data), qint64(size)));
     LoadFilters(state, fixture.file);
 
     ExtGridData& rules = state.AdvFiltros;
-    check(rules.RealColCount() >= FilterRule::Count);
-    check(!rules.IsColumnVisible(FilterRule::FieldIndex) &&
+    Check(rules.RealColCount() >= FilterRule::Count);
+    Check(!rules.IsColumnVisible(FilterRule::FieldIndex) &&
           !rules.IsColumnVisible(FilterRule::ConditionIndex));
     for (int row = 1; row < rules.RowCount(); ++row) {
         const QString active = rules.Cells(FilterRule::Active, row);
-        check(active == u"T" || active == u"F");
+        Check(active == u"T" || active == u"F");
         const TCellGraphic* box = rules.Objects(FilterRule::Active, row);
-        check(box && box->Kind == ctDataCheckBox);
+        Check(box && box->Kind == ctDataCheckBox);
     }
     if (int64_t(rules.RowCount()) * rules.RealColCount() > 100000)
         return 0; // a large grid only costs time in the rules below

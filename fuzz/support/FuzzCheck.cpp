@@ -4,10 +4,10 @@
 
 namespace Fuzz {
 
-void writeFile(const QString& path, QByteArrayView bytes) {
+void WriteFile(const QString& path, QByteArrayView bytes) {
     QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    check(file.write(bytes.data(), bytes.size()) == bytes.size());
+    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Check(file.write(bytes.data(), bytes.size()) == bytes.size());
 }
 
 } // namespace Fuzz

@@ -10,12 +10,12 @@
 namespace Fuzz {
 
 // A broken invariant is a finding: the input is kept and the run stops.
-inline void check(bool condition) {
+inline void Check(bool condition) {
     if (!condition)
         std::abort();
 }
 
 // Replaces the file's contents with the bytes (the file is created when missing).
-void writeFile(const QString& path, QByteArrayView bytes);
+void WriteFile(const QString& path, QByteArrayView bytes);
 
 } // namespace Fuzz

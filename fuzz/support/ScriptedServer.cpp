@@ -15,7 +15,7 @@ constexpr int kAcceptWaitMs = 5000;
 // A client silent this long waits for more of the reply it has.
 constexpr int kSilenceMs = 10;
 
-bool sendAll(int fd, const QByteArray& bytes) {
+bool SendAll(int fd, const QByteArray& bytes) {
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -73,7 +73,7 @@ void ScriptedServer::run(QList<QByteArray> replies, Answers answers) {
     qsizetype lineStart = 0; // where the client's unfinished line starts in m_received
     bool writing = true;
     auto sendNext = [&] {
-        if (writing && !sendAll(fd, replies[next]))
+        if (writing && !SendAll(fd, replies[next]))
             writing = false;
         ++next;
     };

@@ -9,14 +9,14 @@
 
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
-void checkAddresses(const QStringList& servers) {
+void CheckAddresses(const QStringList& servers) {
     for (const QString& s : servers) {
         in_addr address{};
-        check(::inet_pton(AF_INET, s.toLatin1().constData(), &address) == 1);
+        Check(::inet_pton(AF_INET, s.toLatin1().constData(), &address) == 1);
     }
 }
 
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("resolv.conf"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    Fuzz::writeFile(path, QByteArrayView(bytes));
+    Fuzz::WriteFile(path, QByteArrayView(bytes));
     const QStringList servers = NameServers::FromResolvConf(path);
-    checkAddresses(servers);
+    CheckAddresses(servers);
     // Each server comes from its own "nameserver" line of the first 64 KiB.
     const QByteArray read = bytes.left(64 * 1024);
-    check(servers.size() <= read.count("nameserver"));
+    Check(servers.size() <= read.count("nameserver"));
     for (const QString& s : servers)
-        check(read.contains(s.toLatin1()));
+        Check(read.contains(s.toLatin1()));
 
     const QStringList typed = NameServers::SplitServerList(QString::fromUtf8(bytes));
-    checkAddresses(typed);
-    check(typed.size() <= bytes.count('.') / 3);
+    CheckAddresses(typed);
+    Check(typed.size() <= bytes.count('.') / 3);
     return 0;
 }

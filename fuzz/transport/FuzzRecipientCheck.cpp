@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096)
@@ -18,17 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!checked)
         return 0;
     const QString& result = checked->address;
-    check(result.count(u'@') == 1);
+    Check(result.count(u'@') == 1);
     const qsizetype at = result.indexOf(u'@');
-    check(at >= 1 && at <= 64);
+    Check(at >= 1 && at <= 64);
     for (const QChar c : result)
-        check(c.unicode() > 0x20 && c.unicode() < 0x7f && c != u'<' && c != u'>');
-    check(result.sliced(at + 1) == checked->domain);
+        Check(c.unicode() > 0x20 && c.unicode() < 0x7f && c != u'<' && c != u'>');
+    Check(result.sliced(at + 1) == checked->domain);
     const QByteArray domain = checked->domain.toLatin1();
-    check(DnsPacket::IsValidHostName(domain));
-    check(!DnsPacket::BuildMxQuery(1, domain).isEmpty());
+    Check(DnsPacket::IsValidHostName(domain));
+    Check(!DnsPacket::BuildMxQuery(1, domain).isEmpty());
 
     const std::optional<CheckedRecipient> again = CheckRecipient(result);
-    check(again && again->address == result && again->domain == checked->domain);
+    Check(again && again->address == result && again->domain == checked->domain);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-using Fuzz::check;
+using Fuzz::Check;
 
 namespace {
 
@@ -27,10 +27,10 @@ struct Fixture {
     QString attachment = dir.filePath(QStringLiteral("report.txt"));
     ScriptedServer server;
 
-    Fixture() { Fuzz::writeFile(attachment, QByteArray(3000, 'a') + "\r\n.\r\nend\r\n"); }
+    Fixture() { Fuzz::WriteFile(attachment, QByteArray(3000, 'a') + "\r\n.\r\nend\r\n"); }
 };
 
-QStringList bodyText(bool unicode) {
+QStringList BodyText(bool unicode) {
     QStringList body{QStringLiteral("Hello,"), QStringLiteral(".a line that needs stuffing"),
                      QStringLiteral("."), QString(1500, u'x'), QString()};
     if (unicode)
@@ -39,7 +39,7 @@ QStringList bodyText(bool unicode) {
 }
 
 // The server's bytes cut into replies: each ends after a line that is not a continuation ("250-").
-QList<QByteArray> replies(QByteArrayView script) {
+QList<QByteArray> Replies(QByteArrayView script) {
     QList<QByteArray> out;
     qsizetype start = 0;
     qsizetype lineStart = 0;
@@ -59,7 +59,7 @@ QList<QByteArray> replies(QByteArrayView script) {
 }
 
 // Every command gets a reply; the message lines after DATA do not, its end mark does.
-ScriptedServer::Answers smtpAnswers() {
+ScriptedServer::Answers SmtpAnswers() {
     return [inMessage = false, previous = QByteArray()](QByteArrayView line) mutable {
         if (!inMessage && previous == "DATA" && line.startsWith("From: "))
             inMessage = true;
@@ -71,7 +71,7 @@ ScriptedServer::Answers smtpAnswers() {
     };
 }
 
-bool isCommand(QByteArrayView line) {
+bool IsCommand(QByteArrayView line) {
     static const char* const commands[] = {"HELO ", "MAIL FROM:<", "RCPT TO:<",
                                            "DATA",  "QUIT",        "RSET"};
     for (const char* command : commands)
@@ -82,28 +82,28 @@ bool isCommand(QByteArrayView line) {
 
 // The client's bytes are CR LF lines of at most 998 characters: commands, and after a DATA that
 // the message follows, the message up to its end mark.
-void checkSent(const QByteArray& sent) {
+void CheckSent(const QByteArray& sent) {
     bool inMessage = false;
     QByteArrayView previous;
     qsizetype start = 0;
     while (start < sent.size()) {
         const qsizetype end = sent.indexOf("\r\n", start);
-        check(end >= 0);
+        Check(end >= 0);
         const QByteArrayView line = QByteArrayView(sent).sliced(start, end - start);
-        check(line.size() <= 998 && !line.contains('\r') && !line.contains('\n'));
+        Check(line.size() <= 998 && !line.contains('\r') && !line.contains('\n'));
         if (!inMessage && previous == "DATA" && line.startsWith("From: "))
             inMessage = true;
         if (inMessage)
             inMessage = line != ".";
         else
-            check(isCommand(line));
+            Check(IsCommand(line));
         previous = line;
         start = end + 2;
     }
 }
 
 // Runs one request; returns its result, or nothing when it did not start.
-std::optional<int> run(TSmtpClient& client, std::vector<int>& ends,
+std::optional<int> Run(TSmtpClient& client, std::vector<int>& ends,
                        void (TCustomSmtpClient::*start)()) {
     const size_t before = ends.size();
     try {
@@ -111,15 +111,15 @@ std::optional<int> run(TSmtpClient& client, std::vector<int>& ends,
     } catch (const SmtpException&) {
         return std::nullopt;
     }
-    check(ends.size() == before); // a request never ends inside its call
+    Check(ends.size() == before); // a request never ends inside its call
     QElapsedTimer timer;
     timer.start();
     while (ends.size() == before) {
-        check(timer.elapsed() < kRequestLimitMs);
+        Check(timer.elapsed() < kRequestLimitMs);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     QCoreApplication::processEvents(); // a second end would come now
-    check(ends.size() == before + 1);
+    Check(ends.size() == before + 1);
     return ends.back();
 }
 
@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     const std::uint8_t choice = data[0];
     fixture.server.serve(
-        replies(QByteArrayView(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))),
-        smtpAnswers());
+        Replies(QByteArrayView(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))),
+        SmtpAnswers());
     {
         TSmtpClient client;
         std::vector<int> ends;
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         client.HdrSubject = (choice & 4) ? QStringLiteral("Relatório de ação") : "Report";
         if (choice & 8)
             client.SetEmailFiles({fixture.attachment});
-        const QStringList body = bodyText(choice & 16);
+        const QStringList body = BodyText(choice & 16);
         client.OnGetData = [&body](TCustomSmtpClient*, int lineNum, QString& line, bool& more) {
             more = lineNum <= body.size();
             if (more)
@@ -161,11 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         client.OnRequestDone = [&ends](TCustomSmtpClient*, TSmtpRequest, int error) {
             ends.push_back(error);
         };
-        if (run(client, ends, &TSmtpClient::OpenSession) == 0 &&
-            run(client, ends, &TSmtpClient::MailMessage) == 0)
-            run(client, ends, &TSmtpClient::Quit);
+        if (Run(client, ends, &TSmtpClient::OpenSession) == 0 &&
+            Run(client, ends, &TSmtpClient::MailMessage) == 0)
+            Run(client, ends, &TSmtpClient::Quit);
     }
     QCoreApplication::processEvents();
-    checkSent(fixture.server.finish());
+    CheckSent(fixture.server.finish());
     return 0;
 }

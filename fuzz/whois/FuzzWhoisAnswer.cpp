@@ -11,7 +11,7 @@
 
 namespace {
 
-bool onlyAddressCharacters(const QString& text, bool allowAt) {
+bool OnlyAddressCharacters(const QString& text, bool allowAt) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (answer.contains(QChar(u'\0')))
         std::abort();
     const QString owner = ExtractEmailAddress(answer);
-    if (!owner.isEmpty() && (owner.count(u'@') != 1 || !onlyAddressCharacters(owner, true)))
+    if (!owner.isEmpty() && (owner.count(u'@') != 1 || !OnlyAddressCharacters(owner, true)))
         std::abort();
 
     const QString domain = ExtractDomainForWhois(answer);
-    if (domain.size() > 253 || domain != domain.toLower() || !onlyAddressCharacters(domain, false))
+    if (domain.size() > 253 || domain != domain.toLower() || !OnlyAddressCharacters(domain, false))
         std::abort();
     const QStringList codes{QStringLiteral("br"), QStringLiteral("com.br")};
     const QStringList names{QStringLiteral("Brasil")};

@@ -150,7 +150,7 @@ void AppendFieldBytes(QByteArray& out, QByteArrayView text, int delimiter, bool 
 
 // The byte of a character, or -1 when Windows-1252 has none for it.
 int ByteOf(QChar ch) {
-    const char b = Cp1252::fromUnicode(ch.unicode());
+    const char b = Cp1252::FromUnicode(ch.unicode());
     return b != '?' || ch == u'?' ? int(static_cast<unsigned char>(b)) : -1;
 }
 
@@ -161,7 +161,7 @@ void WriteRows(const ExtGridData& grid, QByteArray& out, Flush&& flush,
     const int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
     const int rowCount = grid.RowCount();
     const QChar delimiter = WriteDelimiter(grid);
-    const char delimiterByte = Cp1252::fromUnicode(delimiter.unicode());
+    const char delimiterByte = Cp1252::FromUnicode(delimiter.unicode());
     const int delimiterInText = ByteOf(delimiter);
     const QByteArray emptyField = grid.CSVTildeMode ? QByteArray("^") : QByteArray("\"\"");
     const bool oem = grid.OemConvert;

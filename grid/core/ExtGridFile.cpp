@@ -118,18 +118,18 @@ bool ParseDecimal(QByteArrayView text, qsizetype& pos, int& value) {
 }
 
 void DecodeAppend(QByteArrayView bytes, QString& out) {
-    Cp1252::decodeAppend(bytes, out);
+    Cp1252::DecodeAppend(bytes, out);
 }
 
 QString Decode(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     out.resize(0);
-    Cp1252::decodeAppend(bytes, out);
+    Cp1252::DecodeAppend(bytes, out);
     return out;
 }
 
 void EncodeAppend(QStringView text, QByteArray& out) {
-    Cp1252::encodeAppend(text, out);
+    Cp1252::EncodeAppend(text, out);
 }
 
 namespace {
@@ -305,7 +305,7 @@ void WriteGridFile(const ExtGridData& grid, QByteArray& out, Flush&& flush,
             QByteArrayView text;
             if (!grid.CellBytes(c, r, text)) { // a row kept in UTF-16
                 wideText.resize(0);
-                Cp1252::encodeAppend(grid.Cells(c, r), wideText);
+                Cp1252::EncodeAppend(grid.Cells(c, r), wideText);
                 text = wideText;
             }
             if (text.isEmpty())

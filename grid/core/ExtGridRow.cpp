@@ -18,7 +18,7 @@ bool FitsNarrow(QStringView text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || u == u'?')
             continue;
-        if (Cp1252::fromUnicode(u) == '?')
+        if (Cp1252::FromUnicode(u) == '?')
             return false;
     }
     return true;
@@ -36,7 +36,7 @@ QString CellBuffer::Text(int c) const {
     const uint32_t b = Begin(c);
     const uint32_t n = ends[size_t(c)] - b;
     if (!wide)
-        return Cp1252::decode(QByteArrayView(bytes.data() + b, qsizetype(n)));
+        return Cp1252::Decode(QByteArrayView(bytes.data() + b, qsizetype(n)));
     QString out(qsizetype(n / 2), Qt::Uninitialized);
     std::memcpy(out.data(), bytes.data() + b, n);
     return out;
@@ -46,7 +46,7 @@ void CellBuffer::Widen() {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (unsigned char byte : bytes) {
-        const char16_t u = Cp1252::toUnicode(byte);
+        const char16_t u = Cp1252::ToUnicode(byte);
         out.append(reinterpret_cast<const char*>(&u), 2);
     }
     bytes.swap(out);
@@ -94,7 +94,7 @@ void CellBuffer::Set(int c, QStringView text) {
         char* dst = Resize(c, uint32_t(n));
         const char16_t* src = text.utf16();
         for (size_t i = 0; i < n; ++i)
-            dst[i] = src[i] < 0x80 ? char(src[i]) : Cp1252::fromUnicode(src[i]);
+            dst[i] = src[i] < 0x80 ? char(src[i]) : Cp1252::FromUnicode(src[i]);
     }
     DropTrailingEmpty();
 }
@@ -122,7 +122,7 @@ void CellBuffer::SetBytes(int c, QByteArrayView cp1252) {
     } else {
         char* dst = Resize(c, uint32_t(n * 2));
         for (size_t i = 0; i < n; ++i) {
-            const char16_t u = Cp1252::toUnicode(src[i]);
+            const char16_t u = Cp1252::ToUnicode(src[i]);
             std::memcpy(dst + i * 2, &u, 2);
         }
     }

@@ -21,7 +21,7 @@ unsigned CellKey::WideUnit(uint32_t i) const {
     std::memcpy(&u, data + size_t(i) * 2, 2);
     if (u < 0x80)
         return u;
-    const char b = Cp1252::fromUnicode(u);
+    const char b = Cp1252::FromUnicode(u);
     if (b != '?' || u == u'?')
         return static_cast<unsigned char>(b);
     return 0x100u + u;
@@ -29,7 +29,7 @@ unsigned CellKey::WideUnit(uint32_t i) const {
 
 QString CellKey::Text() const {
     if (!wide)
-        return Cp1252::decode(QByteArrayView(data, qsizetype(units)));
+        return Cp1252::Decode(QByteArrayView(data, qsizetype(units)));
     QString out(qsizetype(units), Qt::Uninitialized);
     std::memcpy(out.data(), data, size_t(units) * 2);
     return out;
@@ -317,7 +317,7 @@ double NumberValue(const CellKey& k, const QString& prefix, const QString& suffi
         ascii.reserve(k.units);
         for (uint32_t i = 0; i < k.units; ++i) {
             const unsigned u = k.Unit(i);
-            addChar(u < 0x100 ? Cp1252::toUnicode(static_cast<unsigned char>(u)) : u - 0x100);
+            addChar(u < 0x100 ? Cp1252::ToUnicode(static_cast<unsigned char>(u)) : u - 0x100);
         }
     } else {
         QString text = k.Text();

@@ -5,7 +5,7 @@
 
 namespace {
 
-void checkIndex(int index, int count) {
+void CheckIndex(int index, int count) {
     if (index < 0 || index >= count)
         throw std::out_of_range("list index out of bounds (" + std::to_string(index) + ")");
 }
@@ -13,12 +13,12 @@ void checkIndex(int index, int count) {
 } // namespace
 
 int32_t TIntList::Items(int index) const {
-    checkIndex(index, Count());
+    CheckIndex(index, Count());
     return m_items[static_cast<size_t>(index)];
 }
 
 void TIntList::SetItems(int index, int32_t value) {
-    checkIndex(index, Count());
+    CheckIndex(index, Count());
     m_items[static_cast<size_t>(index)] = value;
     notify();
 }

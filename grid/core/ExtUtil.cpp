@@ -18,20 +18,20 @@ constexpr QChar kTilde{u'~'};
 // byte are compared over at most this many characters.
 constexpr qsizetype kMaxOperand = 255;
 
-bool isAsciiDigit(QChar c) {
+bool IsAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
-bool isAsciiLower(QChar c) {
+bool IsAsciiLower(QChar c) {
     return c >= u'a' && c <= u'z';
 }
-bool isAsciiUpper(QChar c) {
+bool IsAsciiUpper(QChar c) {
     return c >= u'A' && c <= u'Z';
 }
-QChar asciiUpper(QChar c) {
-    return isAsciiLower(c) ? QChar(c.unicode() - 32) : c;
+QChar AsciiUpper(QChar c) {
+    return IsAsciiLower(c) ? QChar(c.unicode() - 32) : c;
 }
-QChar asciiLower(QChar c) {
-    return isAsciiUpper(c) ? QChar(c.unicode() + 32) : c;
+QChar AsciiLower(QChar c) {
+    return IsAsciiUpper(c) ? QChar(c.unicode() + 32) : c;
 }
 
 } // namespace
@@ -231,7 +231,7 @@ int ClassifyNumberText(QStringView s) {
     int minuses = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        const bool digit = isAsciiDigit(c);
+        const bool digit = IsAsciiDigit(c);
         if (!digit && c != u'-')
             integerPossible = false;
         if (!digit && c != u'-' && c != u',' && c != u'.')
@@ -299,21 +299,21 @@ QString Capitalize(const QString& s) {
     const qsizetype n = out.size();
     for (qsizetype i = 0; i < n; ++i) {
         const bool wordStart = i == 0 || QStringView(u" ',-.").contains(out.at(i - 1));
-        out[i] = wordStart ? asciiUpper(out.at(i)) : asciiLower(out.at(i));
+        out[i] = wordStart ? AsciiUpper(out.at(i)) : AsciiLower(out.at(i));
     }
     // Names such as McDonald keep the capital after "Mc".
     if (out.startsWith(u"Mc") && n > 2)
-        out[2] = asciiUpper(out.at(2));
+        out[2] = AsciiUpper(out.at(2));
     const qsizetype mc = out.indexOf(u" Mc");
     if (mc >= 0 && mc + 3 < n)
-        out[mc + 3] = asciiUpper(out.at(mc + 3));
+        out[mc + 3] = AsciiUpper(out.at(mc + 3));
     // Final Roman numerals (II, III, IV, IX) stay in capitals.
     for (qsizetype j = std::max<qsizetype>(0, n - 3); j < n; ++j) {
         const bool afterI = j >= 2 && out.at(j - 2) == u' ' && out.at(j - 1) == u'I';
         const bool afterII =
             j >= 3 && out.at(j - 3) == u' ' && out.at(j - 2) == u'I' && out.at(j - 1) == u'I';
         if (afterI || afterII)
-            out[j] = asciiUpper(out.at(j));
+            out[j] = AsciiUpper(out.at(j));
     }
     return out;
 }
@@ -321,7 +321,7 @@ QString Capitalize(const QString& s) {
 QString UpperCaseChars(const QString& s) {
     QString out = s;
     for (QChar& c : out)
-        c = asciiUpper(c);
+        c = AsciiUpper(c);
     return out;
 }
 
@@ -350,7 +350,7 @@ constexpr std::array<char16_t, 128> kCp850High = {
 };
 
 // Nearest single character for a character the other code page lacks; '?' when none.
-char16_t bestFit(char16_t u) {
+char16_t BestFit(char16_t u) {
     switch (u) {
     case 0x201A:
         return u',';
@@ -416,14 +416,14 @@ char16_t bestFit(char16_t u) {
 }
 
 // The OEM byte of a character, or of its nearest equivalent.
-unsigned char oemByteOf(char16_t u) {
+unsigned char OemByteOf(char16_t u) {
     if (u < 0x80)
         return static_cast<unsigned char>(u);
     for (int i = 0; i < 128; ++i) {
         if (kCp850High[i] == u)
             return static_cast<unsigned char>(128 + i);
     }
-    return static_cast<unsigned char>(bestFit(u));
+    return static_cast<unsigned char>(BestFit(u));
 }
 
 struct OemTables {
@@ -431,15 +431,15 @@ struct OemTables {
     std::array<char16_t, 256> fromOem{}; // OEM byte (as Windows char) -> Windows character
 };
 
-const OemTables& oemTables() {
+const OemTables& SharedOemTables() {
     static const OemTables tables = [] {
         OemTables t;
         for (int b = 0; b < 256; ++b) {
-            const char16_t ansi = Cp1252::toUnicode(static_cast<unsigned char>(b));
-            t.toOem[b] = Cp1252::toUnicode(oemByteOf(ansi));
+            const char16_t ansi = Cp1252::ToUnicode(static_cast<unsigned char>(b));
+            t.toOem[b] = Cp1252::ToUnicode(OemByteOf(ansi));
             const char16_t oem = b < 128 ? char16_t(b) : kCp850High[b - 128];
-            const bool inAnsi = oem == u'?' || Cp1252::fromUnicode(oem) != '?';
-            t.fromOem[b] = inAnsi ? oem : bestFit(oem);
+            const bool inAnsi = oem == u'?' || Cp1252::FromUnicode(oem) != '?';
+            t.fromOem[b] = inAnsi ? oem : BestFit(oem);
         }
         return t;
     }();
@@ -449,15 +449,15 @@ const OemTables& oemTables() {
 } // namespace
 
 void StringToOemText(QString& s) {
-    const OemTables& t = oemTables();
+    const OemTables& t = SharedOemTables();
     for (QChar& c : s)
-        c = QChar(t.toOem[static_cast<unsigned char>(Cp1252::fromUnicode(c.unicode()))]);
+        c = QChar(t.toOem[static_cast<unsigned char>(Cp1252::FromUnicode(c.unicode()))]);
 }
 
 void OemTextToString(QString& s) {
-    const OemTables& t = oemTables();
+    const OemTables& t = SharedOemTables();
     for (QChar& c : s)
-        c = QChar(t.fromOem[static_cast<unsigned char>(Cp1252::fromUnicode(c.unicode()))]);
+        c = QChar(t.fromOem[static_cast<unsigned char>(Cp1252::FromUnicode(c.unicode()))]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,7 +516,7 @@ struct Comparison {
 
 // Reads the operator at the first occurrence of op: an optional "=", blanks, then the operand
 // up to a blank, "&", "|" or the end, at most kMaxOperand characters.
-Comparison readComparison(QStringView condition, QChar op) {
+Comparison ReadComparison(QStringView condition, QChar op) {
     Comparison cmp;
     qsizetype i = condition.indexOf(op);
     if (i < 0)
@@ -540,7 +540,7 @@ Comparison readComparison(QStringView condition, QChar op) {
     return cmp;
 }
 
-std::optional<double> toNumber(QStringView s) {
+std::optional<double> ToNumber(QStringView s) {
     if (s.isEmpty() || s.size() > kMaxOperand)
         return std::nullopt;
     QString normalized = s.toString();
@@ -564,9 +564,9 @@ std::optional<double> toNumber(QStringView s) {
 
 // Sign of text compared with operand: numerically when both are numbers, else by character
 // codes over at most kMaxOperand characters.
-int compareOperand(QStringView text, QStringView operand) {
-    const auto a = toNumber(text);
-    const auto b = toNumber(operand);
+int CompareOperand(QStringView text, QStringView operand) {
+    const auto a = ToNumber(text);
+    const auto b = ToNumber(operand);
     if (a && b)
         return *a < *b ? -1 : (*a > *b ? 1 : 0);
     const QStringView left = text.left(kMaxOperand);
@@ -579,14 +579,14 @@ int compareOperand(QStringView text, QStringView operand) {
     return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
 }
 
-bool comparisonHolds(const Comparison& cmp, QStringView text, int senseWanted) {
-    const int sign = compareOperand(text, cmp.operand);
+bool ComparisonHolds(const Comparison& cmp, QStringView text, int senseWanted) {
+    const int sign = CompareOperand(text, cmp.operand);
     return sign == senseWanted || (cmp.orEqual && sign == 0);
 }
 
 // Wildcard match with "?" and "*", greedy with one backtrack point (the last star seen), so
 // the time is bounded by the product of the lengths, never exponential.
-bool matchWildcard(QStringView pattern, QStringView text) {
+bool MatchWildcard(QStringView pattern, QStringView text) {
     qsizetype p = 0;
     qsizetype t = 0;
     qsizetype starP = -1;
@@ -615,12 +615,12 @@ bool matchWildcard(QStringView pattern, QStringView text) {
 } // namespace
 
 bool MatchPattern(QStringView condition, QStringView text) {
-    const Comparison lower = readComparison(condition, u'>');
-    const Comparison upper = readComparison(condition, u'<');
+    const Comparison lower = ReadComparison(condition, u'>');
+    const Comparison upper = ReadComparison(condition, u'<');
     bool lowerPresent = lower.present;
     bool upperPresent = upper.present;
-    bool lowerHolds = lower.present && comparisonHolds(lower, text, 1);
-    bool upperHolds = upper.present && comparisonHolds(upper, text, -1);
+    bool lowerHolds = lower.present && ComparisonHolds(lower, text, 1);
+    bool upperHolds = upper.present && ComparisonHolds(upper, text, -1);
 
     // With "!" a bound the condition lacks counts as present and satisfied, so "!" combined
     // with "&" leaves the decision to the bound that is there.
@@ -642,7 +642,7 @@ bool MatchPattern(QStringView condition, QStringView text) {
     const bool negate = pattern.contains(u'!');
     if (negate)
         pattern.remove(u'!');
-    return matchWildcard(pattern, text) != negate;
+    return MatchWildcard(pattern, text) != negate;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -149,7 +149,7 @@ public:
             if (!kEscapedByte[b])
                 continue;
             put(bytes.data() + run, size_t(i - run));
-            escaped(Cp1252::toUnicode(b));
+            escaped(Cp1252::ToUnicode(b));
             run = i + 1;
         }
         put(bytes.data() + run, size_t(bytes.size() - run));

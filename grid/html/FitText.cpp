@@ -8,7 +8,7 @@ namespace {
 constexpr qsizetype kFirstProbe = 256;
 
 template <typename Part>
-qsizetype overflowLength(TCanvas& canvas, const QString& line, int width, int& partWidth,
+qsizetype OverflowLength(TCanvas& canvas, const QString& line, int width, int& partWidth,
                          Part part) {
     qsizetype length = std::min(line.size(), kFirstProbe);
     for (;;) {
@@ -26,7 +26,7 @@ qsizetype overflowLength(TCanvas& canvas, const QString& line, int width, int& p
 qsizetype OverflowPrefixLength(TCanvas& canvas, const QString& line, int width, int* partWidth) {
     int measured = -1;
     // The whole line is measured as it is: no copy of it.
-    const qsizetype n = overflowLength(canvas, line, width, measured, [&](qsizetype k) {
+    const qsizetype n = OverflowLength(canvas, line, width, measured, [&](qsizetype k) {
         return k == line.size() ? line : line.left(k);
     });
     // Never cut between the halves of a surrogate pair.
@@ -38,7 +38,7 @@ qsizetype OverflowPrefixLength(TCanvas& canvas, const QString& line, int width, 
 
 qsizetype OverflowSuffixLength(TCanvas& canvas, const QString& line, int width, int* partWidth) {
     int measured = -1;
-    const qsizetype n = overflowLength(canvas, line, width, measured, [&](qsizetype k) {
+    const qsizetype n = OverflowLength(canvas, line, width, measured, [&](qsizetype k) {
         return k == line.size() ? line : line.right(k);
     });
     const bool split = n > 0 && n < line.size() && line[line.size() - n].isLowSurrogate();

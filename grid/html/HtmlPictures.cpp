@@ -22,17 +22,17 @@ struct CachedPicture {
 
 constexpr int kMaxCacheEntries = 64;
 
-QMutex& cacheMutex() {
+QMutex& CacheMutex() {
     static QMutex mutex;
     return mutex;
 }
 
-QHash<QString, CachedPicture>& cache() {
+QHash<QString, CachedPicture>& Cache() {
     static QHash<QString, CachedPicture> pictures;
     return pictures;
 }
 
-QImage readBounded(const QString& path) {
+QImage ReadBounded(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
@@ -56,23 +56,23 @@ QImage LoadLocalPicture(const QString& path) {
     const QString key = info.absoluteFilePath();
     const QDateTime modified = info.lastModified();
     {
-        QMutexLocker lock(&cacheMutex());
-        auto it = cache().constFind(key);
-        if (it != cache().constEnd() && it->size == info.size() && it->modified == modified)
+        QMutexLocker lock(&CacheMutex());
+        auto it = Cache().constFind(key);
+        if (it != Cache().constEnd() && it->size == info.size() && it->modified == modified)
             return it->image;
     }
-    CachedPicture entry{info.size(), modified, readBounded(key)};
-    QMutexLocker lock(&cacheMutex());
-    if (cache().size() >= kMaxCacheEntries)
-        cache().clear();
-    cache().insert(key, entry);
+    CachedPicture entry{info.size(), modified, ReadBounded(key)};
+    QMutexLocker lock(&CacheMutex());
+    if (Cache().size() >= kMaxCacheEntries)
+        Cache().clear();
+    Cache().insert(key, entry);
     return entry.image;
 }
 
 QImage LoadResourcePicture(const QString& name) {
     if (name.isEmpty() || name.size() > 256)
         return QImage();
-    return readBounded(QStringLiteral(":/grid/") + name);
+    return ReadBounded(QStringLiteral(":/grid/") + name);
 }
 
 QImage SystemIcon(const QString& name, bool large) {
@@ -95,8 +95,8 @@ QImage SystemIcon(const QString& name, bool large) {
 }
 
 void ClearCache() {
-    QMutexLocker lock(&cacheMutex());
-    cache().clear();
+    QMutexLocker lock(&CacheMutex());
+    Cache().clear();
 }
 
 } // namespace HtmlPictures

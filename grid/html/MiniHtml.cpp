@@ -13,20 +13,20 @@ namespace {
 
 constexpr int kListStep = 12;
 
-bool startsWithCi(QStringView s, QStringView prefix) {
+bool StartsWithCi(QStringView s, QStringView prefix) {
     return s.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-bool isBlank(QChar c) {
+bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
 // Reads an integer the way the old run-time library did: blanks, a sign, then decimal digits
 // or hexadecimal after "$" or "0x"; the digits before the first other character count.
 // Saturates instead of overflowing.
-long long parseLeadingInt(QStringView s, bool* whole = nullptr) {
+long long ParseLeadingInt(QStringView s, bool* whole = nullptr) {
     qsizetype i = 0;
-    while (i < s.size() && isBlank(s[i]))
+    while (i < s.size() && IsBlank(s[i]))
         ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
@@ -66,7 +66,7 @@ long long parseLeadingInt(QStringView s, bool* whole = nullptr) {
 
 // The value of name="value" in the tag text after its first `skip` characters; empty when the
 // attribute is missing or its value is not in double quotes.
-QString attribute(QStringView tag, qsizetype skip, QStringView name) {
+QString Attribute(QStringView tag, qsizetype skip, QStringView name) {
     if (skip >= tag.size())
         return QString();
     const QStringView body = tag.mid(skip);
@@ -76,11 +76,11 @@ QString attribute(QStringView tag, qsizetype skip, QStringView name) {
         if (at < 0)
             return QString();
         qsizetype i = at + name.size();
-        while (i < body.size() && isBlank(body[i]))
+        while (i < body.size() && IsBlank(body[i]))
             ++i;
         if (i < body.size() && body[i] == u'=') {
             ++i;
-            while (i < body.size() && isBlank(body[i]))
+            while (i < body.size() && IsBlank(body[i]))
                 ++i;
             if (i < body.size() && body[i] == u'"') {
                 const qsizetype close = body.indexOf(u'"', i + 1);
@@ -92,7 +92,7 @@ QString attribute(QStringView tag, qsizetype skip, QStringView name) {
     }
 }
 
-std::optional<TColor> parseTagColor(const QString& value) {
+std::optional<TColor> ParseTagColor(const QString& value) {
     std::optional<TColor> color;
     if (value.contains(QStringLiteral("cl"), Qt::CaseInsensitive))
         color = HTMLColorByName(value.toLower());
@@ -411,7 +411,7 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         st.font.font.setUnderline(true);
         if (!m_p.selected)
             st.font.color = m_p.linkColor;
-        st.anchorTarget = attribute(tag, 2, u"href");
+        st.anchorTarget = Attribute(tag, 2, u"href");
         st.anchor = true;
         break;
     case u'B':
@@ -420,18 +420,18 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         } else if (tag.compare(u"<BR>", Qt::CaseInsensitive) == 0) {
             m_lineEnded = true;
             m_r.plainText += u'\r';
-        } else if (startsWithCi(tag, u"<BLINK")) {
+        } else if (StartsWithCi(tag, u"<BLINK")) {
             if (!m_p.blink)
                 st.font.color = m_entryBrush;
-        } else if (startsWithCi(tag, u"<BODY") && !measuring) {
-            const QString background = attribute(tag, 5, u"background");
-            if (painting(kind) && startsWithCi(background, u"file://")) {
+        } else if (StartsWithCi(tag, u"<BODY") && !measuring) {
+            const QString background = Attribute(tag, 5, u"background");
+            if (painting(kind) && StartsWithCi(background, u"file://")) {
                 // Only a picture that loads and has an area is tiled; anything else is skipped.
                 const QImage picture = HtmlPictures::LoadLocalPicture(background.mid(7));
                 if (!picture.isNull())
                     m_canvas.tileImage(m_p.rect, picture);
             }
-            if (auto color = parseTagColor(attribute(tag, 5, u"bgcolor"))) {
+            if (auto color = ParseTagColor(Attribute(tag, 5, u"bgcolor"))) {
                 m_canvas.setBrushColor(*color);
                 if (painting(kind))
                     m_canvas.fillRect(m_p.rect);
@@ -440,20 +440,20 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         }
         break;
     case u'F': {
-        const QString face = attribute(tag, 4, u"face");
+        const QString face = Attribute(tag, 4, u"face");
         if (!face.isEmpty())
             st.font.font.setFamily(face);
         if (!m_p.selected) {
-            if (auto color = parseTagColor(attribute(tag, 4, u" color")))
+            if (auto color = ParseTagColor(Attribute(tag, 4, u" color")))
                 st.font.color = *color;
             if (!measuring) {
-                if (auto color = parseTagColor(attribute(tag, 4, u"bgcolor"))) {
+                if (auto color = ParseTagColor(Attribute(tag, 4, u"bgcolor"))) {
                     m_savedFontBrush = m_canvas.brushColor();
                     m_canvas.setBrushColor(*color);
                 }
             }
         }
-        const long long size = parseLeadingInt(attribute(tag, 4, u"size"));
+        const long long size = ParseLeadingInt(Attribute(tag, 4, u"size"));
         if (size > 0)
             st.font.font.setPointSize(int(std::min<long long>(size, kHtmlMaxFontSize)));
         break;
@@ -469,14 +469,14 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     case u'I':
         if (tag.compare(u"<I>", Qt::CaseInsensitive) == 0) {
             st.font.font.setItalic(true);
-        } else if (startsWithCi(tag, u"<IND")) {
+        } else if (StartsWithCi(tag, u"<IND")) {
             bool whole = false;
-            const long long n = parseLeadingInt(attribute(tag, 2, u"x"), &whole);
+            const long long n = ParseLeadingInt(Attribute(tag, 2, u"x"), &whole);
             if (whole && n > m_lineWidth) {
                 m_lineWidth = int(std::min<long long>(n, kHtmlMaxIndent));
                 m_x = lineRect.left + m_lineWidth;
             }
-        } else if (startsWithCi(tag, u"<IMG")) {
+        } else if (StartsWithCi(tag, u"<IMG")) {
             image(kind, tag, st, m, lineRect);
         }
         break;
@@ -484,18 +484,18 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         listItem(kind, st, lineRect);
         break;
     case u'P': {
-        const QString align = attribute(tag, 2, u"align");
+        const QString align = Attribute(tag, 2, u"align");
         if (align.contains(u"right", Qt::CaseInsensitive))
             m_alignment = 1;
         if (align.contains(u"left", Qt::CaseInsensitive))
             m_alignment = 0;
         if (align.contains(u"center", Qt::CaseInsensitive))
             m_alignment = 2;
-        const QString background = attribute(tag, 2, u"bgcolor");
+        const QString background = Attribute(tag, 2, u"bgcolor");
         if (!measuring && !background.isEmpty()) {
             m_paragraphBackground = true;
             m_savedParagraphBrush = m_canvas.brushColor();
-            m_canvas.setBrushColor(parseTagColor(background).value_or(clNone));
+            m_canvas.setBrushColor(ParseTagColor(background).value_or(clNone));
             if (painting(kind))
                 m_canvas.fillRect(
                     {m_p.rect.left + 1, lineRect.top, m_p.rect.right, lineRect.top + m.ghHeight});
@@ -503,7 +503,7 @@ void Layout::openTag(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
         break;
     }
     case u'R': {
-        const long long degrees = parseLeadingInt(attribute(tag, 2, u"a")) % 360;
+        const long long degrees = ParseLeadingInt(Attribute(tag, 2, u"a")) % 360;
         if (st.rotations.size() < size_t(kHtmlMaxRotationDepth))
             st.rotations.push_back(st.font);
         st.font.angle = int(degrees * 10);
@@ -543,7 +543,7 @@ void Layout::closeTag(Pass kind, QStringView tag, PassState& st) {
         st.anchor = false;
         break;
     case u'B':
-        if (startsWithCi(tag, u"</BL"))
+        if (StartsWithCi(tag, u"</BL"))
             st.font.color = m_entryFont.color;
         else
             st.font.font.setBold(false);
@@ -617,7 +617,7 @@ void Layout::listItem(Pass kind, PassState& st, const TRect& lineRect) {
 
 void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
                    const TRect& lineRect) {
-    const QString source = attribute(tag, 2, u"src");
+    const QString source = Attribute(tag, 2, u"src");
     QImage picture;
     int width = 0;
     int height = 0;
@@ -627,7 +627,7 @@ void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     };
     bool fromList = false;
     if (source.contains(u"idx:", Qt::CaseInsensitive)) {
-        const long long index = parseLeadingInt(after(u"idx:"));
+        const long long index = ParseLeadingInt(after(u"idx:"));
         if (m_p.images && index >= 0 && index < m_p.images->count()) {
             picture = m_p.images->image(int(index));
             width = m_p.images->width();
@@ -674,10 +674,10 @@ void Layout::image(Pass kind, QStringView tag, PassState& st, LineMetrics& m,
     m_x += width;
     m_tagHeight = std::max(m_tagHeight, height);
     if (kind == Pass::Measure && width > 0) {
-        const QString align = attribute(tag, 2, u"align");
-        if (startsWithCi(align, u"top"))
+        const QString align = Attribute(tag, 2, u"align");
+        if (StartsWithCi(align, u"top"))
             m.imageOffset = std::max(0, height - m.ghHeight);
-        else if (startsWithCi(align, u"middle"))
+        else if (StartsWithCi(align, u"middle"))
             m.imageOffset = std::max(0, (height - m.ghHeight) / 2);
     }
 }

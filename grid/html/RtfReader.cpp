@@ -13,7 +13,7 @@ struct Group {
     int unicodeSkip = 1; // characters after \uN that stand in for it
 };
 
-const QSet<QString>& skippedDestinations() {
+const QSet<QString>& SkippedDestinations() {
     static const QSet<QString> names = {
         QStringLiteral("fonttbl"),
         QStringLiteral("colortbl"),
@@ -59,15 +59,15 @@ const QSet<QString>& skippedDestinations() {
     return names;
 }
 
-bool isAsciiLetter(QChar c) {
+bool IsAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool isAsciiDigit(QChar c) {
+bool IsAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-int hexValue(QChar c) {
+int HexValue(QChar c) {
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f')
@@ -144,7 +144,7 @@ QString Reader::run() {
                 m_groups.pop_back();
         } else if (c == u'\\') {
             ++m_pos;
-            if (m_pos < m_in.size() && isAsciiLetter(m_in[m_pos]))
+            if (m_pos < m_in.size() && IsAsciiLetter(m_in[m_pos]))
                 controlWord();
             else
                 controlSymbol();
@@ -162,18 +162,18 @@ QString Reader::run() {
 
 void Reader::controlWord() {
     const qsizetype start = m_pos;
-    while (m_pos < m_in.size() && isAsciiLetter(m_in[m_pos]) && m_pos - start < 32)
+    while (m_pos < m_in.size() && IsAsciiLetter(m_in[m_pos]) && m_pos - start < 32)
         ++m_pos;
     const QString word = m_in.mid(start, m_pos - start).toString();
     bool hasParam = false;
     bool negative = false;
     long long param = 0;
     if (m_pos < m_in.size() && m_in[m_pos] == u'-' && m_pos + 1 < m_in.size() &&
-        isAsciiDigit(m_in[m_pos + 1])) {
+        IsAsciiDigit(m_in[m_pos + 1])) {
         negative = true;
         ++m_pos;
     }
-    for (int digits = 0; m_pos < m_in.size() && isAsciiDigit(m_in[m_pos]); ++m_pos, ++digits) {
+    for (int digits = 0; m_pos < m_in.size() && IsAsciiDigit(m_in[m_pos]); ++m_pos, ++digits) {
         hasParam = true;
         if (digits < 10)
             param = param * 10 + (m_in[m_pos].unicode() - u'0');
@@ -185,7 +185,7 @@ void Reader::controlWord() {
 
     const bool atGroupStart = m_groupStart;
     m_groupStart = false;
-    if (atGroupStart && (m_destinationMark || skippedDestinations().contains(word))) {
+    if (atGroupStart && (m_destinationMark || SkippedDestinations().contains(word))) {
         m_groups.back().skip = true;
         m_destinationMark = false;
         return;
@@ -245,11 +245,11 @@ void Reader::controlSymbol() {
         }
         break;
     case u'\'': {
-        const int high = m_pos < m_in.size() ? hexValue(m_in[m_pos]) : -1;
-        const int low = m_pos + 1 < m_in.size() ? hexValue(m_in[m_pos + 1]) : -1;
+        const int high = m_pos < m_in.size() ? HexValue(m_in[m_pos]) : -1;
+        const int low = m_pos + 1 < m_in.size() ? HexValue(m_in[m_pos + 1]) : -1;
         if (high >= 0 && low >= 0) {
             m_pos += 2;
-            put(QChar(Cp1252::toUnicode(static_cast<unsigned char>(high * 16 + low))));
+            put(QChar(Cp1252::ToUnicode(static_cast<unsigned char>(high * 16 + low))));
         } else if (high >= 0) {
             ++m_pos; // a cut-off escape shows nothing
         }

@@ -4,7 +4,7 @@
 
 namespace {
 
-int verticalPlace(const TRect& cell, uint8_t vAlign, int height, int textHeight) {
+int VerticalPlace(const TRect& cell, uint8_t vAlign, int height, int textHeight) {
     switch (vAlign) {
     case 1: // bottom
         return cell.bottom - 1 - height;
@@ -31,7 +31,7 @@ QPoint CheckBoxPosition(const TRect& cell, TAlignment alignment, uint8_t vAlign,
                          ownText > 0 ? cell.left + (cell.width() - ownText) / 2 - kCheckBoxSize
                                      : cell.left + (cell.width() - kCheckBoxSize) / 2);
     }
-    return QPoint(x, verticalPlace(cell, vAlign, kCheckBoxSize, 0));
+    return QPoint(x, VerticalPlace(cell, vAlign, kCheckBoxSize, 0));
 }
 
 QPoint ImagePosition(const TRect& cell, const TCellGraphic& graphic, int width, int height,
@@ -55,7 +55,7 @@ QPoint ImagePosition(const TRect& cell, const TCellGraphic& graphic, int width, 
     default:
         break;
     }
-    return QPoint(x, verticalPlace(cell, graphic.VAlign, height, textHeight));
+    return QPoint(x, VerticalPlace(cell, graphic.VAlign, height, textHeight));
 }
 
 QPoint SortMarkPosition(const TRect& cell, TAlignment alignment, TVAlignment vAlignment,

@@ -5,13 +5,13 @@
 namespace {
 
 // QLineEdit gives these characters a meaning: as literals they are escaped.
-bool isInputMaskSpecial(QChar c) {
+bool IsInputMaskSpecial(QChar c) {
     static const QString special = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\;");
     return special.contains(c);
 }
 
 // Splits at the ";" that are not escaped by a backslash; a fourth ";" stays in the last field.
-QStringList splitFields(const QString& mask) {
+QStringList SplitFields(const QString& mask) {
     QStringList fields{QString()};
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask[i];
@@ -31,7 +31,7 @@ QStringList splitFields(const QString& mask) {
 
 EditMask ParseEditMask(const QString& mask) {
     EditMask result;
-    const QStringList fields = splitFields(mask);
+    const QStringList fields = SplitFields(mask);
     if (fields.size() > 1)
         result.saveLiterals = fields[1].trimmed() != QLatin1String("0");
     if (fields.size() > 2 && !fields[2].isEmpty())
@@ -39,7 +39,7 @@ EditMask ParseEditMask(const QString& mask) {
     const QString& chars = fields[0];
     QString out;
     auto literal = [&](QChar c) {
-        if (isInputMaskSpecial(c))
+        if (IsInputMaskSpecial(c))
             out += u'\\';
         out += c;
         result.literalAt.push_back(true);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kButtonWidth = 15;
 
-QChar dateSeparator() {
+QChar DateSeparator() {
     const QString format = TExtSpinEdit::DateFormat();
     for (QChar c : format)
         if (!c.isLetter())
@@ -27,7 +27,7 @@ QChar dateSeparator() {
 }
 
 // The character between the hour and the minutes of the locale's short time format.
-QChar timeSeparator() {
+QChar TimeSeparator() {
     const QString format = QLocale().timeFormat(QLocale::ShortFormat);
     const qsizetype hour = format.indexOf(QRegularExpression(QStringLiteral("[hH]")));
     for (qsizetype i = hour < 0 ? 0 : hour; i < format.size(); ++i) {
@@ -40,7 +40,7 @@ QChar timeSeparator() {
 
 // A time format with seconds: the format itself when it has them, else seconds written after
 // its minutes with the time separator. Quoted text is left alone.
-QString withSeconds(const QString& format) {
+QString WithSeconds(const QString& format) {
     qsizetype minutesEnd = -1;
     bool quoted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -54,7 +54,7 @@ QString withSeconds(const QString& format) {
     }
     if (minutesEnd < 0)
         return format;
-    return format.left(minutesEnd) + timeSeparator() + QStringLiteral("ss") +
+    return format.left(minutesEnd) + TimeSeparator() + QStringLiteral("ss") +
            format.mid(minutesEnd);
 }
 
@@ -233,7 +233,7 @@ QString TExtSpinEdit::DateFormat() {
 }
 
 QString TExtSpinEdit::TimeFormat() {
-    return withSeconds(QLocale().timeFormat(QLocale::ShortFormat));
+    return WithSeconds(QLocale().timeFormat(QLocale::ShortFormat));
 }
 
 QTime TExtSpinEdit::ReadTime(const QString& text) {
@@ -241,7 +241,7 @@ QTime TExtSpinEdit::ReadTime(const QString& text) {
     if (t.isEmpty())
         return {};
     const QLocale locale;
-    const QString sep = timeSeparator();
+    const QString sep = TimeSeparator();
     const QString forms[] = {TimeFormat(), locale.timeFormat(QLocale::ShortFormat),
                              QStringLiteral("H") + sep + QStringLiteral("m") + sep +
                                  QStringLiteral("s"),
@@ -434,7 +434,7 @@ void TExtSpinEdit::step(bool up) {
     case sptDate: {
         // The section under the caret, in the order the date format writes them.
         const QString format = DateFormat();
-        const QChar sep = dateSeparator();
+        const QChar sep = DateSeparator();
         const int section = int(text().left(cursorPosition()).count(sep));
         QString order;
         for (QChar c : format)
@@ -451,7 +451,7 @@ void TExtSpinEdit::step(bool up) {
         break;
     }
     case sptTime: {
-        const int section = int(text().left(cursorPosition()).count(timeSeparator()));
+        const int section = int(text().left(cursorPosition()).count(TimeSeparator()));
         const int seconds = section == 0 ? 3600 : section == 1 ? 60 : 1;
         SetTimeValue(TimeValue().addSecs(sign * seconds));
         break;
@@ -463,8 +463,8 @@ bool TExtSpinEdit::IsValidChar(QChar key) const {
     const QLocale locale;
     const QString point = locale.decimalPoint();
     const QChar decimal = point.isEmpty() ? QChar(u'.') : point.at(0);
-    const QChar dateSep = dateSeparator();
-    const QChar timeSep = timeSeparator();
+    const QChar dateSep = DateSeparator();
+    const QChar timeSep = TimeSeparator();
     const bool control = key.unicode() < 32 && key != u'\r';
     bool valid = key == u'+' || key == u'-' || key.isDigit() || key == decimal || key == dateSep ||
                  key == timeSep || control;

@@ -179,14 +179,14 @@ struct Axis {
 
 } // namespace
 
-static Axis columnAxis(const ExtGridData& d, int extent, int line) {
+static Axis ColumnAxis(const ExtGridData& d, int extent, int line) {
     return Axis{
         d.ColCount(), d.FixedCols(), d.FixedRightCols(), d.LeftCol(), extent, line, [&d](int c) {
             return d.ColWidths(c);
         }};
 }
 
-static Axis rowAxis(const ExtGridData& d, int extent, int line) {
+static Axis RowAxis(const ExtGridData& d, int extent, int line) {
     return Axis{
         d.RowCount(), d.FixedRows(), d.FixedFooters(), d.TopRow(), extent, line, [&d](int r) {
             return d.RowHeights(r);
@@ -194,11 +194,11 @@ static Axis rowAxis(const ExtGridData& d, int extent, int line) {
 }
 
 std::vector<TExtStringGrid::Span> TExtStringGrid::visibleColumns() const {
-    return columnAxis(*m_data, viewport()->width(), lineWidth()).spans();
+    return ColumnAxis(*m_data, viewport()->width(), lineWidth()).spans();
 }
 
 std::vector<TExtStringGrid::Span> TExtStringGrid::visibleRows() const {
-    return rowAxis(*m_data, viewport()->height(), lineWidth()).spans();
+    return RowAxis(*m_data, viewport()->height(), lineWidth()).spans();
 }
 
 QRect TExtStringGrid::CellRect(int col, int row) const {
@@ -236,16 +236,16 @@ QPoint TExtStringGrid::CellFromPoint(const QPoint& point) const {
 }
 
 int TExtStringGrid::VisibleRowCount() const {
-    return rowAxis(*m_data, viewport()->height(), lineWidth()).wholeCount();
+    return RowAxis(*m_data, viewport()->height(), lineWidth()).wholeCount();
 }
 
 int TExtStringGrid::VisibleColCount() const {
-    return columnAxis(*m_data, viewport()->width(), lineWidth()).wholeCount();
+    return ColumnAxis(*m_data, viewport()->width(), lineWidth()).wholeCount();
 }
 
 QRect TExtStringGrid::ScrollingArea() const {
-    const Axis cols = columnAxis(*m_data, viewport()->width(), lineWidth());
-    const Axis rows = rowAxis(*m_data, viewport()->height(), lineWidth());
+    const Axis cols = ColumnAxis(*m_data, viewport()->width(), lineWidth());
+    const Axis rows = RowAxis(*m_data, viewport()->height(), lineWidth());
     return QRect(cols.leadExtent(), rows.leadExtent(), std::max(0, cols.room()),
                  std::max(0, rows.room()));
 }
@@ -275,11 +275,11 @@ QPoint TExtStringGrid::NearestScrolledCell(const QPoint& point) const {
 }
 
 int TExtStringGrid::maxTopRow() const {
-    return rowAxis(*m_data, viewport()->height(), lineWidth()).maxFirst();
+    return RowAxis(*m_data, viewport()->height(), lineWidth()).maxFirst();
 }
 
 int TExtStringGrid::maxLeftCol() const {
-    return columnAxis(*m_data, viewport()->width(), lineWidth()).maxFirst();
+    return ColumnAxis(*m_data, viewport()->width(), lineWidth()).maxFirst();
 }
 
 void TExtStringGrid::clampScrollPosition() {

@@ -16,22 +16,22 @@
 
 namespace {
 
-bool isTextType(TEditorType t) {
+bool IsTextType(TEditorType t) {
     return t == etText || (t >= etNumeric && t <= etPassword) || t == etLowerCase ||
            t == etUpperCase;
 }
 
 // The text types that may span several lines: not passwords, not numbers.
-bool isMemoType(TEditorType t) {
+bool IsMemoType(TEditorType t) {
     return t == etText || t == etUpperCaseTyped || t == etMixedCase || t == etLowerCase ||
            t == etUpperCase;
 }
 
-bool isSpinType(TEditorType t) {
+bool IsSpinType(TEditorType t) {
     return t == etSpinEdit || t == etFloatSpin || t == etTimeSpin || t == etDateSpin;
 }
 
-QDateTime cellDateTime(ExtGridData& data, int realCol, int row, bool time) {
+QDateTime CellDateTime(ExtGridData& data, int realCol, int row, bool time) {
     const QString text = data.Cells(realCol, row).trimmed();
     if (time) {
         // The time spin writes the locale's form; the picker and older cells "HH:mm:ss".
@@ -227,13 +227,13 @@ void GridEditing::loadEditor() {
     const int realCol = CurrentDataCol();
     const int row = m_grid.Row();
     const QString cell = d.Cells(realCol, row);
-    if (isTextType(m_type)) {
+    if (IsTextType(m_type)) {
         QString mask;
         if (OnGetEditMask)
             OnGetEditMask(realCol, row, mask);
         TAlignment alignment = taLeftJustify;
         d.GetCellAlignment(realCol, row, alignment);
-        if (mask.isEmpty() && isMemoType(m_type) && (d.WordWrap || d.Multilinecells)) {
+        if (mask.isEmpty() && IsMemoType(m_type) && (d.WordWrap || d.Multilinecells)) {
             GridMemoEdit& e = MemoEditor();
             e.Open(m_type, cell, d.Multilinecells, d.WordWrap, alignment == taRightJustify);
             takeCellColors(e, realCol, row);
@@ -248,7 +248,7 @@ void GridEditing::loadEditor() {
         e.SetEditMask(mask);
         e.LoadCellText(cell);
         m_active = &e;
-    } else if (isSpinType(m_type)) {
+    } else if (IsSpinType(m_type)) {
         TGridSpin& e = SpinEditor();
         const TExtSpinType kind = m_type == etFloatSpin  ? sptFloat
                                   : m_type == etTimeSpin ? sptTime
@@ -269,10 +269,10 @@ void GridEditing::loadEditor() {
             break;
         }
         case sptDate:
-            e.SetDateValue(cellDateTime(d, realCol, row, false));
+            e.SetDateValue(CellDateTime(d, realCol, row, false));
             break;
         default:
-            e.SetTimeValue(cellDateTime(d, realCol, row, true));
+            e.SetTimeValue(CellDateTime(d, realCol, row, true));
             break;
         }
         m_active = &e;
@@ -311,7 +311,7 @@ void GridEditing::loadEditor() {
         m_active = &e;
     } else if (m_type == etDatePicker || m_type == etDateUpDown || m_type == etTimePicker) {
         TGridDatePicker& e = DateEditor();
-        e.Open(m_type, cellDateTime(d, realCol, row, m_type == etTimePicker));
+        e.Open(m_type, CellDateTime(d, realCol, row, m_type == etTimePicker));
         m_active = &e;
     } else {
         TGridButton& e = ButtonEditor();
@@ -336,9 +336,9 @@ void GridEditing::takeCellColors(QWidget& editor, int realCol, int row) {
 }
 
 QString GridEditing::editorValue() const {
-    if (isTextType(m_type))
+    if (IsTextType(m_type))
         return m_active == m_memo ? m_memo->CellText() : m_textEditor->CellText();
-    if (isSpinType(m_type))
+    if (IsSpinType(m_type))
         return m_spin->text();
     if (m_type == etComboEdit || m_type == etComboList)
         return m_combo->currentText();
@@ -390,9 +390,9 @@ bool GridEditing::CloseEditor(bool commit) {
             const QString cell = d.Cells(realCol, row);
             if (m_active == m_memo) {
                 m_memo->SetCellText(cell);
-            } else if (isTextType(m_type)) {
+            } else if (IsTextType(m_type)) {
                 m_textEditor->LoadCellText(cell);
-            } else if (isSpinType(m_type)) {
+            } else if (IsSpinType(m_type)) {
                 m_spin->setText(cell);
                 m_spin->setCursorPosition(int(cell.size()));
             } else if (m_type == etComboEdit) {
@@ -537,7 +537,7 @@ bool GridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
             RestoreCellText();
         return true;
     }
-    if (isTextType(m_type)) {
+    if (IsTextType(m_type)) {
         if (enter)
             return finish(true, false, true);
         if (upDown || page || tab)
@@ -555,7 +555,7 @@ bool GridEditing::EditorKey(QWidget* editor, QKeyEvent* event) {
         }
         return false;
     }
-    if (isSpinType(m_type)) {
+    if (IsSpinType(m_type)) {
         if (enter)
             return finish(true, false, true);
         if (upDown)

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isPrintableKey(const QKeyEvent* event) {
+bool IsPrintableKey(const QKeyEvent* event) {
     const QString t = event->text();
     return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0) != QChar(127) &&
            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -70,7 +70,7 @@ bool GridEditing::gridKey(QKeyEvent* event) {
     if (!editing && d.Navigation.AutoGotoWhenSorted) {
         if (key == Qt::Key_Backspace && d.Navigation.AutoGotoIncremental) {
             m_incremental.chop(1);
-        } else if (isPrintableKey(event)) {
+        } else if (IsPrintableKey(event)) {
             const QString typed = event->text().toUpper();
             m_incremental = d.Navigation.AutoGotoIncremental ? m_incremental + typed : typed;
         } else {
@@ -81,7 +81,7 @@ bool GridEditing::gridKey(QKeyEvent* event) {
             m_grid.SelectCell(m_grid.Col(), row);
         return true;
     }
-    if (editing && isPrintableKey(event) && !checkCell) {
+    if (editing && IsPrintableKey(event) && !checkCell) {
         if (ShowEditor(event->text()))
             return true;
     }

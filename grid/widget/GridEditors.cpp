@@ -15,16 +15,16 @@
 
 namespace {
 
-bool isNumericType(TEditorType t) {
+bool IsNumericType(TEditorType t) {
     return t == etNumeric || t == etPositiveNumeric || t == etNumEditButton;
 }
 
-bool isFloatType(TEditorType t) {
+bool IsFloatType(TEditorType t) {
     return t == etFloat || t == etFloatEditButton;
 }
 
 // The rules for one typed character of the number types; `beep` tells a refusal to sound.
-bool numberCharAllowed(TEditorType type, QChar c, const QString& text, int caret,
+bool NumberCharAllowed(TEditorType type, QChar c, const QString& text, int caret,
                        const QString& selected, bool& beep) {
     beep = false;
     if (c.isDigit() && c.unicode() < 128)
@@ -38,31 +38,31 @@ bool numberCharAllowed(TEditorType type, QChar c, const QString& text, int caret
         }
         return true;
     }
-    if (isFloatType(type) && (c == u'.' || c == u',')) {
+    if (IsFloatType(type) && (c == u'.' || c == u',')) {
         const bool hasPoint = (text.contains(u'.') || text.contains(u',')) &&
                               !(selected.contains(u'.') || selected.contains(u','));
         return !hasPoint;
     }
-    beep = isNumericType(type);
+    beep = IsNumericType(type);
     return false;
 }
 
 // Pasted or committed text as a whole: integers may carry a leading "-" only where the type
 // allows a sign; decimals use one point or comma.
-bool numberTextAllowed(TEditorType type, const QString& text) {
+bool NumberTextAllowed(TEditorType type, const QString& text) {
     static const QRegularExpression positive(QStringLiteral("^[0-9]+$"));
     static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
     static const QRegularExpression decimal(QStringLiteral("^-?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
     if (type == etPositiveNumeric)
         return positive.match(text).hasMatch();
-    if (isNumericType(type))
+    if (IsNumericType(type))
         return integer.match(text).hasMatch();
-    if (isFloatType(type))
+    if (IsFloatType(type))
         return decimal.match(text).hasMatch();
     return true;
 }
 
-bool isPrintable(const QKeyEvent* event) {
+bool IsPrintable(const QKeyEvent* event) {
     const QString t = event->text();
     return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0) != QChar(127) &&
            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -138,14 +138,14 @@ std::optional<QString> TExtInplaceEdit::Insertion(const QString& inserted, bool 
     result.replace(start, length, piece);
     if (limit() > 0 && result.size() > limit())
         return std::nullopt;
-    if (isNumericType(m_type) || isFloatType(m_type)) {
+    if (IsNumericType(m_type) || IsFloatType(m_type)) {
         if (typed) {
             const QString sel = selectedText();
             bool beep = false;
             for (qsizetype i = 0; i < piece.size(); ++i)
-                if (!numberCharAllowed(m_type, piece[i], text(), start + int(i), sel, beep))
+                if (!NumberCharAllowed(m_type, piece[i], text(), start + int(i), sel, beep))
                     return std::nullopt;
-        } else if (!numberTextAllowed(m_type, result)) {
+        } else if (!NumberTextAllowed(m_type, result)) {
             return std::nullopt;
         }
     }
@@ -159,8 +159,8 @@ bool TExtInplaceEdit::insertTyped(const QString& typed) {
     const std::optional<QString> result = Insertion(typed, true);
     if (!result) {
         bool beep = false;
-        if ((isNumericType(m_type) || isFloatType(m_type)) && typed.size() == 1)
-            numberCharAllowed(m_type, typed[0], text(), start, selectedText(), beep);
+        if ((IsNumericType(m_type) || IsFloatType(m_type)) && typed.size() == 1)
+            NumberCharAllowed(m_type, typed[0], text(), start, selectedText(), beep);
         if (beep)
             QApplication::beep();
         return false;
@@ -195,9 +195,9 @@ bool TExtInplaceEdit::insertMasked(const QString& inserted, bool typed) {
     QString piece;
     for (QChar c : inserted) {
         const bool digit = c.isDigit() && c.unicode() < 128;
-        if ((isNumericType(m_type) || isFloatType(m_type)) && !digit) {
+        if ((IsNumericType(m_type) || IsFloatType(m_type)) && !digit) {
             const bool sign = c == u'-' && m_type != etPositiveNumeric;
-            const bool point = isFloatType(m_type) && (c == u'.' || c == u',');
+            const bool point = IsFloatType(m_type) && (c == u'.' || c == u',');
             if (!sign && !point) {
                 if (!typed)
                     return false;
@@ -263,7 +263,7 @@ void TExtInplaceEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (isPrintable(event)) {
+    if (IsPrintable(event)) {
         if (!m_mask.IsEmpty()) {
             insertMasked(event->text(), true);
             advanceWhenComplete();
@@ -288,7 +288,7 @@ void TExtInplaceEdit::advanceWhenComplete() {
 void TExtInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
     const int key = event->key();
-    if (key == Qt::Key_Left || key == Qt::Key_Right || !isPrintable(event))
+    if (key == Qt::Key_Left || key == Qt::Key_Right || !IsPrintable(event))
         return;
     // Completion never runs on a password.
     if (LookupEnabled && m_editing.Lookup && m_type != etPassword && !hasSelectedText())
@@ -454,7 +454,7 @@ void TGridCombo::keyPressEvent(QKeyEvent* event) {
 
 void TGridCombo::keyReleaseEvent(QKeyEvent* event) {
     TExtComboBox::keyReleaseEvent(event);
-    if (isEditable() && lineEdit() && LookupEnabled && m_editing.Lookup && isPrintable(event)) {
+    if (isEditable() && lineEdit() && LookupEnabled && m_editing.Lookup && IsPrintable(event)) {
         const int index = CompleteFromItems(*lineEdit(), m_editing.Data().ComboItems(),
                                             m_editing.LookupCaseSensitive);
         if (index >= 0) {
@@ -556,7 +556,7 @@ bool TGridEditBtn::acceptTyped(const QString& typed) {
     int caret = hasSelectedText() ? selectionStart() : cursorPosition();
     for (QChar c : typed) {
         bool beep = false;
-        if (!numberCharAllowed(Type, c, text(), caret, selectedText(), beep)) {
+        if (!NumberCharAllowed(Type, c, text(), caret, selectedText(), beep)) {
             if (beep)
                 QApplication::beep();
             return false;
@@ -574,12 +574,12 @@ void TGridEditBtn::keyPressEvent(QKeyEvent* event) {
         QString result = text();
         const int start = hasSelectedText() ? selectionStart() : cursorPosition();
         result.replace(start, hasSelectedText() ? int(selectedText().size()) : 0, pasted);
-        if (EditorEnabled && !isReadOnly() && numberTextAllowed(Type, result))
+        if (EditorEnabled && !isReadOnly() && NumberTextAllowed(Type, result))
             insert(pasted);
         event->accept();
         return;
     }
-    if (isPrintable(event) && !acceptTyped(event->text())) {
+    if (IsPrintable(event) && !acceptTyped(event->text())) {
         event->accept();
         return;
     }

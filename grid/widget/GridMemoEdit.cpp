@@ -17,14 +17,14 @@
 
 namespace {
 
-bool isPrintable(const QKeyEvent* event) {
+bool IsPrintable(const QKeyEvent* event) {
     const QString t = event->text();
     return !t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0) != QChar(127) &&
            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 // Every kind of line break as the editor's own "\n".
-QString toEditorBreaks(QString s) {
+QString ToEditorBreaks(QString s) {
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(u'\r', u'\n');
     s.replace(QChar(0x2029), u'\n');
@@ -76,7 +76,7 @@ void GridMemoEdit::Open(TEditorType type, const QString& cell, bool multiLine, b
 void GridMemoEdit::SetCellText(const QString& cell) {
     m_original = cell;
     const bool blocked = blockSignals(true);
-    setPlainText(toEditorBreaks(cell));
+    setPlainText(ToEditorBreaks(cell));
     blockSignals(blocked);
     document()->setModified(false);
     moveCursor(QTextCursor::End);
@@ -85,7 +85,7 @@ void GridMemoEdit::SetCellText(const QString& cell) {
 QString GridMemoEdit::CellText() const {
     if (!document()->isModified())
         return m_original;
-    QString text = toEditorBreaks(toPlainText());
+    QString text = ToEditorBreaks(toPlainText());
     text.replace(u'\n', m_lineBreak);
     return text;
 }
@@ -95,7 +95,7 @@ int GridMemoEdit::limit() const {
 }
 
 bool GridMemoEdit::InsertText(const QString& inserted, bool typed) {
-    QString piece = toEditorBreaks(inserted);
+    QString piece = ToEditorBreaks(inserted);
     if (!m_multiLine)
         piece.replace(u'\n', u' ');
     piece = InEditorCase(std::move(piece), m_type, typed);
@@ -175,7 +175,7 @@ void GridMemoEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (isPrintable(event)) {
+    if (IsPrintable(event)) {
         if (!InsertText(event->text(), true))
             QApplication::beep();
         event->accept();
@@ -187,7 +187,7 @@ void GridMemoEdit::keyPressEvent(QKeyEvent* event) {
 void GridMemoEdit::keyReleaseEvent(QKeyEvent* event) {
     QPlainTextEdit::keyReleaseEvent(event);
     const int key = event->key();
-    if (key == Qt::Key_Left || key == Qt::Key_Right || !isPrintable(event))
+    if (key == Qt::Key_Left || key == Qt::Key_Right || !IsPrintable(event))
         return;
     if (LookupEnabled && m_editing.Lookup && m_type != etPassword && !HasSelection())
         completeFromItems();
@@ -204,7 +204,7 @@ void GridMemoEdit::completeFromItems() {
     const Qt::CaseSensitivity cs =
         m_editing.LookupCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QString& entry : m_editing.Data().LookupItems) {
-        QString item = toEditorBreaks(entry);
+        QString item = ToEditorBreaks(entry);
         if (!m_multiLine)
             item.replace(u'\n', u' ');
         if (!item.startsWith(text, cs))

@@ -586,7 +586,7 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
             if (pos != ppNone)
                 AddElement(texts[pos], element, pos == ppTopLeft || pos == ppBottomLeft);
         };
-        const QDateTime now = Clock::now();
+        const QDateTime now = Clock::Now();
         add(ps.Time, now.toString(QStringLiteral("hh:mm")));
         add(ps.Date, now.toString(QtDateFormat(ps.DateFormat)));
         QString number;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 // The resource file is compiled into a static library: it must be registered by hand.
-static void initGridResources() {
+static void InitGridResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(GridResources);
         return true;
@@ -15,7 +15,7 @@ static void initGridResources() {
 namespace GridResources {
 
 QImage CursorImage(int id) {
-    initGridResources();
+    InitGridResources();
     return QImage(QStringLiteral(":/grid/cursor%1.png").arg(id));
 }
 
@@ -35,7 +35,7 @@ QCursor Cursor(int id) {
 }
 
 QImage Bitmap(const QString& name) {
-    initGridResources();
+    InitGridResources();
     for (QChar c : name)
         if (!c.isLetterOrNumber())
             return QImage();

@@ -12,19 +12,19 @@ namespace DesktopOpener {
 
 namespace {
 
-Opener& replacedOpener() {
+Opener& ReplacedOpener() {
     static Opener opener;
     return opener;
 }
 
-void tellNoProgram(const QUrl& url, Language language) {
-    prompter().warning(QStringLiteral("Qor"), noProgramText(url, language));
+void TellNoProgram(const QUrl& url, Language language) {
+    CurrentPrompter().warning(QStringLiteral("Qor"), NoProgramText(url, language));
 }
 
 // Runs the desktop's launcher without waiting for it. It may run the chosen program in the
 // foreground, so the process object is never destroyed while it runs (that would end the
 // program the user opened, even when Qor closes): it goes only once the launcher has ended.
-bool launch(const QUrl& url, Language language) {
+bool Launch(const QUrl& url, Language language) {
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (launcher.isEmpty())
         return QDesktopServices::openUrl(url);
@@ -39,7 +39,7 @@ bool launch(const QUrl& url, Language language) {
                      [process, url, language](int exitCode, QProcess::ExitStatus status) {
                          // 3 and 4: no program for this kind, or the one found failed.
                          if (status == QProcess::NormalExit && exitCode != 0)
-                             tellNoProgram(url, language);
+                             TellNoProgram(url, language);
                          process->deleteLater();
                      });
     process->start();
@@ -52,31 +52,31 @@ bool launch(const QUrl& url, Language language) {
 
 } // namespace
 
-QString noProgramText(const QUrl& url, Language language) {
+QString NoProgramText(const QUrl& url, Language language) {
     if (url.isLocalFile()) {
         const QString folder =
             QDir::toNativeSeparators(QFileInfo(url.toLocalFile()).absolutePath());
-        return pick(language,
+        return Pick(language,
                     u"Nenhum programa deste computador abre este tipo de arquivo. Abra-o por "
                     u"conta própria; ele está na pasta:\n",
                     u"No program on this computer opens this kind of file. Open it yourself; it "
                     u"is in the folder:\n") +
                folder + u'\n' + QFileInfo(url.toLocalFile()).fileName();
     }
-    return pick(language, u"Nenhum programa deste computador abre este endereço:\n",
+    return Pick(language, u"Nenhum programa deste computador abre este endereço:\n",
                 u"No program on this computer opens this address:\n") +
            url.toDisplayString();
 }
 
-bool open(const QUrl& url, Language language) {
-    const bool taken = replacedOpener() ? replacedOpener()(url) : launch(url, language);
+bool Open(const QUrl& url, Language language) {
+    const bool taken = ReplacedOpener() ? ReplacedOpener()(url) : Launch(url, language);
     if (!taken)
-        tellNoProgram(url, language);
+        TellNoProgram(url, language);
     return taken;
 }
 
-void setOpener(Opener opener) {
-    replacedOpener() = std::move(opener);
+void SetOpener(Opener opener) {
+    ReplacedOpener() = std::move(opener);
 }
 
 } // namespace DesktopOpener

@@ -14,14 +14,14 @@ namespace DesktopOpener {
 
 // Opens the file or link. False when it could not even be handed over (then the user has been
 // told); true when the launcher took it, which may still report later that nothing opened it.
-bool open(const QUrl& url, Language language);
+bool Open(const QUrl& url, Language language);
 
 // What the user is told when nothing opens the file or link.
-QString noProgramText(const QUrl& url, Language language);
+QString NoProgramText(const QUrl& url, Language language);
 
 // Tests replace how a file or link is handed over (true: taken); an empty opener restores the
 // desktop's launcher.
 using Opener = std::function<bool(const QUrl&)>;
-void setOpener(Opener opener);
+void SetOpener(Opener opener);
 
 } // namespace DesktopOpener

@@ -8,18 +8,18 @@
 
 namespace {
 
-Prompter*& current() {
+Prompter*& Current() {
     static Prompter* active = nullptr;
     return active;
 }
 
-Language& buttonLanguage() {
+Language& ButtonLanguage() {
     static Language language = Language::Portuguese;
     return language;
 }
 
 // Qt names the standard buttons in English whatever the program's language is.
-void nameButtons(QMessageBox& box) {
+void NameButtons(QMessageBox& box) {
     struct Name {
         QMessageBox::StandardButton button;
         TextPair text;
@@ -32,17 +32,17 @@ void nameButtons(QMessageBox& box) {
     };
     for (const Name& name : kNames)
         if (QAbstractButton* button = box.button(name.button))
-            button->setText(pick(buttonLanguage(), name.text));
+            button->setText(Pick(ButtonLanguage(), name.text));
 }
 
 // The window the box belongs to, so that it stays above it and blocks it.
-QWidget* ownerWindow() {
+QWidget* OwnerWindow() {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
 }
 
-Prompter::Answer toAnswer(QMessageBox::StandardButton button) {
+Prompter::Answer ToAnswer(QMessageBox::StandardButton button) {
     switch (button) {
     case QMessageBox::Yes:
         return Prompter::Answer::Yes;
@@ -55,12 +55,12 @@ Prompter::Answer toAnswer(QMessageBox::StandardButton button) {
 
 // Shows one box. Its text often carries a server's words, an account name or a sender, so it is
 // always shown as plain text: markup in it is never rendered (nor its pictures loaded).
-QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title,
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, title, text, buttons, ownerWindow());
+    QMessageBox box(icon, title, text, buttons, OwnerWindow());
     box.setTextFormat(Qt::PlainText);
-    nameButtons(box);
+    NameButtons(box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -69,26 +69,26 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title
 } // namespace
 
 void MessageBoxPrompter::information(const QString& title, const QString& text) {
-    showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MessageBoxPrompter::warning(const QString& title, const QString& text) {
-    showBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MessageBoxPrompter::error(const QString& title, const QString& text) {
-    showBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 Prompter::Answer MessageBoxPrompter::question(const QString& title, const QString& text) {
-    const auto button = showBox(QMessageBox::Question, title, text,
+    const auto button = ShowBox(QMessageBox::Question, title, text,
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     // Closing the box counts as No: this question has no Cancel.
     return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 Prompter::Answer MessageBoxPrompter::questionWithCancel(const QString& title, const QString& text) {
-    return toAnswer(showBox(QMessageBox::Question, title, text,
+    return ToAnswer(ShowBox(QMessageBox::Question, title, text,
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                             QMessageBox::Cancel));
 }
@@ -97,19 +97,19 @@ int MessageBoxPrompter::exec(QDialog& dialog) {
     return dialog.exec();
 }
 
-Prompter& prompter() {
+Prompter& CurrentPrompter() {
     static MessageBoxPrompter messageBoxes;
-    return current() ? *current() : messageBoxes;
+    return Current() ? *Current() : messageBoxes;
 }
 
-void setPrompterLanguage(Language language) {
-    buttonLanguage() = language;
+void SetPrompterLanguage(Language language) {
+    ButtonLanguage() = language;
 }
 
-ScopedPrompter::ScopedPrompter(Prompter& replacement) : m_previous(current()) {
-    current() = &replacement;
+ScopedPrompter::ScopedPrompter(Prompter& replacement) : m_previous(Current()) {
+    Current() = &replacement;
 }
 
 ScopedPrompter::~ScopedPrompter() {
-    current() = m_previous;
+    Current() = m_previous;
 }

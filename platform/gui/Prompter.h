@@ -38,11 +38,11 @@ public:
 };
 
 // The prompter in use: the message-box one unless a ScopedPrompter says otherwise.
-Prompter& prompter();
+Prompter& CurrentPrompter();
 
 // The language of the boxes' buttons ("Sim"/"Não" or "Yes"/"No"), the main window's;
 // Portuguese until the main window says otherwise.
-void setPrompterLanguage(Language language);
+void SetPrompterLanguage(Language language);
 
 // Makes another prompter the one in use for the life of the object, then restores the previous.
 class ScopedPrompter {

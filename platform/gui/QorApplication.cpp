@@ -31,7 +31,7 @@ bool QorApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void QorApplication::reportError(const QString& text) {
-    prompter().error(programName(), text);
+    CurrentPrompter().error(programName(), text);
 }
 
 void QorApplication::setIdentity() {

@@ -9,30 +9,30 @@
 
 namespace {
 
-std::unique_ptr<QTranslator>& installed() {
+std::unique_ptr<QTranslator>& Installed() {
     static std::unique_ptr<QTranslator> translator;
     return translator;
 }
 
 } // namespace
 
-QString qtTranslationsFolder() {
+QString QtTranslationsFolder() {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
-bool useQtTranslations(Language language) {
-    if (installed()) {
-        QCoreApplication::removeTranslator(installed().get());
-        installed().reset();
+bool UseQtTranslations(Language language) {
+    if (Installed()) {
+        QCoreApplication::removeTranslator(Installed().get());
+        Installed().reset();
     }
     if (language == Language::English)
         return true;
     auto translator = std::make_unique<QTranslator>();
     // "qt_pt_BR" gathers the catalogues of every Qt module.
     if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"),
-                          QStringLiteral("_"), qtTranslationsFolder()))
+                          QStringLiteral("_"), QtTranslationsFolder()))
         return false;
     QCoreApplication::installTranslator(translator.get());
-    installed() = std::move(translator);
+    Installed() = std::move(translator);
     return true;
 }

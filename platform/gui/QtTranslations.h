@@ -10,7 +10,7 @@
 // Installs Qt's translation for the language in the application (replacing the one installed
 // before), so every open window follows. False when Portuguese is asked and Qt's translation is
 // not installed (package qt6-translations-l10n): Qt then speaks English.
-bool useQtTranslations(Language language);
+bool UseQtTranslations(Language language);
 
 // The folder Qt's translations are read from.
-QString qtTranslationsFolder();
+QString QtTranslationsFolder();

@@ -36,7 +36,7 @@ TEST(Accounts, OnlyBytesTheFileCannotCarryAreEscaped) {
     MainState saved;
     QStringList values;
     for (int b = 0; b < 256; ++b) {
-        const QChar c = Cp1252::toUnicode(static_cast<unsigned char>(b));
+        const QChar c = Cp1252::ToUnicode(static_cast<unsigned char>(b));
         values << QString(c) << QStringLiteral("x") + c << c + QStringLiteral("y") + c;
     }
     for (int i = 0; i < values.size(); ++i)
@@ -54,7 +54,7 @@ TEST(Accounts, OnlyBytesTheFileCannotCarryAreEscaped) {
     for (int i = 0; i < values.size(); ++i) {
         const int row = i + 1;
         const bool cannotCarry = values[i].contains(u'\r') || values[i].contains(u'\b');
-        SCOPED_TRACE(QByteArray(Cp1252::encode(values[i]).toHex()).toStdString());
+        SCOPED_TRACE(QByteArray(Cp1252::Encode(values[i]).toHex()).toStdString());
         EXPECT_EQ(raw.Cells(AccountRow::Flag, row), cannotCarry ? "FH" : "F");
         if (!cannotCarry) {
             EXPECT_EQ(raw.Cells(AccountRow::Scrambled, row), values[i]);
@@ -73,7 +73,7 @@ TEST(Accounts, PasswordsEscapedByEarlierVersionsStillLoad) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("12,2\r\n0,1,T\r\n1,1,Casa\r\n2,1,joao\r\n3,1,**********\r\n4,1,pop.casa\r\n"
             "7,1,Usu\xe1rio\r\n8,1," +
-            Cp1252::encode(scrambled).toHex() + "\r\n9,1,FH\r\n11,1,N\r\n");
+            Cp1252::Encode(scrambled).toHex() + "\r\n9,1,FH\r\n11,1,N\r\n");
     f.close();
     MainState state;
     ASSERT_TRUE(LoadAccounts(state, false));
@@ -112,7 +112,7 @@ TEST(Accounts, PasswordsSurviveSaveAndLoadByteForByte) {
     const QByteArray file = ReadBytes(dir.path("Conf/QorContas.ini"));
     EXPECT_TRUE(file.contains("\r\n9,1,FH\r\n"));
     EXPECT_TRUE(file.contains(
-        "\r\n8,1," + Cp1252::encode(Encrypt(QStringView(u"casa123"), kPasswordKey)).toHex() +
+        "\r\n8,1," + Cp1252::Encode(Encrypt(QStringView(u"casa123"), kPasswordKey)).toHex() +
         "\r\n"));
 
     MainState loaded;
@@ -125,8 +125,8 @@ TEST(Accounts, PasswordsSurviveSaveAndLoadByteForByte) {
         EXPECT_EQ(scrambled, saved.AdvContas.Cells(AccountRow::Scrambled, row));
         EXPECT_EQ(Decrypt(QStringView(scrambled), kPasswordKey), passwords[i]);
         EXPECT_EQ(loaded.AdvContas.Cells(AccountRow::Flag, row), "F");
-        EXPECT_EQ(Cp1252::encode(scrambled),
-                  Encrypt(QByteArrayView(Cp1252::encode(passwords[i])), kPasswordKey));
+        EXPECT_EQ(Cp1252::Encode(scrambled),
+                  Encrypt(QByteArrayView(Cp1252::Encode(passwords[i])), kPasswordKey));
     }
     // The saved grid got its own cells back after the escaped save.
     EXPECT_EQ(Decrypt(QStringView(saved.AdvContas.Cells(AccountRow::Scrambled, 1)), kPasswordKey),
@@ -142,7 +142,7 @@ TEST(Accounts, PlainValuesOfOlderFilesAreReadAsTheyAre) {
     QFile f(dir.path("Conf/QorContas.ini"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("12,2\r\ncw 0,64\r\n0,1,F\r\n1,1,Casa\r\n3,1,**********\r\n7,1,Usu\xe1rio\r\n8,1," +
-            Cp1252::encode(scrambled) + "\r\n9,1,T\r\n11,1,Y\r\n");
+            Cp1252::Encode(scrambled) + "\r\n9,1,T\r\n11,1,Y\r\n");
     f.close();
 
     MainState state;

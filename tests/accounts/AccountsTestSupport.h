@@ -14,7 +14,7 @@
 
 class TemporaryAppDir {
 public:
-    TemporaryAppDir() : m_scope(m_dir.path()) { EXPECT_TRUE(AppPaths::makeConfDir()); }
+    TemporaryAppDir() : m_scope(m_dir.path()) { EXPECT_TRUE(AppPaths::MakeConfDir()); }
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
 
 private:

@@ -89,7 +89,7 @@ TEST_F(DataFolder, ALockFileWithoutAHolderIsTakenOver) {
 
 // Mounts a tiny tmpfs on `where`, in a private mount namespace of this thread, and fills it.
 // Empty when done, else what was refused.
-std::string fillPrivateTmpfs(const QString& where) {
+std::string FillPrivateTmpfs(const QString& where) {
     const auto refused = [](const char* what) {
         return std::string(what) + " (" + std::strerror(errno) + ")";
     };
@@ -131,7 +131,7 @@ TEST_F(DataFolder, ALockThatCannotBeTakenStopsTheStart) {
                             .arg(lockPath(), QString::fromLocal8Bit(std::strerror(refusal)))});
     }
     // Full: the disk takes the lock file's name but none of its bytes.
-    const std::string refused = fillPrivateTmpfs(conf);
+    const std::string refused = FillPrivateTmpfs(conf);
     if (!refused.empty())
         QOR_SKIP_UNLESS_REQUIRED(refused + "; the full-disk case is not tested here");
     const auto lock = LockDataFolder();

@@ -22,12 +22,12 @@ Q_DECLARE_METATYPE(SystemSwitches)
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void WriteAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -72,7 +72,7 @@ private Q_SLOTS:
             window.Button2->click();
             QVERIFY(!window.isVisible());
         }
-        const QByteArray stored = readAll(TFconfig::optionsFilePath());
+        const QByteArray stored = ReadAll(TFconfig::optionsFilePath());
         QVERIFY(stored.startsWith("[Sistema]\r\n"));
         QVERIFY(stored.contains("CBEmiembranco.Checked=False\r\n"));
         QVERIFY(stored.contains("CBEmiedestibranco.Checked=True\r\n"));
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void switchesHoldStoredValuesRightAfterCreation() {
         Folder folder;
-        writeAll(TFconfig::optionsFilePath(), "[sistema]\nCBSPAMMER.CHECKED=0\n"
+        WriteAll(TFconfig::optionsFilePath(), "[sistema]\nCBSPAMMER.CHECKED=0\n"
                                               "CBassuntobranco.Checked = false \n"
                                               "CBTama.Checked=maybe\n");
         TFconfig window;
@@ -159,12 +159,12 @@ private Q_SLOTS:
     void dnsAddressCheck() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(isValidDnsServerAddress(text), valid);
+        QCOMPARE(IsValidDnsServerAddress(text), valid);
     }
 
     void anInvalidDnsKeepsTheWindowOpenAndTheStoredAddress() {
         Folder folder;
-        writeAll(TFconfig::optionsFilePath(), "[Sistema]\r\nEip.Text=10.1.1.1\r\n");
+        WriteAll(TFconfig::optionsFilePath(), "[Sistema]\r\nEip.Text=10.1.1.1\r\n");
         TFconfig window;
         window.show();
         window.Eip->setText(QStringLiteral("10.1.1.300"));
@@ -174,29 +174,29 @@ private Q_SLOTS:
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
         QCOMPARE(folder.script.shown().size(), size_t(1));
         QVERIFY(folder.script.texts().at(0).contains(QStringLiteral("DNS")));
-        QVERIFY(readAll(TFconfig::optionsFilePath()).contains("Eip.Text=10.1.1.1\r\n"));
+        QVERIFY(ReadAll(TFconfig::optionsFilePath()).contains("Eip.Text=10.1.1.1\r\n"));
 
         // Leaving the program with the bad text in place keeps the stored address.
         window.CBSpammer->click();
         window.saveOptions();
-        QVERIFY(readAll(TFconfig::optionsFilePath()).contains("Eip.Text=10.1.1.1\r\n"));
+        QVERIFY(ReadAll(TFconfig::optionsFilePath()).contains("Eip.Text=10.1.1.1\r\n"));
 
         window.Eip->clear();
         window.Button1->click();
         QVERIFY(!window.isVisible());
-        QVERIFY(readAll(TFconfig::optionsFilePath()).contains("Eip.Text=\r\n"));
+        QVERIFY(ReadAll(TFconfig::optionsFilePath()).contains("Eip.Text=\r\n"));
     }
 
     void aStoredTextThatIsNoAddressIsNotTaken() {
         Folder folder;
-        writeAll(TFconfig::optionsFilePath(), "[Sistema]\nEip.Text=1.2.3.4; rm -rf\n");
+        WriteAll(TFconfig::optionsFilePath(), "[Sistema]\nEip.Text=1.2.3.4; rm -rf\n");
         TFconfig window;
         QVERIFY(window.Eip->text().isEmpty());
     }
 
     void savingKeepsTheRestOfTheFile() {
         Folder folder;
-        writeAll(TFconfig::optionsFilePath(), "; comment\n[Outra]\nCBTama.Checked=True\n\n"
+        WriteAll(TFconfig::optionsFilePath(), "; comment\n[Outra]\nCBTama.Checked=True\n\n"
                                               "[SISTEMA]\ncbtama.checked=True\nChave=valor\n"
                                               "CBTama.Checked=False\n\n[Fim]\nx=1\n");
         TFconfig window;
@@ -213,7 +213,7 @@ private Q_SLOTS:
                                     "CBemirespparadifere.Checked=True\r\n"
                                     "Eip.Text=\r\nCBSpammer.Checked=True\r\n\r\n"
                                     "[Fim]\r\nx=1\r\n";
-        QCOMPARE(readAll(TFconfig::optionsFilePath()), expected);
+        QCOMPARE(ReadAll(TFconfig::optionsFilePath()), expected);
     }
 
     void aDamagedFileGivesTheDefaults_data() {
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void aDamagedFileGivesTheDefaults() {
         QFETCH(QByteArray, bytes);
         Folder folder;
-        writeAll(TFconfig::optionsFilePath(), bytes);
+        WriteAll(TFconfig::optionsFilePath(), bytes);
         TFconfig window;
         QCOMPARE(window.switches(), SystemSwitches{});
         QVERIFY(window.saveOptions());

@@ -16,16 +16,16 @@
 
 namespace {
 
-QString shippedDataDir() {
+QString ShippedDataDir() {
     return qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/data");
 }
 
-QString readText(const QString& path) {
+QString ReadText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void writeText(const QString& path, const QByteArray& bytes) {
+void WriteText(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -36,12 +36,12 @@ void writeText(const QString& path, const QByteArray& bytes) {
 struct RecordingOpener {
     std::vector<QUrl> opened;
     RecordingOpener() {
-        DesktopOpener::setOpener([this](const QUrl& url) {
+        DesktopOpener::SetOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
         });
     }
-    ~RecordingOpener() { DesktopOpener::setOpener({}); }
+    ~RecordingOpener() { DesktopOpener::SetOpener({}); }
 };
 
 } // namespace
@@ -50,26 +50,26 @@ class HelpWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyTopicHasAPageInBothLanguages() {
-        AppPaths::ScopedAppDir appDir(shippedDataDir());
+        AppPaths::ScopedAppDir appDir(ShippedDataDir());
         for (const Language language : {Language::Portuguese, Language::English}) {
             for (const QString& topic : TFHelp::topics()) {
                 const QString path = TFHelp::pagePath(topic, language);
                 QVERIFY2(QFile::exists(path), qPrintable(path));
-                QVERIFY2(readText(path).contains(QStringLiteral("<title>")), qPrintable(path));
+                QVERIFY2(ReadText(path).contains(QStringLiteral("<title>")), qPrintable(path));
             }
         }
-        const QDir pt(AppPaths::helpDir() + QStringLiteral("pt"));
-        const QDir en(AppPaths::helpDir() + QStringLiteral("en"));
+        const QDir pt(AppPaths::HelpDir() + QStringLiteral("pt"));
+        const QDir en(AppPaths::HelpDir() + QStringLiteral("en"));
         QCOMPARE(pt.entryList(QDir::Files), en.entryList(QDir::Files));
     }
 
     void everyLocalLinkOfThePagesLeadsToAPage() {
-        AppPaths::ScopedAppDir appDir(shippedDataDir());
+        AppPaths::ScopedAppDir appDir(ShippedDataDir());
         static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
         for (const QString& language : {QStringLiteral("pt"), QStringLiteral("en")}) {
-            const QDir folder(AppPaths::helpDir() + language);
+            const QDir folder(AppPaths::HelpDir() + language);
             for (const QString& page : folder.entryList({QStringLiteral("*.html")})) {
-                const QString text = readText(folder.filePath(page));
+                const QString text = ReadText(folder.filePath(page));
                 for (const auto& match : href.globalMatch(text)) {
                     const QString target = match.captured(1);
                     if (target.startsWith(u"https://") || target.startsWith(u'#'))
@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     void aTopicOpensInTheLanguageGiven() {
-        AppPaths::ScopedAppDir appDir(shippedDataDir());
+        AppPaths::ScopedAppDir appDir(ShippedDataDir());
         TFHelp portuguese(Language::Portuguese);
         QVERIFY(portuguese.openTopic(QString::fromLatin1(HelpTopic::Statistics)));
         QCOMPARE(portuguese.Browser->documentTitle(), QStringLiteral("Estatísticas"));
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void onlyPlainTopicNamesArePages() {
         QFETCH(QString, topic);
-        AppPaths::ScopedAppDir appDir(shippedDataDir());
+        AppPaths::ScopedAppDir appDir(ShippedDataDir());
         TFHelp window(Language::Portuguese);
         QVERIFY(!window.openTopic(topic));
         QVERIFY(window.Browser->toPlainText().contains(QStringLiteral("não foi encontrada")));
@@ -114,11 +114,11 @@ private Q_SLOTS:
     void linkClicksStayInsideTheHelpOrGoOutOnlyToTheWeb() {
         QTemporaryDir dir;
         AppPaths::ScopedAppDir appDir(dir.path());
-        writeText(dir.filePath(QStringLiteral("Help/en/index.html")),
+        WriteText(dir.filePath(QStringLiteral("Help/en/index.html")),
                   "<html><head><title>Start</title></head><body>x</body></html>");
-        writeText(dir.filePath(QStringLiteral("Help/en/contas.html")),
+        WriteText(dir.filePath(QStringLiteral("Help/en/contas.html")),
                   "<html><head><title>Accounts</title></head><body>y</body></html>");
-        writeText(dir.filePath(QStringLiteral("Conf/secret.html")),
+        WriteText(dir.filePath(QStringLiteral("Conf/secret.html")),
                   "<html><head><title>Secret</title></head></html>");
         RecordingOpener opener;
         TFHelp window(Language::English);
@@ -148,9 +148,9 @@ private Q_SLOTS:
     void theBrowserLoadsNothingFromOutsideTheHelpFolder() {
         QTemporaryDir dir;
         AppPaths::ScopedAppDir appDir(dir.path());
-        writeText(dir.filePath(QStringLiteral("Help/pt/index.html")), "<p>ok</p>");
-        writeText(dir.filePath(QStringLiteral("Help/pt/logo.png")), "PNG");
-        writeText(dir.filePath(QStringLiteral("Conf/Sistema.ini")), "[Sistema]");
+        WriteText(dir.filePath(QStringLiteral("Help/pt/index.html")), "<p>ok</p>");
+        WriteText(dir.filePath(QStringLiteral("Help/pt/logo.png")), "PNG");
+        WriteText(dir.filePath(QStringLiteral("Conf/Sistema.ini")), "[Sistema]");
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("Conf/Sistema.ini")),
                             dir.filePath(QStringLiteral("Help/pt/link.png"))));
         TFHelp window(Language::Portuguese);

@@ -26,7 +26,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         AppPaths::ScopedAppDir appDir(qEnvironmentVariable("QOR_SOURCE_DIR") +
                                       QStringLiteral("/data"));
-        const QString path = AppPaths::dataPath(QStringLiteral("imagens\\") + name);
+        const QString path = AppPaths::DataPath(QStringLiteral("imagens\\") + name);
         QVERIFY2(QFile::exists(path), qPrintable(path));
         QMovie movie(path);
         QVERIFY(movie.isValid());

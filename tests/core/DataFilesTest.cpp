@@ -10,7 +10,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
@@ -18,7 +18,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // The lines of a file as the program has always read them: one line at a time, each decoded on
 // its own.
-QStringList referenceLines(const QByteArray& bytes) {
+QStringList ReferenceLines(const QByteArray& bytes) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = bytes.size();
@@ -26,7 +26,7 @@ QStringList referenceLines(const QByteArray& bytes) {
         qsizetype end = start;
         while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
             ++end;
-        lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start, end - start)));
+        lines.append(Cp1252::Decode(QByteArrayView(bytes).sliced(start, end - start)));
         if (end < size && bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n')
             ++end;
         start = end + 1;
@@ -34,16 +34,16 @@ QStringList referenceLines(const QByteArray& bytes) {
     return lines;
 }
 
-QStringList loadBytes(const QByteArray& bytes) {
+QStringList LoadBytes(const QByteArray& bytes) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Lista.txt");
-    writeFile(path, bytes);
+    WriteFile(path, bytes);
     QStringList lines{"stale"};
     EXPECT_TRUE(LoadTextList(path, &lines));
     return lines;
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray ReadFile(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
@@ -58,7 +58,7 @@ TEST(DataFiles, TextListsLoadAndSaveLineByLine) {
 
     const QStringList favourites{"E= joao@example.com", "A= promoção", "", "E= b@c"};
     ASSERT_TRUE(SaveTextList(path, favourites));
-    EXPECT_EQ(readFile(path), "E= joao@example.com\r\nA= promo\xe7\xe3o\r\n\r\nE= b@c\r\n");
+    EXPECT_EQ(ReadFile(path), "E= joao@example.com\r\nA= promo\xe7\xe3o\r\n\r\nE= b@c\r\n");
     ASSERT_TRUE(LoadTextList(path, &lines));
     EXPECT_EQ(lines, favourites);
 
@@ -96,7 +96,7 @@ TEST(DataFiles, LineEndsAndEmptyLinesAreReadAsAlways) {
         QByteArrayLiteral("\0a\0\r\n\0"),
     };
     for (const QByteArray& bytes : cases)
-        EXPECT_EQ(loadBytes(bytes), referenceLines(bytes)) << bytes.toPercentEncoding().data();
+        EXPECT_EQ(LoadBytes(bytes), ReferenceLines(bytes)) << bytes.toPercentEncoding().data();
 }
 
 TEST(DataFiles, EveryByteDecodesAsWindows1252) {
@@ -105,9 +105,9 @@ TEST(DataFiles, EveryByteDecodesAsWindows1252) {
         if (b != '\r' && b != '\n')
             bytes += char(b);
     bytes += "\r\n\x80\x9f\xe9\xff\r\nplain\r\n";
-    const QStringList lines = loadBytes(bytes);
+    const QStringList lines = LoadBytes(bytes);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines, referenceLines(bytes));
+    EXPECT_EQ(lines, ReferenceLines(bytes));
     EXPECT_EQ(lines[1], QString::fromUtf8("\u20ac\u0178\u00e9\u00ff"));
     EXPECT_EQ(lines[2], "plain");
 }
@@ -134,15 +134,15 @@ TEST(DataFiles, LargeFilesReadAsWholeFilesDid) {
         }
         if (round % 3 == 0)
             bytes.chop(1); // a last line end cut in half, or a line without one
-        EXPECT_EQ(loadBytes(bytes), referenceLines(bytes)) << "round " << round;
+        EXPECT_EQ(LoadBytes(bytes), ReferenceLines(bytes)) << "round " << round;
     }
     // A CR LF split exactly where one piece of the file ends and the next begins.
     for (const qsizetype at :
          {qsizetype(64 * 1024 - 1), qsizetype(64 * 1024), qsizetype(128 * 1024 - 1)}) {
         QByteArray bytes(at, 'x');
         bytes += "\r\nnext\r\n";
-        const QStringList lines = loadBytes(bytes);
-        EXPECT_EQ(lines, referenceLines(bytes));
+        const QStringList lines = LoadBytes(bytes);
+        EXPECT_EQ(lines, ReferenceLines(bytes));
         EXPECT_EQ(lines.size(), 2);
     }
 }
@@ -150,7 +150,7 @@ TEST(DataFiles, LargeFilesReadAsWholeFilesDid) {
 // Lines read together keep nothing in common that shows: each is a text of its own, ended as
 // any text is, and changing one leaves the others as they were.
 TEST(DataFiles, LoadedLinesAreIndependentTexts) {
-    QStringList lines = loadBytes("first\r\nsecond\r\n\r\nthird");
+    QStringList lines = LoadBytes("first\r\nsecond\r\n\r\nthird");
     ASSERT_EQ(lines, QStringList({"first", "second", "", "third"}));
     for (const QString& line : lines)
         EXPECT_EQ(line.utf16()[line.size()], 0);
@@ -164,7 +164,7 @@ TEST(DataFiles, LoadedLinesAreIndependentTexts) {
     EXPECT_EQ(kept, "alone");
 
     // The last line left of a file may grow in place; what it grows into is no other line's.
-    QStringList two = loadBytes("ab\r\ncd\r\n");
+    QStringList two = LoadBytes("ab\r\ncd\r\n");
     QString survivor = two[0];
     two.clear();
     survivor.append(QStringLiteral("xyz"));
@@ -181,7 +181,7 @@ TEST(DataFiles, FailedSaveIsReportedInBothLanguages) {
     QString error;
     EXPECT_FALSE(SaveTextList(path, {"new@example.com"}, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readFile(notAFolder), "x\r\n");
+    EXPECT_EQ(ReadFile(notAFolder), "x\r\n");
     EXPECT_TRUE(
         SaveFailedMessage(Language::Portuguese, path, error)
             .startsWith(QString::fromUtf8("Não foi possível gravar o arquivo Lista.txt (")));

@@ -14,11 +14,11 @@
 
 namespace {
 
-QString sourceFile(const char* relative) {
+QString SourceFile(const char* relative) {
     return qEnvironmentVariable("QOR_SOURCE_DIR") + u'/' + QLatin1String(relative);
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
     return f.readAll();
@@ -26,7 +26,7 @@ QByteArray readAll(const QString& path) {
 
 // The same stream built from the library's own cipher-feedback mode with one-byte feedback,
 // starting from the encryption of a zero block: an independent check of our loop.
-QByteArray referenceEncipher(const QByteArray& plain) {
+QByteArray ReferenceEncipher(const QByteArray& plain) {
     const QByteArray phrase(kDomainTablePassPhrase);
     CryptoPP::byte key[CryptoPP::SHA1::DIGESTSIZE];
     CryptoPP::SHA1().CalculateDigest(key, reinterpret_cast<const CryptoPP::byte*>(phrase.data()),
@@ -47,7 +47,7 @@ TEST(DomainTable, StreamMatchesTheLibraryCipherFeedbackMode) {
     QByteArray joined = cipher.encipherBytes(QByteArrayView(plain).first(6));
     joined += cipher.encipherBytes(QByteArrayView(plain).sliced(6, 2));
     joined += cipher.encipherBytes(QByteArrayView(plain).sliced(8));
-    EXPECT_EQ(joined, referenceEncipher(plain));
+    EXPECT_EQ(joined, ReferenceEncipher(plain));
 }
 
 TEST(DomainTable, CellsRoundTripInRowMajorOrder) {
@@ -77,10 +77,10 @@ TEST(DomainTable, OtherPassPhraseOrGarbageGivesTextButNoError) {
 TEST(DomainTable, ShippedTableDeciphersToThePlainTable) {
     // Read as start-up reads it: the grid's ";" CSV reader, then the decipher.
     DomainTable table;
-    ASSERT_TRUE(ReadDomainTable(sourceFile("data/Conf/domain.txt"), &table));
+    ASSERT_TRUE(ReadDomainTable(SourceFile("data/Conf/domain.txt"), &table));
 
     QStringList names, codes, servers;
-    for (const QByteArray& line : readAll(sourceFile("tools/domain-table.txt")).split('\n')) {
+    for (const QByteArray& line : ReadAll(SourceFile("tools/domain-table.txt")).split('\n')) {
         const QString row = QString::fromUtf8(line).trimmed();
         if (row.isEmpty() || row.startsWith(u'#'))
             continue;
@@ -114,7 +114,7 @@ TEST(DomainTable, ShippedTableDeciphersToThePlainTable) {
 
 TEST(DomainTable, ShippedTableHasEveryCountryAndGenericDomain) {
     DomainTable table;
-    ASSERT_TRUE(ReadDomainTable(sourceFile("data/Conf/domain.txt"), &table));
+    ASSERT_TRUE(ReadDomainTable(SourceFile("data/Conf/domain.txt"), &table));
     QSet<QString> codes;
     int countries = 0;
     for (qsizetype i = 0; i < table.countryCodes.size(); ++i) {

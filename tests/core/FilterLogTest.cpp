@@ -12,7 +12,7 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 20), QTime(18, 0, 0));
 
-QByteArray logLine(qint64 day, const char* rest = ";\"0.5\";2;a@b.c;conta;3;b.c;;;;;;;;") {
+QByteArray LogLine(qint64 day, const char* rest = ";\"0.5\";2;a@b.c;conta;3;b.c;;;;;;;;") {
     return QByteArray::number(day) + rest;
 }
 
@@ -81,14 +81,14 @@ TEST(FilterLog, ReadsNumbersWithEitherDecimalSeparator) {
 TEST(FilterLog, LoadDropsOldRecordsInOnePass) {
     const qint64 today = LogDayNumber(kNow.date());
     QByteArray file;
-    file += logLine(today - 91) + "\r\n";
-    file += logLine(today - 90) + "\r\n";
+    file += LogLine(today - 91) + "\r\n";
+    file += LogLine(today - 90) + "\r\n";
     file += "\r\n   \r\n";
     file += "garbage;\"x\";2\n";
-    file += logLine(today - 200) + "\r";
-    file += logLine(today - 91, ".5;\"0\";1") + "\r"; // 90.5 days: more than 90
-    file += logLine(today) + "\n";
-    file += logLine(today + 3);
+    file += LogLine(today - 200) + "\r";
+    file += LogLine(today - 91, ".5;\"0\";1") + "\r"; // 90.5 days: more than 90
+    file += LogLine(today) + "\n";
+    file += LogLine(today + 3);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("Filter.log");
@@ -101,10 +101,10 @@ TEST(FilterLog, LoadDropsOldRecordsInOnePass) {
     FilterLog log;
     ASSERT_TRUE(log.LoadFilterLog(path));
     ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log.lineBytes(0), logLine(today - 90));
+    EXPECT_EQ(log.lineBytes(0), LogLine(today - 90));
     EXPECT_EQ(log.lineBytes(1), "garbage;\"x\";2");
-    EXPECT_EQ(log.lineBytes(2), logLine(today));
-    EXPECT_EQ(log.lineBytes(3), logLine(today + 3));
+    EXPECT_EQ(log.lineBytes(2), LogLine(today));
+    EXPECT_EQ(log.lineBytes(3), LogLine(today + 3));
 
     // A later purge on the same log, a day further on, drops the oldest one.
     EXPECT_EQ(log.purge(kNow.date().addDays(1)), 1);
@@ -116,7 +116,7 @@ TEST(FilterLog, LoadDropsOldRecordsInOnePass) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray saved = f.readAll();
     f.close();
-    EXPECT_EQ(saved, "garbage;\"x\";2\r\n" + logLine(today) + "\r\n" + logLine(today + 3) +
+    EXPECT_EQ(saved, "garbage;\"x\";2\r\n" + LogLine(today) + "\r\n" + LogLine(today + 3) +
                          "\r\n45432;\"0.75\";0;s@x.y;a;7;x.y;;;;;;;;\r\n");
 
     FilterLog again;

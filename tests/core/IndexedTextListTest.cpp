@@ -10,7 +10,7 @@
 namespace {
 
 // The position the list must give: the first entry equal to the text, letter case ignored.
-qsizetype firstEqual(const QStringList& items, QStringView text) {
+qsizetype FirstEqual(const QStringList& items, QStringView text) {
     if (text.isEmpty())
         return -1;
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -21,10 +21,10 @@ qsizetype firstEqual(const QStringList& items, QStringView text) {
 
 // Every character a list file can hold, and a few beyond it that fold to ASCII letters or to
 // one another (the Kelvin sign, the long s, the Ångström sign, Greek sigmas, a Deseret pair).
-QStringList probeCharacters() {
+QStringList ProbeCharacters() {
     QStringList chars;
     for (int b = 1; b < 256; ++b)
-        chars.append(QString(QChar(Cp1252::toUnicode(uchar(b)))));
+        chars.append(QString(QChar(Cp1252::ToUnicode(uchar(b)))));
     for (char16_t c : {u'\u212A', u'\u017F', u'\u212B', u'\u03A3', u'\u03C3', u'\u03C2', u'\u0130',
                        u'\u0131', u'\u1E9E', u'\uFF21', u'\uFF41', u'\u0100', u'\u0101'})
         chars.append(QString(QChar(c)));
@@ -34,11 +34,11 @@ QStringList probeCharacters() {
 }
 
 TEST(IndexedTextList, SingleCharactersMatchAsQtComparesThem) {
-    const QStringList chars = probeCharacters();
+    const QStringList chars = ProbeCharacters();
     IndexedTextList list;
     list.assign(chars);
     for (const QString& probe : chars)
-        EXPECT_EQ(list.indexOf(probe), firstEqual(chars, probe))
+        EXPECT_EQ(list.indexOf(probe), FirstEqual(chars, probe))
             << "U+" << QString::number(probe.at(0).unicode(), 16).toStdString();
     EXPECT_EQ(list.indexOf(u"A"), list.indexOf(u"a"));
     EXPECT_EQ(list.indexOf(u"\u00C9"), list.indexOf(u"\u00E9")); // É é
@@ -52,7 +52,7 @@ TEST(IndexedTextList, SingleCharactersMatchAsQtComparesThem) {
 // Each character in every position of a longer ASCII text: at the start, the end, either side of
 // the boundaries where runs of four characters are taken together, in texts of several lengths.
 TEST(IndexedTextList, CharactersInEveryPositionOfLongerTexts) {
-    const QStringList chars = probeCharacters();
+    const QStringList chars = ProbeCharacters();
     const QString base = QStringLiteral("Sender.Name@Example-Mail.COM");
     QRandomGenerator rng(42);
     for (int length : {1, 4, 5, 9, 28}) {
@@ -70,7 +70,7 @@ TEST(IndexedTextList, CharactersInEveryPositionOfLongerTexts) {
                     if (rng.bounded(2))
                         mixed[k] = mixed[k].toUpper();
                 for (const QString& text : {entries[i], other, mixed})
-                    ASSERT_EQ(list.indexOf(text), firstEqual(entries, text))
+                    ASSERT_EQ(list.indexOf(text), FirstEqual(entries, text))
                         << text.toStdString() << " at " << at;
             }
             // Texts not in the list: one character more or less, or another letter.
@@ -124,7 +124,7 @@ TEST(IndexedTextList, MixedEntriesSurviveRemovalAndAddingBack) {
             return false;
         for (const QString& text : expected)
             for (const QString& asked : {text, text.toUpper(), text.toLower()})
-                if (list.indexOf(asked) != firstEqual(expected, asked))
+                if (list.indexOf(asked) != FirstEqual(expected, asked))
                     return false;
         return true;
     };
@@ -133,7 +133,7 @@ TEST(IndexedTextList, MixedEntriesSurviveRemovalAndAddingBack) {
         const QString entry = expected.takeAt(at);
         list.removeAt(at);
         ASSERT_TRUE(matches()) << "removed " << at;
-        EXPECT_EQ(list.indexOf(entry), firstEqual(expected, entry));
+        EXPECT_EQ(list.indexOf(entry), FirstEqual(expected, entry));
         list.append(entry);
         expected.append(entry);
         ASSERT_TRUE(matches()) << "added back " << entry.toStdString();

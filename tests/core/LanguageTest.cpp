@@ -17,7 +17,7 @@ TEST(Language, OnlyOneIsEnglish) {
                  {1000, Language::Portuguese}};
     for (const auto& c : cases) {
         EXPECT_EQ(LanguageOf(c.flag), c.language) << c.flag;
-        EXPECT_EQ(pick(LanguageOf(c.flag), "pt", "en"),
+        EXPECT_EQ(Pick(LanguageOf(c.flag), "pt", "en"),
                   c.language == Language::English ? "en" : "pt");
     }
 }

@@ -7,14 +7,14 @@ namespace {
 
 const QDate kToday(2024, 5, 20);
 
-QString line(QDate date, const char* kind, const char* sender, int kb, const char* time = "0.5") {
+QString Line(QDate date, const char* kind, const char* sender, int kb, const char* time = "0.5") {
     return QStringLiteral("%1;\"%2\";%3;%4;Conta;%5;x;;;;;;;;")
         .arg(LogDayNumber(date))
         .arg(QLatin1String(time), QLatin1String(kind), QString::fromUtf8(sender))
         .arg(kb);
 }
 
-FilterLog logOf(const QStringList& lines) {
+FilterLog LogOf(const QStringList& lines) {
     FilterLog log;
     for (const QString& l : lines)
         log.appendLine(l);
@@ -22,12 +22,12 @@ FilterLog logOf(const QStringList& lines) {
 }
 
 TEST(LogStatistics, CountsDaysMonthsTotalsAndSenders) {
-    const FilterLog log = logOf({
-        line(kToday, "0", "spam@x.com", 10), line(kToday, "2", "spam@x.com", 3),
-        line(kToday.addDays(-1), "1", "ana@y.com", 5),
-        line(kToday.addDays(-1), "2", "Ana@y.com", 7),
-        line(kToday.addDays(-40), "2", "ana@y.com", 1),
-        line(kToday, "9", "other@z.com", 1), // an unknown kind counts nowhere
+    const FilterLog log = LogOf({
+        Line(kToday, "0", "spam@x.com", 10), Line(kToday, "2", "spam@x.com", 3),
+        Line(kToday.addDays(-1), "1", "ana@y.com", 5),
+        Line(kToday.addDays(-1), "2", "Ana@y.com", 7),
+        Line(kToday.addDays(-40), "2", "ana@y.com", 1),
+        Line(kToday, "9", "other@z.com", 1), // an unknown kind counts nowhere
     });
     const LogStatistics s = ComputeLogStatistics(log, kToday);
     EXPECT_EQ(s.windowStart, LogDayNumber(kToday) - 365);
@@ -60,17 +60,17 @@ TEST(LogStatistics, CountsDaysMonthsTotalsAndSenders) {
 }
 
 TEST(LogStatistics, SkipsWhatIsNoRecordAndWhatLiesOutsideTheWindow) {
-    const FilterLog log = logOf({
+    const FilterLog log = LogOf({
         QStringLiteral("garbage"),
         QStringLiteral("abc;\"0.5\";0;a@b;c;1;b;;;;;;;;"),      // no date
-        line(kToday, "0", "a@b", 1, "noon"),                    // no time
-        line(kToday, "0", "a@b", 1, "1.5"),                     // no time of day
+        Line(kToday, "0", "a@b", 1, "noon"),                    // no time
+        Line(kToday, "0", "a@b", 1, "1.5"),                     // no time of day
         QStringLiteral("99999999;\"0.5\";0;a@b;c;1;b;;;;;;;;"), // beyond the calendar
         QStringLiteral("45432;\"0.5\";0;a@b"),                  // too few fields
-        line(kToday.addDays(-365), "0", "old@b", 1),            // day 0 of the window
-        line(kToday.addDays(1), "0", "future@b", 1),            // after today
-        line(kToday, "0", "comma@b", 2, "0,75"),                // a decimal comma
-        line(kToday, "0", "size@b", -4),                        // a size below 0 is 0
+        Line(kToday.addDays(-365), "0", "old@b", 1),            // day 0 of the window
+        Line(kToday.addDays(1), "0", "future@b", 1),            // after today
+        Line(kToday, "0", "comma@b", 2, "0,75"),                // a decimal comma
+        Line(kToday, "0", "size@b", -4),                        // a size below 0 is 0
     });
     const LogStatistics s = ComputeLogStatistics(log, kToday);
     // The last four are records; only the last two lie inside the window.
@@ -90,7 +90,7 @@ TEST(LogStatistics, SkipsWhatIsNoRecordAndWhatLiesOutsideTheWindow) {
 // sum stays bounded (two sizes of 8e18 once overflowed it).
 TEST(LogStatistics, SizesPastTheirBoundCountAsZero) {
     const QString day = QString::number(LogDayNumber(kToday));
-    const FilterLog log = logOf({
+    const FilterLog log = LogOf({
         day + QStringLiteral(";\"0.5\";0;a@b;c;8000000000000000000;b;;;;;;;;"),
         day + QStringLiteral(";\"0.6\";0;a@b;c;8000000000000000000;b;;;;;;;;"),
         day + QStringLiteral(";\"0.7\";0;a@b;c;%1;b;;;;;;;;").arg(kMaxLogKilobytes),
@@ -104,7 +104,7 @@ TEST(LogStatistics, SizesPastTheirBoundCountAsZero) {
 
 TEST(LogStatistics, AnEmptyWindowHasNoDatesAndDaysClampToTheWindow) {
     const LogStatistics s =
-        ComputeLogStatistics(logOf({line(kToday.addDays(-400), "0", "a@b", 1)}), kToday);
+        ComputeLogStatistics(LogOf({Line(kToday.addDays(-400), "0", "a@b", 1)}), kToday);
     EXPECT_FALSE(s.firstDate.isValid());
     EXPECT_EQ(s.total(), 0);
     EXPECT_EQ(s.records.size(), 1u);
@@ -116,7 +116,7 @@ TEST(LogStatistics, AnEmptyWindowHasNoDatesAndDaysClampToTheWindow) {
 TEST(LogStatistics, ADayOfTenThousandRecords) {
     FilterLog log;
     for (int i = 0; i < 10000; ++i)
-        log.appendLine(line(kToday.addDays(-2), i % 2 ? "0" : "2",
+        log.appendLine(Line(kToday.addDays(-2), i % 2 ? "0" : "2",
                             qPrintable(QStringLiteral("s%1@d").arg(i % 100)), 1));
     const LogStatistics s = ComputeLogStatistics(log, kToday);
     EXPECT_EQ(s.days[363], (KindCounts{5000, 0, 5000}));
@@ -125,12 +125,12 @@ TEST(LogStatistics, ADayOfTenThousandRecords) {
 }
 
 TEST(FilterLogDays, RemovesEveryRecordOfTheDaysWhereverItStands) {
-    FilterLog log = logOf({
-        line(kToday.addDays(-3), "0", "a@b", 1),
-        line(kToday.addDays(-2), "0", "b@b", 1),
-        line(kToday.addDays(-3), "0", "c@b", 1),
+    FilterLog log = LogOf({
+        Line(kToday.addDays(-3), "0", "a@b", 1),
+        Line(kToday.addDays(-2), "0", "b@b", 1),
+        Line(kToday.addDays(-3), "0", "c@b", 1),
         QStringLiteral("unreadable;\"0.5\";0;d@b;c;1;b;;;;;;;;"),
-        line(kToday.addDays(-1), "0", "e@b", 1),
+        Line(kToday.addDays(-1), "0", "e@b", 1),
         QString::number(LogDayNumber(kToday.addDays(-3))) + QStringLiteral(".9;\"0\";0;f@b;;;"),
     });
     EXPECT_EQ(log.removeDays(kToday.addDays(-3), kToday.addDays(-3)), 3);

@@ -22,14 +22,14 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 
 namespace {
 
-QByteArray fixture(const char* name) {
+QByteArray Fixture(const char* name) {
     QFile f(qEnvironmentVariable("QOR_SOURCE_DIR") + "/tests/core/fixtures/" + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }
 
 TEST(MessageAdapter, ReadsTheHeaderFieldsOfASimpleMessage) {
-    const QByteArray raw = fixture("plain-latin1.eml");
+    const QByteArray raw = Fixture("plain-latin1.eml");
     const MailMessage m = MailMessage::parse(raw);
     EXPECT_EQ(m.senderAddress(), "joao.silva@example.com.br");
     EXPECT_EQ(m.toAddresses(), "me@example.com second@example.org");
@@ -52,7 +52,7 @@ TEST(MessageAdapter, ReadsTheHeaderFieldsOfASimpleMessage) {
 }
 
 TEST(MessageAdapter, GivesTheLeafPartsInDocumentOrder) {
-    const MailMessage m = MailMessage::parse(fixture("multipart.eml"));
+    const MailMessage m = MailMessage::parse(Fixture("multipart.eml"));
     EXPECT_EQ(m.senderAddress(), "sender@example.com");
     EXPECT_EQ(m.toAddresses(), ""); // an empty group
     ASSERT_EQ(m.parts().size(), 6);
@@ -88,14 +88,14 @@ TEST(MessageAdapter, GivesTheLeafPartsInDocumentOrder) {
 }
 
 TEST(MessageAdapter, HeaderOnlyAndBrokenMessagesGiveWhatCanBeRead) {
-    const MailMessage header = MailMessage::parse(fixture("header-only.eml"));
+    const MailMessage header = MailMessage::parse(Fixture("header-only.eml"));
     EXPECT_EQ(header.senderAddress(), "sp4mm3r@bad.example");
     EXPECT_EQ(header.subject(), "Header only");
     EXPECT_TRUE(header.parts().isEmpty());
     EXPECT_TRUE(header.bodyText().isEmpty());
     EXPECT_TRUE(header.rawHeader().endsWith("Content-Type: text/plain\r\n"));
 
-    const MailMessage garbage = MailMessage::parse(fixture("garbage.eml"));
+    const MailMessage garbage = MailMessage::parse(Fixture("garbage.eml"));
     EXPECT_FALSE(garbage.date().isValid());
 
     const MailMessage empty = MailMessage::parse(QByteArrayView());
@@ -137,7 +137,7 @@ TEST(MessageAdapter, OnePartIsBoundedAndTheRestLeftUnread) {
     EXPECT_LE(m.bodyText().size(), MailMessage::kMaxPartBytes);
 }
 
-QByteArray nested(int depth, const QByteArray& innermost) {
+QByteArray Nested(int depth, const QByteArray& innermost) {
     QByteArray raw = "From: a@b.c\r\n";
     for (int i = 0; i < depth; ++i)
         raw += "Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n--b" +
@@ -148,7 +148,7 @@ QByteArray nested(int depth, const QByteArray& innermost) {
 const QByteArray kExe = "Content-Type: application/octet-stream\r\n"
                         "Content-Disposition: attachment; filename=\"fatura.exe\"\r\n\r\nMZ\r\n";
 
-QStringList fileNames(const MailMessage& m) {
+QStringList FileNames(const MailMessage& m) {
     QStringList names;
     for (const MessagePart& p : m.parts())
         if (p.kind == MessagePart::Kind::Attachment)
@@ -159,16 +159,16 @@ QStringList fileNames(const MailMessage& m) {
 TEST(MessageAdapter, PartsWithinTheLimitsAreReadWhenTheStructureIsTooComplex) {
     // Deeper than the walk goes: the deep attachment is left out and the message says so,
     // while an attachment beside the nesting, after it, is still read.
-    QByteArray deep = nested(70, kExe);
+    QByteArray deep = Nested(70, kExe);
     deep.replace("--b0\r\n", "--b0\r\n" + kExe + "\r\n--b0\r\n");
     for (const QByteArray& raw : {deep, "X-Odd: header\r\n " + deep}) {
         const MailMessage m = MailMessage::parse(raw);
         EXPECT_TRUE(m.partsTruncated());
-        EXPECT_EQ(fileNames(m), QStringList{"fatura.exe"});
+        EXPECT_EQ(FileNames(m), QStringList{"fatura.exe"});
     }
 
     // Far deeper than the parser may recurse: it sees only the first levels.
-    const MailMessage tooDeep = MailMessage::parse(nested(5000, kExe));
+    const MailMessage tooDeep = MailMessage::parse(Nested(5000, kExe));
     EXPECT_EQ(tooDeep.senderAddress(), "a@b.c");
     EXPECT_TRUE(tooDeep.partsTruncated());
     EXPECT_TRUE(tooDeep.parts().isEmpty());
@@ -180,12 +180,12 @@ TEST(MessageAdapter, PartsWithinTheLimitsAreReadWhenTheStructureIsTooComplex) {
     preamble += "\r\n--b\r\n" + kExe + "--b--\r\n";
     const MailMessage words = MailMessage::parse(preamble);
     EXPECT_FALSE(words.partsTruncated());
-    EXPECT_EQ(fileNames(words), QStringList{"fatura.exe"});
+    EXPECT_EQ(FileNames(words), QStringList{"fatura.exe"});
 
     // A few levels are read whole.
-    const MailMessage shallow = MailMessage::parse(nested(20, kExe));
+    const MailMessage shallow = MailMessage::parse(Nested(20, kExe));
     EXPECT_FALSE(shallow.partsTruncated());
-    EXPECT_EQ(fileNames(shallow), QStringList{"fatura.exe"});
+    EXPECT_EQ(FileNames(shallow), QStringList{"fatura.exe"});
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -195,7 +195,7 @@ std::atomic<bool> g_counting{false};
 std::atomic<qint64> g_growth{0};
 std::atomic<qint64> g_peakGrowth{0};
 
-void countAllocation(const volatile void*, size_t size) {
+void CountAllocation(const volatile void*, size_t size) {
     if (!g_counting)
         return;
     const qint64 growth = g_growth += qint64(size);
@@ -204,14 +204,14 @@ void countAllocation(const volatile void*, size_t size) {
     }
 }
 
-void countRelease(const volatile void* block) {
+void CountRelease(const volatile void* block) {
     if (g_counting)
         g_growth -= qint64(__sanitizer_get_allocated_size(block));
 }
 
-qint64 peakHeapGrowth(const std::function<void()>& run) {
+qint64 PeakHeapGrowth(const std::function<void()>& run) {
     static const bool hooked =
-        __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
+        __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease) != 0;
     EXPECT_TRUE(hooked);
     g_growth = 0;
     g_peakGrowth = 0;
@@ -223,7 +223,7 @@ qint64 peakHeapGrowth(const std::function<void()>& run) {
 #else
 // The heap in use, sampled while a function runs (glibc tells nothing at each allocation);
 // gives the highest growth seen.
-qint64 peakHeapGrowth(const std::function<void()>& run) {
+qint64 PeakHeapGrowth(const std::function<void()>& run) {
     const auto inUse = [] {
         const struct mallinfo2 info = mallinfo2();
         return qint64(info.uordblks + info.hblkhd);
@@ -255,7 +255,7 @@ TEST(MessageAdapter, AMessageOfManyTinyPartsCostsLittleMemory) {
         SCOPED_TRACE(messageObject);
         qsizetype read = 0;
         bool truncated = false;
-        const qint64 growth = peakHeapGrowth([&] {
+        const qint64 growth = PeakHeapGrowth([&] {
             const MailMessage m =
                 messageObject ? MailMessage::parseWithMessageObject(raw) : MailMessage::parse(raw);
             read = m.parts().size();
@@ -280,8 +280,8 @@ TEST(MessageAdapter, BodyTextIsBounded) {
     EXPECT_TRUE(m.bodyText().endsWith(QString::fromUtf8(utf8))); // still read as UTF-8
 
     const QString longText(3 * MailMessage::kMaxBodyText, u'a');
-    EXPECT_EQ(boundedBodyText(longText).size(), MailMessage::kMaxBodyText);
-    EXPECT_EQ(boundedBodyText(QStringLiteral("short")), "short");
+    EXPECT_EQ(BoundedBodyText(longText).size(), MailMessage::kMaxBodyText);
+    EXPECT_EQ(BoundedBodyText(QStringLiteral("short")), "short");
 }
 
 TEST(MessageAdapter, BodyOfAMultipartMessageIsItsPreamble) {
@@ -324,7 +324,7 @@ TEST(MessageAdapter, EncodedWordsAreJoinedBeforeTheyAreConverted) {
         {"Promo\xe7\xe3o", QString::fromUtf8("Promoção")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(decodeHeaderText(c.raw), c.text) << c.raw;
+        EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
 
     const QByteArray raw = "From: a@b.c\r\nSubject: =?utf-8?B?WW91ciBpbnZvaWNl?=\r\n"
                            " =?utf-8?B?IGlzIHJlYWR5?=\r\n"
@@ -338,7 +338,7 @@ TEST(MessageAdapter, EncodedWordsAreJoinedBeforeTheyAreConverted) {
     for (const MailMessage& m :
          {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
         EXPECT_EQ(m.subject(), "Your invoice is ready");
-        EXPECT_EQ(fileNames(m), (QStringList{"fatura.exe", QString::fromUtf8("relátorio.pdf")}));
+        EXPECT_EQ(FileNames(m), (QStringList{"fatura.exe", QString::fromUtf8("relátorio.pdf")}));
     }
 }
 
@@ -355,12 +355,12 @@ TEST(MessageAdapter, ABadSequenceInAnEncodedWordSpoilsOnlyItself) {
         {"=?windows-1253?Q?=C1=AA=C2?= ok", QString::fromUtf8("Α\uFFFDΒ ok")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(decodeHeaderText(c.raw), c.text) << c.raw;
+        EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
 }
 
 TEST(MessageAdapter, UnknownCharsetsFallBackToUtf8OrWindows1252) {
-    EXPECT_EQ(textFromUnknownCharset("Ol\xc3\xa1"), QString::fromUtf8("Olá"));
-    EXPECT_EQ(textFromUnknownCharset("Ol\xe1 \x80"), QString::fromUtf8("Olá €"));
+    EXPECT_EQ(TextFromUnknownCharset("Ol\xc3\xa1"), QString::fromUtf8("Olá"));
+    EXPECT_EQ(TextFromUnknownCharset("Ol\xe1 \x80"), QString::fromUtf8("Olá €"));
     const MailMessage m = MailMessage::parse("Content-Type: text/plain; charset=x-unknown-42\r\n"
                                              "\r\nOl\xe1\r\n");
     ASSERT_EQ(m.parts().size(), 1);
@@ -447,7 +447,7 @@ TEST(MessageAdapter, QuickReadingOfPlainHeadersMatchesTheMessageObject) {
     for (const auto& c : cases)
         ExpectSameReading(c.raw, c.what);
     for (const char* name : {"plain-latin1.eml", "multipart.eml", "header-only.eml", "garbage.eml"})
-        ExpectSameReading(fixture(name), name);
+        ExpectSameReading(Fixture(name), name);
 }
 
 TEST(MessageAdapter, OfARepeatedFieldTheFirstCounts) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-QByteArray repeated(const QByteArray& text, int times) {
+QByteArray Repeated(const QByteArray& text, int times) {
     QByteArray out;
     out.reserve(text.size() * times);
     for (int i = 0; i < times; ++i)
@@ -15,7 +15,7 @@ QByteArray repeated(const QByteArray& text, int times) {
     return out;
 }
 
-QByteArray numberedPairs(int pairs) {
+QByteArray NumberedPairs(int pairs) {
     QByteArray out;
     for (int i = 0; i < pairs; ++i)
         out += "--\r\nmessage " + QByteArray::number(i) + "\r\n";
@@ -28,12 +28,12 @@ TEST(MimeStructure, PlainTextHasNoStructureToCount) {
         QByteArray header;
         QByteArray body;
     } cases[] = {
-        {"dash lines", "Content-Type: text/plain\r\n", repeated("--\r\n", 10001)},
-        {"dash lines and the word message", "Content-Type: text/plain\r\n", numberedPairs(513)},
-        {"no content type", "", numberedPairs(513)},
+        {"dash lines", "Content-Type: text/plain\r\n", Repeated("--\r\n", 10001)},
+        {"dash lines and the word message", "Content-Type: text/plain\r\n", NumberedPairs(513)},
+        {"no content type", "", NumberedPairs(513)},
         {"multipart named outside the content type",
          "Subject: multipart/mixed; boundary=x\r\nContent-Type: text/plain\r\n",
-         repeated("--x\r\nContent-Type: message/rfc822\r\n\r\n", 600)},
+         Repeated("--x\r\nContent-Type: message/rfc822\r\n\r\n", 600)},
     };
     for (const auto& c : cases) {
         const QByteArray entity = c.header + "\r\n" + c.body;
@@ -68,7 +68,7 @@ TEST(MimeStructure, PartsAreTheLinesOfAMultipartsBoundary) {
     };
     for (const auto& c : cases) {
         const QByteArray entity = "Content-Type: " + c.contentType + "\r\n\r\npreamble\r\n" +
-                                  repeated(c.delimiter + part, 3);
+                                  Repeated(c.delimiter + part, 3);
         EXPECT_FALSE(LimitMimeStructure(entity, 3, 512).cut) << c.name;
         const MimeStructureLimit fewer = LimitMimeStructure(entity, 2, 512);
         EXPECT_EQ(fewer.cut, c.parts == 3) << c.name;

@@ -4,14 +4,14 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<unsigned char> list) {
+QByteArray Bytes(std::initializer_list<unsigned char> list) {
     QByteArray out;
     for (unsigned char c : list)
         out.append(static_cast<char>(c));
     return out;
 }
 
-QString clearPassword(char first, int length) {
+QString ClearPassword(char first, int length) {
     QString s(length, u'x');
     s[0] = QLatin1Char(first);
     for (int i = 1; i < length; ++i)
@@ -20,9 +20,9 @@ QString clearPassword(char first, int length) {
 }
 
 TEST(Ucripta, KnownScrambling) {
-    EXPECT_EQ(Encrypt(QByteArrayView("a"), kPasswordKey), bytes({0x0F}));
-    EXPECT_EQ(Encrypt(QByteArrayView("ab"), kPasswordKey), bytes({0x0F, 0xC1}));
-    EXPECT_EQ(Decrypt(QByteArrayView(bytes({0x0F, 0xC1})), kPasswordKey), QByteArray("ab"));
+    EXPECT_EQ(Encrypt(QByteArrayView("a"), kPasswordKey), Bytes({0x0F}));
+    EXPECT_EQ(Encrypt(QByteArrayView("ab"), kPasswordKey), Bytes({0x0F, 0xC1}));
+    EXPECT_EQ(Decrypt(QByteArrayView(Bytes({0x0F, 0xC1})), kPasswordKey), QByteArray("ab"));
     EXPECT_TRUE(Encrypt(QByteArrayView(), kPasswordKey).isEmpty());
     EXPECT_TRUE(Decrypt(QStringView(), kPasswordKey).isEmpty());
 }
@@ -40,7 +40,7 @@ TEST(Ucripta, RoundTripsAndSurvivesTheAccountFileCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.first) + " x" + std::to_string(c.length));
-        const QString clear = clearPassword(c.first, c.length);
+        const QString clear = ClearPassword(c.first, c.length);
         const QString scrambled = Encrypt(clear, kPasswordKey);
         ASSERT_EQ(scrambled.size(), clear.size());
         EXPECT_EQ(scrambled[0].unicode(), c.firstScrambled);

@@ -32,7 +32,7 @@ namespace {
 const QString kUploaded = QString::fromUtf8("Sua Lista Negra foi enviada com sucesso.");
 const QString kDownloaded = QStringLiteral("Lista Negra baixada com sucesso");
 
-QStringList ruleContents(const ExtGridData& rules) {
+QStringList RuleContents(const ExtGridData& rules) {
     QStringList contents;
     for (int row = 1; row < rules.RowCount(); ++row)
         contents << rules.Cells(FilterRule::Content, row);
@@ -112,7 +112,7 @@ private Q_SLOTS:
                  QByteArray("new1@list.example\r\nnew2@list.example\r\n"));
         QCOMPARE(main.State().NationalList.items(),
                  (QStringList{"new1@list.example", "new2@list.example"}));
-        QCOMPARE(listItems(main.LBNegra), main.State().NationalList.items());
+        QCOMPARE(ListItems(main.LBNegra), main.State().NationalList.items());
         QVERIFY(!main.State().FtpDownloadMode);
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
             QVERIFY(!window.Button1->isEnabled());
             QVERIFY(QorTest::WaitUntil([&] { return !window.isVisible(); }, 15000));
             QCOMPARE(window.result(), int(QDialog::Accepted));
-            QCOMPARE(ruleContents(rules),
+            QCOMPARE(RuleContents(rules),
                      (QStringList{"foto.scr", "Seu premio chegou", "nexo.exe"}));
         }
         QCOMPARE(changed, 1);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         // The rule file holds the merged rules, hidden columns included.
         MainState reread;
         QVERIFY(LoadFilters(reread));
-        QCOMPARE(ruleContents(reread.AdvFiltros), ruleContents(rules));
+        QCOMPARE(RuleContents(reread.AdvFiltros), RuleContents(rules));
         QCOMPARE(reread.AdvFiltros.CellAsInteger(FilterRule::FieldIndex, 2), 0);
     }
 
@@ -400,7 +400,7 @@ private Q_SLOTS:
             update += "X;virus" + QByteArray::number(i) + ".exe\r\n";
         peer.write("quindarelo/web/anti-spam/listaassunto/listavirus.txt", update);
         MainState state;
-        const QStringList rulesBefore = ruleContents(state.AdvFiltros);
+        const QStringList rulesBefore = RuleContents(state.AdvFiltros);
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         int changed = 0;
@@ -414,10 +414,10 @@ private Q_SLOTS:
                  QString::fromUtf8("Download failure: a transferência foi interrompida"));
         QVERIFY(window.isVisible());
         QVERIFY(window.Button1->isEnabled());
-        QCOMPARE(ruleContents(state.AdvFiltros), rulesBefore);
+        QCOMPARE(RuleContents(state.AdvFiltros), rulesBefore);
         QCOMPARE(changed, 0);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/QorFiltro.ini"))));
-        QVERIFY(!QFile::exists(AppPaths::dataPath(kVirusUpdateFile)));
+        QVERIFY(!QFile::exists(AppPaths::DataPath(kVirusUpdateFile)));
     }
 
     // An update that would add more rules than one may bring is refused whole, with a message,

@@ -50,12 +50,12 @@ TEST(GridBytes, SetCellBytesStoresWhatSetCellsStores) {
     ExtGridData g;
     Small(g);
     g.SetCellBytes(0, 0, all);
-    EXPECT_EQ(g.Cells(0, 0), Cp1252::decode(all));
+    EXPECT_EQ(g.Cells(0, 0), Cp1252::Decode(all));
 
     // Into a row kept in UTF-16 the bytes are decoded.
     g.SetCells(1, 1, QString::fromUtf16(u"Ω"));
     g.SetCellBytes(0, 1, all);
-    EXPECT_EQ(g.Cells(0, 1), Cp1252::decode(all));
+    EXPECT_EQ(g.Cells(0, 1), Cp1252::Decode(all));
     EXPECT_EQ(g.Cells(1, 1), QString::fromUtf16(u"Ω"));
 
     // Replacing a middle cell by a longer, a shorter and an empty text keeps its neighbours.
@@ -155,7 +155,7 @@ TEST(GridBytes, RandomRowsMatchSetCells) {
         QByteArray b;
         const int n = int(rng() % 6) == 0 ? 0 : int(rng() % 12);
         for (int i = 0; i < n; ++i)
-            b.append(Cp1252::fromUnicode(alphabet[rng() % std::size(alphabet)]));
+            b.append(Cp1252::FromUnicode(alphabet[rng() % std::size(alphabet)]));
         return b;
     };
     for (int round = 0; round < 200; ++round) {
@@ -182,7 +182,7 @@ TEST(GridBytes, RandomRowsMatchSetCells) {
         const std::vector<QByteArrayView> views(storage.begin(), storage.end());
         viaBytes.SetRowCellsCp1252(1, first, views);
         for (size_t i = 0; i < storage.size(); ++i)
-            viaText.SetCells(first + int(i), 1, Cp1252::decode(storage[i]));
+            viaText.SetCells(first + int(i), 1, Cp1252::Decode(storage[i]));
         ASSERT_EQ(viaBytes.RowTexts(1), viaText.RowTexts(1)) << "round " << round;
     }
 }

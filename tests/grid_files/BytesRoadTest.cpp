@@ -29,7 +29,7 @@ void TwinGrids(ExtGridData& narrow, ExtGridData& wide, std::mt19937& rng) {
         Shape(*g, 5, 30, 1, 1);
     for (int r = 0; r < 30; ++r) {
         for (int c = 0; c < 4; ++c) {
-            const QString text = Cp1252::decode(RandomText(rng, alphabet, 8));
+            const QString text = Cp1252::Decode(RandomText(rng, alphabet, 8));
             narrow.SetCells(c, r, text);
             wide.SetCells(c, r, text);
         }
@@ -56,7 +56,7 @@ TEST(GridFilesBytesRoad, NarrowAndWideRowsWriteTheSameBytes) {
 // The fields a line gives when it is split as text, as the OEM road reads it.
 QStringList TextRoadFields(const QByteArray& line, QChar delimiter, bool tildeMode) {
     QStringList fields;
-    ExtGridCsv::SplitLine(Cp1252::decode(line), delimiter, [&](QString&& field) {
+    ExtGridCsv::SplitLine(Cp1252::Decode(line), delimiter, [&](QString&& field) {
         if (tildeMode) {
             if (field.contains(u'~'))
                 ExtUtil::TildeToLineBreaks(field);

@@ -44,8 +44,8 @@ TEST(grid_util_Oem, ConvertsBetweenWindowsAndOemCodePages) {
     QString s = QStringLiteral("a\u00e9\u00c7\u00d1");
     StringToOemText(s);
     // OEM bytes 0x61 0x82 0x80 0xA5, each held as the Windows-1252 character of that byte.
-    const QString expected = QString(QChar(u'a')) + QChar(Cp1252::toUnicode(0x82)) +
-                             QChar(Cp1252::toUnicode(0x80)) + QChar(Cp1252::toUnicode(0xA5));
+    const QString expected = QString(QChar(u'a')) + QChar(Cp1252::ToUnicode(0x82)) +
+                             QChar(Cp1252::ToUnicode(0x80)) + QChar(Cp1252::ToUnicode(0xA5));
     EXPECT_EQ(s, expected);
     OemTextToString(s);
     EXPECT_EQ(s, QStringLiteral("a\u00e9\u00c7\u00d1"));
@@ -54,7 +54,7 @@ TEST(grid_util_Oem, ConvertsBetweenWindowsAndOemCodePages) {
 TEST(grid_util_Oem, EveryCharacterOfBothCodePagesRoundTrips) {
     int roundTrips = 0;
     for (int b = 0; b < 256; ++b) {
-        const QChar original(Cp1252::toUnicode(static_cast<unsigned char>(b)));
+        const QChar original(Cp1252::ToUnicode(static_cast<unsigned char>(b)));
         QString s(original);
         StringToOemText(s);
         ASSERT_EQ(s.size(), 1);
@@ -73,7 +73,7 @@ TEST(grid_util_Oem, MissingCharactersTakeANearEquivalent) {
     StringToOemText(s);
     EXPECT_EQ(s, QStringLiteral("?\"q\""));
     // OEM byte 0xC4 is a horizontal box line; as a Windows character it reads as A umlaut.
-    QString box(QChar(Cp1252::toUnicode(0xC4)));
+    QString box(QChar(Cp1252::ToUnicode(0xC4)));
     OemTextToString(box);
     EXPECT_EQ(box, QStringLiteral("-"));
 }

@@ -10,7 +10,7 @@ using namespace ExtUtil;
 
 namespace {
 
-QDateTime at(int y, int m, int d) {
+QDateTime At(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(10, 30));
 }
 
@@ -19,16 +19,16 @@ TEST(grid_util_IncrementDate, StepsOneUnitAndClampsTheDay) {
         int16_t years, months, days;
         QDateTime from, to;
     } cases[] = {
-        {0, 0, 1, at(2024, 2, 28), at(2024, 2, 29)},
-        {0, 0, -60, at(2024, 3, 1), at(2024, 1, 1)},
-        {1, 0, 0, at(2024, 2, 29), at(2025, 2, 28)},
-        {-3, 0, 0, at(2024, 6, 1), at(2021, 6, 1)},
-        {0, 1, 0, at(2024, 1, 31), at(2024, 2, 29)},
-        {0, 1, 0, at(2024, 12, 15), at(2025, 1, 15)},
-        {0, -1, 0, at(2024, 1, 15), at(2023, 12, 15)},
-        {0, 13, 0, at(2024, 1, 15), at(2025, 2, 15)}, // carried over more than a year
-        {0, -25, 0, at(2024, 1, 31), at(2021, 12, 31)},
-        {0, 3, 0, at(2023, 11, 30), at(2024, 2, 29)},
+        {0, 0, 1, At(2024, 2, 28), At(2024, 2, 29)},
+        {0, 0, -60, At(2024, 3, 1), At(2024, 1, 1)},
+        {1, 0, 0, At(2024, 2, 29), At(2025, 2, 28)},
+        {-3, 0, 0, At(2024, 6, 1), At(2021, 6, 1)},
+        {0, 1, 0, At(2024, 1, 31), At(2024, 2, 29)},
+        {0, 1, 0, At(2024, 12, 15), At(2025, 1, 15)},
+        {0, -1, 0, At(2024, 1, 15), At(2023, 12, 15)},
+        {0, 13, 0, At(2024, 1, 15), At(2025, 2, 15)}, // carried over more than a year
+        {0, -25, 0, At(2024, 1, 31), At(2021, 12, 31)},
+        {0, 3, 0, At(2023, 11, 30), At(2024, 2, 29)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IncrementDate(c.years, c.months, c.days, c.from, 0.0), c.to)
@@ -36,14 +36,14 @@ TEST(grid_util_IncrementDate, StepsOneUnitAndClampsTheDay) {
 }
 
 TEST(grid_util_IncrementDate, OtherCombinationsAddDelta) {
-    EXPECT_EQ(IncrementDate(1, 1, 0, at(2024, 1, 1), 2.5),
+    EXPECT_EQ(IncrementDate(1, 1, 0, At(2024, 1, 1), 2.5),
               QDateTime(QDate(2024, 1, 3), QTime(22, 30)));
-    EXPECT_EQ(IncrementDate(0, 0, 0, at(2024, 1, 1), -1.0), at(2023, 12, 31));
-    EXPECT_EQ(IncrementDate(0, 0, 0, at(2024, 1, 1), 0.0), at(2024, 1, 1));
+    EXPECT_EQ(IncrementDate(0, 0, 0, At(2024, 1, 1), -1.0), At(2023, 12, 31));
+    EXPECT_EQ(IncrementDate(0, 0, 0, At(2024, 1, 1), 0.0), At(2024, 1, 1));
 }
 
 TEST(grid_util_IncrementDate, ExtremeInputsNeverFail) {
-    const QDateTime d = at(2024, 5, 5);
+    const QDateTime d = At(2024, 5, 5);
     EXPECT_EQ(IncrementDate(0, 0, 0, d, std::nan("")), d);
     EXPECT_EQ(IncrementDate(0, 0, 0, d, std::numeric_limits<double>::infinity()), d);
     EXPECT_TRUE(IncrementDate(0, 0, 0, d, 1e300).isValid());

@@ -13,7 +13,7 @@ struct MatchCase {
     bool matches;
 };
 
-void expectCases(bool (*match)(const QString&, QStringView), const MatchCase* begin,
+void ExpectCases(bool (*match)(const QString&, QStringView), const MatchCase* begin,
                  const MatchCase* end) {
     for (const MatchCase* c = begin; c != end; ++c)
         EXPECT_EQ(match(QString::fromUtf16(c->expression), c->text), c->matches)
@@ -21,7 +21,7 @@ void expectCases(bool (*match)(const QString&, QStringView), const MatchCase* be
             << QString::fromUtf16(c->text).toStdString();
 }
 
-bool pattern(const QString& condition, QStringView text) {
+bool Pattern(const QString& condition, QStringView text) {
     return MatchPattern(condition, text);
 }
 
@@ -63,7 +63,7 @@ TEST_F(grid_util_Match, FilterExpressions) {
         {u";", u"a", false},
         {u"^^^", u"", true},
     };
-    expectCases(MatchFilterExpression, std::begin(cases), std::end(cases));
+    ExpectCases(MatchFilterExpression, std::begin(cases), std::end(cases));
 }
 
 TEST_F(grid_util_Match, Patterns) {
@@ -76,7 +76,7 @@ TEST_F(grid_util_Match, Patterns) {
         {u">", u"", false},      {u"<", u"a", false},    {u"!", u"", false},
         {u">=", u"", true},      {u"<=", u"", true},
     };
-    expectCases(pattern, std::begin(cases), std::end(cases));
+    ExpectCases(Pattern, std::begin(cases), std::end(cases));
 }
 
 TEST_F(grid_util_Match, BoundsCombinedInsideOneCondition) {

@@ -13,7 +13,7 @@ const QChar kQ{u'"'};
 
 // How a quoted CSV field is read back: drop the opening mark, close at the first mark that is
 // not doubled, and un-double the marks of the text before it.
-QString readQuotedField(const QString& field) {
+QString ReadQuotedField(const QString& field) {
     QString rest = field.mid(1);
     const int close = FindSingleChar(kQ, rest);
     if (close == 0)
@@ -87,7 +87,7 @@ TEST(grid_util_Quoting, QuotedFieldReadsBackAsWritten) {
     for (const QString& text : fixed) {
         QString quoted = text;
         QuoteForCsv(quoted);
-        EXPECT_EQ(readQuotedField(quoted + QStringLiteral(",next")), text) << text.toStdString();
+        EXPECT_EQ(ReadQuotedField(quoted + QStringLiteral(",next")), text) << text.toStdString();
     }
 
     std::mt19937 rng(99);
@@ -99,8 +99,8 @@ TEST(grid_util_Quoting, QuotedFieldReadsBackAsWritten) {
             text.append(QChar(alphabet[std::uniform_int_distribution<int>(0, 5)(rng)]));
         QString quoted = text;
         QuoteForCsv(quoted);
-        ASSERT_EQ(readQuotedField(quoted), text) << text.toStdString();
-        ASSERT_EQ(readQuotedField(quoted + QStringLiteral(",\"x\"")), text) << text.toStdString();
+        ASSERT_EQ(ReadQuotedField(quoted), text) << text.toStdString();
+        ASSERT_EQ(ReadQuotedField(quoted + QStringLiteral(",\"x\"")), text) << text.toStdString();
     }
 }
 

@@ -19,7 +19,7 @@ constexpr int kShown = 2;
 constexpr int kReal = 3;
 constexpr int kRow = 2;
 
-std::unique_ptr<TExtStringGrid> makeGrid() {
+std::unique_ptr<TExtStringGrid> MakeGrid() {
     auto grid = std::make_unique<TExtStringGrid>();
     ExtGridData& d = grid->Data();
     d.SetColCount(6);
@@ -37,7 +37,7 @@ std::unique_ptr<TExtStringGrid> makeGrid() {
 }
 
 // One event as "what(col, row, value)", so that a list of them compares readably.
-QString ev(const char* what, int col, int row, int value = 0) {
+QString Ev(const char* what, int col, int row, int value = 0) {
     return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(what)).arg(col).arg(row).arg(value);
 }
 
@@ -80,7 +80,7 @@ void TestCellControls::radioPressChoosesTheItemUnderTheMouse() {
     QFETCH(int, chosen);
     QFETCH(QString, text);
 
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     const QStringList items = {QStringLiteral("alpha"), QStringLiteral("beta"),
@@ -90,12 +90,12 @@ void TestCellControls::radioPressChoosesTheItemUnderTheMouse() {
     QVERIFY(grid->SelectCell(1, 1));
     QStringList events;
     grid->OnRadioClick = [&](int col, int row, int index) {
-        events.append(ev("click", col, row, index));
+        events.append(Ev("click", col, row, index));
     };
     grid->OnRadioMouseUp = [&](int col, int row, int index) {
-        events.append(ev("up", col, row, index));
+        events.append(Ev("up", col, row, index));
     };
-    grid->OnClickCell = [&](int row, int col) { events.append(ev("cell", col, row, 0)); };
+    grid->OnClickCell = [&](int row, int col) { events.append(Ev("cell", col, row, 0)); };
 
     // Items follow each other from the cell's corner: 12 pixels a line in a column, text
     // width plus 12 in a row.
@@ -114,8 +114,8 @@ void TestCellControls::radioPressChoosesTheItemUnderTheMouse() {
     QStringList expected;
     const bool hit = item < int(items.size());
     if (hit)
-        expected.append(ev("click", kReal, kRow, item));
-    expected.append(ev("up", kReal, kRow, chosen));
+        expected.append(Ev("click", kReal, kRow, item));
+    expected.append(Ev("up", kReal, kRow, chosen));
     QCOMPARE(events, expected); // no cell click: the group takes the press
     int index = -1;
     QVERIFY(d.GetRadioIndex(kReal, kRow, index));
@@ -143,7 +143,7 @@ void TestCellControls::choosingCellsMoveOnWithEnterAndNeverEdit() {
     QFETCH(int, key);
     QFETCH(int, colAfter);
 
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Navigation.AdvanceOnEnter = true;
@@ -179,14 +179,14 @@ void TestCellControls::cellButtonClicksOnTheRelease() {
     QFETCH(int, vPos);
     QFETCH(bool, onButton);
 
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.AddButton(kReal, kRow, 50, 20, QStringLiteral("Go"), uint8_t(hPos), uint8_t(vPos));
     QVERIFY(grid->SelectCell(1, 1));
     QStringList events;
-    grid->OnButtonClick = [&](int col, int row) { events.append(ev("button", col, row, 0)); };
-    grid->OnClickCell = [&](int row, int col) { events.append(ev("cell", col, row, 0)); };
+    grid->OnButtonClick = [&](int col, int row) { events.append(Ev("button", col, row, 0)); };
+    grid->OnClickCell = [&](int row, int col) { events.append(Ev("cell", col, row, 0)); };
     const QRect cell = grid->CellRect(kShown, kRow);
     const QRect button =
         CellButtonRect(TRect::fromQRect(cell), *d.GetCellGraphic(kReal, kRow)).toQRect();
@@ -204,12 +204,12 @@ void TestCellControls::cellButtonClicksOnTheRelease() {
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
     const QImage released = grid->viewport()->grab(button).toImage();
     if (onButton) {
-        QCOMPARE(events, QStringList{ev("button", kReal, kRow)});
+        QCOMPARE(events, QStringList{Ev("button", kReal, kRow)});
         QVERIFY(held != up);      // drawn pressed while held
         QCOMPARE(released, up);   // and raised again
         QCOMPARE(grid->Col(), 1); // the press selected nothing
     } else {
-        QCOMPARE(events, QStringList{ev("cell", kReal, kRow)});
+        QCOMPARE(events, QStringList{Ev("cell", kReal, kRow)});
         QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(kShown, kRow));
     }
 }
@@ -233,7 +233,7 @@ void TestCellControls::checkBoxReleaseReportsItsState() {
     QFETCH(bool, reported);
     QFETCH(bool, state);
 
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     if (!editing)
@@ -246,18 +246,18 @@ void TestCellControls::checkBoxReleaseReportsItsState() {
     d.AddCheckBox(realCol, kRow, true, true);
     QStringList events;
     grid->OnCheckBoxClick = [&](int col, int row, bool s) {
-        events.append(ev("click", col, row, s));
+        events.append(Ev("click", col, row, s));
     };
     grid->OnCheckBoxMouseUp = [&](int col, int row, bool s) {
-        events.append(ev("up", col, row, s));
+        events.append(Ev("up", col, row, s));
     };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->CellRect(shownCol, kRow).center());
     QStringList expected;
     if (editing && shownCol >= d.FixedCols())
-        expected.append(ev("click", realCol, kRow, true));
+        expected.append(Ev("click", realCol, kRow, true));
     if (reported)
-        expected.append(ev("up", realCol, kRow, state));
+        expected.append(Ev("up", realCol, kRow, state));
     QCOMPARE(events, expected);
 }
 
@@ -275,7 +275,7 @@ void TestCellControls::fixedCellsLookPressedWhileHeld() {
     QFETCH(bool, ctl3D);
     QFETCH(bool, sunk);
 
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     grid->Data().FixedAsButtons = fixedAsButtons;
     grid->SetCtl3D(ctl3D);

@@ -12,10 +12,10 @@
 
 namespace {
 
-using QorTest::makeGrid;
-using QorTest::shot;
+using QorTest::MakeGrid;
+using QorTest::Shot;
 
-QColor centre(const QImage& image, const QRect& cell) {
+QColor Centre(const QImage& image, const QRect& cell) {
     return image.pixelColor(cell.center());
 }
 
@@ -51,19 +51,19 @@ private Q_SLOTS:
 };
 
 void TestExtStringGrid::paintsCellColoursBandsAndLines() {
-    auto grid = makeGrid(5, 6);
+    auto grid = MakeGrid(5, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.Bands.Active = true;
     d.OptionsChanged();
-    QImage image = shot(*grid);
+    QImage image = Shot(*grid);
     const QRect fixed = grid->CellRect(2, 0);
     const QRect first = grid->CellRect(2, 1);
     const QRect second = grid->CellRect(2, 2);
     QCOMPARE(first, QRect(2 * 65, 22, 64, 21));
-    QCOMPARE(centre(image, fixed), ColorToQColor(clBtnFace));
-    QCOMPARE(centre(image, first), ColorToQColor(clInfoBk));
-    QCOMPARE(centre(image, second), ColorToQColor(clWindow));
+    QCOMPARE(Centre(image, fixed), ColorToQColor(clBtnFace));
+    QCOMPARE(Centre(image, first), ColorToQColor(clInfoBk));
+    QCOMPARE(Centre(image, second), ColorToQColor(clWindow));
     // Normal lines are silver, fixed lines black, each right of and below its cell.
     QCOMPARE(image.pixelColor(second.right() + 1, second.center().y()), QColor(192, 192, 192));
     QCOMPARE(image.pixelColor(fixed.right() + 1, fixed.center().y()), QColor(Qt::black));
@@ -75,18 +75,18 @@ void TestExtStringGrid::paintsCellColoursBandsAndLines() {
             brush = RGBColor(255, 0, 0);
     };
     grid->viewport()->update();
-    image = shot(*grid);
-    QCOMPARE(centre(image, second), QColor(Qt::red));
-    QCOMPARE(centre(image, grid->CellRect(3, 2)), ColorToQColor(clWindow));
+    image = Shot(*grid);
+    QCOMPARE(Centre(image, second), QColor(Qt::red));
+    QCOMPARE(Centre(image, grid->CellRect(3, 2)), ColorToQColor(clWindow));
 }
 
 void TestExtStringGrid::drawsMarkupOnlyWhenHtmlIsOn() {
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
     grid->Data().SetCells(1, 1, QStringLiteral("<B>bold</B> x"));
-    shot(*grid);
+    Shot(*grid);
     auto findRun = [&](const QString& text) -> const TextRun* {
         for (const TextRun& run : runs)
             if (run.text == text)
@@ -101,7 +101,7 @@ void TestExtStringGrid::drawsMarkupOnlyWhenHtmlIsOn() {
     runs.clear();
     grid->Data().EnableHTML = false;
     grid->Data().OptionsChanged();
-    shot(*grid);
+    Shot(*grid);
     const TextRun* literal = findRun(QStringLiteral("<B>bold</B> x"));
     QVERIFY(literal);
     QVERIFY(!literal->font.font.bold());
@@ -127,7 +127,7 @@ void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
     QFETCH(bool, graphicsOn);
     QFETCH(bool, imageAfter);
     QFETCH(bool, drawn);
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ImageList images(16, 16);
     QImage cross(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -145,7 +145,7 @@ void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
     d.SetEnableGraphics(graphicsOn);
     std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
-    shot(*grid);
+    Shot(*grid);
     grid->SetTextRunRecorder(nullptr);
     grid->SetGridImages(nullptr);
     bool found = false;
@@ -155,7 +155,7 @@ void TestExtStringGrid::checkBoxWordsAreNeverDrawnAsText() {
 }
 
 void TestExtStringGrid::checkBoxTogglesOnClickAndSpaceBeforeClickEvent() {
-    auto grid = makeGrid(4, 4);
+    auto grid = MakeGrid(4, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
@@ -184,7 +184,7 @@ void TestExtStringGrid::checkBoxTogglesOnClickAndSpaceBeforeClickEvent() {
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 2));
 
     // The ticked box shows dark pixels inside its 15-pixel square at the cell's left.
-    const QImage image = shot(*grid);
+    const QImage image = Shot(*grid);
     int dark = 0;
     for (int x = cell.left() + 1; x < cell.left() + 16; ++x)
         for (int y = cell.top() + 1; y < cell.top() + 16; ++y)
@@ -203,7 +203,7 @@ void TestExtStringGrid::checkBoxTogglesOnClickAndSpaceBeforeClickEvent() {
 }
 
 void TestExtStringGrid::navigatesByKeysAndHonoursTheSelectVeto() {
-    auto grid = makeGrid(6, 8);
+    auto grid = MakeGrid(6, 8);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     grid->setFocus();
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 1));
@@ -236,7 +236,7 @@ void TestExtStringGrid::navigatesByKeysAndHonoursTheSelectVeto() {
 }
 
 void TestExtStringGrid::scrollsByWholeRowsWithKeysAndWheel() {
-    auto grid = makeGrid(4, 100, QSize(300, 200));
+    auto grid = MakeGrid(4, 100, QSize(300, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     grid->setFocus();
     const int visible = grid->VisibleRowCount();
@@ -269,7 +269,7 @@ void TestExtStringGrid::scrollsByWholeRowsWithKeysAndWheel() {
 }
 
 void TestExtStringGrid::cellGeometryMatchesPoints() {
-    auto grid = makeGrid(5, 5);
+    auto grid = MakeGrid(5, 5);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     struct Case {
         QPoint point;
@@ -286,15 +286,15 @@ void TestExtStringGrid::cellGeometryMatchesPoints() {
 }
 
 void TestExtStringGrid::drawsTheSortMark() {
-    auto grid = makeGrid(4, 4);
+    auto grid = MakeGrid(4, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(2, 0, QStringLiteral("Title"));
     d.SetSortColumn(2);
-    QImage before = shot(*grid);
+    QImage before = Shot(*grid);
     d.SortShow = true;
     d.OptionsChanged();
-    QImage after = shot(*grid);
+    QImage after = Shot(*grid);
     const QRect cell = grid->CellRect(2, 0);
     int changed = 0;
     for (int x = cell.left(); x <= cell.right(); ++x)
@@ -309,7 +309,7 @@ void TestExtStringGrid::drawsTheSortMark() {
 
 void TestExtStringGrid::keepsColumnWidthsBetweenRuns() {
     {
-        auto grid = makeGrid(4, 3);
+        auto grid = MakeGrid(4, 3);
         grid->setObjectName(QStringLiteral("inbox"));
         ExtGridData& d = grid->Data();
         d.ColumnSize.Save = true;
@@ -339,19 +339,19 @@ void TestExtStringGrid::viewsAnOutsideDataCore() {
     outside.SetColCount(3);
     outside.SetRowCount(3);
     outside.SetCells(1, 1, QStringLiteral("outside"));
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
     grid->AttachData(&outside);
-    shot(*grid);
+    Shot(*grid);
     bool seen = false;
     for (const TextRun& run : runs)
         seen |= run.text == QStringLiteral("outside");
     QVERIFY(seen);
     runs.clear();
     outside.SetCells(1, 1, QStringLiteral("changed"));
-    shot(*grid);
+    Shot(*grid);
     seen = false;
     for (const TextRun& run : runs)
         seen |= run.text == QStringLiteral("changed");
@@ -361,7 +361,7 @@ void TestExtStringGrid::viewsAnOutsideDataCore() {
 }
 
 void TestExtStringGrid::writesAScreenshot() {
-    auto grid = makeGrid(5, 7, QSize(420, 200));
+    auto grid = MakeGrid(5, 7, QSize(420, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
@@ -381,13 +381,13 @@ void TestExtStringGrid::writesAScreenshot() {
     d.SetCells(3, 1, QStringLiteral("<B>Bold</B> and <FONT color=\"clred\">red</FONT>"));
     d.SetCells(3, 2, QStringLiteral("plain subject"));
     d.OptionsChanged();
-    const QImage image = shot(*grid);
+    const QImage image = Shot(*grid);
     const QString dir = qEnvironmentVariable("QOR_BINARY_DIR", QDir::tempPath());
     QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("grid_widget_screenshot.png"))));
 }
 
 void TestExtStringGrid::sizesColumnsAndRowsToTheirContents() {
-    auto grid = makeGrid(4, 4, QSize(500, 300));
+    auto grid = MakeGrid(4, 4, QSize(500, 300));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     const QString text = QStringLiteral("a fairly long sender name");
@@ -430,7 +430,7 @@ void TestExtStringGrid::sizesColumnsAndRowsToTheirContents() {
 }
 
 void TestExtStringGrid::keepsFourHiddenArrows() {
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     for (int direction = 0; direction < 4; ++direction) {
         TArrowWindow* arrow = grid->Arrow(direction);
         QVERIFY(arrow);
@@ -446,7 +446,7 @@ void TestExtStringGrid::keepsFourHiddenArrows() {
 }
 
 void TestExtStringGrid::keepsFootersAndRightColumnsInPlace() {
-    auto grid = makeGrid(12, 60, QSize(300, 200));
+    auto grid = MakeGrid(12, 60, QSize(300, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetFixedFooters(1);
@@ -456,7 +456,7 @@ void TestExtStringGrid::keepsFootersAndRightColumnsInPlace() {
     QVERIFY(!footer.isEmpty());
     QVERIFY(!right.isEmpty());
     QVERIFY(footer.bottom() < grid->viewport()->height());
-    QCOMPARE(centre(shot(*grid), footer), ColorToQColor(clBtnFace));
+    QCOMPARE(Centre(Shot(*grid), footer), ColorToQColor(clBtnFace));
     grid->setFocus();
     QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(grid.get(), Qt::Key_End);
@@ -469,7 +469,7 @@ void TestExtStringGrid::keepsFootersAndRightColumnsInPlace() {
 }
 
 void TestExtStringGrid::sizesColumnsByDraggingBorders() {
-    auto grid = makeGrid(5, 5, QSize(500, 300));
+    auto grid = MakeGrid(5, 5, QSize(500, 300));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     grid->SetOptions(grid->Options() | TExtStringGrid::goColSizing);
@@ -505,11 +505,11 @@ void TestExtStringGrid::sizesColumnsByDraggingBorders() {
     QCOMPARE(d.ColWidths(2), 0);
     QCOMPARE(d.ColWidths(1), 0);
     grid->viewport()->update();
-    shot(*grid);
+    Shot(*grid);
 }
 
 void TestExtStringGrid::sortsOnHeaderClickAndPassesRealColumns() {
-    auto grid = makeGrid(4, 5);
+    auto grid = MakeGrid(4, 5);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SortShow = true;
@@ -531,7 +531,7 @@ void TestExtStringGrid::sortsOnHeaderClickAndPassesRealColumns() {
 }
 
 void TestExtStringGrid::rowSelectionFlagsCheckTheirRow() {
-    auto grid = makeGrid(3, 10);
+    auto grid = MakeGrid(3, 10);
     QVERIFY(!grid->RowSelect(5));
     grid->SetRowSelect(5, true);
     QVERIFY(grid->RowSelect(5));
@@ -551,43 +551,43 @@ void TestExtStringGrid::rowSelectionFlagsCheckTheirRow() {
 }
 
 void TestExtStringGrid::unfocusedSelectionHidesWithoutShowSelection() {
-    auto grid = makeGrid(4, 5);
+    auto grid = MakeGrid(4, 5);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     grid->SetSelection(QRect(QPoint(1, 1), QPoint(2, 2)));
     grid->clearFocus();
     const QRect selected = grid->CellRect(1, 1);
-    QCOMPARE(centre(shot(*grid), selected), ColorToQColor(clHighlight));
+    QCOMPARE(Centre(Shot(*grid), selected), ColorToQColor(clHighlight));
     grid->Data().ShowSelection = false;
     grid->Data().OptionsChanged();
-    QCOMPARE(centre(shot(*grid), selected), ColorToQColor(clWindow));
+    QCOMPARE(Centre(Shot(*grid), selected), ColorToQColor(clWindow));
 }
 
 void TestExtStringGrid::blinksOnlyWhileABlinkingCellIsShown() {
-    auto grid = makeGrid(3, 40, QSize(300, 150));
+    auto grid = MakeGrid(3, 40, QSize(300, 150));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    shot(*grid);
+    Shot(*grid);
     QVERIFY(!grid->TickTimerActive());
     grid->Data().SetCells(1, 1, QStringLiteral("<BLINK>new</BLINK>"));
     std::vector<TextRun> runs;
     grid->SetTextRunRecorder(&runs);
-    shot(*grid);
+    Shot(*grid);
     QVERIFY(grid->TickTimerActive());
     QVERIFY(grid->BlinkPhase());
     grid->Tick(); // dark phase: the word takes the background colour
     runs.clear();
-    shot(*grid);
+    Shot(*grid);
     bool dark = false;
     for (const TextRun& run : runs)
         dark |= run.text == QStringLiteral("new") && run.font.color == clNone;
     QVERIFY(dark);
     grid->SetTextRunRecorder(nullptr);
     grid->SetTopRow(20); // the blinking cell scrolls away
-    shot(*grid);
+    Shot(*grid);
     QVERIFY(!grid->TickTimerActive());
 }
 
 void TestExtStringGrid::hostsAnEditorOverTheCurrentCell() {
-    auto grid = makeGrid(4, 40, QSize(300, 150));
+    auto grid = MakeGrid(4, 40, QSize(300, 150));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     auto* editor = new QWidget;
     grid->SetInplaceEditor(editor);
@@ -603,7 +603,7 @@ void TestExtStringGrid::hostsAnEditorOverTheCurrentCell() {
 }
 
 void TestExtStringGrid::appliesSizeShortcutsFramesAndScrollStyle() {
-    auto grid = makeGrid(4, 30, QSize(300, 150));
+    auto grid = MakeGrid(4, 30, QSize(300, 150));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     grid->SetFixedColWidth(30);
@@ -623,7 +623,7 @@ void TestExtStringGrid::appliesSizeShortcutsFramesAndScrollStyle() {
 
     d.SelectionRectangle = true;
     grid->SetSelection(QRect(QPoint(1, 2), QPoint(2, 3)));
-    const QImage image = shot(*grid);
+    const QImage image = Shot(*grid);
     const QRect cell = grid->CellRect(1, 2);
     QCOMPARE(image.pixelColor(cell.left() + 1, cell.center().y()), QColor(Qt::black));
     QCOMPARE(image.pixelColor(cell.center().x(), cell.top() + 1), QColor(Qt::black));
@@ -638,7 +638,7 @@ void TestExtStringGrid::appliesSizeShortcutsFramesAndScrollStyle() {
 }
 
 void TestExtStringGrid::tilesTheBackgroundFromTheFirstNormalCell() {
-    auto grid = makeGrid(4, 6);
+    auto grid = MakeGrid(4, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     // A 100 by 40 picture: left half red, right half blue.
@@ -653,24 +653,24 @@ void TestExtStringGrid::tilesTheBackgroundFromTheFirstNormalCell() {
     d.OptionsChanged();
     grid->SetSelection(QRect(QPoint(3, 5), QPoint(3, 5)));
     grid->clearFocus();
-    QImage image = shot(*grid);
+    QImage image = Shot(*grid);
     QVERIFY(drawn >= 24);
     // Column 1 starts the tiles; column 2 starts 64 pixels into the picture (blue part).
     QCOMPARE(image.pixelColor(grid->CellRect(1, 1).topLeft() + QPoint(2, 2)), QColor(Qt::red));
     QCOMPARE(image.pixelColor(grid->CellRect(2, 1).topLeft() + QPoint(2, 2)), QColor(Qt::blue));
-    QCOMPARE(centre(image, grid->CellRect(1, 0)), ColorToQColor(clBtnFace)); // fixed: no picture
+    QCOMPARE(Centre(image, grid->CellRect(1, 0)), ColorToQColor(clBtnFace)); // fixed: no picture
 
     d.BackGround.Display = bdFixed;
     d.BackGround.Left = 0;
     d.BackGround.Top = 0;
     d.OptionsChanged();
-    image = shot(*grid);
+    image = Shot(*grid);
     QCOMPARE(image.pixelColor(grid->CellRect(1, 1).topLeft() + QPoint(2, 2)), QColor(Qt::blue));
-    QCOMPARE(centre(image, grid->CellRect(2, 3)), ColorToQColor(clWindow)); // outside the picture
+    QCOMPARE(Centre(image, grid->CellRect(2, 3)), ColorToQColor(clWindow)); // outside the picture
 }
 
 void TestExtStringGrid::pansWithTheMiddleButton() {
-    auto grid = makeGrid(8, 50, QSize(300, 200));
+    auto grid = MakeGrid(8, 50, QSize(300, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.IntelliPan = ipBoth;

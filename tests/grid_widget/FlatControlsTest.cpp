@@ -24,13 +24,13 @@ const QColor kButtonFace(200, 200, 255);
 const QColor kParent(255, 220, 220);
 const QColor kGlyph(0, 0, 255);
 
-QColor pixelOf(QWidget& widget, const QPoint& at) {
+QColor PixelOf(QWidget& widget, const QPoint& at) {
     return widget.grab().toImage().pixelColor(at);
 }
 
 // A date one step on in the first section of the date format, where a caret at the start
 // of the text steps.
-QDate stepFirstSection(const QDate& date) {
+QDate StepFirstSection(const QDate& date) {
     for (const QChar c : TExtSpinEdit::DateFormat()) {
         if (c == u'd')
             return date.addDays(1);
@@ -42,13 +42,13 @@ QDate stepFirstSection(const QDate& date) {
     return date;
 }
 
-QString gridDateText(const QDate& date) {
+QString GridDateText(const QDate& date) {
     ExtGridData data;
     data.SetDates(1, 1, QDateTime(date, QTime(0, 0)));
     return data.Cells(1, 1);
 }
 
-std::unique_ptr<TExtStringGrid> makeGrid(TEditorType type) {
+std::unique_ptr<TExtStringGrid> MakeGrid(TEditorType type) {
     auto grid = std::make_unique<TExtStringGrid>();
     grid->Data().SetColCount(4);
     grid->Data().SetRowCount(4);
@@ -116,7 +116,7 @@ void TestFlatControls::flatComboDrawsItsOwnButton() {
     parent.resize(200, 60);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    const QColor seen = pixelOf(*combo, QPoint(combo->width() - fromRight.x(), fromRight.y()));
+    const QColor seen = PixelOf(*combo, QPoint(combo->width() - fromRight.x(), fromRight.y()));
     if (expected.isValid())
         QCOMPARE(seen, expected);
     else
@@ -165,9 +165,9 @@ void TestFlatControls::spinButtonsFollowFlatTransparentAndGlyphs() {
     spin.show();
     QVERIFY(QTest::qWaitForWindowExposed(&spin));
     TExtTimerSpeedButton* up = spin.Button()->UpButton();
-    const QColor corner = pixelOf(spin, up->mapTo(&spin, QPoint(2, 2)));
+    const QColor corner = PixelOf(spin, up->mapTo(&spin, QPoint(2, 2)));
     QCOMPARE(corner == base, faceShowsBase);
-    const QColor middle = pixelOf(spin, up->mapTo(&spin, up->rect().center()));
+    const QColor middle = PixelOf(spin, up->mapTo(&spin, up->rect().center()));
     QCOMPARE(middle == kGlyph, glyphShows);
 }
 
@@ -178,12 +178,12 @@ void TestFlatControls::editorsThroughTheGridWriteTheirChangedValue_data() {
     // Date cells hold the grid's own date form; the spin writes its text as it shows it, the
     // picker writes a date in the grid's form.
     const QDate day(2020, 1, 15);
-    const QDate next = stepFirstSection(day);
+    const QDate next = StepFirstSection(day);
     QTest::newRow("float spin") << etFloatSpin << "1.5"
                                 << "2";
-    QTest::newRow("date spin") << etDateSpin << gridDateText(day)
+    QTest::newRow("date spin") << etDateSpin << GridDateText(day)
                                << next.toString(TExtSpinEdit::DateFormat());
-    QTest::newRow("date picker") << etDateUpDown << gridDateText(day) << gridDateText(next);
+    QTest::newRow("date picker") << etDateUpDown << GridDateText(day) << GridDateText(next);
 }
 
 // Each editor's up arrow is clicked with the mouse, then Enter writes the value.
@@ -192,7 +192,7 @@ void TestFlatControls::editorsThroughTheGridWriteTheirChangedValue() {
     QFETCH(QString, cell);
     QFETCH(QString, expected);
 
-    auto grid = makeGrid(type);
+    auto grid = MakeGrid(type);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(2, 1, cell);
@@ -226,7 +226,7 @@ void TestFlatControls::editorsThroughTheGridWriteTheirChangedValue() {
 }
 
 void TestFlatControls::buttonEditorShowsTheClickAnswerAndStoresNothing() {
-    auto grid = makeGrid(etButton);
+    auto grid = MakeGrid(etButton);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(2, 1, QStringLiteral("go"));

@@ -19,9 +19,9 @@ Q_DECLARE_METATYPE(TEditorType)
 
 namespace {
 
-using QorTest::focused;
-using QorTest::makeEditingGrid;
-using QorTest::press;
+using QorTest::Focused;
+using QorTest::MakeEditingGrid;
+using QorTest::Press;
 
 } // namespace
 
@@ -120,7 +120,7 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
     QFETCH(int, closeKey);
     QFETCH(QString, expected);
 
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     // The editor is asked for with the real column: column 2 is hidden, display 2 is real 3.
@@ -149,22 +149,22 @@ void TestGridEditing::editorsOpenFilterAndWriteBack() {
         QCOMPARE(e.ActiveEditor()->geometry().topLeft(),
                  grid->CellRect(2, 2).topLeft() - (type == etButton ? QPoint(1, 1) : QPoint()));
         if (!typed.isEmpty())
-            QTest::keyClicks(focused(), typed);
+            QTest::keyClicks(Focused(), typed);
     }
     QCOMPARE(asked, QPoint(3, 2));
     QVERIFY(e.EditActive());
     if (extraKey)
-        press(extraKey);
-    press(closeKey);
+        Press(extraKey);
+    Press(closeKey);
     QVERIFY(!e.EditActive());
     QCOMPARE(d.Cells(3, 2), expected);
-    QCOMPARE(focused(), grid.get());
+    QCOMPARE(Focused(), grid.get());
     if (closeKey == Qt::Key_Tab)
         QCOMPARE(grid->Col(), 3);
 }
 
 void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("old"));
@@ -175,13 +175,13 @@ void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
         valid = value != QLatin1String("bad");
     };
     QTest::keyClicks(grid.get(), QStringLiteral("bad"));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QCOMPARE(calls, 1);
     QVERIFY(grid->Editing().EditActive());
     QCOMPARE(d.Cells(1, 1), QStringLiteral("old"));
     QCOMPARE(grid->Editing().TextEditor().text(), QStringLiteral("old"));
-    QTest::keyClicks(focused(), QStringLiteral("er"));
-    press(Qt::Key_Return);
+    QTest::keyClicks(Focused(), QStringLiteral("er"));
+    Press(Qt::Key_Return);
     QVERIFY(!grid->Editing().EditActive());
     QCOMPARE(d.Cells(1, 1), QStringLiteral("older"));
     // A handler's own value is taken when it accepts.
@@ -189,12 +189,12 @@ void TestGridEditing::refusedValidationKeepsTheEditorOnTheOldText() {
         value = value.trimmed();
     };
     QTest::keyClicks(grid.get(), QStringLiteral(" x "));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("x"));
 }
 
 void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("kept"));
@@ -202,20 +202,20 @@ void TestGridEditing::escapeOnTheGridUndoesOnlyTheLastEdit() {
     QTest::keyClick(grid.get(), Qt::Key_Escape);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("kept"));
     QTest::keyClicks(grid.get(), QStringLiteral("new"));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("new"));
     QTest::keyClick(grid.get(), Qt::Key_Escape);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("kept"));
     // A cell whose text changed under it since the edit is not touched.
     QTest::keyClicks(grid.get(), QStringLiteral("again"));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     d.SetCells(1, 1, QStringLiteral("sorted in"));
     QTest::keyClick(grid.get(), Qt::Key_Escape);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("sorted in"));
 }
 
 void TestGridEditing::comboListOpensOnTheDefaultItem() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.OnGetEditorType = [](int, int, TEditorType& t) { t = etComboList; };
@@ -226,7 +226,7 @@ void TestGridEditing::comboListOpensOnTheDefaultItem() {
         d.SetComboDefaultIndex(index);
         QTest::keyClick(grid.get(), Qt::Key_F2);
         QCOMPARE(grid->Editing().ComboEditor().currentIndex(), expected);
-        press(Qt::Key_Escape);
+        Press(Qt::Key_Escape);
         QCOMPARE(d.Cells(1, 1), QStringLiteral("none of them"));
     }
     // The change event gives the displayed column, the row, the index and its text.
@@ -243,12 +243,12 @@ void TestGridEditing::comboListOpensOnTheDefaultItem() {
     QTest::keyClick(combo.view(), Qt::Key_Return);
     QVERIFY(!changes.isEmpty());
     QCOMPARE(changes.last(), (QVariantList{1, 1, 1, QStringLiteral("b")}));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("b"));
 }
 
 void TestGridEditing::pastesStrictlyAndNeverCompletesPasswords() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     TEditorType type = etPositiveNumeric;
@@ -280,7 +280,7 @@ void TestGridEditing::pastesStrictlyAndNeverCompletesPasswords() {
         edit.LengthLimit = int16_t(c.limit);
         edit.setCursorPosition(int(edit.text().size()));
         edit.PasteText(c.pasted);
-        press(Qt::Key_Return);
+        Press(Qt::Key_Return);
         QCOMPARE(d.Cells(1, 1), c.after);
         edit.LengthLimit = 0;
     }
@@ -292,19 +292,19 @@ void TestGridEditing::pastesStrictlyAndNeverCompletesPasswords() {
     commit.setCommitString(QStringLiteral("7x"));
     QApplication::sendEvent(&e.TextEditor(), &commit);
     QCOMPARE(e.TextEditor().text(), QString());
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     // Completion comes from LookupItems, but never in a password editor.
     e.Lookup = true;
     d.LookupItems = {QStringLiteral("hunter2")};
     type = etText;
     QTest::keyClicks(grid.get(), QStringLiteral("hu"));
     QCOMPARE(e.TextEditor().text(), QStringLiteral("hunter2"));
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     type = etPassword;
     e.LookupHistory = true;
     QTest::keyClicks(grid.get(), QStringLiteral("hu"));
     QCOMPARE(e.TextEditor().text(), QStringLiteral("hu"));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
     QCOMPARE(d.LookupItems, QStringList{QStringLiteral("hunter2")});
 }
 
@@ -364,7 +364,7 @@ void TestGridEditing::navigationKeys() {
     QFETCH(QString, setup);
     QFETCH(QPoint, expected);
     QFETCH(int, rowCount);
-    auto grid = makeEditingGrid(5, setup.contains(QLatin1String("single")) ? 2 : 6);
+    auto grid = MakeEditingGrid(5, setup.contains(QLatin1String("single")) ? 2 : 6);
     grid->resize(420, 160); // four normal rows show: a page is four rows
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
@@ -387,7 +387,7 @@ void TestGridEditing::navigationKeys() {
         // Enter in an open editor writes and moves on.
         QTest::keyClick(grid.get(), Qt::Key_F2);
         QVERIFY(grid->Editing().EditActive());
-        press(key, Qt::KeyboardModifiers(mods));
+        Press(key, Qt::KeyboardModifiers(mods));
     } else {
         QTest::keyClick(grid.get(), Qt::Key(key), Qt::KeyboardModifiers(mods));
     }
@@ -408,7 +408,7 @@ void TestGridEditing::navigationKeys() {
 }
 
 void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     QVERIFY(grid->SelectCell(2, 2));
@@ -425,7 +425,7 @@ void TestGridEditing::advanceStopsWhereNoCellTakesTheFocus() {
 }
 
 void TestGridEditing::changingEventsMayRefuseAndAnEditorWritesItsOwnCell() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.HideColumn(1);
@@ -457,7 +457,7 @@ void TestGridEditing::changingEventsMayRefuseAndAnEditorWritesItsOwnCell() {
 }
 
 void TestGridEditing::incrementalLookupJumpsToTheTypedPrefix() {
-    auto grid = makeEditingGrid(3, 6);
+    auto grid = MakeEditingGrid(3, 6);
     grid->SetOptions(grid->Options() & ~TExtStringGrid::goEditing);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
@@ -484,7 +484,7 @@ void TestGridEditing::incrementalLookupJumpsToTheTypedPrefix() {
 }
 
 void TestGridEditing::movesColumnsByTheirHeaders() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     grid->SetOptions(grid->Options() | TExtStringGrid::goColMoving | TExtStringGrid::goRowMoving);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
@@ -517,7 +517,7 @@ void TestGridEditing::movesColumnsByTheirHeaders() {
 }
 
 void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetEnableGraphics(true);
@@ -535,7 +535,7 @@ void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
     QCOMPARE(doubles, 1);
     QCOMPARE(clicks, 1);
     QVERIFY(grid->Editing().EditActive());
-    QTest::keyClick(focused(), Qt::Key_Escape);
+    QTest::keyClick(Focused(), Qt::Key_Escape);
     // Two clicks on a check box toggle it twice, however quick they are.
     grid->Editing().OnDblClickCell = nullptr;
     const int before = clicks;
@@ -556,7 +556,7 @@ void TestGridEditing::doubleClickIsTheSecondClickOfAPair() {
 }
 
 void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     GridEditing& e = grid->Editing();
@@ -573,12 +573,12 @@ void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
     QVERIFY(e.EditActive());
     QVERIFY(e.TextEditor().cursorPosition() <= 1);
     // A click elsewhere writes the edit and leaves the editor.
-    QTest::keyClicks(focused(), QStringLiteral("Z"));
+    QTest::keyClicks(Focused(), QStringLiteral("Z"));
     QTest::mouseClick(vp, Qt::LeftButton, {}, grid->CellRect(3, 3).center());
     QVERIFY(d.Cells(2, 2).contains(u'Z'));
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(3, 3));
     QVERIFY(e.EditActive()); // DirectEdit opened the new cell
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     // A press near a cell's left or right edge does not open it.
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(cell.left() + 1, cell.center().y()));
     QVERIFY(!e.EditActive());
@@ -604,11 +604,11 @@ void TestGridEditing::mouseOpensEditorsWhereTheOptionsSay() {
     QTest::keyClicks(grid.get(), QStringLiteral("a rather long text for this column"));
     QVERIFY(d.ColWidths(1) > width);
     QCOMPARE(e.TextEditor().width(), d.ColWidths(1));
-    press(Qt::Key_Return);
+    Press(Qt::Key_Return);
 }
 
 void TestGridEditing::zoomStaysWithinTenSteps() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     ExtGridData& d = grid->Data();
     const int width = d.ColWidths(1);
     for (int i = 0; i < 15; ++i)
@@ -649,7 +649,7 @@ void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes() {
     QFETCH(QString, typed);
     QFETCH(QString, written);
 
-    auto grid = makeEditingGrid(5, 60);
+    auto grid = MakeEditingGrid(5, 60);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.OnGetEditorType = [type](int, int, TEditorType& t) { t = type; };
@@ -659,8 +659,8 @@ void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes() {
     QVERIFY(grid->SelectCell(2, 2));
     QTest::keyClick(grid.get(), Qt::Key_F2);
     QVERIFY(e.EditActive());
-    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focused(), typed);
+    QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Focused(), typed);
     const int top = grid->TopRow();
     if (wheel) {
         const QPointF at(20, grid->viewport()->height() - 10);
@@ -677,7 +677,7 @@ void TestGridEditing::scrollingClosesTheEditorAsLeavingDoes() {
         QCOMPARE(e.ActiveEditor()->geometry(), grid->CellRect(2, 2));
     } else {
         QVERIFY(grid->TopRow() > top);
-        QCOMPARE(focused(), grid.get());
+        QCOMPARE(Focused(), grid.get());
     }
 }
 
@@ -691,7 +691,7 @@ void TestGridEditing::textEditorsTakeTheCellColours_data() {
 // OnGetCellColor for one cell, the grid's own for the next.
 void TestGridEditing::textEditorsTakeTheCellColours() {
     QFETCH(bool, multiLine);
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Multilinecells = multiLine;
@@ -717,18 +717,18 @@ void TestGridEditing::textEditorsTakeTheCellColours() {
     QCOMPARE(editor->palette().color(QPalette::Text), red);
     const QImage shot = editor->grab().toImage();
     QCOMPARE(QColor(shot.pixel(shot.width() - 4, shot.height() / 2)), yellow);
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     editor = openAt(2, 2);
     QVERIFY(editor);
     QCOMPARE(editor->palette().color(QPalette::Base), ColorToQColor(grid->Color()));
     QCOMPARE(editor->palette().color(QPalette::Text), ColorToQColor(grid->FontColor()));
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
 }
 
 // A click that opens the combo editor puts its caret at the clicked character, with nothing
 // selected, as the line editors do.
 void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetColWidths(2, 160);
@@ -746,18 +746,18 @@ void TestGridEditing::clickPlacesTheCaretInTheComboEditor() {
     QVERIFY(edit);
     QVERIFY(edit->cursorPosition() <= 1);
     QVERIFY(!edit->hasSelectedText());
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     // Without CaretPositioning the caret stays at the end of the text.
     d.MouseActions.CaretPositioning = false;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint(cell.left() + 5, cell.center().y()));
     QVERIFY(e.EditActive());
     QCOMPARE(edit->cursorPosition(), 12);
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
 }
 
 void TestGridEditing::writesAScreenshotOfOpenEditors() {
-    auto grid = makeEditingGrid(4, 5);
+    auto grid = MakeEditingGrid(4, 5);
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetColWidths(1, 120);
@@ -772,7 +772,7 @@ void TestGridEditing::writesAScreenshotOfOpenEditors() {
     QVERIFY(grid->SelectCell(2, 2));
     QTest::keyClick(grid.get(), Qt::Key_F2);
     QImage date = grid->grab().toImage();
-    press(Qt::Key_Escape);
+    Press(Qt::Key_Escape);
     QVERIFY(grid->SelectCell(1, 1));
     QTest::keyClick(grid.get(), Qt::Key_F2);
     QComboBox& combo = grid->Editing().ComboEditor();

@@ -14,14 +14,14 @@
 
 namespace {
 
-using QorTest::makeGrid;
-using QorTest::shot;
+using QorTest::MakeGrid;
+using QorTest::Shot;
 
 // The recorded run of a text, drawn by the last paint.
-std::optional<TextRun> runOf(TExtStringGrid& grid, const QString& text) {
+std::optional<TextRun> RunOf(TExtStringGrid& grid, const QString& text) {
     std::vector<TextRun> runs;
     grid.SetTextRunRecorder(&runs);
-    shot(grid);
+    Shot(grid);
     grid.SetTextRunRecorder(nullptr);
     for (const TextRun& run : runs)
         if (run.text.trimmed() == text)
@@ -29,7 +29,7 @@ std::optional<TextRun> runOf(TExtStringGrid& grid, const QString& text) {
     return std::nullopt;
 }
 
-void sendToolTip(TExtStringGrid& grid, const QPoint& pos) {
+void SendToolTip(TExtStringGrid& grid, const QPoint& pos) {
     QHelpEvent event(QEvent::ToolTip, pos, grid.viewport()->mapToGlobal(pos));
     QCoreApplication::sendEvent(grid.viewport(), &event);
 }
@@ -76,14 +76,14 @@ void TestGridLinksWindow::onlySafeLinksAct() {
     for (const auto& c : cases)
         QVERIFY2(TExtStringGrid::IsActingLink(QString::fromUtf8(c.target)) == c.acts, c.target);
 
-    auto grid = makeGrid(3, 4, QSize(600, 200));
+    auto grid = MakeGrid(3, 4, QSize(600, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetColWidths(1, 400);
     d.SetCells(
         1, 1, QStringLiteral("<A href=\"http://x.org\">go</A> <A href=\"javascript:x()\">bad</A>"));
-    const auto go = runOf(*grid, QStringLiteral("go"));
-    const auto bad = runOf(*grid, QStringLiteral("bad"));
+    const auto go = RunOf(*grid, QStringLiteral("go"));
+    const auto bad = RunOf(*grid, QStringLiteral("bad"));
     QVERIFY(go && bad);
     QCOMPARE(grid->AnchorAt(go->rect.center()), QStringLiteral("http://x.org"));
     QCOMPARE(grid->AnchorAt(bad->rect.center()), QString());
@@ -99,7 +99,7 @@ void TestGridLinksWindow::onlySafeLinksAct() {
 }
 
 void TestGridLinksWindow::linkClicksAreReportedAndCellJumpsMove() {
-    auto grid = makeGrid(4, 40, QSize(500, 200));
+    auto grid = MakeGrid(4, 40, QSize(500, 200));
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetColWidths(1, 200);
@@ -117,7 +117,7 @@ void TestGridLinksWindow::linkClicksAreReportedAndCellJumpsMove() {
     int cellClicks = 0;
     grid->OnClickCell = [&](int, int) { ++cellClicks; };
 
-    const auto mail = runOf(*grid, QStringLiteral("mail"));
+    const auto mail = RunOf(*grid, QStringLiteral("mail"));
     QVERIFY(mail);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, mail->rect.center());
     QCOMPARE(clicked, QStringList{QStringLiteral("1,1 mailto:a@b.c")});
@@ -129,7 +129,7 @@ void TestGridLinksWindow::linkClicksAreReportedAndCellJumpsMove() {
     QCOMPARE(opened.size(), 1);
 
     handle = true;
-    const auto jump = runOf(*grid, QStringLiteral("jump"));
+    const auto jump = RunOf(*grid, QStringLiteral("jump"));
     QVERIFY(jump);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, jump->rect.center());
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 30));
@@ -138,14 +138,14 @@ void TestGridLinksWindow::linkClicksAreReportedAndCellJumpsMove() {
 
     // A jump outside the grid does nothing.
     d.SetCells(1, grid->TopRow(), QStringLiteral("<A href=\"CELL://R999C1\">far</A>"));
-    const auto far = runOf(*grid, QStringLiteral("far"));
+    const auto far = RunOf(*grid, QStringLiteral("far"));
     QVERIFY(far);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, far->rect.center());
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 30));
 }
 
 void TestGridLinksWindow::hoveringALinkFiresEnterAndExit() {
-    auto grid = makeGrid(3, 4);
+    auto grid = MakeGrid(3, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     grid->Data().SetColWidths(1, 200);
     grid->Data().SetCells(1, 1, QStringLiteral("see <A href=\"http://a.org\">here</A>"));
@@ -156,7 +156,7 @@ void TestGridLinksWindow::hoveringALinkFiresEnterAndExit() {
     grid->OnAnchorExit = [&](int row, int col, const QString& a) {
         events << QStringLiteral("exit %1,%2 %3").arg(row).arg(col).arg(a);
     };
-    const auto here = runOf(*grid, QStringLiteral("here"));
+    const auto here = RunOf(*grid, QStringLiteral("here"));
     QVERIFY(here);
     QTest::mouseMove(grid->viewport(), here->rect.center());
     QCOMPARE(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
@@ -168,7 +168,7 @@ void TestGridLinksWindow::hoveringALinkFiresEnterAndExit() {
 }
 
 void TestGridLinksWindow::hintsArePlainTextInTheHintColour() {
-    auto grid = makeGrid(3, 4);
+    auto grid = MakeGrid(3, 4);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("<b>full text</b> of the cell"));
@@ -179,11 +179,11 @@ void TestGridLinksWindow::hintsArePlainTextInTheHintColour() {
         if (row == 2)
             hint = QStringLiteral("<i>not markup</i>");
     };
-    sendToolTip(*grid, grid->CellRect(1, 1).center());
+    SendToolTip(*grid, grid->CellRect(1, 1).center());
     QCOMPARE(asked, QStringList{QStringLiteral("1,1")});
     QVERIFY(!grid->HintWindow() || !grid->HintWindow()->isVisible()); // no text, no hint
 
-    sendToolTip(*grid, grid->CellRect(1, 2).center());
+    SendToolTip(*grid, grid->CellRect(1, 2).center());
     QLabel* hint = grid->HintWindow();
     QVERIFY(hint && hint->isVisible());
     QCOMPARE(hint->textFormat(), Qt::PlainText);
@@ -196,15 +196,15 @@ void TestGridLinksWindow::hintsArePlainTextInTheHintColour() {
     // HintShowCells shows a normal cell's full text over the cell's top edge.
     grid->OnGridHint = nullptr;
     d.HintShowCells = true;
-    sendToolTip(*grid, grid->CellRect(1, 1).center());
+    SendToolTip(*grid, grid->CellRect(1, 1).center());
     QCOMPARE(hint->text(), d.Cells(1, 1));
     QCOMPARE(hint->pos(), grid->viewport()->mapToGlobal(grid->CellRect(1, 1).topLeft()));
-    sendToolTip(*grid, grid->CellRect(1, 0).center()); // fixed: no full text
+    SendToolTip(*grid, grid->CellRect(1, 0).center()); // fixed: no full text
     QVERIFY(!hint->isVisible());
 }
 
 void TestGridLinksWindow::draggedThumbsShowScrollHints() {
-    auto grid = makeGrid(30, 200);
+    auto grid = MakeGrid(30, 200);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     QScrollBar* vertical = grid->verticalScrollBar();
@@ -238,7 +238,7 @@ void TestGridLinksWindow::draggedThumbsShowScrollHints() {
 }
 
 void TestGridLinksWindow::fixedCellsGetRaisedOrBlackEdges() {
-    auto grid = makeGrid(4, 6);
+    auto grid = MakeGrid(4, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetFixedFooters(1);
@@ -246,7 +246,7 @@ void TestGridLinksWindow::fixedCellsGetRaisedOrBlackEdges() {
     const QRect footer = grid->CellRect(2, 5);
     const QColor face = ColorToQColor(clBtnFace);
     QVERIFY(grid->Ctl3D());
-    QImage image = shot(*grid);
+    QImage image = Shot(*grid);
     QCOMPARE(image.pixelColor(header.left(), header.center().y()), QColor(Qt::white));
     QCOMPARE(image.pixelColor(header.center().x(), header.top()), QColor(Qt::white));
     QCOMPARE(image.pixelColor(header.right(), header.center().y()), QColor(128, 128, 128));
@@ -255,7 +255,7 @@ void TestGridLinksWindow::fixedCellsGetRaisedOrBlackEdges() {
     QCOMPARE(image.pixelColor(footer.center().x(), footer.top() - 1), QColor(Qt::black));
 
     grid->SetCtl3D(false);
-    image = shot(*grid);
+    image = Shot(*grid);
     QCOMPARE(image.pixelColor(header.left(), header.center().y()), face);
     QCOMPARE(image.pixelColor(header.right(), header.center().y()), face);
     // Black lines one pixel outside the cell on every side.
@@ -266,20 +266,20 @@ void TestGridLinksWindow::fixedCellsGetRaisedOrBlackEdges() {
     d.OnIsFixedCell = [](int col, int row, bool& fixed) { fixed = col == 2 && row == 2; };
     grid->SetCtl3D(true);
     const QRect odd = grid->CellRect(2, 2);
-    image = shot(*grid);
+    image = Shot(*grid);
     QCOMPARE(image.pixelColor(odd.center()), face);
     QCOMPARE(image.pixelColor(odd.left() - 1, odd.center().y()), QColor(Qt::black));
     QCOMPARE(image.pixelColor(odd.right() + 1, odd.center().y()), QColor(Qt::black));
 }
 
 void TestGridLinksWindow::defaultDrawingOffLeavesCellsToTheHandler() {
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("text"));
     d.SetEnableGraphics(true);
     d.AddCheckBox(2, 1, true, false);
-    QVERIFY(runOf(*grid, QStringLiteral("text")));
+    QVERIFY(RunOf(*grid, QStringLiteral("text")));
     int drawn = 0;
     grid->OnDrawCell = [&](int col, int row, const QRect& rect, TGridDrawState, QPainter& p) {
         ++drawn;
@@ -287,9 +287,9 @@ void TestGridLinksWindow::defaultDrawingOffLeavesCellsToTheHandler() {
             p.fillRect(rect, Qt::red);
     };
     grid->SetDefaultDrawing(false);
-    QVERIFY(!runOf(*grid, QStringLiteral("text")));
+    QVERIFY(!RunOf(*grid, QStringLiteral("text")));
     QVERIFY(drawn > 0);
-    const QImage image = shot(*grid);
+    const QImage image = Shot(*grid);
     QCOMPARE(image.pixelColor(grid->CellRect(1, 1).center()), QColor(Qt::red));
     // Graphics are still drawn: the check box is not the plain cell colour.
     const QRect box = grid->CellRect(2, 1);
@@ -300,7 +300,7 @@ void TestGridLinksWindow::defaultDrawingOffLeavesCellsToTheHandler() {
 }
 
 void TestGridLinksWindow::textColourHandlerColoursText() {
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     QFont big = grid->font();
     big.setPixelSize(40);
@@ -315,7 +315,7 @@ void TestGridLinksWindow::textColourHandlerColoursText() {
         if (row == 1 && col == 1)
             fontColor = RGBColor(255, 0, 0);
     };
-    const QImage image = shot(*grid);
+    const QImage image = Shot(*grid);
     // The glyphs of the handled cell are red on screen, the other cell's are not.
     auto hasPixel = [&](const QRect& cell, const QColor& colour) {
         for (int y = cell.top(); y <= cell.bottom(); ++y)
@@ -327,13 +327,13 @@ void TestGridLinksWindow::textColourHandlerColoursText() {
     QVERIFY(hasPixel(grid->CellRect(1, 1), QColor(Qt::red)));
     QVERIFY(!hasPixel(grid->CellRect(2, 1), QColor(Qt::red)));
     QVERIFY(hasPixel(grid->CellRect(2, 1), ColorToQColor(clWindowText)));
-    const auto red = runOf(*grid, QStringLiteral("MMM"));
+    const auto red = RunOf(*grid, QStringLiteral("MMM"));
     QVERIFY(red);
     QCOMPARE(red->font.color, RGBColor(255, 0, 0));
 }
 
 void TestGridLinksWindow::disjunctRowsBuildASetWithCtrl() {
-    auto grid = makeGrid(4, 8);
+    auto grid = MakeGrid(4, 8);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.MouseActions.DisjunctRowSelect = true;
@@ -357,7 +357,7 @@ void TestGridLinksWindow::disjunctRowsBuildASetWithCtrl() {
     QCOMPARE(selectedRows(), (QList<int>{2, 6}));
     grid->clearFocus();
     d.SelectionColor = RGBColor(0, 0, 255);
-    QImage image = shot(*grid);
+    QImage image = Shot(*grid);
     QCOMPARE(image.pixelColor(grid->CellRect(1, 2).center()), QColor(0, 0, 255));
     QCOMPARE(image.pixelColor(grid->CellRect(1, 4).center()), ColorToQColor(clWindow));
     click(3); // a plain click starts a new set
@@ -368,7 +368,7 @@ void TestGridLinksWindow::disjunctRowsBuildASetWithCtrl() {
 }
 
 void TestGridLinksWindow::headerPressesSelectWholeColumnsAndRows() {
-    auto grid = makeGrid(5, 6);
+    auto grid = MakeGrid(5, 6);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     QTest::mouseMove(grid->viewport(), grid->CellRect(2, 0).center());
@@ -432,7 +432,7 @@ void TestGridLinksWindow::followsItsWindowOnlyWithSizeWithForm() {
 }
 
 void TestGridLinksWindow::scrollStyleFollowsItsSetters() {
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     grid->SetScrollProportional(true);
     grid->SetScrollType(ssEncarta);
     grid->SetScrollWidth(12);
@@ -443,7 +443,7 @@ void TestGridLinksWindow::scrollStyleFollowsItsSetters() {
 }
 
 void TestGridLinksWindow::stretchesTheLastColumnWhenColumnsChange() {
-    auto grid = makeGrid(3, 3);
+    auto grid = MakeGrid(3, 3);
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.ColumnSize.Stretch = true;

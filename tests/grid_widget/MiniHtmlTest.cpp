@@ -17,20 +17,20 @@ struct Drawn {
     bool hit = false;
 };
 
-HtmlDrawParams inRect(int left, int top, int right, int bottom) {
+HtmlDrawParams InRect(int left, int top, int right, int bottom) {
     HtmlDrawParams p;
     p.rect = {left, top, right, bottom};
     return p;
 }
 
-std::unique_ptr<Drawn> draw(const QString& text, const HtmlDrawParams& params) {
+std::unique_ptr<Drawn> Draw(const QString& text, const HtmlDrawParams& params) {
     auto d = std::make_unique<Drawn>();
     d->hit = DrawHTMLText(d->canvas, text, params, d->result);
     return d;
 }
 
-HtmlDrawResult measure(const QString& text, int width = 65535) {
-    HtmlDrawParams p = inRect(0, 0, width, 65535);
+HtmlDrawResult Measure(const QString& text, int width = 65535) {
+    HtmlDrawParams p = InRect(0, 0, width, 65535);
     p.measureOnly = true;
     FakeCanvas canvas;
     HtmlDrawResult result;
@@ -41,7 +41,7 @@ HtmlDrawResult measure(const QString& text, int width = 65535) {
 } // namespace
 
 TEST(GridWidgetMiniHtml, BoldWordThenPlainTextOnOneLine) {
-    auto d = draw(QStringLiteral("<B>Hello</B> world"), inRect(0, 0, 200, 100));
+    auto d = Draw(QStringLiteral("<B>Hello</B> world"), InRect(0, 0, 200, 100));
     const auto texts = d->canvas.texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].text, QStringLiteral("Hello"));
@@ -52,7 +52,7 @@ TEST(GridWidgetMiniHtml, BoldWordThenPlainTextOnOneLine) {
     EXPECT_EQ(texts[1].rect.left, 1 + 5 * 7);
     EXPECT_EQ(texts[2].text, QStringLiteral("world"));
     EXPECT_EQ(texts[2].rect.top, texts[0].rect.top);
-    EXPECT_EQ(measure(QStringLiteral("<B>Hello</B> world")).plainText,
+    EXPECT_EQ(Measure(QStringLiteral("<B>Hello</B> world")).plainText,
               QStringLiteral("Hello world"));
     // The canvas gets its font and brush back.
     EXPECT_FALSE(d->canvas.font().font.bold());
@@ -70,12 +70,12 @@ TEST(GridWidgetMiniHtml, EntitiesAreReplacedOnceLeftToRight) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReplaceHTMLEntities(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-        EXPECT_EQ(measure(QString::fromUtf8(c.in)).plainText, QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(Measure(QString::fromUtf8(c.in)).plainText, QString::fromUtf8(c.out)) << c.in;
     }
 }
 
 TEST(GridWidgetMiniHtml, RightAlignedParagraphsKeepTheirAlignment) {
-    auto d = draw(QStringLiteral("<P align=\"right\">ab cd</P>xyz"), inRect(0, 0, 100, 100));
+    auto d = Draw(QStringLiteral("<P align=\"right\">ab cd</P>xyz"), InRect(0, 0, 100, 100));
     const auto texts = d->canvas.texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].rect.left, 100 - 30); // "ab cd" ends on the right edge
@@ -83,37 +83,37 @@ TEST(GridWidgetMiniHtml, RightAlignedParagraphsKeepTheirAlignment) {
     EXPECT_EQ(texts[2].text, QStringLiteral("xyz")); // next line, still right-aligned
     EXPECT_EQ(texts[2].rect.left, 100 - 18);
     EXPECT_EQ(texts[2].rect.top, 16);
-    auto centred = draw(QStringLiteral("<P align=\"center\">ab</P>"), inRect(0, 0, 101, 100));
+    auto centred = Draw(QStringLiteral("<P align=\"center\">ab</P>"), InRect(0, 0, 101, 100));
     EXPECT_EQ(centred->canvas.texts()[0].rect.left, 1 + (100 - 12) / 2);
 }
 
 TEST(GridWidgetMiniHtml, OverWideWordStaysAndExactWidthWraps) {
     // The line area is one pixel narrower than the rectangle: 36 pixels.
-    auto wide = draw(QStringLiteral("ab abcdefghijklmno"), inRect(0, 0, 37, 100));
+    auto wide = Draw(QStringLiteral("ab abcdefghijklmno"), InRect(0, 0, 37, 100));
     auto texts = wide->canvas.texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].rect.left, 1 + 18);
     EXPECT_EQ(texts[1].rect.top, texts[0].rect.top);
     EXPECT_GT(texts[1].rect.right, 37);
 
-    auto exact = draw(QStringLiteral("abc ab"), inRect(0, 0, 37, 100));
+    auto exact = Draw(QStringLiteral("abc ab"), InRect(0, 0, 37, 100));
     texts = exact->canvas.texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].rect.left, 1); // 24 + 12 = 36 would fill the line exactly
     EXPECT_EQ(texts[1].rect.top, 16);
 
-    auto fits = draw(QStringLiteral("abc a"), inRect(0, 0, 37, 100));
+    auto fits = Draw(QStringLiteral("abc a"), InRect(0, 0, 37, 100));
     EXPECT_EQ(fits->canvas.texts()[1].rect.top, 0);
     // A word as wide as the whole line stays where it is.
-    EXPECT_EQ(draw(QStringLiteral("abc abcdef"), inRect(0, 0, 37, 100))->canvas.texts()[1].rect.top,
+    EXPECT_EQ(Draw(QStringLiteral("abc abcdef"), InRect(0, 0, 37, 100))->canvas.texts()[1].rect.top,
               0);
-    EXPECT_EQ(measure(QStringLiteral("abc ab"), 37).xSize, 18); // the line's last blank is left out
-    EXPECT_EQ(measure(QStringLiteral("abc ab"), 37).ySize, 32);
+    EXPECT_EQ(Measure(QStringLiteral("abc ab"), 37).xSize, 18); // the line's last blank is left out
+    EXPECT_EQ(Measure(QStringLiteral("abc ab"), 37).ySize, 32);
 }
 
 TEST(GridWidgetMiniHtml, NestedListsIndentAndAlternateBullets) {
     auto d =
-        draw(QStringLiteral("<UL><LI>one<LI>two<UL><LI>three</UL></UL>"), inRect(0, 0, 300, 300));
+        Draw(QStringLiteral("<UL><LI>one<LI>two<UL><LI>three</UL></UL>"), InRect(0, 0, 300, 300));
     const auto texts = d->canvas.texts();
     ASSERT_EQ(texts.size(), 6u);
     const QString bullet(QChar(0x2022));
@@ -128,63 +128,63 @@ TEST(GridWidgetMiniHtml, NestedListsIndentAndAlternateBullets) {
     EXPECT_EQ(texts[4].rect.top, 32);
     EXPECT_EQ(texts[5].rect.left, 25);
     // Outside any list the bullet stands 12 pixels left and adds no width.
-    auto bare = draw(QStringLiteral("<LI>x"), inRect(20, 0, 300, 300));
+    auto bare = Draw(QStringLiteral("<LI>x"), InRect(20, 0, 300, 300));
     EXPECT_EQ(bare->canvas.texts()[0].rect.left, 21 - 12);
     EXPECT_EQ(bare->canvas.texts()[1].rect.left, 21);
 }
 
 TEST(GridWidgetMiniHtml, UnclosedTagEndsTheTextAndEmptyTextHasOneLine) {
-    auto d = draw(QStringLiteral("ab <cd ef"), inRect(0, 0, 200, 100));
+    auto d = Draw(QStringLiteral("ab <cd ef"), InRect(0, 0, 200, 100));
     EXPECT_EQ(d->canvas.drawnText(), QStringLiteral("ab "));
-    EXPECT_EQ(measure(QStringLiteral("ab <cd ef")).plainText, QStringLiteral("ab "));
-    const HtmlDrawResult empty = measure(QString());
+    EXPECT_EQ(Measure(QStringLiteral("ab <cd ef")).plainText, QStringLiteral("ab "));
+    const HtmlDrawResult empty = Measure(QString());
     EXPECT_EQ(empty.xSize, 0);
     EXPECT_EQ(empty.ySize, 16);
-    EXPECT_EQ(measure(QStringLiteral("<")).ySize, 16);
-    EXPECT_EQ(measure(QStringLiteral("x<#tag>y")).plainText, QStringLiteral("x#tagy"));
+    EXPECT_EQ(Measure(QStringLiteral("<")).ySize, 16);
+    EXPECT_EQ(Measure(QStringLiteral("x<#tag>y")).plainText, QStringLiteral("x#tagy"));
 }
 
 TEST(GridWidgetMiniHtml, HitTestsLinksWhereTheyAreDrawn) {
     const QString text = QStringLiteral("x <A href=\"target\">go now </A>y");
     // "x " 0-12, "go " 12-30, "now " 30-54 from the line left at 1; the blank is 48-54.
-    HtmlDrawParams p = inRect(0, 0, 200, 100);
+    HtmlDrawParams p = InRect(0, 0, 200, 100);
     p.checkAnchor = true;
     p.selected = true;
     p.point = QPoint(1 + 51, 8);
-    auto onBlank = draw(text, p);
+    auto onBlank = Draw(text, p);
     EXPECT_TRUE(onBlank->hit);
     EXPECT_EQ(onBlank->result.anchor, QStringLiteral("target"));
     EXPECT_TRUE(onBlank->canvas.texts().empty()); // hit testing draws nothing
 
     p.point = QPoint(1 + 6, 8); // on "x"
-    EXPECT_FALSE(draw(text, p)->hit);
+    EXPECT_FALSE(Draw(text, p)->hit);
     p.point = QPoint(1 + 20, 0); // above the text band
-    EXPECT_FALSE(draw(text, p)->hit);
+    EXPECT_FALSE(Draw(text, p)->hit);
     p.point = QPoint(1 + 20, 20); // below the line
-    EXPECT_FALSE(draw(text, p)->hit);
+    EXPECT_FALSE(Draw(text, p)->hit);
 
     const QString right = QStringLiteral("<P align=\"right\"><A href=\"r\">go</A></P>");
     p.point = QPoint(200 - 6, 8);
-    auto rightHit = draw(right, p);
+    auto rightHit = Draw(right, p);
     EXPECT_TRUE(rightHit->hit);
     EXPECT_EQ(rightHit->result.anchor, QStringLiteral("r"));
     p.point = QPoint(8, 8); // where a left-aligned link would be
-    EXPECT_FALSE(draw(right, p)->hit);
+    EXPECT_FALSE(Draw(right, p)->hit);
 
     p.measureOnly = true;
     p.point = QPoint(1 + 20, 8);
-    EXPECT_FALSE(draw(text, p)->hit);
+    EXPECT_FALSE(Draw(text, p)->hit);
 }
 
 TEST(GridWidgetMiniHtml, LinkColoursAndBlink) {
-    auto link = draw(QStringLiteral("<A href=\"x\">a</A>b"), inRect(0, 0, 200, 100));
+    auto link = Draw(QStringLiteral("<A href=\"x\">a</A>b"), InRect(0, 0, 200, 100));
     auto texts = link->canvas.texts();
     EXPECT_EQ(texts[0].font.color, clBlue);
     EXPECT_TRUE(texts[0].font.font.underline());
     EXPECT_EQ(texts[1].font.color, clBlack);
     EXPECT_FALSE(texts[1].font.font.underline());
 
-    HtmlDrawParams p = inRect(0, 0, 200, 100);
+    HtmlDrawParams p = InRect(0, 0, 200, 100);
     p.blink = false;
     FakeCanvas canvas;
     canvas.setBrushColor(clYellow);
@@ -220,31 +220,31 @@ TEST(GridWidgetMiniHtml, FontSizesAndColoursAreClamped) {
     };
     for (const Case& c : cases) {
         auto d =
-            draw(QString::fromUtf8(c.tag) + QStringLiteral("x</FONT>y"), inRect(0, 0, 500, 500));
+            Draw(QString::fromUtf8(c.tag) + QStringLiteral("x</FONT>y"), InRect(0, 0, 500, 500));
         const auto texts = d->canvas.texts();
         ASSERT_EQ(texts.size(), 2u) << c.tag;
         EXPECT_EQ(texts[0].font.font.pointSize(), c.points) << c.tag;
         EXPECT_EQ(texts[0].font.color, c.color) << c.tag;
         EXPECT_EQ(texts[1].font.font.pointSize(), 10) << c.tag;
     }
-    auto bg = draw(QStringLiteral("<FONT bgcolor=\"#0000FF\">x</FONT>y"), inRect(0, 0, 99, 99));
+    auto bg = Draw(QStringLiteral("<FONT bgcolor=\"#0000FF\">x</FONT>y"), InRect(0, 0, 99, 99));
     EXPECT_EQ(bg->canvas.texts()[0].brush, RGBColor(0, 0, 255));
     EXPECT_EQ(bg->canvas.texts()[1].brush, clNone);
-    EXPECT_EQ(measure(QStringLiteral("<FONT size=\"100000\">x")).ySize,
+    EXPECT_EQ(Measure(QStringLiteral("<FONT size=\"100000\">x")).ySize,
               FakeCanvas::lineHeight(QFont(QStringLiteral("Fake"), kHtmlMaxFontSize)));
 }
 
 TEST(GridWidgetMiniHtml, IndentsListDepthAndRotationsAreBounded) {
-    EXPECT_EQ(measure(QStringLiteral("<IND x=\"99999999\">a")).xSize, kHtmlMaxIndent + 6);
-    EXPECT_EQ(measure(QStringLiteral("ab<IND x=\"40\">c")).xSize, 46);
-    EXPECT_EQ(measure(QStringLiteral("abcdefghij<IND x=\"40\">c")).xSize, 66);
+    EXPECT_EQ(Measure(QStringLiteral("<IND x=\"99999999\">a")).xSize, kHtmlMaxIndent + 6);
+    EXPECT_EQ(Measure(QStringLiteral("ab<IND x=\"40\">c")).xSize, 46);
+    EXPECT_EQ(Measure(QStringLiteral("abcdefghij<IND x=\"40\">c")).xSize, 66);
     QString deepList;
     for (int i = 0; i < 1000; ++i)
         deepList += QStringLiteral("<UL>");
-    EXPECT_EQ(measure(deepList + QStringLiteral("<LI>x")).xSize, kHtmlMaxListLevel * 12 + 6);
+    EXPECT_EQ(Measure(deepList + QStringLiteral("<LI>x")).xSize, kHtmlMaxListLevel * 12 + 6);
 
     auto d =
-        draw(QStringLiteral("<R a=\"90\">a<R a=\"45\">b</R>c</R>d</R>e"), inRect(0, 0, 500, 500));
+        Draw(QStringLiteral("<R a=\"90\">a<R a=\"45\">b</R>c</R>d</R>e"), InRect(0, 0, 500, 500));
     const auto texts = d->canvas.texts();
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0].font.angle, 900);
@@ -256,9 +256,9 @@ TEST(GridWidgetMiniHtml, IndentsListDepthAndRotationsAreBounded) {
 }
 
 TEST(GridWidgetMiniHtml, LiteralTextIsNeverMarkup) {
-    HtmlDrawParams p = inRect(0, 0, 500, 500);
+    HtmlDrawParams p = InRect(0, 0, 500, 500);
     p.literal = true;
-    auto d = draw(QStringLiteral("<B>x</B> &amp; <A href=\"y\">\r\nnext"), p);
+    auto d = Draw(QStringLiteral("<B>x</B> &amp; <A href=\"y\">\r\nnext"), p);
     EXPECT_EQ(d->canvas.drawnText(), QStringLiteral("<B>x</B> &amp; <A href=\"y\">next"));
     for (const CanvasOp& op : d->canvas.texts())
         EXPECT_FALSE(op.font.font.bold());
@@ -267,17 +267,17 @@ TEST(GridWidgetMiniHtml, LiteralTextIsNeverMarkup) {
 
 TEST(GridWidgetMiniHtml, TextBelowTheRectangleIsNotDrawnButMeasured) {
     const QString text = QStringLiteral("a<BR>b<BR>c<BR>d");
-    auto d = draw(text, inRect(0, 0, 100, 40));
+    auto d = Draw(text, InRect(0, 0, 100, 40));
     EXPECT_EQ(d->canvas.drawnText(), QStringLiteral("ab"));
-    EXPECT_EQ(measure(text).ySize, 64);
-    EXPECT_EQ(measure(text).plainText, QStringLiteral("a\rb\rc\rd"));
+    EXPECT_EQ(Measure(text).ySize, 64);
+    EXPECT_EQ(Measure(text).plainText, QStringLiteral("a\rb\rc\rd"));
 }
 
 TEST(GridWidgetMiniHtml, HugeCellCostsWorkInProportionToItsLength) {
     QString text;
     while (text.size() < 100 * 1024)
         text += QStringLiteral("word <B>bold</B> ");
-    auto d = draw(text, inRect(0, 0, 300, 40));
+    auto d = Draw(text, InRect(0, 0, 300, 40));
     EXPECT_LT(d->canvas.ops().size(), 100u); // only the lines that fit are drawn
 
     class CountingCanvas : public FakeCanvas {
@@ -288,7 +288,7 @@ TEST(GridWidgetMiniHtml, HugeCellCostsWorkInProportionToItsLength) {
             return FakeCanvas::textWidth(s);
         }
     } canvas;
-    HtmlDrawParams p = inRect(0, 0, 300, 65535);
+    HtmlDrawParams p = InRect(0, 0, 300, 65535);
     p.measureOnly = true;
     HtmlDrawResult result;
     DrawHTMLText(canvas, text, p, result);
@@ -308,12 +308,12 @@ TEST(GridWidgetMiniHtml, PicturesComeOnlyFromRegularFilesAndTheImageList) {
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
 
-    auto withFile = draw(QStringLiteral("<IMG src=\"file://%1\">x").arg(png), inRect(0, 0, 99, 99));
+    auto withFile = Draw(QStringLiteral("<IMG src=\"file://%1\">x").arg(png), InRect(0, 0, 99, 99));
     bool imageDrawn = false;
     for (const CanvasOp& op : withFile->canvas.ops())
         imageDrawn |= op.kind == CanvasOp::Image && op.rect == TRect{1, 0, 9, 10};
     EXPECT_TRUE(imageDrawn);
-    EXPECT_EQ(measure(QStringLiteral("<IMG src=\"file://%1\">x").arg(png)).xSize, 8 + 6);
+    EXPECT_EQ(Measure(QStringLiteral("<IMG src=\"file://%1\">x").arg(png)).xSize, 8 + 6);
 
     const QString refused[] = {
         QStringLiteral("<IMG src=\"file:///dev/zero\">x"),
@@ -328,17 +328,17 @@ TEST(GridWidgetMiniHtml, PicturesComeOnlyFromRegularFilesAndTheImageList) {
         QStringLiteral("<IMG src=\"idx:3\">x"),
     };
     for (const QString& text : refused) {
-        auto d = draw(text, inRect(0, 0, 99, 99));
+        auto d = Draw(text, InRect(0, 0, 99, 99));
         for (const CanvasOp& op : d->canvas.ops())
             EXPECT_EQ(op.kind, CanvasOp::Text) << text.toStdString();
-        EXPECT_EQ(measure(text).xSize, 6) << text.toStdString();
+        EXPECT_EQ(Measure(text).xSize, 6) << text.toStdString();
     }
 
     ImageList images(16, 12);
     images.add(red);
-    HtmlDrawParams p = inRect(0, 0, 99, 99);
+    HtmlDrawParams p = InRect(0, 0, 99, 99);
     p.images = &images;
-    auto fromList = draw(QStringLiteral("<IMG src=\"idx:0\" align=\"top\">x"), p);
+    auto fromList = Draw(QStringLiteral("<IMG src=\"idx:0\" align=\"top\">x"), p);
     ASSERT_EQ(fromList->canvas.ops().size(), 2u);
     EXPECT_EQ(fromList->canvas.ops()[0].rect, (TRect{1, 0, 17, 12}));
     EXPECT_EQ(fromList->canvas.ops()[1].rect.left, 17);
@@ -355,18 +355,18 @@ TEST(GridWidgetMiniHtml, BodyBackgroundThatDoesNotLoadIsSkipped) {
     empty.close();
 
     auto good =
-        draw(QStringLiteral("<BODY background=\"file://%1\">x").arg(png), inRect(0, 0, 50, 30));
+        Draw(QStringLiteral("<BODY background=\"file://%1\">x").arg(png), InRect(0, 0, 50, 30));
     ASSERT_FALSE(good->canvas.ops().empty());
     EXPECT_EQ(good->canvas.ops()[0].kind, CanvasOp::TileImage);
     EXPECT_EQ(good->canvas.ops()[0].rect, (TRect{0, 0, 50, 30}));
 
     for (const QString& path : {empty.fileName(), QStringLiteral("/dev/zero"), dir.path()}) {
-        auto d = draw(QStringLiteral("<BODY background=\"file://%1\">x").arg(path),
-                      inRect(0, 0, 50, 30));
+        auto d = Draw(QStringLiteral("<BODY background=\"file://%1\">x").arg(path),
+                      InRect(0, 0, 50, 30));
         ASSERT_EQ(d->canvas.ops().size(), 1u);
         EXPECT_EQ(d->canvas.ops()[0].kind, CanvasOp::Text);
     }
-    auto colour = draw(QStringLiteral("<BODY bgcolor=\"clred\">x"), inRect(0, 0, 50, 30));
+    auto colour = Draw(QStringLiteral("<BODY bgcolor=\"clred\">x"), InRect(0, 0, 50, 30));
     EXPECT_EQ(colour->canvas.ops()[0].kind, CanvasOp::Fill);
     EXPECT_EQ(colour->canvas.ops()[0].brush, clRed);
 }

@@ -30,7 +30,7 @@ namespace {
 constexpr int kCount = 14;
 
 // 14 columns and rows, each header naming its place, too many to show at once.
-void fill(TExtStringGrid& grid, bool enhanced) {
+void Fill(TExtStringGrid& grid, bool enhanced) {
     ExtGridData& d = grid.Data();
     d.SetColCount(kCount);
     d.SetRowCount(kCount);
@@ -46,7 +46,7 @@ void fill(TExtStringGrid& grid, bool enhanced) {
     grid.show();
 }
 
-QString header(TExtStringGrid& grid, bool column, int index) {
+QString Header(TExtStringGrid& grid, bool column, int index) {
     return column ? grid.Data().Cells(index, 0) : grid.Data().Cells(0, index);
 }
 
@@ -64,7 +64,7 @@ void TestMouseDragScrolling::pictureFollowsTheMouse() {
     QFETCH(bool, column);
     QFETCH(bool, enhanced);
     TExtStringGrid grid;
-    fill(grid, enhanced);
+    Fill(grid, enhanced);
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QWidget* vp = grid.viewport();
     GridMoveFeedback& feedback = grid.Editing().MoveFeedback();
@@ -102,7 +102,7 @@ void TestMouseDragScrolling::carriedPastTheVisibleOnes() {
     QFETCH(bool, column);
     QFETCH(bool, forward);
     TExtStringGrid grid;
-    fill(grid, true);
+    Fill(grid, true);
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QWidget* vp = grid.viewport();
     auto first = [&] { return column ? grid.LeftCol() : grid.TopRow(); };
@@ -115,7 +115,7 @@ void TestMouseDragScrolling::carriedPastTheVisibleOnes() {
     const int start = first();
     QVERIFY(forward ? start == 1 : start > 1);
     const int moved = forward ? start : start + 1;
-    const QString name = header(grid, column, moved);
+    const QString name = Header(grid, column, moved);
     const QPoint press = (column ? grid.CellRect(moved, 0) : grid.CellRect(0, moved)).center();
     const QPoint outside = forward ? (column ? QPoint(vp->width() + 30, press.y())
                                              : QPoint(press.x(), vp->height() + 30))
@@ -131,13 +131,13 @@ void TestMouseDragScrolling::carriedPastTheVisibleOnes() {
     QVERIFY(grid.Arrow(column ? 0 : 2)->isVisible());
     QTest::mouseRelease(vp, Qt::LeftButton, {}, outside);
     QVERIFY(!grid.Editing().MoveFeedback().Scrolling());
-    QCOMPARE(header(grid, column, landing), name);
-    QVERIFY(header(grid, column, moved) != name);
+    QCOMPARE(Header(grid, column, landing), name);
+    QVERIFY(Header(grid, column, moved) != name);
 }
 
 void TestMouseDragScrolling::scrollingStopsWhenTheMouseComesBack() {
     TExtStringGrid grid;
-    fill(grid, true);
+    Fill(grid, true);
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QWidget* vp = grid.viewport();
     const QPoint press = grid.CellRect(2, 0).center();
@@ -182,7 +182,7 @@ void TestMouseDragScrolling::selectionFollowsTheMouse() {
     QFETCH(QPoint, mouse);
     QFETCH(QRect, selection);
     TExtStringGrid grid;
-    fill(grid, false);
+    Fill(grid, false);
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     grid.SetLeftCol(scrolledTo.x());
     grid.SetTopRow(scrolledTo.y());

@@ -335,7 +335,7 @@ void TestSpinAndDrop::editButtonsActOnThePress() {
 
 namespace {
 
-std::unique_ptr<TExtStringGrid> makeGrid() {
+std::unique_ptr<TExtStringGrid> MakeGrid() {
     auto grid = std::make_unique<TExtStringGrid>();
     grid->Data().SetColCount(4);
     grid->Data().SetRowCount(5);
@@ -347,7 +347,7 @@ std::unique_ptr<TExtStringGrid> makeGrid() {
 }
 
 // A drop from another program (no source widget): enter, then drop, as Qt delivers them.
-Qt::DropAction drop(TExtStringGrid& grid, QMimeData& mime, const QPoint& at) {
+Qt::DropAction Drop(TExtStringGrid& grid, QMimeData& mime, const QPoint& at) {
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(grid.viewport(), &enter);
     if (!enter.isAccepted())
@@ -375,11 +375,11 @@ struct DropCase {
 
 const char kRtf[] = "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}Hello \\b world\\b0\\par}";
 
-void offerText(QMimeData& m, const char* text) {
+void OfferText(QMimeData& m, const char* text) {
     m.setText(QString::fromUtf8(text));
 }
 
-std::vector<DropCase> dropCases(const QString& dir) {
+std::vector<DropCase> DropCases(const QString& dir) {
     const QString csv = dir + QStringLiteral("/list.csv");
     const QString xlsx = dir + QStringLiteral("/book.xlsx");
     const QString bad = dir + QStringLiteral("/broken.xlsx");
@@ -395,31 +395,31 @@ std::vector<DropCase> dropCases(const QString& dir) {
     return {
         {"tab and line layout",
          none,
-         [](QMimeData& m) { offerText(m, "a\tb\r\nc\td"); },
+         [](QMimeData& m) { OfferText(m, "a\tb\r\nc\td"); },
          {2, 2},
          Qt::CopyAction,
          {{2, 2, "a"}, {3, 2, "b"}, {2, 3, "c"}, {3, 3, "d"}}},
         {"CR, LF and CR LF end lines alike",
          none,
-         [](QMimeData& m) { offerText(m, "x\ry\nz"); },
+         [](QMimeData& m) { OfferText(m, "x\ry\nz"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "x"}, {1, 2, "y"}, {1, 3, "z"}}},
         {"a quoted field keeps its line break",
          [](TExtStringGrid& g) { g.Data().QuoteMultilineClipboard = true; },
-         [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
+         [](QMimeData& m) { OfferText(m, "\"one\ntwo\"\tb"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "one\r\ntwo"}, {2, 1, "b"}}},
         {"without quoting, quotation marks are text",
          none,
-         [](QMimeData& m) { offerText(m, "\"one\ntwo\"\tb"); },
+         [](QMimeData& m) { OfferText(m, "\"one\ntwo\"\tb"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "\"one"}, {1, 2, "two\""}, {2, 2, "b"}}},
         {"the grid grows like a paste",
          none,
-         [](QMimeData& m) { offerText(m, "a\tb\tc\td"); },
+         [](QMimeData& m) { OfferText(m, "a\tb\tc\td"); },
          {2, 1},
          Qt::CopyAction,
          {{2, 1, "a"}, {5, 1, "d"}},
@@ -429,7 +429,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
              g.Data().Navigation.AllowSmartClipboard = true;
              g.SetSelection(QRect(QPoint(1, 1), QPoint(1, 4)));
          },
-         [](QMimeData& m) { offerText(m, "1\r\n3"); },
+         [](QMimeData& m) { OfferText(m, "1\r\n3"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, "1"}, {1, 2, "3"}, {1, 3, "5"}, {1, 4, "7"}}},
@@ -440,7 +440,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
                  can = !(row == 2 && col == 2);
              };
          },
-         [](QMimeData& m) { offerText(m, "p\tq"); },
+         [](QMimeData& m) { OfferText(m, "p\tq"); },
          {1, 2},
          Qt::CopyAction,
          {{1, 2, "p"}, {2, 2, "kept"}}},
@@ -448,7 +448,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
          [](TExtStringGrid& g) {
              g.SetOptions(g.Options() & ~uint32_t(TExtStringGrid::goEditing));
          },
-         [](QMimeData& m) { offerText(m, "p"); },
+         [](QMimeData& m) { OfferText(m, "p"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, ""}}},
@@ -456,7 +456,7 @@ std::vector<DropCase> dropCases(const QString& dir) {
          [](TExtStringGrid& g) {
              g.OnOleDrop = [](int, int, const QString&, bool& allow) { allow = false; };
          },
-         [](QMimeData& m) { offerText(m, "p"); },
+         [](QMimeData& m) { OfferText(m, "p"); },
          {1, 1},
          Qt::CopyAction,
          {{1, 1, ""}}},
@@ -552,20 +552,20 @@ void TestSpinAndDrop::initTestCase() {
 
 void TestSpinAndDrop::dropsGoThePasteWay_data() {
     QTest::addColumn<int>("index");
-    const auto cases = dropCases(m_files.path());
+    const auto cases = DropCases(m_files.path());
     for (size_t i = 0; i < cases.size(); ++i)
         QTest::newRow(cases[i].name) << int(i);
 }
 
 void TestSpinAndDrop::dropsGoThePasteWay() {
     QFETCH(int, index);
-    const DropCase c = dropCases(m_files.path()).at(size_t(index));
-    auto grid = makeGrid();
+    const DropCase c = DropCases(m_files.path()).at(size_t(index));
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     c.prepare(*grid);
     QMimeData mime;
     c.offer(mime);
-    QCOMPARE(drop(*grid, mime, grid->CellRect(c.at.x(), c.at.y()).center()), c.action);
+    QCOMPARE(Drop(*grid, mime, grid->CellRect(c.at.x(), c.at.y()).center()), c.action);
     ExtGridData& d = grid->Data();
     QCOMPARE(d.ColCount(), c.colCount);
     for (const CellText& cell : c.cells)
@@ -600,7 +600,7 @@ void TestSpinAndDrop::dragsCarryTheCopyText() {
     QFETCH(bool, passwordCell);
     QFETCH(QString, text);
     QFETCH(QString, rtf);
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.OleDropSource = true;
@@ -636,7 +636,7 @@ void TestSpinAndDrop::dragsCarryTheCopyText() {
 }
 
 void TestSpinAndDrop::dragsStartPastTheDragDistance() {
-    auto grid = makeGrid();
+    auto grid = MakeGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     ExtGridData& d = grid->Data();
     d.SetCells(1, 1, QStringLiteral("one"));
@@ -674,9 +674,9 @@ void TestSpinAndDrop::dragsStartPastTheDragDistance() {
     QCOMPARE(started, 1);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(distance + 2, 0));
     // What one grid carries another lays into its cells.
-    auto other = makeGrid();
+    auto other = MakeGrid();
     QVERIFY(carried);
-    QCOMPARE(drop(*other, *carried, other->CellRect(2, 3).center()), Qt::CopyAction);
+    QCOMPARE(Drop(*other, *carried, other->CellRect(2, 3).center()), Qt::CopyAction);
     QCOMPARE(other->Data().RowTexts(3).mid(2, 2), (QStringList{"one", "two"}));
 }
 

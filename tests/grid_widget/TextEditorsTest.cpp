@@ -18,21 +18,21 @@ Q_DECLARE_METATYPE(TEditorType)
 
 namespace {
 
-using QorTest::focused;
-using QorTest::makeEditingGrid;
+using QorTest::Focused;
+using QorTest::MakeEditingGrid;
 
 // Types text into the focused editor; a "\n" in it is Ctrl+Enter, "\b" Backspace and "<" the
 // Left key.
-void typeText(const QString& text) {
+void TypeText(const QString& text) {
     for (QChar c : text) {
         if (c == u'\n')
-            QTest::keyClick(focused(), Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClick(Focused(), Qt::Key_Return, Qt::ControlModifier);
         else if (c == u'\b')
-            QTest::keyClick(focused(), Qt::Key_Backspace);
+            QTest::keyClick(Focused(), Qt::Key_Backspace);
         else if (c == u'<')
-            QTest::keyClick(focused(), Qt::Key_Left);
+            QTest::keyClick(Focused(), Qt::Key_Left);
         else
-            QTest::keyClicks(focused(), QString(c));
+            QTest::keyClicks(Focused(), QString(c));
     }
 }
 
@@ -99,7 +99,7 @@ void TestTextEditors::multiLineEditor() {
     QFETCH(bool, memo);
     QFETCH(QString, expected);
 
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.WordWrap = true;
@@ -113,16 +113,16 @@ void TestTextEditors::multiLineEditor() {
     QVERIFY(e.EditActive());
     QCOMPARE(qobject_cast<QPlainTextEdit*>(e.ActiveEditor()) != nullptr, memo);
     QCOMPARE(e.ActiveEditor()->geometry(), grid->CellRect(2, 2));
-    typeText(typed);
-    QTest::keyClick(focused(), Qt::Key(closeKey));
+    TypeText(typed);
+    QTest::keyClick(Focused(), Qt::Key(closeKey));
     QVERIFY(!e.EditActive());
     QCOMPARE(d.Cells(2, 2), expected);
-    QCOMPARE(focused(), grid.get());
+    QCOMPARE(Focused(), grid.get());
     QCOMPARE(grid->Col(), closeKey == Qt::Key_Tab ? 3 : 2);
 }
 
 void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -147,7 +147,7 @@ void TestTextEditors::upAndDownLeaveOnlyFromTheEdgeLines() {
 }
 
 void TestTextEditors::cellGrowsWithTheTextTyped() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -157,10 +157,10 @@ void TestTextEditors::cellGrowsWithTheTextTyped() {
     const int height = d.RowHeights(1);
     const int width = d.ColWidths(1);
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    typeText(QStringLiteral("a\nb\nc"));
+    TypeText(QStringLiteral("a\nb\nc"));
     QVERIFY(d.RowHeights(1) > height);
     QCOMPARE(d.ColWidths(1), width); // short lines leave the column as it is
-    typeText(QStringLiteral("\na line much wider than the column"));
+    TypeText(QStringLiteral("\na line much wider than the column"));
     QVERIFY(d.ColWidths(1) > width);
     QWidget* editor = grid->Editing().ActiveEditor();
     QCOMPARE(editor->geometry(), grid->CellRect(1, 1));
@@ -169,7 +169,7 @@ void TestTextEditors::cellGrowsWithTheTextTyped() {
 }
 
 void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -180,7 +180,7 @@ void TestTextEditors::typingReplacesAndAClickPlacesTheCaret() {
     // A character typed on the grid opens the editor and replaces the whole text.
     QTest::keyClicks(grid.get(), QStringLiteral("z"));
     QVERIFY(qobject_cast<GridMemoEdit*>(e.ActiveEditor()));
-    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QCOMPARE(d.Cells(1, 1), QStringLiteral("z"));
     // A click on the current cell opens it with the caret where the click was.
     d.SetCells(1, 1, QStringLiteral("abcdef\r\nghijkl"));
@@ -241,7 +241,7 @@ void TestTextEditors::multiLineCompletion() {
     QFETCH(QString, text);
     QFETCH(QString, selected);
 
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.WordWrap = true;
@@ -256,7 +256,7 @@ void TestTextEditors::multiLineCompletion() {
     QTest::keyClick(grid.get(), Qt::Key_F2);
     auto* memo = qobject_cast<GridMemoEdit*>(e.ActiveEditor());
     QVERIFY(memo);
-    typeText(typed);
+    TypeText(typed);
     QCOMPARE(memo->toPlainText(), text);
     QCOMPARE(memo->textCursor().selectedText(), selected);
     // Enter writes the completed text with the cell's line breaks.
@@ -267,7 +267,7 @@ void TestTextEditors::multiLineCompletion() {
 // Leaving the editor adds its text to the items, line breaks and all, so the next edit
 // completes to it; a text already there is not added twice.
 void TestTextEditors::multiLineHistoryFeedsCompletion() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Multilinecells = true;
@@ -278,13 +278,13 @@ void TestTextEditors::multiLineHistoryFeedsCompletion() {
     e.LookupHistory = true;
     QVERIFY(grid->SelectCell(1, 1));
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    typeText(QStringLiteral("two\nlines"));
-    QTest::keyClick(focused(), Qt::Key_Return);
+    TypeText(QStringLiteral("two\nlines"));
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QCOMPARE(d.LookupItems, QStringList{QStringLiteral("two\r\nlines")});
     QVERIFY(grid->SelectCell(1, 2));
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    typeText(QStringLiteral("tw"));
-    QTest::keyClick(focused(), Qt::Key_Return);
+    TypeText(QStringLiteral("tw"));
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QCOMPARE(d.Cells(1, 2), QStringLiteral("two\r\nlines"));
     QCOMPARE(d.LookupItems, QStringList{QStringLiteral("two\r\nlines")});
 }
@@ -348,7 +348,7 @@ void TestTextEditors::maskedEditor() {
     QFETCH(int, closeKey);
     QFETCH(QString, expected);
 
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.WordWrap = true; // a mask keeps the one-line editor even here
@@ -385,7 +385,7 @@ void TestTextEditors::maskedEditor() {
 }
 
 void TestTextEditors::fullMaskAdvancesAndFirstPositionIsSelected() {
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Navigation.AdvanceAuto = true;
@@ -420,7 +420,7 @@ void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps() {
     QFETCH(bool, masked);
     QFETCH(QString, typed);
 
-    auto grid = makeEditingGrid();
+    auto grid = MakeEditingGrid();
     QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     ExtGridData& d = grid->Data();
     d.Multilinecells = !masked;
@@ -437,11 +437,11 @@ void TestTextEditors::refusedValueShownIsWhatAnUnchangedEditorKeeps() {
     };
     QVERIFY(grid->SelectCell(1, 1));
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    QTest::keyClicks(focused(), typed);
-    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClicks(Focused(), typed);
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QVERIFY(e.EditActive());
     QCOMPARE(d.Cells(1, 1), QStringLiteral("77"));
-    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(Focused(), Qt::Key_Return);
     QVERIFY(!e.EditActive());
     QCOMPARE(d.Cells(1, 1), QStringLiteral("77"));
 }

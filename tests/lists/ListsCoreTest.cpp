@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QDir().mkpath(dir.filePath(QStringLiteral("Conf")));
-        AppPaths::setAppDir(dir.path());
+        AppPaths::SetAppDir(dir.path());
     }
     QStringList fileLines(const QString& relative) const {
         QStringList lines;
@@ -89,16 +89,16 @@ TEST_F(Lists, FavouritesKeepTheirPrefixes) {
     EXPECT_EQ(state.Favourites.size(), 2);
 }
 
-RuleValues subjectRule(const QString& content) {
+RuleValues SubjectRule(const QString& content) {
     return {QStringLiteral("Assunto"), QStringLiteral("Igual a"), content, 0, 0};
 }
 
 TEST_F(Lists, RuleRowsAsTheWizardWritesThem) {
     ExtGridData& rules = state.AdvFiltros;
     // Into an empty grid the first rule takes row 1.
-    EXPECT_EQ(InsertFilterRow(state, subjectRule("um")), 1);
-    EXPECT_EQ(InsertFilterRow(state, subjectRule("dois")), 2);
-    EXPECT_EQ(InsertFilterRow(state, subjectRule("três")), 3);
+    EXPECT_EQ(InsertFilterRow(state, SubjectRule("um")), 1);
+    EXPECT_EQ(InsertFilterRow(state, SubjectRule("dois")), 2);
+    EXPECT_EQ(InsertFilterRow(state, SubjectRule("três")), 3);
     EXPECT_EQ(rules.RowCount(), 4);
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(rules.Cells(FilterRule::Active, row), u"T");

@@ -25,17 +25,17 @@
 
 namespace {
 
-QByteArray message(const QByteArray& from, const QByteArray& subject) {
+QByteArray Message(const QByteArray& from, const QByteArray& subject) {
     return "From: " + from + "\r\nTo: me@acct.example\r\nSubject: " + subject +
            "\r\nDate: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\nHello.\r\n";
 }
 
-bool ticked(TFmain& window, int row) {
+bool Ticked(TFmain& window, int row) {
     return window.State().Adv.Cells(MessageRow::Tick, row) == u"T";
 }
 
 // The reasons the classifier gave the message of an inbox row: kind and arguments.
-QList<QPair<ReasonKind, QStringList>> reasonsOf(TFmain& window, int row) {
+QList<QPair<ReasonKind, QStringList>> ReasonsOf(TFmain& window, int row) {
     const MainState& state = window.State();
     const int index = state.Adv.CellAsInteger(MessageRow::MessageIndex, row);
     QList<QPair<ReasonKind, QStringList>> found;
@@ -46,14 +46,14 @@ QList<QPair<ReasonKind, QStringList>> reasonsOf(TFmain& window, int row) {
     return found;
 }
 
-void clickItem(QListWidget* list, int row) {
+void ClickItem(QListWidget* list, int row) {
     QListWidgetItem* item = list->item(row);
     QVERIFY(item);
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-void clickCell(TExtStringGrid* grid, int col, int row) {
+void ClickCell(TExtStringGrid* grid, int col, int row) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
 }
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
                      {window.RBNacional, "Conf/Lista.txt", {"a@b.example"}}};
         for (const auto& list : lists) {
             list.shown->click();
-            QCOMPARE(listItems(window.LBNegra), list.before);
+            QCOMPARE(ListItems(window.LBNegra), list.before);
             QTest::keyClicks(window.ENegra, "Spam@Junk.example");
             window.BLNAdicionar->click();
             QVERIFY(window.ENegra->text().isEmpty());
@@ -89,7 +89,7 @@ private Q_SLOTS:
             window.BLNAdicionar->click();
             QCOMPARE(window.ENegra->text(), QStringLiteral("spam@JUNK.example"));
             const QStringList added = list.before + QStringList{"Spam@Junk.example"};
-            QCOMPARE(listItems(window.LBNegra), added);
+            QCOMPARE(ListItems(window.LBNegra), added);
             QCOMPARE(QString::fromLatin1(folder.read(list.file)),
                      added.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             // A double click puts the entry into the edit, and "Excluir" removes it.
@@ -101,7 +101,7 @@ private Q_SLOTS:
             QTest::mouseDClick(window.LBNegra->viewport(), Qt::LeftButton, {}, at);
             QCOMPARE(window.ENegra->text(), QStringLiteral("Spam@Junk.example"));
             window.BLNExcluir->click();
-            QCOMPARE(listItems(window.LBNegra), list.before);
+            QCOMPARE(ListItems(window.LBNegra), list.before);
         }
         QCOMPARE(window.State().MyList.size(), 0);
         QCOMPARE(window.State().NationalList.size(), 1);
@@ -116,32 +116,32 @@ private Q_SLOTS:
         window.show();
         window.RBNacional->click();
         const int spam =
-            classifyIntoInbox(window, message("Offers <offers@bulk.example>", "Grande oferta"));
+            ClassifyIntoInbox(window, Message("Offers <offers@bulk.example>", "Grande oferta"));
         const int news =
-            classifyIntoInbox(window, message("Friend <friend@home.example>", "Notícias"));
-        QVERIFY(!ticked(window, spam));
-        QVERIFY(!ticked(window, news));
+            ClassifyIntoInbox(window, Message("Friend <friend@home.example>", "Notícias"));
+        QVERIFY(!Ticked(window, spam));
+        QVERIFY(!Ticked(window, news));
         // The title row and rows without a message change nothing.
         window.State().CurrentMessageRow = 0;
         window.Adicionarnaminhalistanegra1->trigger();
         QCOMPARE(window.State().MyList.size(), 0);
 
-        clickCell(window.Adv, 5, spam);
+        ClickCell(window.Adv, 5, spam);
         QCOMPARE(window.State().CurrentMessageRow, spam);
         // The empty row after the messages is not a message to act on.
-        clickCell(window.Adv, 5, window.State().Adv.RowCount() - 1);
+        ClickCell(window.Adv, 5, window.State().Adv.RowCount() - 1);
         QCOMPARE(window.State().CurrentMessageRow, spam);
         window.SBlistanegra->click();
         QVERIFY(window.RBMinha->isChecked()); // the page shows the user's list now
-        QCOMPARE(listItems(window.LBNegra), QStringList({"offers@bulk.example"}));
+        QCOMPARE(ListItems(window.LBNegra), QStringList({"offers@bulk.example"}));
         window.Adicionaroassuntoaofiltro1->trigger();
         window.Adicionaroassuntoaofiltro1->trigger(); // already a rule: nothing more
         QCOMPARE(window.State().AdvFiltros.RowCount(), 3);
         QVERIFY(folder.read("Conf/QorFiltro.ini").contains("Grande oferta"));
 
-        clickCell(window.Adv, 5, news);
+        ClickCell(window.Adv, 5, news);
         window.Adicionaraosmeusfavoritos1->trigger();
-        QCOMPARE(listItems(window.LBFavoritos), QStringList({"E= friend@home.example"}));
+        QCOMPARE(ListItems(window.LBFavoritos), QStringList({"E= friend@home.example"}));
         QCOMPARE(folder.read("Conf/QorFavoritos.ini"), QByteArray("E= friend@home.example\r\n"));
 
         // A favourite subject needs its text.
@@ -150,18 +150,18 @@ private Q_SLOTS:
 
         // The next check follows what was taught.
         window.State().ResetForCheck();
-        const int fromList = classifyIntoInbox(window, message("other@x.example", "Oi"));
+        const int fromList = ClassifyIntoInbox(window, Message("other@x.example", "Oi"));
         QCOMPARE(fromList, 1);
         Q_UNUSED(fromList);
-        const int listed = classifyIntoInbox(window, message("OFFERS@bulk.example", "Oi"));
+        const int listed = ClassifyIntoInbox(window, Message("OFFERS@bulk.example", "Oi"));
         const int bySubject =
-            classifyIntoInbox(window, message("x@y.example", "Re: grande OFERTA hoje"));
+            ClassifyIntoInbox(window, Message("x@y.example", "Re: grande OFERTA hoje"));
         const int friendly =
-            classifyIntoInbox(window, message("friend@home.example", "grande oferta"));
-        QVERIFY(!ticked(window, 1));
-        QVERIFY(ticked(window, listed));
-        QVERIFY(ticked(window, bySubject));
-        QVERIFY(!ticked(window, friendly));
+            ClassifyIntoInbox(window, Message("friend@home.example", "grande oferta"));
+        QVERIFY(!Ticked(window, 1));
+        QVERIFY(Ticked(window, listed));
+        QVERIFY(Ticked(window, bySubject));
+        QVERIFY(!Ticked(window, friendly));
     }
 
     // The status bar says what a menu or speed button of the inbox added where, or that it was
@@ -197,8 +197,8 @@ private Q_SLOTS:
         window.show();
         (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
         const int row =
-            classifyIntoInbox(window, message("Offers <offers@bulk.example>", "Grande oferta"));
-        clickCell(window.Adv, 5, row);
+            ClassifyIntoInbox(window, Message("Offers <offers@bulk.example>", "Grande oferta"));
+        ClickCell(window.Adv, 5, row);
         QStringList shown;
         for (int twice = 0; twice < 2; ++twice) {
             window.SBlistanegra->click();
@@ -243,7 +243,7 @@ private Q_SLOTS:
             QVERIFY(w.RBIncluir->isChecked());
             QVERIFY(!w.RBAlterar->isEnabled());
             w.AssBAvancar->click();
-            clickItem(w.CBOque, 0);
+            ClickItem(w.CBOque, 0);
             w.AssBCancelar->click();
         });
         window.BFiltros->click();
@@ -259,7 +259,7 @@ private Q_SLOTS:
             // No field chosen: the field page again.
             w.AssBAvancar->click();
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageOque));
-            clickItem(w.CBOque, 1); // sender
+            ClickItem(w.CBOque, 1); // sender
             w.AssBAvancar->click();
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageCondicao));
             QCOMPARE(w.Eoque->text(), QStringLiteral("Emitente"));
@@ -267,13 +267,13 @@ private Q_SLOTS:
             // No condition chosen: the condition page again.
             w.AssBAvancar->click();
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageCondicao));
-            clickItem(w.CBCondicao, 4); // "Em branco": no content
+            ClickItem(w.CBCondicao, 4); // "Em branco": no content
             // Back to the field, another field: the condition chosen no longer holds.
             w.AssBVoltar->click();
-            clickItem(w.CBOque, 0); // subject
+            ClickItem(w.CBOque, 0); // subject
             QCOMPARE(w.WizardConditionIndex(), -1);
             w.AssBAvancar->click();
-            clickItem(w.CBCondicao, 0); // contains
+            ClickItem(w.CBCondicao, 0); // contains
             w.AssBAvancar->click();
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageConteudo));
             QVERIFY(w.CBConteudo->isVisible());
@@ -301,9 +301,9 @@ private Q_SLOTS:
             QVERIFY(w.RBAlterar->isEnabled());
             QCOMPARE(w.LBOque->text(), QString());
             w.AssBAvancar->click();
-            clickItem(w.CBOque, 2);
+            ClickItem(w.CBOque, 2);
             w.AssBAvancar->click();
-            clickItem(w.CBCondicao, 5); // all numbers
+            ClickItem(w.CBCondicao, 5); // all numbers
             w.AssBAvancar->click();
             QVERIFY(!w.CBConteudo->isVisible());
             QVERIFY(w.AssBConcluir->isVisible());
@@ -327,7 +327,7 @@ private Q_SLOTS:
             QVERIFY(w.AssBConcluir->isVisible());
             w.AssBConcluir->click();
         });
-        clickCell(window.AdvFiltros, 1, 1);
+        ClickCell(window.AdvFiltros, 1, 1);
         QCOMPARE(answers.dialogsOpened().size(), 4);
         QCOMPARE(rules.RowCount(), 2);
         QCOMPARE(rules.Cells(FilterRule::Content, 1), QString());
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
     // "Voltar" is off where there is nothing to go back to: on the first page, whichever way
     // the wizard came there.
-    void backIsOffOnTheFirstPageOnly_data() { addLanguageRows("back", "&Voltar", "&Back"); }
+    void backIsOffOnTheFirstPageOnly_data() { AddLanguageRows("back", "&Voltar", "&Back"); }
     void backIsOffOnTheFirstPageOnly() {
         QFETCH(bool, english);
         QFETCH(QString, back);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         TFmain window;
-        showOnPage(window, TFmain::PageFilters, english);
+        ShowOnPage(window, TFmain::PageFilters, english);
         const auto onFirstPage = [&back](TFAssFiltro& w) {
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PagePrincipal));
             QCOMPARE(w.AssBVoltar->text(), back);
@@ -357,15 +357,15 @@ private Q_SLOTS:
             onFirstPage(w);
             w.AssBAvancar->click();
             QVERIFY(w.AssBVoltar->isEnabled());
-            clickItem(w.CBOque, 0);
+            ClickItem(w.CBOque, 0);
             w.AssBAvancar->click();
             QCOMPARE(w.PageManager1->currentIndex(), int(TFAssFiltro::PageCondicao));
             QTest::mouseClick(w.AssBVoltar, Qt::LeftButton);
             QTest::mouseClick(w.AssBVoltar, Qt::LeftButton);
             onFirstPage(w);
-            clickItem(w.CBOque, 0);
+            ClickItem(w.CBOque, 0);
             w.AssBAvancar->click();
-            clickItem(w.CBCondicao, 4); // blank: no content asked
+            ClickItem(w.CBCondicao, 4); // blank: no content asked
             w.AssBAvancar->click();
             w.AssBConcluir->click();
         });
@@ -384,7 +384,7 @@ private Q_SLOTS:
             onFirstPage(w);
             w.AssBCancelar->click();
         });
-        clickCell(window.AdvFiltros, 1, 1);
+        ClickCell(window.AdvFiltros, 1, 1);
         QCOMPARE(answers.dialogsOpened().size(), 2);
     }
 
@@ -425,9 +425,9 @@ private Q_SLOTS:
                  answers.queueDialog([](QDialog& dialog) {
                      auto& wizard = dynamic_cast<TFAssFiltro&>(dialog);
                      wizard.AssBAvancar->click();
-                     clickItem(wizard.CBOque, 0); // subject
+                     ClickItem(wizard.CBOque, 0); // subject
                      wizard.AssBAvancar->click();
-                     clickItem(wizard.CBCondicao, 0); // contains, any case
+                     ClickItem(wizard.CBCondicao, 0); // contains, any case
                      wizard.AssBAvancar->click();
                      QTest::keyClicks(wizard.CBConteudo->lineEdit(), "loteria");
                      wizard.AssBConcluir->click();
@@ -444,9 +444,9 @@ private Q_SLOTS:
             window.show();
             c.teach(window, answers);
             QVERIFY2(answers.texts().isEmpty(), c.name);
-            const int row = classifyIntoInbox(window, message(c.from, c.subject));
-            const auto reasons = reasonsOf(window, row);
-            QVERIFY2(ticked(window, row) == (c.kind != ReasonKind::None), c.name);
+            const int row = ClassifyIntoInbox(window, Message(c.from, c.subject));
+            const auto reasons = ReasonsOf(window, row);
+            QVERIFY2(Ticked(window, row) == (c.kind != ReasonKind::None), c.name);
             const auto taught = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) {
                 return r.first == ReasonKind::NationalList || r.first == ReasonKind::UserRule;
             });
@@ -468,20 +468,20 @@ private Q_SLOTS:
             TFmain window;
             window.show();
             window.State().CurrentMessageRow =
-                classifyIntoInbox(window, message("a@b.example", "Loteria"));
+                ClassifyIntoInbox(window, Message("a@b.example", "Loteria"));
             window.Adicionaroassuntoaofiltro1->trigger();
             window.Outlook1ItemClick(
                 TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
             const int row = window.State().AdvFiltros.RowCount() - 1;
-            clickCell(window.AdvFiltros, FilterRule::Active, row);
+            ClickCell(window.AdvFiltros, FilterRule::Active, row);
             QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, row), QStringLiteral("F"));
             QCOMPARE(answers.dialogsOpened().size(), 0); // the box does not open the wizard
         }
         TFmain again;
         const ExtGridData& rules = again.State().AdvFiltros;
         QCOMPARE(rules.Cells(FilterRule::Active, rules.RowCount() - 1), QStringLiteral("F"));
-        const int row = classifyIntoInbox(again, message("a@b.example", "Loteria"));
-        QVERIFY(!ticked(again, row));
+        const int row = ClassifyIntoInbox(again, Message("a@b.example", "Loteria"));
+        QVERIFY(!Ticked(again, row));
     }
 };
 

@@ -37,7 +37,7 @@
 
 namespace {
 
-InboxAccount homeAccount() {
+InboxAccount HomeAccount() {
     InboxAccount account;
     account.name = QStringLiteral("Casa");
     account.userName = QStringLiteral("me");
@@ -47,13 +47,13 @@ InboxAccount homeAccount() {
     return account;
 }
 
-int classify(TFmain& window, const QByteArray& raw) {
+int Classify(TFmain& window, const QByteArray& raw) {
     MainState& state = window.State();
     return AddMessageToInbox(state, window.Rules(), raw, raw.size(), state.Adv.RowCount() - 1,
-                             homeAccount(), true);
+                             HomeAccount(), true);
 }
 
-QByteArray multipart(const QByteArray& html, const QList<QByteArray>& attachmentNames) {
+QByteArray Multipart(const QByteArray& html, const QList<QByteArray>& attachmentNames) {
     QByteArray m = "From: Promo <promo@bulk.example>\r\nTo: me@acct.example\r\n"
                    "Subject: Oferta\r\nDate: Mon, 3 Jun 2024 10:00:00 +0000\r\n"
                    "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -67,7 +67,7 @@ QByteArray multipart(const QByteArray& html, const QList<QByteArray>& attachment
 }
 
 // Opens the body viewer of a row and hands it to `look` while it is shown.
-void viewBody(TFmain& window, ScriptedPrompter& answers, int row,
+void ViewBody(TFmain& window, ScriptedPrompter& answers, int row,
               const std::function<void(TFcorpo&)>& look) {
     window.State().CurrentMessageRow = row;
     const qsizetype before = answers.dialogsOpened().size();
@@ -78,7 +78,7 @@ void viewBody(TFmain& window, ScriptedPrompter& answers, int row,
 
 // Clicks the attachment row, which opens the grid's list editor over it, drops the list with
 // F4 and chooses `item` with the arrow keys and Enter, as a user does.
-void chooseAttachment(TFcorpo& viewer, int item) {
+void ChooseAttachment(TFcorpo& viewer, int item) {
     TExtStringGrid& grid = *viewer.AdvCorpo;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 4).center());
     QComboBox& combo = grid.Editing().ComboEditor();
@@ -97,12 +97,12 @@ class MessageViews : public ::testing::Test {
 protected:
     void SetUp() override {
         opened.clear();
-        DesktopOpener::setOpener([this](const QUrl& url) {
+        DesktopOpener::SetOpener([this](const QUrl& url) {
             opened.append(url);
             return true;
         });
     }
-    void TearDown() override { DesktopOpener::setOpener({}); }
+    void TearDown() override { DesktopOpener::SetOpener({}); }
     ProgramFolder folder;
     ScriptedPrompter answers;
     ScopedPrompter use{answers};
@@ -120,9 +120,9 @@ TEST_F(MessageViews, NothingRemoteIsFetchedAndLinksOpenOnlyAfterConfirmation) {
                             base + "/click?id=42\">aqui</a></body></html>";
     TFmain window;
     window.show();
-    const int row = classify(window, multipart(html, {}));
+    const int row = Classify(window, Multipart(html, {}));
     int refused = 0;
-    viewBody(window, answers, row, [&](TFcorpo& viewer) {
+    ViewBody(window, answers, row, [&](TFcorpo& viewer) {
         EXPECT_TRUE(viewer.WebBrowser1->toPlainText().contains(u"Bem-vindo"));
         refused = viewer.WebBrowser1->RefusedResources();
         const QUrl link(QString::fromLatin1(base + "/click?id=42"));
@@ -154,7 +154,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     rules.SetCells(FilterRule::Active, 1, QStringLiteral("T"));
     rules.SetCellAsInteger(FilterRule::FieldIndex, 1, FilterRule::FieldAttachment);
     rules.SetCellAsInteger(FilterRule::ConditionIndex, 1, FilterRule::Virus);
-    const int row = classify(window, multipart("<html><body>Veja</body></html>",
+    const int row = Classify(window, Multipart("<html><body>Veja</body></html>",
                                                {"fatura.zip", "Happy99.exe", "setup.sh",
                                                 "Carta.Doc", "atalho.desktop"}));
     using Answer = Prompter::Answer;
@@ -168,7 +168,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
                  {QStringLiteral("setup.sh"), Answer::Yes, false},
                  {QStringLiteral("Carta.Doc"), Answer::Yes, false},
                  {QStringLiteral("atalho.desktop"), Answer::Yes, false}};
-    viewBody(window, answers, row, [&](TFcorpo& viewer) {
+    ViewBody(window, answers, row, [&](TFcorpo& viewer) {
         // The list editor shows over the attachment row with the first item chosen by the
         // program, which opens nothing; so does every reopening below.
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
@@ -184,7 +184,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
             ASSERT_GE(item, 0) << c.name.toStdString();
             const qsizetype before = opened.size();
             answers.queueAnswer(c.answer);
-            chooseAttachment(viewer, item);
+            ChooseAttachment(viewer, item);
             EXPECT_EQ(opened.size() > before, c.opens) << c.name.toStdString();
             // Only the safe attachment asks for confirmation; a refused one asks nothing, and
             // its answer is not left for the next one.
@@ -214,24 +214,24 @@ TEST_F(MessageViews, AnAttachmentNoProgramOpensIsReportedWithItsFolder) {
     launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-    DesktopOpener::setOpener({});
+    DesktopOpener::SetOpener({});
 
     TFmain window;
     window.show();
-    const int row = classify(window, multipart("<html><body>Veja</body></html>", {"fatura.zip"}));
+    const int row = Classify(window, Multipart("<html><body>Veja</body></html>", {"fatura.zip"}));
     const QString folderOfMessage =
         QDir(folder.path(QStringLiteral("Attachs")))
             .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
     for (const Language language : {Language::Portuguese, Language::English}) {
         window.State().LanguageFlag = language;
         const size_t before = answers.shown().size();
-        viewBody(window, answers, row, [&](TFcorpo& viewer) {
+        ViewBody(window, answers, row, [&](TFcorpo& viewer) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
             const int item =
                 viewer.AdvCorpo->Editing().ComboEditor().findText("fatura.zip", Qt::MatchEndsWith);
             ASSERT_GE(item, 0);
             answers.queueAnswer(Prompter::Answer::Yes);
-            chooseAttachment(viewer, item);
+            ChooseAttachment(viewer, item);
             ASSERT_TRUE(QorTest::WaitUntil([&] { return answers.shown().size() > before + 1; }));
         });
         const ScriptedPrompter::Shown& told = answers.shown().back();
@@ -253,17 +253,17 @@ TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     TFmain window;
     window.show();
-    const int row = classify(window, fixture.readAll());
+    const int row = Classify(window, fixture.readAll());
     const QString folderOfMessage =
         QDir(folder.path(QStringLiteral("Attachs")))
             .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
-    viewBody(window, answers, row, [&](TFcorpo& viewer) {
+    ViewBody(window, answers, row, [&](TFcorpo& viewer) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
         const int items = int(viewer.AdvCorpo->Data().ComboItems().size());
         EXPECT_GT(items, 1);
         for (int item = 0; item < items; ++item) {
             answers.queueAnswer(Prompter::Answer::Yes);
-            chooseAttachment(viewer, item);
+            ChooseAttachment(viewer, item);
             while (answers.unusedAnswers() > 0)
                 answers.question({}, {});
         }
@@ -278,7 +278,7 @@ TEST_F(MessageViews, TheHeaderViewerShowsTheHeaderAndTheReasons) {
     TFmain window;
     window.show();
     window.State().MyList.append(QStringLiteral("promo@bulk.example"));
-    const int row = classify(window, multipart("<html>x</html>", {}));
+    const int row = Classify(window, Multipart("<html>x</html>", {}));
     window.State().CurrentMessageRow = row;
     answers.queueDialog([](QDialog& dialog) {
         auto& viewer = dynamic_cast<TFCabec&>(dialog);
@@ -303,8 +303,8 @@ TEST_F(MessageViews, TheBodyWaitsWhileTheSessionIsBusy) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QByteArray plain = "From: Ana <ana@home.example>\r\nTo: me@acct.example\r\n"
                              "Subject: Oi\r\n\r\nCorpo\r\n";
-    const int kept = classify(window, plain);
-    const int deleted = classify(window, plain);
+    const int kept = Classify(window, plain);
+    const int deleted = Classify(window, plain);
     ExtGridData& adv = window.State().Adv;
     // The server, account and key of the rows, as a check leaves them.
     for (const int row : {kept, deleted}) {
@@ -371,7 +371,7 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
     ASSERT_EQ(state.BodyTexts.at(index), QString::fromUtf16(StoredWord::HeaderOnlyBody));
 
     QString shownBody;
-    viewBody(window, answers, 1,
+    ViewBody(window, answers, 1,
              [&](TFcorpo& viewer) { shownBody = viewer.WebBrowser1->toPlainText(); });
     EXPECT_TRUE(shownBody.contains(u"Inicio do corpo"));
     EXPECT_TRUE(shownBody.contains(u"Fim do corpo"));

@@ -26,12 +26,12 @@ protected:
     AppPaths::ScopedAppDir scope{dir.path()};
 };
 
-RuleValues subjectRule(const QString& content) {
+RuleValues SubjectRule(const QString& content) {
     return {QStringLiteral("Assunto"), QStringLiteral("Igual a"), content, 0, 0};
 }
 
 // The contents of the rule rows, an empty row as "".
-QStringList contents(const ExtGridData& rules) {
+QStringList Contents(const ExtGridData& rules) {
     QStringList out;
     for (int row = 1; row < rules.RowCount(); ++row)
         out << rules.Cells(FilterRule::Content, row);
@@ -39,7 +39,7 @@ QStringList contents(const ExtGridData& rules) {
 }
 
 // An update of n lines, each a new virus file name.
-QString updateOf(int n) {
+QString UpdateOf(int n) {
     QString text;
     for (int i = 0; i < n; ++i)
         text += QStringLiteral("X;virus%1.exe\r\n").arg(i);
@@ -59,7 +59,7 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
         {"at rest", [](MainState&) {}, {}, {"phrase", "virus.exe"}},
         {"after the last rule was removed",
          [](MainState& s) {
-             InsertFilterRow(s, subjectRule("gone"));
+             InsertFilterRow(s, SubjectRule("gone"));
              DeleteFilterRow(s, 1);
          },
          {},
@@ -71,15 +71,15 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
          {"phrase", "!!!", "virus.exe"}},
         {"after a load of a file holding one",
          [](MainState& s) {
-             InsertFilterRow(s, subjectRule("first"));
-             InsertFilterRow(s, subjectRule("middle"));
-             InsertFilterRow(s, subjectRule("last"));
+             InsertFilterRow(s, SubjectRule("first"));
+             InsertFilterRow(s, SubjectRule("middle"));
+             InsertFilterRow(s, SubjectRule("last"));
              DeleteFilterRow(s, 2);
              s.AdvFiltros.InsertRows(2, 1);
              ASSERT_TRUE(SaveFilters(s).ok);
              MainState::ResetGrid(s.AdvFiltros);
              ASSERT_TRUE(LoadFilters(s));
-             ASSERT_EQ(contents(s.AdvFiltros), QStringList({"first", "", "last"}));
+             ASSERT_EQ(Contents(s.AdvFiltros), QStringList({"first", "", "last"}));
          },
          {"first", "last"},
          {"first", "phrase", "last", "virus.exe"}},
@@ -90,14 +90,14 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
         c.make(state);
         ExtGridData& rules = state.AdvFiltros;
         for (const QString& rule : c.rulesBefore)
-            ASSERT_TRUE(contents(rules).contains(rule));
+            ASSERT_TRUE(Contents(rules).contains(rule));
         const VirusUpdateMerge merge =
             MergeVirusFilterUpdate(rules, u"A;phrase\r\nX;virus.exe\r\n", Language::Portuguese);
         EXPECT_EQ(merge.result, VirusUpdateMerge::Result::Merged);
         EXPECT_EQ(merge.added, 2);
-        EXPECT_EQ(contents(rules), c.after);
+        EXPECT_EQ(Contents(rules), c.after);
         // Each virus rule is whole, and the grid keeps its seven columns.
-        const int virus = int(contents(rules).indexOf(QStringLiteral("virus.exe"))) + 1;
+        const int virus = int(Contents(rules).indexOf(QStringLiteral("virus.exe"))) + 1;
         EXPECT_EQ(rules.RowTexts(virus).mid(1),
                   QStringList({"Anexo", QString::fromUtf8("Arquivo com Vírus igual a"), "virus.exe",
                                "T", "4", "5"}));
@@ -113,7 +113,7 @@ TEST_F(VirusUpdate, LinesEndAtCrLfCrAndLf) {
         state.AdvFiltros, u"A;one\rA;two\r\nX;three.exe\n\rA;four\x01!\r\rX;five.exe",
         Language::English);
     EXPECT_EQ(merge.added, 5);
-    EXPECT_EQ(contents(state.AdvFiltros),
+    EXPECT_EQ(Contents(state.AdvFiltros),
               QStringList({"one", "two", "three.exe", "four!", "five.exe"}));
     EXPECT_EQ(state.AdvFiltros.Cells(FilterRule::ConditionWord, 1),
               QStringLiteral("Virus header equal to"));
@@ -125,10 +125,10 @@ TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
     {
         MainState state;
         const VirusUpdateMerge merge = MergeVirusFilterUpdate(
-            state.AdvFiltros, updateOf(kMaxVirusUpdateRules + 1), Language::Portuguese);
+            state.AdvFiltros, UpdateOf(kMaxVirusUpdateRules + 1), Language::Portuguese);
         EXPECT_EQ(merge.result, VirusUpdateMerge::Result::TooManyNew);
         EXPECT_EQ(merge.added, 0);
-        EXPECT_EQ(contents(state.AdvFiltros), QStringList({""}));
+        EXPECT_EQ(Contents(state.AdvFiltros), QStringList({""}));
         EXPECT_EQ(VirusUpdateRefusedText(merge, Language::Portuguese),
                   QString::fromUtf8("A atualização do filtro foi recusada: ela incluiria mais de "
                                     "1000 filtros novos. Nenhum filtro foi alterado."));
@@ -139,9 +139,9 @@ TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
     {
         // At the bound, with one line the grid already holds.
         MainState state;
-        InsertFilterRow(state, subjectRule(QStringLiteral("VIRUS0.EXE")));
+        InsertFilterRow(state, SubjectRule(QStringLiteral("VIRUS0.EXE")));
         const VirusUpdateMerge merge = MergeVirusFilterUpdate(
-            state.AdvFiltros, updateOf(kMaxVirusUpdateRules + 1), Language::Portuguese);
+            state.AdvFiltros, UpdateOf(kMaxVirusUpdateRules + 1), Language::Portuguese);
         EXPECT_EQ(merge.result, VirusUpdateMerge::Result::Merged);
         EXPECT_EQ(merge.added, kMaxVirusUpdateRules);
         EXPECT_EQ(state.AdvFiltros.RowCount(), kMaxVirusUpdateRules + 2);
@@ -152,7 +152,7 @@ TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
         MainState state;
         ExtGridData& rules = state.AdvFiltros;
         ASSERT_EQ(
-            MergeVirusFilterUpdate(rules, updateOf(kMaxVirusUpdateRules), Language::Portuguese)
+            MergeVirusFilterUpdate(rules, UpdateOf(kMaxVirusUpdateRules), Language::Portuguese)
                 .added,
             kMaxVirusUpdateRules);
         QString more;
@@ -160,11 +160,11 @@ TEST_F(VirusUpdate, AnUpdatePastItsBoundsChangesNothing) {
             more += QStringLiteral("A;phrase %1\n").arg(i);
         ASSERT_EQ(MergeVirusFilterUpdate(rules, more, Language::Portuguese).added,
                   kMaxFilterRules - kMaxVirusUpdateRules - 1);
-        const QStringList before = contents(rules);
+        const QStringList before = Contents(rules);
         const VirusUpdateMerge full =
             MergeVirusFilterUpdate(rules, u"A;one\nA;two\n", Language::Portuguese);
         EXPECT_EQ(full.result, VirusUpdateMerge::Result::GridFull);
-        EXPECT_EQ(contents(rules), before);
+        EXPECT_EQ(Contents(rules), before);
         EXPECT_EQ(VirusUpdateRefusedText(full, Language::English),
                   QStringLiteral("The filter update was refused: the filter table would hold "
                                  "more than 2000 filters. No filter was changed."));

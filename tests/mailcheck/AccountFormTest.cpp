@@ -30,7 +30,7 @@ struct FormInput {
 };
 
 // Fills the form as a user types and presses Ok (or Cancel).
-ScriptedPrompter::DialogHandler fillForm(FormInput in, bool confirm = true) {
+ScriptedPrompter::DialogHandler FillForm(FormInput in, bool confirm = true) {
     return [in, confirm](QDialog& dialog) {
         auto& form = dynamic_cast<TFincluiconta&>(dialog);
         form.Econta->setText(in.account);
@@ -50,7 +50,7 @@ protected:
     MailCheckHarness h;
     ExtGridData& accounts = h.state.AdvContas;
 
-    QString accountFile() const { return AppPaths::dataPath(kAccountFile); }
+    QString accountFile() const { return AppPaths::DataPath(kAccountFile); }
     // The rows of the saved account file.
     int savedRows(ExtGridData& into) const {
         into.SetColCount(AccountRow::Count);
@@ -110,7 +110,7 @@ TEST_F(AccountForm, ValidationReportsTheFirstMissingFieldAndKeepsTheFormOpen) {
         const qsizetype shownBefore = h.prompter.shown().size();
         bool stillOpen = false;
         h.prompter.queueDialog([&](QDialog& dialog) {
-            fillForm(c.input)(dialog);
+            FillForm(c.input)(dialog);
             stillOpen = dialog.isVisible();
         });
         EXPECT_FALSE(AddAccountWithForm(h.state)) << c.message;
@@ -150,7 +150,7 @@ TEST_F(AccountForm, TheServerFieldTakesAPortFrom1To65535) {
         input.pop = QString::fromUtf8(c.pop);
         const qsizetype shownBefore = h.prompter.shown().size();
         h.prompter.queueDialog([&](QDialog& dialog) {
-            fillForm(input)(dialog);
+            FillForm(input)(dialog);
             if (dialog.isVisible())
                 dialog.reject(); // refused: close it as the user would
         });
@@ -166,14 +166,14 @@ TEST_F(AccountForm, TheServerFieldTakesAPortFrom1To65535) {
 }
 
 TEST_F(AccountForm, AddingFillsTheFreeRowThenAppendsAndSavesTheScrambledPassword) {
-    h.prompter.queueDialog(fillForm({}));
+    h.prompter.queueDialog(FillForm({}));
     ASSERT_TRUE(AddAccountWithForm(h.state));
     ASSERT_EQ(accounts.RowCount(), 2); // the empty row 1 was used
     FormInput second;
     second.account = QStringLiteral("Home");
     second.password = second.confirmation = QString();
     second.webMail = true;
-    h.prompter.queueDialog(fillForm(second));
+    h.prompter.queueDialog(FillForm(second));
     ASSERT_TRUE(AddAccountWithForm(h.state));
     ASSERT_EQ(accounts.RowCount(), 3);
 
@@ -200,7 +200,7 @@ TEST_F(AccountForm, AddingFillsTheFreeRowThenAppendsAndSavesTheScrambledPassword
 TEST_F(AccountForm, ALastRowWithANameButNoOriginIsKeptAndTheNewAccountAppended) {
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Library account"));
     h.state.LanguageFlag = Language::English;
-    h.prompter.queueDialog(fillForm({}));
+    h.prompter.queueDialog(FillForm({}));
     ASSERT_TRUE(AddAccountWithForm(h.state));
     ASSERT_EQ(accounts.RowCount(), 3);
     EXPECT_EQ(accounts.Cells(AccountRow::Name, 1), "Library account");
@@ -213,9 +213,9 @@ TEST_F(AccountForm, CancelChangesNothing) {
                  QStringLiteral("pop.example.net"));
     FormInput changed;
     changed.account = QStringLiteral("Changed");
-    h.prompter.queueDialog(fillForm(changed, false));
+    h.prompter.queueDialog(FillForm(changed, false));
     EXPECT_FALSE(AlterAccountWithForm(h.state, 1));
-    h.prompter.queueDialog(fillForm(changed, false));
+    h.prompter.queueDialog(FillForm(changed, false));
     EXPECT_FALSE(AddAccountWithForm(h.state));
     EXPECT_EQ(accounts.RowCount(), 2);
     EXPECT_EQ(accounts.Cells(AccountRow::Name, 1), "Work");
@@ -236,7 +236,7 @@ TEST_F(AccountForm, AlteringWithoutASelectionWorksOnRowOneAndKeepsItsOtherColumn
         auto& form = dynamic_cast<TFincluiconta&>(dialog);
         shownName = form.Econta->text();
         shownPassword = form.Es1->text();
-        fillForm(changed)(dialog);
+        FillForm(changed)(dialog);
     });
     ASSERT_TRUE(AlterAccountWithForm(h.state, h.state.CurrentAccountRow));
     EXPECT_EQ(shownName, "Work");
@@ -262,7 +262,7 @@ TEST_F(AccountForm, AnEmptiedPasswordIsAskedAgainInTheCurrentLanguage) {
     h.state.CurrentAccountRow = 1;
     FormInput emptied;
     emptied.password = emptied.confirmation = QString();
-    h.prompter.queueDialog(fillForm(emptied));
+    h.prompter.queueDialog(FillForm(emptied));
     ASSERT_TRUE(ChangePasswordWithForm(h.state));
     EXPECT_EQ(accounts.Cells(AccountRow::PasswordState, 1), "Disable");
     EXPECT_TRUE(accounts.CellIsEmpty(AccountRow::Scrambled, 1));

@@ -59,7 +59,7 @@ protected:
 
     static void deliver(const QString& user, const QByteArray& from, const QByteArray& id,
                         qint64 size) {
-        server->deliver(user, makeMessage(from, id, "<" + id + "@qor.test>", size));
+        server->deliver(user, MakeMessage(from, id, "<" + id + "@qor.test>", size));
     }
     static QSet<QByteArray> remaining(const QString& user) {
         QSet<QByteArray> ids;
@@ -188,7 +188,7 @@ TEST_F(DovecotCheck, AMessageDeletedElsewhereIsReportedAndNoOtherTakesItsPlace) 
     ASSERT_EQ(h->runDeletion(), Outcome::Completed);
     EXPECT_EQ(remaining("user4"), QSet<QByteArray>{"a3"});
     EXPECT_EQ(h->prompter.texts().last(),
-              MailCheckTexts::messagesGone(Language::Portuguese, QStringLiteral("Outra"), 1));
+              MailCheckTexts::MessagesGone(Language::Portuguese, QStringLiteral("Outra"), 1));
     EXPECT_EQ(h->state.DeletedCount, 1);
     EXPECT_EQ(h->tickedSubjects(), QStringList{"a1"});
 }

@@ -221,7 +221,7 @@ TEST_F(FakeServerCheck, AMessageWithAnUnreadableSizeIsReportedAndTheRestAreRead)
         h->state.LanguageFlag = lang;
         addAccount();
         ASSERT_EQ(h->runCheck(), Outcome::Completed);
-        EXPECT_EQ(h->prompter.texts(), QStringList{pick(lang, messages[0], messages[1])});
+        EXPECT_EQ(h->prompter.texts(), QStringList{Pick(lang, messages[0], messages[1])});
         EXPECT_EQ(h->inboxColumn(MessageRow::Subject), (QStringList{"message 1", "message 3"}));
     }
 }
@@ -251,7 +251,7 @@ TEST_F(FakeServerCheck, WithoutUidlTheRightMessagesAreDeletedAfterTheMailboxChan
     EXPECT_EQ(h->tickedSubjects(), (QStringList{"message 1", "message 3", "message 3"}));
     EXPECT_EQ(
         h->prompter.texts().last(),
-        MailCheckTexts::messagesGone(Language::Portuguese, QStringLiteral("Account user"), 3));
+        MailCheckTexts::MessagesGone(Language::Portuguese, QStringLiteral("Account user"), 3));
     EXPECT_EQ(h->state.DeletedCount, 1);
 }
 

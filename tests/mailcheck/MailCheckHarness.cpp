@@ -6,7 +6,7 @@
 
 namespace {
 
-Pop3SessionOptions withTimeout(int timeoutMs) {
+Pop3SessionOptions WithTimeout(int timeoutMs) {
     Pop3SessionOptions session;
     session.timeoutMs = timeoutMs;
     return session;
@@ -15,12 +15,12 @@ Pop3SessionOptions withTimeout(int timeoutMs) {
 } // namespace
 
 MailCheckHarness::MailCheckHarness(quint16 port, int timeoutMs, Pop3Trust trust)
-    : MailCheckHarness(port, withTimeout(timeoutMs), std::move(trust)) {}
+    : MailCheckHarness(port, WithTimeout(timeoutMs), std::move(trust)) {}
 
 MailCheckHarness::MailCheckHarness(quint16 port, const Pop3SessionOptions& session, Pop3Trust trust)
     : m_appDir(m_dir.path()), m_scopedPrompter(prompter),
       classifier(state, m_dir.path() + QStringLiteral("/Attachs/")) {
-    AppPaths::makeConfDir();
+    AppPaths::MakeConfDir();
     MailCheck::Options options;
     options.port = port;
     options.session = session;
@@ -116,7 +116,7 @@ void MailCheckHarness::tick(int row) {
     ++state.MarkedCount;
 }
 
-QByteArray makeMessage(const QByteArray& from, const QByteArray& subject,
+QByteArray MakeMessage(const QByteArray& from, const QByteArray& subject,
                        const QByteArray& messageId, qint64 size) {
     QByteArray message = "From: " + from + "\r\nTo: user@example.net\r\nSubject: " + subject +
                          "\r\nDate: Tue, 14 May 2024 10:00:00 +0000\r\nMessage-ID: " + messageId +

@@ -76,5 +76,5 @@ private:
 
 // A message of exactly `size` bytes (CR LF counted) from `from`, with the Message-ID and
 // subject given.
-QByteArray makeMessage(const QByteArray& from, const QByteArray& subject,
+QByteArray MakeMessage(const QByteArray& from, const QByteArray& subject,
                        const QByteArray& messageId, qint64 size);

@@ -108,7 +108,7 @@ TEST_F(MessageReadingThread, ACheckStartsWithTheLastChecksAttachmentsRemoved) {
 }
 
 // A message with one attachment, as RETR sends it.
-FakePop3Server::Message messageWithAttachment(const QByteArray& uidl, int index) {
+FakePop3Server::Message MessageWithAttachment(const QByteArray& uidl, int index) {
     const QByteArray n = QByteArray::number(index);
     return {uidl, "From: sender" + n + "@example.org\r\nSubject: message " + n +
                       "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
@@ -120,7 +120,7 @@ FakePop3Server::Message messageWithAttachment(const QByteArray& uidl, int index)
 }
 
 TEST_F(MessageReadingThread, AttachmentsAreWrittenOrReportedByTheEndOfTheCheck) {
-    server.messages = {messageWithAttachment("uid-1", 1), messageWithAttachment("uid-2", 2)};
+    server.messages = {MessageWithAttachment("uid-1", 1), MessageWithAttachment("uid-2", 2)};
     ASSERT_EQ(h->runCheck(), Outcome::Completed);
     const QString attachs = h->appDir() + QStringLiteral("Attachs");
     for (int row = 1; row <= 2; ++row) {

@@ -14,11 +14,11 @@ namespace {
 
 using Outcome = MailCheck::Outcome;
 
-QStringList textsContaining(const MailCheckHarness& h, const QString& part) {
+QStringList TextsContaining(const MailCheckHarness& h, const QString& part) {
     return h.prompter.texts().filter(part);
 }
 
-qsizetype commandsStartingWith(const FakePop3Server& server, const QByteArray& word) {
+qsizetype CommandsStartingWith(const FakePop3Server& server, const QByteArray& word) {
     return std::count_if(server.received.cbegin(), server.received.cend(),
                          [&](const QByteArray& line) { return line.startsWith(word); });
 }
@@ -37,13 +37,13 @@ TEST(SecureCheck, ADistantServerWithoutTlsIsNamedOncePerAccountAndRun) {
                  server.host());
 
     ASSERT_EQ(h.runCheck(), Outcome::Completed);
-    const QStringList told = textsContaining(h, QStringLiteral("in clear"));
+    const QStringList told = TextsContaining(h, QStringLiteral("in clear"));
     ASSERT_EQ(told.size(), 2) << h.prompter.texts().join(u'\n').toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("account Work")));
     EXPECT_TRUE(told[1].contains(QStringLiteral("account Home")));
     EXPECT_TRUE(told[0].contains(server.host()));
     EXPECT_EQ(h.inboxColumn(MessageRow::Subject).size(), 2); // both accounts were read
-    EXPECT_EQ(commandsStartingWith(server, "PASS"), 2);
+    EXPECT_EQ(CommandsStartingWith(server, "PASS"), 2);
 
     // Told once: a second check and a deletion send the password without asking again.
     ASSERT_EQ(h.runCheck(), Outcome::Completed);
@@ -52,14 +52,14 @@ TEST(SecureCheck, ADistantServerWithoutTlsIsNamedOncePerAccountAndRun) {
     h.untick(h.rowOfSubject(QStringLiteral("message 1")));
     ASSERT_EQ(h.runDeletion(), Outcome::Completed);
     EXPECT_TRUE(server.received.contains("DELE 1"));
-    EXPECT_EQ(textsContaining(h, QStringLiteral("in clear")).size(), 2);
+    EXPECT_EQ(TextsContaining(h, QStringLiteral("in clear")).size(), 2);
 
     // A new run tells again, in its language.
     MailCheckHarness next(server.port(), 10'000, {QString(), false});
     next.addAccount(QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("pw"),
                     server.host());
     ASSERT_EQ(next.runCheck(), Outcome::Completed);
-    EXPECT_EQ(textsContaining(next, QStringLiteral("da conta Home")).size(), 1)
+    EXPECT_EQ(TextsContaining(next, QStringLiteral("da conta Home")).size(), 1)
         << next.prompter.texts().join(u'\n').toStdString();
 }
 
@@ -123,7 +123,7 @@ TEST_F(SecureDovecotCheck, AnExpiredCertificateIsNamedForItsAccountAndTheOthersA
     for (const Case& c : cases) {
         SCOPED_TRACE(LanguageFlagOf(c.language));
         m_good->deliver(QStringLiteral("user1"),
-                        makeMessage("Friend <friend@example.org>", "over TLS",
+                        MakeMessage("Friend <friend@example.org>", "over TLS",
                                     "<tls" + QByteArray::number(++delivered) + "@qor.test>", 800));
         // Clear text would be refused everywhere: what is read came over TLS.
         MailCheckHarness h(m_good->port(), 10'000, {ca->caFile(), false});

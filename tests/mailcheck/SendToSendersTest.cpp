@@ -105,7 +105,7 @@ protected:
             const QByteArray id = "d" + QByteArray::number(++n);
             server->deliver(
                 QStringLiteral("user1"),
-                makeMessage(from, "Oferta " + QByteArray::number(n), "<" + id + "@qor.test>", 900));
+                MakeMessage(from, "Oferta " + QByteArray::number(n), "<" + id + "@qor.test>", 900));
         }
         h->addAccount(QStringLiteral("Casa"), QStringLiteral("user1"), QStringLiteral("secret"),
                       server->address());

@@ -22,7 +22,7 @@ using Outcome = MailCheck::Outcome;
 constexpr int kStallTimeoutMs = 3'000;
 
 // A loopback port where nothing listens: a connection there is refused.
-quint16 closedPort() {
+quint16 ClosedPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.1"))))
         return 0;
@@ -125,7 +125,7 @@ TEST_F(StatusReport, EveryFailedCheckSaysWhatHappenedToWhichAccount) {
         server.unscript("PASS secret");
         server.unscript("RETR 2");
         runsFailed.clear();
-        makeHarness(c.closedServer ? closedPort() : server.port(), kStallTimeoutMs);
+        makeHarness(c.closedServer ? ClosedPort() : server.port(), kStallTimeoutMs);
         c.arrange(*this);
         ASSERT_EQ(h->runCheck(30'000), c.outcome);
         const auto [portuguese, english] = statusInBothLanguages();
@@ -229,11 +229,11 @@ TEST(ConnectionFailureKinds, TheSystemsWordsNameTheKindInEitherLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status.serverText.toStdString());
-        const ConnectionFailure kind = classifyConnectionFailure(c.status, c.connected);
+        const ConnectionFailure kind = ClassifyConnectionFailure(c.status, c.connected);
         EXPECT_EQ(kind, c.kind);
-        EXPECT_EQ(MailCheckTexts::failureReason(Language::Portuguese, kind),
+        EXPECT_EQ(MailCheckTexts::FailureReason(Language::Portuguese, kind),
                   QString::fromUtf8(c.portuguese));
-        EXPECT_EQ(MailCheckTexts::failureReason(Language::English, kind),
+        EXPECT_EQ(MailCheckTexts::FailureReason(Language::English, kind),
                   QString::fromUtf8(c.english));
     }
 }

@@ -16,7 +16,7 @@ namespace {
 
 // A message to the account's own address from sender<index>@example.org, of exactly `bytes`
 // bytes (CR LF counted) when they are given.
-FakePop3Server::Message message(int index, qsizetype bytes = 0) {
+FakePop3Server::Message Message(int index, qsizetype bytes = 0) {
     const QByteArray n = QByteArray::number(index);
     FakePop3Server::Message m{"uid-" + n, "From: sender" + n +
                                               "@example.org\r\nTo: user@example.net\r\n"
@@ -31,7 +31,7 @@ FakePop3Server::Message message(int index, qsizetype bytes = 0) {
 }
 
 // The one account of the window, on the scripted server.
-void setUpAccount(TFmain& window, const FakePop3Server& server) {
+void SetUpAccount(TFmain& window, const FakePop3Server& server) {
     ExtGridData& accounts = window.State().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
@@ -43,22 +43,22 @@ void setUpAccount(TFmain& window, const FakePop3Server& server) {
     SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
 }
 
-void chooseLanguage(TFmain& window, Language language) {
+void ChooseLanguage(TFmain& window, Language language) {
     (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
     QCOMPARE(window.LanguageFlag(), language);
 }
 
-bool runToEnd(TFmain& window, QAction* button) {
+bool RunToEnd(TFmain& window, QAction* button) {
     button->trigger();
     return QorTest::WaitUntil([&] { return !window.Running(); }, 60'000);
 }
 
-void clickCell(TExtStringGrid* grid, int col, int row) {
+void ClickCell(TExtStringGrid* grid, int col, int row) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
 }
 
 // The colour a cell is painted in, away from its text.
-QColor paintedColour(TExtStringGrid* grid, int col, int row) {
+QColor PaintedColour(TExtStringGrid* grid, int col, int row) {
     const QRect cell = grid->CellRect(col, row);
     return grid->viewport()->grab().toImage().pixelColor(cell.bottomRight() - QPoint(3, 3));
 }
@@ -75,21 +75,21 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         FakePop3Server server;
         QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
-        server.messages = {message(1, 1227 * 1024 + 100), message(2, 2 * 1024 + 10),
-                           message(3, 3 * 1024 + 10)};
+        server.messages = {Message(1, 1227 * 1024 + 100), Message(2, 2 * 1024 + 10),
+                           Message(3, 3 * 1024 + 10)};
         TFmain window;
         window.show();
-        setUpAccount(window, server);
+        SetUpAccount(window, server);
 
-        QVERIFY(runToEnd(window, window.Bpegar));
+        QVERIFY(RunToEnd(window, window.Bpegar));
         QCOMPARE(window.State().Adv.Cells(MessageRow::SizeKb, 1), QStringLiteral("1227"));
         QCOMPARE(window.StatusText(1), QStringLiteral("Mens: 3"));
         QCOMPARE(window.StatusText(2), QStringLiteral("1.232 Kb"));
 
-        clickCell(window.Adv, MessageRow::Tick, 1);
+        ClickCell(window.Adv, MessageRow::Tick, 1);
         QVERIFY(window.Bexclui->isEnabled());
         answers.queueAnswer(Prompter::Answer::Yes);
-        QVERIFY(runToEnd(window, window.Bexclui));
+        QVERIFY(RunToEnd(window, window.Bexclui));
         QVERIFY(server.received.contains("DELE 1"));
 
         const struct {
@@ -102,14 +102,14 @@ private Q_SLOTS:
             {Language::English, "Message 1 deleted with 1,227.00 Kb", "Mess: 2", "5 Kb"},
         };
         for (const auto& t : texts) {
-            chooseLanguage(window, t.language);
+            ChooseLanguage(window, t.language);
             QCOMPARE(window.StatusText(0), QString::fromUtf8(t.summary));
             // The counter panels are shown at their own pace.
             QTRY_COMPARE(window.StatusText(1), QString::fromUtf8(t.count));
             QTRY_COMPARE(window.StatusText(2), QString::fromUtf8(t.kilobytes));
         }
         // The counts of the check follow the language too.
-        QVERIFY(runToEnd(window, window.Bpegar));
+        QVERIFY(RunToEnd(window, window.Bpegar));
         QTRY_COMPARE(window.StatusText(2), QStringLiteral("1,232 Kb"));
     }
 
@@ -122,27 +122,27 @@ private Q_SLOTS:
         FakePop3Server server;
         QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
         for (int i = 1; i <= 4; ++i)
-            server.messages.append(message(i));
+            server.messages.append(Message(i));
         TFmain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        setUpAccount(window, server);
+        SetUpAccount(window, server);
         window.State().MyList.append(QStringLiteral("sender2@example.org")); // ticks message 2
 
         const QColor yellow(255, 255, 0);
         for (const Language language : {Language::Portuguese, Language::English}) {
-            chooseLanguage(window, language);
-            QVERIFY(runToEnd(window, window.Bpegar));
+            ChooseLanguage(window, language);
+            QVERIFY(RunToEnd(window, window.Bpegar));
             QCOMPARE(window.State().Adv.RowCount(), 5);
-            clickCell(window.Adv, MessageRow::Subject, 1);
-            QVERIFY(runToEnd(window, window.Bpegar));
+            ClickCell(window.Adv, MessageRow::Subject, 1);
+            QVERIFY(RunToEnd(window, window.Bpegar));
             const TExtStringGrid* adv = window.Adv;
             QCOMPARE(adv->Row(), 4); // the last message read
             for (int row = 1; row <= 3; ++row)
                 QVERIFY2(!adv->IsCellInSelection(MessageRow::Subject, row),
                          qPrintable(QString::number(row)));
-            QCOMPARE(paintedColour(window.Adv, MessageRow::Subject, 2), yellow);
-            QCOMPARE(paintedColour(window.Adv, MessageRow::Subject, 3), ColorToQColor(clWindow));
+            QCOMPARE(PaintedColour(window.Adv, MessageRow::Subject, 2), yellow);
+            QCOMPARE(PaintedColour(window.Adv, MessageRow::Subject, 3), ColorToQColor(clWindow));
         }
     }
 };

@@ -21,7 +21,7 @@
 namespace {
 
 // The actions the user can reach: the menu bar's menus, the toolbar and the context menus.
-QList<QAction*> reachableActions(TFmain& window) {
+QList<QAction*> ReachableActions(TFmain& window) {
     QList<QAction*> actions;
     const auto add = [&actions](const QList<QAction*>& list) {
         for (QAction* action : list)
@@ -38,7 +38,7 @@ QList<QAction*> reachableActions(TFmain& window) {
 
 // The buttons of the main window itself (not of the windows it owns, nor the toolbar's own
 // buttons, which stand for the actions above).
-QList<QAbstractButton*> windowButtons(TFmain& window) {
+QList<QAbstractButton*> WindowButtons(TFmain& window) {
     QList<QAbstractButton*> buttons;
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         auto* tool = qobject_cast<QToolButton*>(button);
@@ -50,7 +50,7 @@ QList<QAbstractButton*> windowButtons(TFmain& window) {
     return buttons;
 }
 
-QString nameOf(const QObject* control) {
+QString NameOf(const QObject* control) {
     return control->objectName();
 }
 
@@ -64,7 +64,7 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-Seen look(TFmain& window, const ScriptedPrompter& answers) {
+Seen Look(TFmain& window, const ScriptedPrompter& answers) {
     Seen seen;
     seen.boxes = answers.shown().size();
     seen.dialogs = answers.dialogsOpened().size();
@@ -77,20 +77,20 @@ Seen look(TFmain& window, const ScriptedPrompter& answers) {
                       QString::number(window.State().MarkedCount),
                       QString::number(window.Running()),
                       QString::number(window.State().AdvContas.RowCount()),
-                      listItems(window.LBNegra).join(u','),
-                      listItems(window.LBFavoritos).join(u','),
+                      ListItems(window.LBNegra).join(u','),
+                      ListItems(window.LBFavoritos).join(u','),
                       QString::number(window.State().AdvFiltros.RowCount())};
-    for (QAbstractButton* button : windowButtons(window))
+    for (QAbstractButton* button : WindowButtons(window))
         if (button->isCheckable())
-            state << nameOf(button) + u'=' + QString::number(button->isChecked());
+            state << NameOf(button) + u'=' + QString::number(button->isChecked());
     seen.state = state.join(u';');
     return seen;
 }
 
 // The inbox with three messages, the second one ticked, and one account selected whose
 // password is asked at each check (so a check opens the prompt and reaches no server).
-void prepare(TFmain& window, const ProgramFolder& folder) {
-    addMessages(window.State(), 3);
+void Prepare(TFmain& window, const ProgramFolder& folder) {
+    AddMessages(window.State(), 3);
     window.State().Adv.SetCells(MessageRow::Tick, 2, QStringLiteral("T"));
     window.AdvCheckBoxClick(MessageRow::Tick, 2, true);
     ExtGridData& accounts = window.State().AdvContas;
@@ -113,10 +113,10 @@ void prepare(TFmain& window, const ProgramFolder& folder) {
 }
 
 // The names in bold or italics of the help pages of a language.
-QStringList helpNames(Language language) {
+QStringList HelpNames(Language language) {
     QStringList names;
     const QString folder =
-        qEnvironmentVariable("QOR_SOURCE_DIR") + pick(language, "/data/Help/pt", "/data/Help/en");
+        qEnvironmentVariable("QOR_SOURCE_DIR") + Pick(language, "/data/Help/pt", "/data/Help/en");
     static const QRegularExpression kName(QStringLiteral("<(b|i)>([^<]+)</\\1>"));
     for (const QFileInfo& page : QDir(folder).entryInfoList({QStringLiteral("*.html")})) {
         QFile file(page.filePath());
@@ -129,7 +129,7 @@ QStringList helpNames(Language language) {
     return names;
 }
 
-QString plainText(QString text) {
+QString PlainText(QString text) {
     return text.remove(u'&').trimmed();
 }
 
@@ -146,10 +146,10 @@ private Q_SLOTS:
             ScriptedPrompter answers;
             ScopedPrompter use(answers);
             TFmain window;
-            for (QAction* action : reachableActions(window))
-                names << nameOf(action);
-            for (QAbstractButton* button : windowButtons(window))
-                names << nameOf(button);
+            for (QAction* action : ReachableActions(window))
+                names << NameOf(action);
+            for (QAbstractButton* button : WindowButtons(window))
+                names << NameOf(button);
         }
         // Each one pressed in a window of its own, from the same start.
         QStringList walked;
@@ -159,7 +159,7 @@ private Q_SLOTS:
             ScopedPrompter use(answers);
             TFmain window;
             window.show();
-            prepare(window, folder);
+            Prepare(window, folder);
             auto* action = window.findChild<QAction*>(name);
             auto* button = window.findChild<QAbstractButton*>(name);
             QVERIFY2(action || button, qPrintable(name));
@@ -170,13 +170,13 @@ private Q_SLOTS:
                 for (QRadioButton* other : button->parentWidget()->findChildren<QRadioButton*>())
                     if (other != button)
                         other->click();
-            const Seen before = look(window, answers);
+            const Seen before = Look(window, answers);
             if (action)
                 action->trigger();
             else
                 button->click();
             QTRY_VERIFY2(!window.Running(), qPrintable(name));
-            QVERIFY2(!(look(window, answers) == before),
+            QVERIFY2(!(Look(window, answers) == before),
                      qPrintable(name + QStringLiteral(" did nothing visible")));
             walked << name;
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -218,7 +218,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        prepare(window, folder);
+        Prepare(window, folder);
         // Disabled for a reason of the moment, not for good.
         const QStringList byState = {"Bcancel",
                                      "ToolButton1",
@@ -235,12 +235,12 @@ private Q_SLOTS:
         for (const Language language : {Language::Portuguese, Language::English}) {
             (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
             QStringList disabled;
-            for (QAction* action : reachableActions(window))
-                if (!action->isEnabled() && !byState.contains(nameOf(action)))
-                    disabled << nameOf(action);
-            for (QAbstractButton* button : windowButtons(window))
-                if (!button->isEnabled() && !byState.contains(nameOf(button)))
-                    disabled << nameOf(button);
+            for (QAction* action : ReachableActions(window))
+                if (!action->isEnabled() && !byState.contains(NameOf(action)))
+                    disabled << NameOf(action);
+            for (QAbstractButton* button : WindowButtons(window))
+                if (!button->isEnabled() && !byState.contains(NameOf(button)))
+                    disabled << NameOf(button);
             // Every window of the program is built: nothing is disabled for good.
             QVERIFY2(disabled.isEmpty(), qPrintable(disabled.join(u' ')));
         }
@@ -287,20 +287,20 @@ private Q_SLOTS:
             // Each control's words, and whether one control with those words works.
             QHash<QString, bool> works;
             const auto note = [&works](const QString& text, bool available) {
-                const QString words = plainText(text);
+                const QString words = PlainText(text);
                 if (!words.isEmpty())
                     works[words] = works.value(words) || available;
             };
             // Every action and button works (noControlIsDisabledForGood); a page may be off.
-            for (QAction* action : reachableActions(window))
+            for (QAction* action : ReachableActions(window))
                 note(action->text(), true);
-            for (QAbstractButton* button : windowButtons(window))
+            for (QAbstractButton* button : WindowButtons(window))
                 note(button->text(), true);
             for (int page = 0; page < window.Outlook1->count(); ++page) {
                 QListWidgetItem* item = window.Outlook1->item(page);
                 note(item->text(), bool(item->flags() & Qt::ItemIsEnabled));
             }
-            const QStringList names = helpNames(language);
+            const QStringList names = HelpNames(language);
             QVERIFY(!names.isEmpty());
             for (const QString& name : names)
                 QVERIFY2(works.value(name, true),

@@ -24,7 +24,7 @@ public:
     ProgramFolder() : m_appDir(m_dir.path()), m_settings(m_dir.path() + "/settings") {
         QDir().mkpath(path("Conf"));
         const QString shipped = qEnvironmentVariable("QOR_SOURCE_DIR") + "/data";
-        AppPaths::seedShippedData(shipped, m_dir.path());
+        AppPaths::SeedShippedData(shipped, m_dir.path());
     }
 
     QString path(const QString& relative) const { return m_dir.path() + '/' + relative; }
@@ -49,7 +49,7 @@ private:
 
 // A test run in each language: the rows "portuguese" and "english", with the column "english"
 // and, under `column`, the text the test expects in that language.
-inline void addLanguageRows(const char* column, const char* portuguese, const char* english) {
+inline void AddLanguageRows(const char* column, const char* portuguese, const char* english) {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>(column);
     QTest::newRow("portuguese") << false << portuguese;
@@ -57,7 +57,7 @@ inline void addLanguageRows(const char* column, const char* portuguese, const ch
 }
 
 // Shows the window in the language of the test row, on one of its pages.
-inline void showOnPage(TFmain& window, TFmain::Page page, bool english) {
+inline void ShowOnPage(TFmain& window, TFmain::Page page, bool english) {
     window.show();
     if (english)
         window.English1->trigger();
@@ -65,14 +65,14 @@ inline void showOnPage(TFmain& window, TFmain::Page page, bool english) {
         TFmain::PageCaption(page, english ? Language::English : Language::Portuguese));
 }
 
-inline QStringList listItems(const QListView* list) {
+inline QStringList ListItems(const QListView* list) {
     QStringList items;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         items.append(list->model()->index(i, 0).data().toString());
     return items;
 }
 
-inline QStringList listItems(const QListWidget* list) {
+inline QStringList ListItems(const QListWidget* list) {
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
         items.append(list->item(i)->text());
@@ -80,7 +80,7 @@ inline QStringList listItems(const QListWidget* list) {
 }
 
 // One message row as a check writes it: a clear tick, sender, subject, size, account, index.
-inline void fillMessage(ExtGridData& grid, int row, const QString& sender, bool wholeRead) {
+inline void FillMessage(ExtGridData& grid, int row, const QString& sender, bool wholeRead) {
     if (grid.RowCount() <= row)
         grid.SetRowCount(row + 1);
     grid.AddCheckBox(MessageRow::Tick, row, false, true);
@@ -97,14 +97,14 @@ inline void fillMessage(ExtGridData& grid, int row, const QString& sender, bool 
 }
 
 // Fills inbox rows 1 .. count, as a finished check leaves them (no trailing empty row).
-inline void addMessages(MainState& state, int count) {
+inline void AddMessages(MainState& state, int count) {
     state.Adv.SetRowCount(count + 1);
     for (int row = 1; row <= count; ++row)
-        fillMessage(state.Adv, row, QStringLiteral("sender%1@mail.example").arg(row), row % 2);
+        FillMessage(state.Adv, row, QStringLiteral("sender%1@mail.example").arg(row), row % 2);
 }
 
 // Reads one message into the inbox through the classifier, as a check does; returns its row.
-inline int classifyIntoInbox(TFmain& window, const QByteArray& raw, qint64 sizeBytes = -1) {
+inline int ClassifyIntoInbox(TFmain& window, const QByteArray& raw, qint64 sizeBytes = -1) {
     MainState& state = window.State();
     InboxAccount account;
     account.name = QStringLiteral("Casa");

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(window.LanguageFlag(), Language::Portuguese);
         window.show();
 
-        QCOMPARE(listItems(window.LBNegra), QStringList({"spam@junk.example", "bulk@ads.example"}));
-        QCOMPARE(listItems(window.LBFavoritos),
+        QCOMPARE(ListItems(window.LBNegra), QStringList({"spam@junk.example", "bulk@ads.example"}));
+        QCOMPARE(ListItems(window.LBFavoritos),
                  QStringList({"E= friend@home.example", QString::fromUtf8("A= Relatório")}));
         QCOMPARE(window.State().NationalList.size(), 3);
         QCOMPARE(window.State().Log.size(), 1); // the record of 200 days ago is dropped
@@ -101,14 +101,14 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         QCOMPARE(window.LanguageFlag(), language);
-        QCOMPARE(window.Bpegar->text(), pick(language, "&Ler mensagens", "&Get messages"));
+        QCOMPARE(window.Bpegar->text(), Pick(language, "&Ler mensagens", "&Get messages"));
         QVERIFY(answers.shown().empty());
         // Missing lists are empty lists.
         QCOMPARE(window.LBNegra->model()->rowCount(), 0);
         QCOMPARE(window.LBFavoritos->count(), 0);
         // The choice is written back at once.
         QCOMPARE(folder.read("Conf/Idioma.txt"),
-                 pick(language, QByteArray("0\r\n"), QByteArray("1\r\n")));
+                 Pick(language, QByteArray("0\r\n"), QByteArray("1\r\n")));
     }
 
     void aProgramFolderWithoutAttachsThatCannotBeMadeStopsTheStart() {
@@ -320,7 +320,7 @@ private Q_SLOTS:
         window.show();
         ExtGridData& rules = window.State().AdvFiltros;
         const auto actionOf = [&window](Language language) {
-            return pick(language, window.Portugus1, window.English1);
+            return Pick(language, window.Portugus1, window.English1);
         };
         const int count = int(std::max(kRuleFieldWords.size(), kRuleConditionWords.size()));
         for (const Language written : {Language::Portuguese, Language::English}) {
@@ -331,10 +331,10 @@ private Q_SLOTS:
             for (int row = 1; row <= count; ++row) {
                 const size_t i = size_t(row - 1);
                 rules.SetCells(FilterRule::FieldWord, row,
-                               i < kRuleFieldWords.size() ? pick(written, kRuleFieldWords[i])
+                               i < kRuleFieldWords.size() ? Pick(written, kRuleFieldWords[i])
                                                           : QString());
                 rules.SetCells(FilterRule::ConditionWord, row,
-                               pick(written, kRuleConditionWords[i]));
+                               Pick(written, kRuleConditionWords[i]));
             }
             actionOf(other)->trigger();
             for (int row = 1; row <= count; ++row) {
@@ -342,18 +342,18 @@ private Q_SLOTS:
                 if (i < kRuleFieldWords.size())
                     QCOMPARE(
                         rules.Cells(FilterRule::FieldWord, row),
-                        pick(i == FilterRule::FieldBody ? written : other, kRuleFieldWords[i]));
+                        Pick(i == FilterRule::FieldBody ? written : other, kRuleFieldWords[i]));
                 QCOMPARE(rules.Cells(FilterRule::ConditionWord, row),
-                         pick(other, kRuleConditionWords[i]));
+                         Pick(other, kRuleConditionWords[i]));
             }
             actionOf(written)->trigger();
             for (int row = 1; row <= count; ++row) {
                 const size_t i = size_t(row - 1);
                 if (i < kRuleFieldWords.size())
                     QCOMPARE(rules.Cells(FilterRule::FieldWord, row),
-                             pick(written, kRuleFieldWords[i]));
+                             Pick(written, kRuleFieldWords[i]));
                 QCOMPARE(rules.Cells(FilterRule::ConditionWord, row),
-                         pick(written, kRuleConditionWords[i]));
+                         Pick(written, kRuleConditionWords[i]));
             }
         }
     }
@@ -444,7 +444,7 @@ private Q_SLOTS:
         QVERIFY(state.Adv.Cells(MessageRow::Tick, 1) != QStringLiteral("T"));
         QVERIFY(!window.Bexclui->isEnabled());
 
-        addMessages(state, 4);
+        AddMessages(state, 4);
         state.Adv.SetCells(MessageRow::DeletedNote, 4, QString::fromUtf16(StoredWord::Deleted));
         window.Marcartodasasmensagens1->trigger();
         QCOMPARE(state.MarkedCount, 3);
@@ -492,7 +492,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         MainState& state = window.State();
-        addMessages(state, 2);
+        AddMessages(state, 2);
         state.Adv.SetRowCount(4); // row 3: the empty row a check keeps at the end
         QWidget* viewport = window.Adv->viewport();
         const auto at = [&](int row) { return window.Adv->CellRect(2, row).center(); };
@@ -543,13 +543,13 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         QVERIFY(!window.SBCorpo->isVisible());
-        addMessages(window.State(), 2);
+        AddMessages(window.State(), 2);
         QVERIFY(window.SBCorpo->isVisible());
         QVERIFY(window.SBAssunto->isVisible());
         window.Outlook1ItemClick(QStringLiteral("Mens. Excluídas"));
         QVERIFY(!window.SBCorpo->isVisible());
         QVERIFY(!window.SBDeleta->isVisible()); // nothing deleted yet
-        fillMessage(window.State().AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
+        FillMessage(window.State().AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
         QVERIFY(window.SBDeleta->isVisible());
     }
 
@@ -568,9 +568,9 @@ private Q_SLOTS:
             accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("pop.example"));
             accounts.SetCells(AccountRow::Origin, 1, QStringLiteral("User"));
             SetAccountPassword(accounts, 1, QStringLiteral("segredo"), Language::English);
-            addMessages(state, 3);
+            AddMessages(state, 3);
             state.Adv.SetCellImage(MessageRow::FilterImage, 2, ImageMarked, 0, 0);
-            fillMessage(state.AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
+            FillMessage(state.AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
             QVERIFY(window.close());
         }
         QCOMPARE(folder.read("Conf/Idioma.txt"), QByteArray("1\r\n"));
@@ -673,7 +673,7 @@ private Q_SLOTS:
             const int row = accounts.RowCount() - 1;
             AddAccountRow(accounts, Language::Portuguese);
             accounts.SetCells(AccountRow::Name, row, QString::fromLatin1(name));
-            accounts.SetCells(AccountRow::Origin, row, pick(Language::Portuguese, kUserOrigin));
+            accounts.SetCells(AccountRow::Origin, row, Pick(Language::Portuguese, kUserOrigin));
         }
         QCOMPARE(accounts.RowCount(), 3);
 

@@ -12,29 +12,29 @@
 
 namespace {
 
-QByteArray message(const char* from, const char* subject, const char* date) {
+QByteArray Message(const char* from, const char* subject, const char* date) {
     return QByteArray("From: ") + from + "\r\nTo: me@acct.example\r\nSubject: " + subject +
            "\r\nDate: " + date + "\r\n\r\nHello.\r\n";
 }
 
-void clickCell(TExtStringGrid* grid, int col, int row) {
+void ClickCell(TExtStringGrid* grid, int col, int row) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
 }
 
 // Three messages whose sender, size and date each sort in another order than they came.
-void checkThreeMessages(TFmain& window) {
-    classifyIntoInbox(window, message("carla@c.example", "first", "Tue, 2 Jan 2024 10:00:00 +0000"),
+void CheckThreeMessages(TFmain& window) {
+    ClassifyIntoInbox(window, Message("carla@c.example", "first", "Tue, 2 Jan 2024 10:00:00 +0000"),
                       9 * 1024);
-    classifyIntoInbox(window, message("ana@a.example", "second", "Mon, 15 Jan 2024 10:00:00 +0000"),
+    ClassifyIntoInbox(window, Message("ana@a.example", "second", "Mon, 15 Jan 2024 10:00:00 +0000"),
                       10 * 1024);
-    classifyIntoInbox(window, message("bruno@b.example", "third", "Thu, 1 Feb 2024 10:00:00 +0000"),
+    ClassifyIntoInbox(window, Message("bruno@b.example", "third", "Thu, 1 Feb 2024 10:00:00 +0000"),
                       100 * 1024);
     ExtGridData& adv = window.State().Adv;
     adv.SetRowCount(adv.RowCount() - 1); // the check ends: the waiting empty row goes
 }
 
 // The deleted grid as a deletion of every message leaves it: its rows and an empty one below.
-void deleteAll(TFmain& window) {
+void DeleteAll(TFmain& window) {
     const ExtGridData& adv = window.State().Adv;
     ExtGridData& deleted = window.State().AdvApagadas;
     deleted.SetRowCount(adv.RowCount() + 1);
@@ -46,7 +46,7 @@ void deleteAll(TFmain& window) {
     }
 }
 
-QStringList subjects(const ExtGridData& grid) {
+QStringList Subjects(const ExtGridData& grid) {
     QStringList texts;
     for (int row = 1; row < grid.RowCount(); ++row)
         texts << grid.Cells(MessageRow::Subject, row);
@@ -64,13 +64,13 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        checkThreeMessages(window);
+        CheckThreeMessages(window);
         MainState& state = window.State();
         state.Adv.SetCells(MessageRow::WholeRead, 3, QString()); // only its header was read
-        deleteAll(window);
-        clickCell(window.Adv, MessageRow::Tick, 1);
+        DeleteAll(window);
+        ClickCell(window.Adv, MessageRow::Tick, 1);
         window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
-        clickCell(window.AdvApagadas, MessageRow::Tick, 2); // takes the tick away
+        ClickCell(window.AdvApagadas, MessageRow::Tick, 2); // takes the tick away
 
         const QColor none = ColorToQColor(clWindow);
         const QColor yellow(255, 255, 0), aqua(0, 255, 255);
@@ -150,20 +150,20 @@ private Q_SLOTS:
         TFmain window;
         window.resize(1100, 560);
         window.show();
-        checkThreeMessages(window);
+        CheckThreeMessages(window);
         TExtStringGrid* grid = window.Adv;
         if (deletedGrid) {
-            deleteAll(window);
+            DeleteAll(window);
             window.Outlook1ItemClick(
                 TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
             grid = window.AdvApagadas;
         } else {
-            clickCell(grid, MessageRow::Subject, 2); // "second": what the viewers work on
+            ClickCell(grid, MessageRow::Subject, 2); // "second": what the viewers work on
         }
         window.SetRunning(running);
         for (int i = 0; i < clicks; ++i)
-            clickCell(grid, col, 0);
-        QCOMPARE(subjects(grid->Data()), order);
+            ClickCell(grid, col, 0);
+        QCOMPARE(Subjects(grid->Data()), order);
         if (deletedGrid) {
             QVERIFY(window.SBDeleta->isVisible());
         } else {

@@ -19,7 +19,7 @@ private Q_SLOTS:
         window.resize(1100, 560);
         window.show();
         MainState& state = window.State();
-        addMessages(state, 6);
+        AddMessages(state, 6);
         state.Adv.SetCellImage(MessageRow::ReadState, 1, ImageRead, 0, 0);
         state.Adv.SetCellImage(MessageRow::ReadState, 2, ImageAttachments, 0, 0);
         state.Adv.SetCellImage(MessageRow::FilterImage, 2, ImageMarked, 0, 0);

@@ -20,13 +20,13 @@
 namespace {
 
 // Switches the language as the user does, with the toolbar button.
-void chooseLanguage(TFmain& window, Language language) {
+void ChooseLanguage(TFmain& window, Language language) {
     (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
     QCOMPARE(window.LanguageFlag(), language);
 }
 
 // Clicks a side-bar item as the user does.
-void clickPage(TFmain& window, TFmain::Page page) {
+void ClickPage(TFmain& window, TFmain::Page page) {
     QListWidgetItem* item = window.Outlook1->item(page);
     QTest::mouseClick(window.Outlook1->viewport(), Qt::LeftButton, {},
                       window.Outlook1->visualItemRect(item).center());
@@ -48,7 +48,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         for (const Language language : {Language::English, Language::Portuguese}) {
-            chooseLanguage(window, language);
+            ChooseLanguage(window, language);
             QCOMPARE(window.windowTitle(), QStringLiteral("Qor 5.0"));
         }
     }
@@ -68,11 +68,11 @@ private Q_SLOTS:
         // The real message boxes, answered by a click on their No button.
         TFmain window;
         window.show();
-        chooseLanguage(window, language);
+        ChooseLanguage(window, language);
         ExtGridData& accounts = window.State().AdvContas;
         AddAccountRow(accounts, language);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
-        clickPage(window, TFmain::PageAccounts);
+        ClickPage(window, TFmain::PageAccounts);
         QTest::mouseClick(window.AdvContas->viewport(), Qt::LeftButton, {},
                           window.AdvContas->CellRect(1, 1).center());
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
                                    "não foi informada."));
         // Not the green of a run that did all it was asked.
         QCOMPARE(window.DDHLed1->litColor(), QColor(255, 160, 0));
-        chooseLanguage(window, Language::English);
+        ChooseLanguage(window, Language::English);
         QCOMPARE(window.StatusText(0),
                  QStringLiteral("0 of 0 messages read. Account Casa not checked: no password was "
                                 "given."));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         const QSize iconSize = window.Outlook1->iconSize();
         const QFontMetrics metrics = window.Outlook1->fontMetrics();
         for (const Language language : {Language::Portuguese, Language::English}) {
-            chooseLanguage(window, language);
+            ChooseLanguage(window, language);
             for (int page = 0; page < window.Outlook1->count(); ++page) {
                 const QListWidgetItem* item = window.Outlook1->item(page);
                 QCOMPARE(item->icon().pixmap(iconSize).deviceIndependentSize().toSize(), iconSize);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         window.show();
         MainState& state = window.State();
         for (const Language language : {Language::English, Language::Portuguese}) {
-            chooseLanguage(window, language);
+            ChooseLanguage(window, language);
             for (ExtGridData* grid :
                  {&state.Adv, &state.AdvApagadas, &state.AdvFiltros, &state.AdvContas}) {
                 const QFontMetrics metrics(grid->FixedFont);
@@ -180,7 +180,7 @@ private Q_SLOTS:
             QStringLiteral("promocoes.imperdiveis.da.semana@ofertas-exclusivas-para-voce.example");
         state.MyList.append(sender);
         state.NationalList.append(sender);
-        const int row = classifyIntoInbox(
+        const int row = ClassifyIntoInbox(
             window, "From: " + sender.toLatin1() +
                         "\r\nTo: me@acct.example\r\nSubject: Oferta\r\n\r\nCompre.\r\n");
         QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {},
@@ -201,7 +201,7 @@ private Q_SLOTS:
             }
         };
         for (const Language language : {Language::Portuguese, Language::English}) {
-            chooseLanguage(window, language);
+            ChooseLanguage(window, language);
             const char* family = language == Language::English ? "Black List" : "Lista Negra";
             answers.queueDialog(
                 [&](QDialog& dialog) { fits(dynamic_cast<TFCabec&>(dialog).AdvCabec, family); });

@@ -17,19 +17,19 @@
 namespace {
 
 // The permission bits of a file, as ls shows them.
-unsigned unixMode(const QString& path) {
+unsigned UnixMode(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : ~0u;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void WriteFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -64,26 +64,26 @@ TEST(AppPaths, ProgramSpellingsMapToOneSpellingOnDisk) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AppPaths::dataPath(QString::fromUtf8(c.program)),
+        EXPECT_EQ(AppPaths::DataPath(QString::fromUtf8(c.program)),
                   QStringLiteral("/base/qor/") + QString::fromUtf8(c.onDisk))
             << c.program;
     }
-    EXPECT_EQ(AppPaths::confDir(), QStringLiteral("/base/qor/Conf/"));
-    EXPECT_EQ(AppPaths::attachsDir(), QStringLiteral("/base/qor/Attachs/"));
-    EXPECT_EQ(AppPaths::imagesDir(), QStringLiteral("/base/qor/imagens/"));
-    EXPECT_EQ(AppPaths::helpDir(), QStringLiteral("/base/qor/Help/"));
+    EXPECT_EQ(AppPaths::ConfDir(), QStringLiteral("/base/qor/Conf/"));
+    EXPECT_EQ(AppPaths::AttachsDir(), QStringLiteral("/base/qor/Attachs/"));
+    EXPECT_EQ(AppPaths::ImagesDir(), QStringLiteral("/base/qor/imagens/"));
+    EXPECT_EQ(AppPaths::HelpDir(), QStringLiteral("/base/qor/Help/"));
 }
 
 TEST(AppPaths, AppDirEndsWithSlashAndDefaultsToTheProgramFolder) {
     {
         AppPaths::ScopedAppDir dir(QStringLiteral("/a/b/"));
-        EXPECT_EQ(AppPaths::appDir(), QStringLiteral("/a/b/"));
+        EXPECT_EQ(AppPaths::AppDir(), QStringLiteral("/a/b/"));
         AppPaths::ScopedAppDir inner(QStringLiteral("/c"));
-        EXPECT_EQ(AppPaths::appDir(), QStringLiteral("/c/"));
+        EXPECT_EQ(AppPaths::AppDir(), QStringLiteral("/c/"));
     }
-    AppPaths::setProgramDirOverride(QStringLiteral("/opt/qor"));
-    EXPECT_EQ(AppPaths::appDir(), QStringLiteral("/opt/qor/"));
-    AppPaths::setProgramDirOverride({});
+    AppPaths::SetProgramDirOverride(QStringLiteral("/opt/qor"));
+    EXPECT_EQ(AppPaths::AppDir(), QStringLiteral("/opt/qor/"));
+    AppPaths::SetProgramDirOverride({});
 }
 
 TEST(AppPaths, SafeFileNameKeepsOnlyTheLastPart) {
@@ -105,7 +105,7 @@ TEST(AppPaths, SafeFileNameKeepsOnlyTheLastPart) {
         {"Ação.pdf", "Ação.pdf"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppPaths::safeFileName(QString::fromUtf8(c.from)), QString::fromUtf8(c.to))
+        EXPECT_EQ(AppPaths::SafeFileName(QString::fromUtf8(c.from)), QString::fromUtf8(c.to))
             << c.from;
 }
 
@@ -122,12 +122,12 @@ TEST(AppPaths, NoPathLeavesAppDir) {
         QString path;
         for (int rest = n, i = 0; i < length; ++i, rest /= alphabet.size())
             path += alphabet[rest % alphabet.size()];
-        const QString mapped = AppPaths::dataPath(path);
+        const QString mapped = AppPaths::DataPath(path);
         ASSERT_TRUE(mapped.startsWith(QStringLiteral("/base/qor/"))) << path.toStdString();
         const QStringList parts = mapped.mid(10).split(u'/', Qt::SkipEmptyParts);
         ASSERT_FALSE(parts.contains(QStringLiteral(".."))) << path.toStdString();
         ASSERT_FALSE(mapped.contains(u'\\')) << path.toStdString();
-        const QString name = AppPaths::safeFileName(path);
+        const QString name = AppPaths::SafeFileName(path);
         ASSERT_FALSE(name.contains(u'/') || name.contains(u'\\') || name == QStringLiteral(".."))
             << path.toStdString();
     }
@@ -143,13 +143,13 @@ protected:
         m_sources.shippedDataDirs = {m_sources.programDir, m_share};
         ASSERT_TRUE(QDir().mkpath(m_sources.programDir));
     }
-    void TearDown() override { AppPaths::setAppDir({}); }
+    void TearDown() override { AppPaths::SetAppDir({}); }
 
     static void writeShippedData(const QString& dir, const QByteArray& mark) {
-        writeFile(dir + QStringLiteral("/Conf/domain.txt"), "domain " + mark);
-        writeFile(dir + QStringLiteral("/imagens/conectando.gif"), "gif " + mark);
-        writeFile(dir + QStringLiteral("/Help/Qor.HLP"), "help " + mark);
-        writeFile(dir + QStringLiteral("/Help/en/index.html"), "index " + mark);
+        WriteFile(dir + QStringLiteral("/Conf/domain.txt"), "domain " + mark);
+        WriteFile(dir + QStringLiteral("/imagens/conectando.gif"), "gif " + mark);
+        WriteFile(dir + QStringLiteral("/Help/Qor.HLP"), "help " + mark);
+        WriteFile(dir + QStringLiteral("/Help/en/index.html"), "index " + mark);
     }
 
     QTemporaryDir m_root;
@@ -160,9 +160,9 @@ protected:
 TEST_F(AppPathsPrepare, WritableProgramFolderWithItsDataIsAppDir) {
     writeShippedData(m_sources.programDir, "beside");
     QString error;
-    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources, &error)) << error.toStdString();
-    EXPECT_EQ(AppPaths::appDir(), m_sources.programDir + QStringLiteral("/"));
-    EXPECT_EQ(unixMode(AppPaths::confDir()), 0700);
+    ASSERT_TRUE(AppPaths::PrepareAppDir(m_sources, &error)) << error.toStdString();
+    EXPECT_EQ(AppPaths::AppDir(), m_sources.programDir + QStringLiteral("/"));
+    EXPECT_EQ(UnixMode(AppPaths::ConfDir()), 0700);
     EXPECT_FALSE(QFileInfo::exists(m_sources.userDataDir));
 }
 
@@ -171,25 +171,25 @@ TEST_F(AppPathsPrepare, InstalledProgramUsesTheSeededUserFolder) {
     // from the install's share folder.
     writeShippedData(m_share, "shipped");
     QString error;
-    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources, &error)) << error.toStdString();
+    ASSERT_TRUE(AppPaths::PrepareAppDir(m_sources, &error)) << error.toStdString();
     const QString user = m_sources.userDataDir + QStringLiteral("/");
-    EXPECT_EQ(AppPaths::appDir(), user);
-    EXPECT_EQ(readFile(user + QStringLiteral("Conf/domain.txt")), QByteArray("domain shipped"));
-    EXPECT_EQ(readFile(user + QStringLiteral("imagens/conectando.gif")), QByteArray("gif shipped"));
-    EXPECT_EQ(readFile(user + QStringLiteral("Help/en/index.html")), QByteArray("index shipped"));
-    EXPECT_EQ(unixMode(user + QStringLiteral("Conf")), 0700);
+    EXPECT_EQ(AppPaths::AppDir(), user);
+    EXPECT_EQ(ReadFile(user + QStringLiteral("Conf/domain.txt")), QByteArray("domain shipped"));
+    EXPECT_EQ(ReadFile(user + QStringLiteral("imagens/conectando.gif")), QByteArray("gif shipped"));
+    EXPECT_EQ(ReadFile(user + QStringLiteral("Help/en/index.html")), QByteArray("index shipped"));
+    EXPECT_EQ(UnixMode(user + QStringLiteral("Conf")), 0700);
 }
 
 TEST_F(AppPathsPrepare, SeedingNeverOverwritesTheUsersFiles) {
     writeShippedData(m_share, "new");
     const QString user = m_sources.userDataDir + QStringLiteral("/");
-    writeFile(user + QStringLiteral("Conf/domain.txt"), "user's own");
-    writeFile(user + QStringLiteral("Conf/QorContas.ini"), "accounts");
+    WriteFile(user + QStringLiteral("Conf/domain.txt"), "user's own");
+    WriteFile(user + QStringLiteral("Conf/QorContas.ini"), "accounts");
     QFile::remove(m_share + QStringLiteral("/Help/Qor.HLP"));
-    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources));
-    EXPECT_EQ(readFile(user + QStringLiteral("Conf/domain.txt")), QByteArray("user's own"));
-    EXPECT_EQ(readFile(user + QStringLiteral("Conf/QorContas.ini")), QByteArray("accounts"));
-    EXPECT_EQ(readFile(user + QStringLiteral("imagens/conectando.gif")), QByteArray("gif new"));
+    ASSERT_TRUE(AppPaths::PrepareAppDir(m_sources));
+    EXPECT_EQ(ReadFile(user + QStringLiteral("Conf/domain.txt")), QByteArray("user's own"));
+    EXPECT_EQ(ReadFile(user + QStringLiteral("Conf/QorContas.ini")), QByteArray("accounts"));
+    EXPECT_EQ(ReadFile(user + QStringLiteral("imagens/conectando.gif")), QByteArray("gif new"));
     EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("Help/Qor.HLP")));
 }
 
@@ -200,39 +200,39 @@ TEST_F(AppPathsPrepare, ReadOnlyProgramFolderIsNotAppDir) {
         QorTest::ReadOnlyFolder readOnly(m_sources.programDir);
         if (!readOnly.error().isEmpty())
             QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
-        ASSERT_FALSE(AppPaths::isWritableFolder(m_sources.programDir));
-        prepared = AppPaths::prepareAppDir(m_sources);
+        ASSERT_FALSE(AppPaths::IsWritableFolder(m_sources.programDir));
+        prepared = AppPaths::PrepareAppDir(m_sources);
     }
     ASSERT_TRUE(prepared);
-    EXPECT_EQ(AppPaths::appDir(), m_sources.userDataDir + QStringLiteral("/"));
+    EXPECT_EQ(AppPaths::AppDir(), m_sources.userDataDir + QStringLiteral("/"));
     // The data beside the program seed the user's folder.
-    EXPECT_EQ(readFile(AppPaths::dataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
+    EXPECT_EQ(ReadFile(AppPaths::DataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
 }
 
 TEST_F(AppPathsPrepare, ExistingConfFolderIsRestrictedToItsOwner) {
     writeShippedData(m_sources.programDir, "beside");
     ASSERT_TRUE(QFile::setPermissions(m_sources.programDir + QStringLiteral("/Conf"),
                                       QFileDevice::Permissions(0x7775)));
-    ASSERT_TRUE(AppPaths::prepareAppDir(m_sources));
-    EXPECT_EQ(unixMode(AppPaths::confDir()), 0700);
-    EXPECT_EQ(readFile(AppPaths::dataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
+    ASSERT_TRUE(AppPaths::PrepareAppDir(m_sources));
+    EXPECT_EQ(UnixMode(AppPaths::ConfDir()), 0700);
+    EXPECT_EQ(ReadFile(AppPaths::DataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
 }
 
 // The user's data folder made read-only: the start stops and says that the folder cannot be
 // written and why, in the language the user chose last.
 TEST_F(AppPathsPrepare, ReadOnlyDataFolderIsReportedInTheStoredLanguage) {
     const QString conf = m_sources.userDataDir + QStringLiteral("/Conf");
-    writeFile(conf + QStringLiteral("/QorContas.ini"), "accounts");
+    WriteFile(conf + QStringLiteral("/QorContas.ini"), "accounts");
     for (const char* stored : {"0\r\n", "1\r\n"}) {
         SCOPED_TRACE(stored);
-        writeFile(conf + QStringLiteral("/Idioma.txt"), stored);
+        WriteFile(conf + QStringLiteral("/Idioma.txt"), stored);
         QString error;
         bool prepared = true;
         {
             QorTest::ReadOnlyFolder readOnly(m_sources.userDataDir);
             if (!readOnly.error().isEmpty())
                 QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
-            prepared = AppPaths::prepareAppDir(m_sources, &error);
+            prepared = AppPaths::PrepareAppDir(m_sources, &error);
         }
         EXPECT_FALSE(prepared);
         const QString expected =
@@ -244,14 +244,14 @@ TEST_F(AppPathsPrepare, ReadOnlyDataFolderIsReportedInTheStoredLanguage) {
         const int refusal = geteuid() == 0 ? EROFS : EACCES;
         EXPECT_EQ(error.toStdString(),
                   expected.arg(conf, QString::fromLocal8Bit(std::strerror(refusal))).toStdString());
-        EXPECT_EQ(readFile(conf + QStringLiteral("/QorContas.ini")), QByteArray("accounts"));
+        EXPECT_EQ(ReadFile(conf + QStringLiteral("/QorContas.ini")), QByteArray("accounts"));
     }
 }
 
 TEST_F(AppPathsPrepare, UncreatableDataFolderIsReported) {
-    writeFile(m_root.filePath(QStringLiteral("home")), "a file, not a folder");
+    WriteFile(m_root.filePath(QStringLiteral("home")), "a file, not a folder");
     QString error;
-    EXPECT_FALSE(AppPaths::prepareAppDir(m_sources, &error));
+    EXPECT_FALSE(AppPaths::PrepareAppDir(m_sources, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -19,17 +19,17 @@
 namespace {
 
 // The permission bits of a file, as ls shows them.
-unsigned unixMode(const QString& path) {
+unsigned UnixMode(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : ~0u;
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-QStringList entries(const QString& dir) {
+QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
@@ -50,19 +50,19 @@ protected:
 TEST_F(AtomicFile, ReplacesTheFileWithMode0600) {
     QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOther);
     QString error;
-    ASSERT_TRUE(writeFileAtomically(m_path, "new\r\n", &error)) << error.toStdString();
-    EXPECT_EQ(readAll(m_path), QByteArray("new\r\n"));
-    EXPECT_EQ(unixMode(m_path), 0600);
+    ASSERT_TRUE(WriteFileAtomically(m_path, "new\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(m_path), QByteArray("new\r\n"));
+    EXPECT_EQ(UnixMode(m_path), 0600);
 
     const QString fresh = m_dir.filePath(QStringLiteral("Filter.log"));
-    ASSERT_TRUE(writeFileAtomically(fresh, "", &error)) << error.toStdString();
-    EXPECT_EQ(unixMode(fresh), 0600);
-    EXPECT_EQ(entries(m_dir.path()), (QStringList{"Filter.log", "QorContas.ini"}));
+    ASSERT_TRUE(WriteFileAtomically(fresh, "", &error)) << error.toStdString();
+    EXPECT_EQ(UnixMode(fresh), 0600);
+    EXPECT_EQ(Entries(m_dir.path()), (QStringList{"Filter.log", "QorContas.ini"}));
 }
 
 TEST_F(AtomicFile, SharedFilesKeepTheUsualMode) {
     const QString shared = m_dir.filePath(QStringLiteral("m.txt"));
-    ASSERT_TRUE(writeFileAtomically(shared, "x", nullptr, AtomicFileWriter::Access::Shared));
+    ASSERT_TRUE(WriteFileAtomically(shared, "x", nullptr, AtomicFileWriter::Access::Shared));
     EXPECT_TRUE(QFile::permissions(shared) & QFileDevice::ReadOwner);
     EXPECT_TRUE(QFile::permissions(shared) & QFileDevice::WriteOwner);
 }
@@ -74,16 +74,16 @@ TEST_F(AtomicFile, WriteIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
         QorTest::ReadOnlyFolder readOnly(m_dir.path());
         if (!readOnly.error().isEmpty())
             QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
-        written = writeFileAtomically(m_path, "new", &error);
+        written = WriteFileAtomically(m_path, "new", &error);
     }
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(ReadAll(m_path), QByteArray("old contents\r\n"));
 }
 
 TEST_F(AtomicFile, MissingFolderIsReported) {
     QString error;
-    EXPECT_FALSE(writeFileAtomically(m_dir.filePath(QStringLiteral("none/x.txt")), "x", &error));
+    EXPECT_FALSE(WriteFileAtomically(m_dir.filePath(QStringLiteral("none/x.txt")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -109,8 +109,8 @@ TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
     EXPECT_EQ(writer.errorString().toStdString(), std::strerror(EFBIG));
     EXPECT_FALSE(writer.write("more"));
     EXPECT_FALSE(writer.commit());
-    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
-    EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
+    EXPECT_EQ(ReadAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(Entries(m_dir.path()), QStringList{"QorContas.ini"});
 }
 
 // The process's file-size limit for the life of the object, with SIGXFSZ ignored so that a
@@ -144,12 +144,12 @@ TEST_F(AtomicFile, SmallWriteOverTheSizeLimitFailsWithTheSystemsReason) {
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.active());
-        written = writeFileAtomically(m_path, QByteArray(213, 'x'), &error);
+        written = WriteFileAtomically(m_path, QByteArray(213, 'x'), &error);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(error.toStdString(), std::strerror(EFBIG));
-    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
-    EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
+    EXPECT_EQ(ReadAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(Entries(m_dir.path()), QStringList{"QorContas.ini"});
 }
 
 TEST_F(AtomicFile, CommitWithoutOpenFails) {
@@ -157,7 +157,7 @@ TEST_F(AtomicFile, CommitWithoutOpenFails) {
     EXPECT_FALSE(writer.write("x"));
     EXPECT_FALSE(writer.commit());
     EXPECT_FALSE(writer.errorString().isEmpty());
-    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(ReadAll(m_path), QByteArray("old contents\r\n"));
 }
 
 TEST_F(AtomicFile, AbandonedWriterLeavesNothingBehind) {
@@ -166,8 +166,8 @@ TEST_F(AtomicFile, AbandonedWriterLeavesNothingBehind) {
         ASSERT_TRUE(writer.open());
         ASSERT_TRUE(writer.write("half"));
     }
-    EXPECT_EQ(readAll(m_path), QByteArray("old contents\r\n"));
-    EXPECT_EQ(entries(m_dir.path()), QStringList{"QorContas.ini"});
+    EXPECT_EQ(ReadAll(m_path), QByteArray("old contents\r\n"));
+    EXPECT_EQ(Entries(m_dir.path()), QStringList{"QorContas.ini"});
 }
 
 } // namespace

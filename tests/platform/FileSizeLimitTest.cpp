@@ -20,7 +20,7 @@ namespace {
 // In a child process, as the program starts: the signal's default disposition, the program's
 // application object, a limit, then a save larger than the limit. Exit 0 when the save failed
 // with EFBIG and the old file is whole.
-[[noreturn]] void saveUnderTheLimit(const QString& path) {
+[[noreturn]] void SaveUnderTheLimit(const QString& path) {
     std::signal(SIGXFSZ, SIG_DFL);
     int argc = 1;
     char name[] = "qor";
@@ -32,7 +32,7 @@ namespace {
     if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
         _exit(2);
     QString error;
-    const bool written = writeFileAtomically(path, QByteArray(4096, 'x'), &error);
+    const bool written = WriteFileAtomically(path, QByteArray(4096, 'x'), &error);
     QFile old(path);
     const bool kept = old.open(QIODevice::ReadOnly) && old.readAll() == "old contents\r\n";
     _exit(!written && error.toStdString() == std::strerror(EFBIG) && kept ? 0 : 1);
@@ -42,11 +42,11 @@ TEST(FileSizeLimit, ASavePastTheLimitFailsAndTheProgramGoesOn) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Filter.log"));
-    ASSERT_TRUE(writeFileAtomically(path, "old contents\r\n"));
+    ASSERT_TRUE(WriteFileAtomically(path, "old contents\r\n"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        saveUnderTheLimit(path);
+        SaveUnderTheLimit(path);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);

@@ -18,24 +18,24 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-std::string refusal(const char* what) {
+std::string Refusal(const char* what) {
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
 // Mounts a tiny tmpfs on `where` in a private mount namespace of this process: the mount is seen
 // by no other process and goes when the test process ends. Says what was refused, or nothing.
-std::string mountPrivateTmpfs(const QString& where) {
+std::string MountPrivateTmpfs(const QString& where) {
     const QString privateMounts = QorTest::EnterPrivateMounts();
     if (!privateMounts.isEmpty())
         return privateMounts.toStdString();
     const QByteArray target = QFile::encodeName(where);
     if (mount("qor-test", target.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
-        return refusal("cannot mount a tmpfs");
+        return Refusal("cannot mount a tmpfs");
     return {};
 }
 
@@ -43,7 +43,7 @@ class FullDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        const std::string refused = mountPrivateTmpfs(m_dir.path());
+        const std::string refused = MountPrivateTmpfs(m_dir.path());
         if (!refused.empty())
             QOR_SKIP_UNLESS_REQUIRED(refused + "; the full-disk case is not tested here");
         m_mounted = true;
@@ -72,15 +72,15 @@ protected:
 TEST_F(FullDisk, SaveKeepsTheOldFileAndSaysWhy) {
     const QString log = m_dir.filePath(QStringLiteral("Filter.log"));
     const QByteArray before(213, 'r');
-    ASSERT_TRUE(writeFileAtomically(log, before));
+    ASSERT_TRUE(WriteFileAtomically(log, before));
     fill();
 
     for (const qsizetype size : {qsizetype(240), qsizetype(256 * 1024)}) {
         SCOPED_TRACE(size);
         QString error;
-        EXPECT_FALSE(writeFileAtomically(log, QByteArray(size, 'n'), &error));
+        EXPECT_FALSE(WriteFileAtomically(log, QByteArray(size, 'n'), &error));
         EXPECT_EQ(error.toStdString(), std::strerror(ENOSPC));
-        EXPECT_EQ(readAll(log), before);
+        EXPECT_EQ(ReadAll(log), before);
         QStringList left =
             QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();

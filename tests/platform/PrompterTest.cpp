@@ -34,12 +34,12 @@ protected:
 };
 
 // Presses a button of the next message box once it is open.
-void pressWhenShown(QMessageBox::StandardButton button, QString* seenText = nullptr,
+void PressWhenShown(QMessageBox::StandardButton button, QString* seenText = nullptr,
                     Qt::TextFormat* seenFormat = nullptr) {
     QTimer::singleShot(0, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
-            return pressWhenShown(button, seenText, seenFormat);
+            return PressWhenShown(button, seenText, seenFormat);
         if (seenText)
             *seenText = box->text();
         if (seenFormat)
@@ -108,37 +108,37 @@ private Q_SLOTS:
     }
 
     void scopedOverrideNestsAndRestores() {
-        Prompter* standard = &prompter();
+        Prompter* standard = &CurrentPrompter();
         ScriptedPrompter outer;
         {
             ScopedPrompter a(outer);
-            QCOMPARE(&prompter(), static_cast<Prompter*>(&outer));
+            QCOMPARE(&CurrentPrompter(), static_cast<Prompter*>(&outer));
             ScriptedPrompter inner;
             {
                 ScopedPrompter b(inner);
-                prompter().information(QString(), QStringLiteral("x"));
+                CurrentPrompter().information(QString(), QStringLiteral("x"));
             }
-            QCOMPARE(&prompter(), static_cast<Prompter*>(&outer));
+            QCOMPARE(&CurrentPrompter(), static_cast<Prompter*>(&outer));
             QCOMPARE(inner.texts(), QStringList{"x"});
             QVERIFY(outer.texts().isEmpty());
         }
-        QCOMPARE(&prompter(), standard);
+        QCOMPARE(&CurrentPrompter(), standard);
     }
 
     void messageBoxesGiveTheButtonPressed() {
         MessageBoxPrompter boxes;
         QString seen;
-        pressWhenShown(QMessageBox::Yes, &seen);
+        PressWhenShown(QMessageBox::Yes, &seen);
         QVERIFY(boxes.question(QStringLiteral("Qor"), QStringLiteral("Excluir?")) == Answer::Yes);
         QCOMPARE(seen, QStringLiteral("Excluir?"));
-        pressWhenShown(QMessageBox::No);
+        PressWhenShown(QMessageBox::No);
         QVERIFY(boxes.questionWithCancel(QString(), QStringLiteral("q")) == Answer::No);
-        pressWhenShown(QMessageBox::Cancel);
+        PressWhenShown(QMessageBox::Cancel);
         QVERIFY(boxes.questionWithCancel(QString(), QStringLiteral("q")) == Answer::Cancel);
         // Closing a Yes/No box is No.
-        pressWhenShown(QMessageBox::NoButton);
+        PressWhenShown(QMessageBox::NoButton);
         QVERIFY(boxes.question(QString(), QStringLiteral("q")) == Answer::No);
-        pressWhenShown(QMessageBox::Ok, &seen);
+        PressWhenShown(QMessageBox::Ok, &seen);
         boxes.error(QStringLiteral("Qor"), QStringLiteral("Falhou"));
         QCOMPARE(seen, QStringLiteral("Falhou"));
     }
@@ -149,7 +149,7 @@ private Q_SLOTS:
         const QString reply = QStringLiteral("-ERR <b>x</b><img src=\"file:///etc/passwd\">");
         QString seen;
         Qt::TextFormat format = Qt::AutoText;
-        pressWhenShown(QMessageBox::Ok, &seen, &format);
+        PressWhenShown(QMessageBox::Ok, &seen, &format);
         boxes.warning(QStringLiteral("Qor"), reply);
         QCOMPARE(seen, reply);
         QCOMPARE(format, Qt::PlainText);

@@ -28,7 +28,7 @@ protected:
     // Delivers messages 1..sizes.size() with the given sizes.
     static void fill(const QString& user, const QList<qint64>& sizes) {
         for (int i = 0; i < sizes.size(); ++i)
-            server->deliver(user, makeTestMessage(messageId(i + 1), sizes[i]));
+            server->deliver(user, MakeTestMessage(messageId(i + 1), sizes[i]));
     }
 
     Pop3Status openSession(Pop3Session& session, const QString& name) {
@@ -86,7 +86,7 @@ TEST_F(Pop3Dovecot, CountSizesAndUidlsMatchTheMailbox) {
 
     QByteArray whole, header;
     ASSERT_TRUE(session.fetchMessage(2, &whole).ok());
-    EXPECT_EQ(whole, makeTestMessage(messageId(2), 1234));
+    EXPECT_EQ(whole, MakeTestMessage(messageId(2), 1234));
     ASSERT_TRUE(session.fetchHeader(2, &header).ok());
     EXPECT_TRUE(header.startsWith("From: Sender"));
     EXPECT_TRUE(header.contains("Message-ID: " + messageId(2)));
@@ -99,7 +99,7 @@ TEST_F(Pop3Dovecot, CountSizesAndUidlsMatchTheMailbox) {
 TEST_F(Pop3Dovecot, PipelinedReadsMatchOneAtATime) {
     QList<QByteArray> delivered;
     for (int i = 1; i <= 40; ++i) {
-        QByteArray message = makeTestMessage(messageId(i), 200 + (i * 7919) % 40'000);
+        QByteArray message = MakeTestMessage(messageId(i), 200 + (i * 7919) % 40'000);
         if (i % 3 == 0)
             message += ".\r\n..\r\n.starts with a dot\r\n";
         delivered.append(message);
@@ -244,7 +244,7 @@ TEST_F(Pop3Dovecot, KeysNameTheRightMessagesAcrossTwoDeletionRuns) {
         ASSERT_TRUE(recorder.waitFinished());
         ASSERT_EQ(recorder.fetched.size(), 1);
         EXPECT_EQ(recorder.fetched[0].info.number, 2);
-        EXPECT_EQ(recorder.fetched[0].data, makeTestMessage(messageId(3), 600));
+        EXPECT_EQ(recorder.fetched[0].data, MakeTestMessage(messageId(3), 600));
 
         recorder.reset();
         thread.worker()->fetchMessage(account(name), key(2));

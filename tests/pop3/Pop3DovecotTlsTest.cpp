@@ -37,13 +37,13 @@ protected:
             addServer(address, 2)->useTls(files.certificate, files.key);
         startServers(ca->ok() && !good.certificate.isEmpty() && !old.certificate.isEmpty());
         for (const auto& server : servers())
-            server->deliver(QStringLiteral("user1"), makeTestMessage("<tls@qor.test>", 1500));
+            server->deliver(QStringLiteral("user1"), MakeTestMessage("<tls@qor.test>", 1500));
         // user2: a message whose header alone is 300 KB, then one of 400 KB.
         QByteArray header = "Subject: long header\r\nMessage-ID: <long@qor.test>\r\n";
         for (int i = 0; header.size() < 300'000; ++i)
             header += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(70, 'h') + "\r\n";
         server(kGood)->deliver(QStringLiteral("user2"), header + "\r\nbody\r\n");
-        server(kGood)->deliver(QStringLiteral("user2"), makeTestMessage("<big@qor.test>", 400'000));
+        server(kGood)->deliver(QStringLiteral("user2"), MakeTestMessage("<big@qor.test>", 400'000));
     }
     static void TearDownTestSuite() {
         DovecotSuite::TearDownTestSuite();
@@ -81,7 +81,7 @@ TEST_F(Pop3DovecotTls, StlsOnThePlainPortCarriesTheLoginAndTheMail) {
     ASSERT_TRUE(session.login(QStringLiteral("user1"), QStringLiteral("secret")).ok());
     QByteArray message;
     ASSERT_TRUE(session.fetchMessage(1, &message).ok());
-    EXPECT_EQ(message, makeTestMessage("<tls@qor.test>", 1500));
+    EXPECT_EQ(message, MakeTestMessage("<tls@qor.test>", 1500));
     EXPECT_TRUE(session.quit().ok());
 }
 
@@ -96,7 +96,7 @@ TEST_F(Pop3DovecotTls, Port995InTheServerFieldMeansTlsFromTheFirstByte) {
     ASSERT_EQ(*recorder.outcome, Pop3Outcome::Completed)
         << (recorder.errors.isEmpty() ? "" : recorder.errors[0].serverText.toStdString());
     ASSERT_EQ(recorder.fetched.size(), 1);
-    EXPECT_EQ(recorder.fetched[0].data, makeTestMessage("<tls@qor.test>", 1500));
+    EXPECT_EQ(recorder.fetched[0].data, MakeTestMessage("<tls@qor.test>", 1500));
 }
 
 TEST_F(Pop3DovecotTls, CertificatesThatDoNotHoldEndTheSessionBeforeTheLogin) {
@@ -123,7 +123,7 @@ TEST_F(Pop3DovecotTls, CertificatesThatDoNotHoldEndTheSessionBeforeTheLogin) {
         Pop3Status status = session.connectToHost(
             c.address, c.implicitTls ? s->tlsPort() : s->port(),
             c.implicitTls ? Pop3Security::ImplicitTls : Pop3Security::StartTlsWhenOffered);
-        EXPECT_EQ(status.error, Pop3Error::TlsFailed) << pop3ErrorName(status.error);
+        EXPECT_EQ(status.error, Pop3Error::TlsFailed) << Pop3ErrorName(status.error);
         EXPECT_EQ(status.tlsProblem, c.problem) << status.serverText.toStdString();
         EXPECT_FALSE(status.serverText.isEmpty());
         EXPECT_FALSE(session.isConnected());
@@ -176,7 +176,7 @@ TEST_F(Pop3DovecotTls, ByteBudgetAndCrossThreadAbortHoldOverTls) {
     reader.abort();
     aborted.set_value();
     reading.join();
-    EXPECT_EQ(status.error, Pop3Error::Cancelled) << pop3ErrorName(status.error);
+    EXPECT_EQ(status.error, Pop3Error::Cancelled) << Pop3ErrorName(status.error);
     EXPECT_TRUE(message.isEmpty());
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 // Keys that name messages by their UIDL alone.
-QList<Pop3MessageKey> byUidl(const QList<QByteArray>& uidls) {
+QList<Pop3MessageKey> ByUidl(const QList<QByteArray>& uidls) {
     QList<Pop3MessageKey> keys;
     for (const QByteArray& uidl : uidls) {
         Pop3MessageKey key;
@@ -68,7 +68,7 @@ TEST_F(Pop3FakeServer, CheckReadsEveryMessageWithItsUidl) {
 
 TEST_F(Pop3FakeServer, RefusedDeleIsReportedAndTheRunGoesOn) {
     server.script("DELE 2", {"-ERR message locked\r\n"});
-    start()->deleteMessages(account(), byUidl({"uid-1", "uid-2", "uid-3"}));
+    start()->deleteMessages(account(), ByUidl({"uid-1", "uid-2", "uid-3"}));
     ASSERT_TRUE(recorder->waitFinished());
     EXPECT_EQ(*recorder->outcome, Pop3Outcome::Completed);
     ASSERT_TRUE(recorder->report);
@@ -97,7 +97,7 @@ TEST_F(Pop3FakeServer, DeletionsCountOnlyWhenQuitIsConfirmed) {
         SCOPED_TRACE(c.name);
         recorder->reset();
         server.script("QUIT", c.quit);
-        worker->deleteMessages(account(), byUidl({"uid-1", "uid-3"}));
+        worker->deleteMessages(account(), ByUidl({"uid-1", "uid-3"}));
         ASSERT_TRUE(recorder->waitFinished());
         EXPECT_EQ(*recorder->outcome, Pop3Outcome::Failed);
         ASSERT_TRUE(recorder->report);
@@ -111,7 +111,7 @@ TEST_F(Pop3FakeServer, DeletionsCountOnlyWhenQuitIsConfirmed) {
 
 TEST_F(Pop3FakeServer, ConnectionDroppedBeforeQuitDeletesNothing) {
     server.script("DELE 3", {"", true});
-    start()->deleteMessages(account(), byUidl({"uid-1", "uid-3"}));
+    start()->deleteMessages(account(), ByUidl({"uid-1", "uid-3"}));
     ASSERT_TRUE(recorder->waitFinished());
     EXPECT_EQ(*recorder->outcome, Pop3Outcome::Failed);
     ASSERT_TRUE(recorder->report);
@@ -122,7 +122,7 @@ TEST_F(Pop3FakeServer, ConnectionDroppedBeforeQuitDeletesNothing) {
 
 TEST_F(Pop3FakeServer, GoneOrAmbiguousUidlsAreNotTouched) {
     server.messages[2].uidl = "uid-2"; // two messages claim the same id
-    start()->deleteMessages(account(), byUidl({"uid-1", "uid-9", "uid-2", ""}));
+    start()->deleteMessages(account(), ByUidl({"uid-1", "uid-9", "uid-2", ""}));
     ASSERT_TRUE(recorder->waitFinished());
     ASSERT_TRUE(recorder->report);
     EXPECT_TRUE(recorder->report->committed);
@@ -182,7 +182,7 @@ TEST_F(Pop3FakeServer, CancelMidCheckEndsQuietlyAtOnce) {
 
     // A request made after the cancel runs normally.
     recorder->reset();
-    worker->deleteMessages(account(), byUidl({"uid-3"}));
+    worker->deleteMessages(account(), ByUidl({"uid-3"}));
     ASSERT_TRUE(recorder->waitFinished());
     EXPECT_EQ(*recorder->outcome, Pop3Outcome::Completed);
 }
@@ -190,7 +190,7 @@ TEST_F(Pop3FakeServer, CancelMidCheckEndsQuietlyAtOnce) {
 TEST_F(Pop3FakeServer, CancelledDeletionSendsNoQuit) {
     server.script("DELE 1", {}); // silent
     Pop3Worker* worker = start({30'000, 1 << 20});
-    worker->deleteMessages(account(), byUidl({"uid-1", "uid-2"}));
+    worker->deleteMessages(account(), ByUidl({"uid-1", "uid-2"}));
     ASSERT_TRUE(QorTest::WaitUntil([&] { return server.received.contains("DELE 1"); }, 10'000));
     worker->cancel();
     ASSERT_TRUE(recorder->waitFinished(10'000));

@@ -15,7 +15,7 @@ struct Decoded {
 };
 
 // Feeds the pieces [0, split) and [split, end), then byte by byte when bytewise.
-Decoded decode(const QByteArray& wire, qsizetype split, bool bytewise) {
+Decoded Decode(const QByteArray& wire, qsizetype split, bool bytewise) {
     Decoded d;
     Pop3MultilineDecoder decoder(&d.content);
     const char* begin = wire.constData();
@@ -66,7 +66,7 @@ TEST(Pop3MultilineDecoder, RestoresTheMessageWhereverTheBytesAreSplit) {
             const bool bytewise = split == c.wire.size() + 1;
             SCOPED_TRACE(std::string(c.name) +
                          (bytewise ? ", byte by byte" : ", split at " + std::to_string(split)));
-            const Decoded d = decode(c.wire, std::min(split, c.wire.size()), bytewise);
+            const Decoded d = Decode(c.wire, std::min(split, c.wire.size()), bytewise);
             EXPECT_EQ(d.finished, c.finished);
             EXPECT_EQ(d.content, c.content);
             EXPECT_EQ(d.rest, c.rest);

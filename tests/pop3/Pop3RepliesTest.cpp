@@ -29,7 +29,7 @@ TEST(Pop3Replies, ListLinesAcceptOnlyNumbersOfTheMailbox) {
         {" 1 5", false, 0, 0},
     };
     for (const ListCase& c : cases) {
-        auto entry = parseListLine(c.line, 3);
+        auto entry = ParseListLine(c.line, 3);
         ASSERT_EQ(entry.has_value(), c.accepted) << c.line;
         if (entry) {
             EXPECT_EQ(entry->number, c.number) << c.line;
@@ -39,41 +39,41 @@ TEST(Pop3Replies, ListLinesAcceptOnlyNumbersOfTheMailbox) {
 }
 
 TEST(Pop3Replies, UidlLinesKeepVisibleIdsOnly) {
-    EXPECT_EQ(parseUidlLine("2 00000001abc", 3)->uidl, QByteArray("00000001abc"));
-    EXPECT_EQ(parseUidlLine("2 abc  ", 3)->uidl, QByteArray("abc"));
-    EXPECT_FALSE(parseUidlLine("0 abc", 3));
-    EXPECT_FALSE(parseUidlLine("9 abc", 3));
-    EXPECT_FALSE(parseUidlLine("1", 3));
-    EXPECT_FALSE(parseUidlLine("1 ", 3));
-    EXPECT_FALSE(parseUidlLine("1 a\x01"
+    EXPECT_EQ(ParseUidlLine("2 00000001abc", 3)->uidl, QByteArray("00000001abc"));
+    EXPECT_EQ(ParseUidlLine("2 abc  ", 3)->uidl, QByteArray("abc"));
+    EXPECT_FALSE(ParseUidlLine("0 abc", 3));
+    EXPECT_FALSE(ParseUidlLine("9 abc", 3));
+    EXPECT_FALSE(ParseUidlLine("1", 3));
+    EXPECT_FALSE(ParseUidlLine("1 ", 3));
+    EXPECT_FALSE(ParseUidlLine("1 a\x01"
                                "b",
                                3));
-    EXPECT_FALSE(parseUidlLine(QByteArray("1 ") + QByteArray(kMaxUidlLength + 1, 'x'), 3));
-    EXPECT_TRUE(parseUidlLine(QByteArray("1 ") + QByteArray(kMaxUidlLength, 'x'), 3));
+    EXPECT_FALSE(ParseUidlLine(QByteArray("1 ") + QByteArray(kMaxUidlLength + 1, 'x'), 3));
+    EXPECT_TRUE(ParseUidlLine(QByteArray("1 ") + QByteArray(kMaxUidlLength, 'x'), 3));
 }
 
 TEST(Pop3Replies, StatCountIsBounded) {
-    EXPECT_EQ(parseStatCount("2 320"), 2);
-    EXPECT_EQ(parseStatCount("0 0"), 0);
-    EXPECT_EQ(parseStatCount("1000000 5"), 1000000);
-    EXPECT_FALSE(parseStatCount("1000001 5"));
-    EXPECT_FALSE(parseStatCount("-1 0"));
-    EXPECT_FALSE(parseStatCount("many"));
-    EXPECT_FALSE(parseStatCount(""));
+    EXPECT_EQ(ParseStatCount("2 320"), 2);
+    EXPECT_EQ(ParseStatCount("0 0"), 0);
+    EXPECT_EQ(ParseStatCount("1000000 5"), 1000000);
+    EXPECT_FALSE(ParseStatCount("1000001 5"));
+    EXPECT_FALSE(ParseStatCount("-1 0"));
+    EXPECT_FALSE(ParseStatCount("many"));
+    EXPECT_FALSE(ParseStatCount(""));
 }
 
 TEST(Pop3Replies, ArgumentsWithLineBreaksOrNulAreUnsafe) {
-    EXPECT_TRUE(isSafeArgument("alice"));
-    EXPECT_TRUE(isSafeArgument("pass word"));
-    EXPECT_FALSE(isSafeArgument("alice\r\nDELE 1"));
-    EXPECT_FALSE(isSafeArgument("alice\n"));
-    EXPECT_FALSE(isSafeArgument("al\rice"));
-    EXPECT_FALSE(isSafeArgument(QByteArrayView("ali\0ce", 6)));
-    EXPECT_FALSE(isSafeArgument(QByteArray(kMaxArgumentLength + 1, 'a')));
+    EXPECT_TRUE(IsSafeArgument("alice"));
+    EXPECT_TRUE(IsSafeArgument("pass word"));
+    EXPECT_FALSE(IsSafeArgument("alice\r\nDELE 1"));
+    EXPECT_FALSE(IsSafeArgument("alice\n"));
+    EXPECT_FALSE(IsSafeArgument("al\rice"));
+    EXPECT_FALSE(IsSafeArgument(QByteArrayView("ali\0ce", 6)));
+    EXPECT_FALSE(IsSafeArgument(QByteArray(kMaxArgumentLength + 1, 'a')));
 }
 
 TEST(Pop3Replies, ServerTextIsShortAndPrintable) {
-    EXPECT_EQ(cleanServerText("Authentication failed."), QString("Authentication failed."));
-    EXPECT_EQ(cleanServerText("bad\x1b[2Jthing\x07"), QString("bad [2Jthing"));
-    EXPECT_EQ(cleanServerText(QByteArray(5000, 'a')).size(), 300);
+    EXPECT_EQ(CleanServerText("Authentication failed."), QString("Authentication failed."));
+    EXPECT_EQ(CleanServerText("bad\x1b[2Jthing\x07"), QString("bad [2Jthing"));
+    EXPECT_EQ(CleanServerText(QByteArray(5000, 'a')).size(), 300);
 }

@@ -12,7 +12,7 @@ using Clock = Pop3ReplyPace::Clock;
 
 // Feeds `bytes` every `every` from t0 until the pace's deadline passes or `total` bytes are in;
 // returns when the reply was given up, or nullopt when it arrived whole.
-std::optional<Clock::duration> giveUpTime(Pop3ReplyPace& pace, qint64 total, qint64 bytes,
+std::optional<Clock::duration> GiveUpTime(Pop3ReplyPace& pace, qint64 total, qint64 bytes,
                                           Clock::duration every, qint64 burst = 0) {
     const Clock::time_point t0{};
     pace.start(t0);
@@ -50,7 +50,7 @@ TEST(Pop3ReplyPace, RepliesBelowTheDefaultPaceEndWithinAMinute) {
         SCOPED_TRACE(c.name);
         Pop3ReplyPace pace(defaults.minBytesPerSecond,
                            std::chrono::milliseconds(defaults.rateWindowMs));
-        EXPECT_EQ(giveUpTime(pace, c.total, c.bytes, c.every, c.burst), c.givenUpAt);
+        EXPECT_EQ(GiveUpTime(pace, c.total, c.bytes, c.every, c.burst), c.givenUpAt);
     }
 }
 

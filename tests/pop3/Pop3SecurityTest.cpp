@@ -114,7 +114,7 @@ TEST_F(Pop3Security, OfferedStlsThatFailsNeverFallsBackToClearText) {
         a.clearTextAllowed = true;
         const Pop3Status status = check(a);
         EXPECT_EQ(*recorder->outcome, Pop3Outcome::Failed);
-        EXPECT_EQ(status.error, Pop3Error::TlsFailed) << pop3ErrorName(status.error);
+        EXPECT_EQ(status.error, Pop3Error::TlsFailed) << Pop3ErrorName(status.error);
         EXPECT_EQ(status.tlsProblem, c.problem) << status.serverText.toStdString();
         EXPECT_TRUE(server.received.contains("STLS"));
         EXPECT_FALSE(passwordSeen());

@@ -28,16 +28,16 @@ namespace {
 const QString kLogFile = QStringLiteral("Conf/Filter.log");
 
 // Four days out of order: the day before yesterday stands twice, apart.
-QStringList scatteredDays() {
-    return {logLine(2, "0", "a@x.com"), logLine(1, "2", "b@x.com"), logLine(2, "2", "c@x.com"),
-            logLine(0, "1", "d@x.com"), logLine(3, "0", "e@x.com")};
+QStringList ScatteredDays() {
+    return {LogLine(2, "0", "a@x.com"), LogLine(1, "2", "b@x.com"), LogLine(2, "2", "c@x.com"),
+            LogLine(0, "1", "d@x.com"), LogLine(3, "0", "e@x.com")};
 }
 
 // Opens the statistics, then from them the maintenance window, and hands both over.
-void openMaintenance(TFmain& window, ScriptedPrompter& answers,
+void OpenMaintenance(TFmain& window, ScriptedPrompter& answers,
                      const std::function<void(TFEstati&, TFConfLog&)>& act,
                      const std::function<void(TFEstati&)>& after = {}) {
-    openStatistics(window, answers, [&](TFEstati& statistics) {
+    OpenStatistics(window, answers, [&](TFEstati& statistics) {
         bool seen = false;
         answers.queueDialog([&](QDialog& dialog) {
             auto* maintenance = qobject_cast<TFConfLog*>(&dialog);
@@ -54,7 +54,7 @@ void openMaintenance(TFmain& window, ScriptedPrompter& answers,
 
 // The rows of the exported page as Python's html.parser reads them: the text of each cell (a
 // cell text that became markup would lose its tags here).
-QList<QStringList> htmlCellTexts(const QString& path) {
+QList<QStringList> HtmlCellTexts(const QString& path) {
     const QJsonDocument doc = ExportTest::ScriptJson(QStringLiteral("html_cells.py"), {path});
     QList<QStringList> rows;
     for (const QJsonValue& row : doc[QStringLiteral("rows")].toArray()) {
@@ -70,7 +70,7 @@ QList<QStringList> htmlCellTexts(const QString& path) {
 
 // The cells of the exported workbook as openpyxl reads them, row by row from A1 (numbers as
 // their decimal text).
-QList<QStringList> workbookCellTexts(const QString& path) {
+QList<QStringList> WorkbookCellTexts(const QString& path) {
     const QJsonDocument doc = ExportTest::ScriptJson(QStringLiteral("xlsx_cells.py"), {path});
     QList<QStringList> rows;
     static const QRegularExpression ref(QStringLiteral("^([A-Z])([0-9]+)$"));
@@ -92,7 +92,7 @@ QList<QStringList> workbookCellTexts(const QString& path) {
     return rows;
 }
 
-QStringList senders(const FilterLog& log) {
+QStringList Senders(const FilterLog& log) {
     QStringList out;
     for (qsizetype i = 0; i < log.size(); ++i)
         out << log.record(i).sender;
@@ -105,11 +105,11 @@ class MaintenanceWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void removesTheRecordsOfTheChosenDays() {
-        StatisticsSetup setup(scatteredDays());
+        StatisticsSetup setup(ScatteredDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
-        openMaintenance(
+        OpenMaintenance(
             window, answers,
             [&](TFEstati& statistics, TFConfLog& m) {
                 // Both dates start at the log's first record; the range group waits.
@@ -138,21 +138,21 @@ private Q_SLOTS:
                 QCOMPARE(statistics.SGArqModel->rowCount(), 2);
                 QCOMPARE(statistics.Statistics().total(), 2);
             });
-        QCOMPARE(senders(window.State().Log), (QStringList{"d@x.com", "e@x.com"}));
+        QCOMPARE(Senders(window.State().Log), (QStringList{"d@x.com", "e@x.com"}));
         // The file holds the change now, in the log's own record format.
         FilterLog reread;
         reread.setText(folder.read(kLogFile));
-        QCOMPARE(senders(reread), (QStringList{"d@x.com", "e@x.com"}));
-        QCOMPARE(reread.line(0), scatteredDays().at(3));
+        QCOMPARE(Senders(reread), (QStringList{"d@x.com", "e@x.com"}));
+        QCOMPARE(reread.line(0), ScatteredDays().at(3));
     }
 
     void removesEverything() {
-        StatisticsSetup setup(scatteredDays());
+        StatisticsSetup setup(ScatteredDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
         folder.write(kLogFile, window.State().Log.toFileBytes());
-        openMaintenance(
+        OpenMaintenance(
             window, answers,
             [&](TFEstati&, TFConfLog& m) {
                 m.RPer->click();
@@ -182,11 +182,11 @@ private Q_SLOTS:
 
     // No, no option, an end before the start: nothing changes, and each says why.
     void refusalsChangeNothing() {
-        StatisticsSetup setup(scatteredDays());
+        StatisticsSetup setup(ScatteredDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
-        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+        OpenMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             m.RTodos->click();
             m.Button1->click(); // answered No
             QCOMPARE(answers.texts().last(),
@@ -228,12 +228,12 @@ private Q_SLOTS:
                                              {1, "0", "<b>x</b>@evil.example", "evil.example"}};
         QStringList lines;
         for (const Record& r : records)
-            lines << logLine(r.daysAgo, r.kind, r.sender);
+            lines << LogLine(r.daysAgo, r.kind, r.sender);
         StatisticsSetup setup(lines);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
-        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+        OpenMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             QVERIFY(m.BConv->isEnabled());
             m.RHtml->click();
             m.BConv->click();
@@ -256,14 +256,14 @@ private Q_SLOTS:
             page.append({date, "12:00", r.kind, r.sender, "Casa", "1", r.domain});
             workbook.append({date, "12:00:00", r.kind, r.sender, "Casa", "1", r.domain});
         }
-        QCOMPARE(htmlCellTexts(folder.path("Conf/ZereZozivo.htm")), page);
-        QCOMPARE(workbookCellTexts(folder.path("Conf/ZereZozivo.xlsx")), workbook);
+        QCOMPARE(HtmlCellTexts(folder.path("Conf/ZereZozivo.htm")), page);
+        QCOMPARE(WorkbookCellTexts(folder.path("Conf/ZereZozivo.xlsx")), workbook);
     }
 
     // A file that cannot be replaced keeps the log as it was, in memory too, and says so; a
     // conversion that cannot write its file keeps the old copy and names the file.
     void aFailedSaveKeepsTheLogAndTheOldCopies() {
-        StatisticsSetup setup(scatteredDays());
+        StatisticsSetup setup(ScatteredDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
@@ -272,7 +272,7 @@ private Q_SLOTS:
         folder.write("Conf/ZereZozivo.htm", "old page");
         folder.write("Conf/ZereZozivo.xlsx", "old workbook");
         QString readOnlyError;
-        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+        OpenMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             m.RPer->click();
             answers.queueAnswer(Prompter::Answer::Yes);
             m.Button1->click();
@@ -295,7 +295,7 @@ private Q_SLOTS:
                 QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
                 QCOMPARE(answers.shown().back().text,
                          QStringLiteral("Cannot create file ") +
-                             AppPaths::dataPath(QString::fromUtf16(file)));
+                             AppPaths::DataPath(QString::fromUtf16(file)));
             }
         });
         if (!readOnlyError.isEmpty())
@@ -315,8 +315,8 @@ private Q_SLOTS:
 
     void theWindowFitsWhatItShows() {
         QFETCH(bool, english);
-        StatisticsSetup setup(scatteredDays(), english);
-        openMaintenance(setup.window, setup.answers, [&](TFEstati&, TFConfLog& m) {
+        StatisticsSetup setup(ScatteredDays(), english);
+        OpenMaintenance(setup.window, setup.answers, [&](TFEstati&, TFConfLog& m) {
             QVERIFY(QTest::qWaitForWindowExposed(&m));
             const int before = m.height();
             QTest::mouseClick(m.RPer, Qt::LeftButton);
@@ -330,10 +330,10 @@ private Q_SLOTS:
     }
 
     void englishTexts() {
-        StatisticsSetup setup(scatteredDays(), true);
+        StatisticsSetup setup(ScatteredDays(), true);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
-        openMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
+        OpenMaintenance(window, answers, [&](TFEstati&, TFConfLog& m) {
             QCOMPARE(m.windowTitle(), QStringLiteral("Qor 50 - Chart file setup"));
             QCOMPARE(m.RTodos->text(), QStringLiteral("Delete ALL records in chart file"));
             QCOMPARE(m.Button1->text(), QStringLiteral("&Delete"));

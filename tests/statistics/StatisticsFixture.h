@@ -13,7 +13,7 @@
 inline const QDate kToday(2024, 5, 20);
 
 // One record as the program writes it, on a day relative to today.
-inline QString logLine(int daysAgo, const char* kind, const QString& sender, int kb = 1,
+inline QString LogLine(int daysAgo, const char* kind, const QString& sender, int kb = 1,
                        const char* time = "0.5") {
     const QDate date = kToday.addDays(-daysAgo);
     return QStringLiteral("%1;\"%2\";%3;%4;Casa;%5;%6;;;;;;;;")
@@ -23,7 +23,7 @@ inline QString logLine(int daysAgo, const char* kind, const QString& sender, int
         .arg(LogSenderDomain(sender));
 }
 
-inline void setLog(TFmain& window, const QStringList& lines) {
+inline void SetLog(TFmain& window, const QStringList& lines) {
     FilterLog& log = window.State().Log;
     log.clear();
     for (const QString& line : lines)
@@ -37,7 +37,7 @@ struct StatisticsSetup {
         window.show();
         if (english)
             window.English1Click();
-        setLog(window, log);
+        SetLog(window, log);
     }
 
     Clock::ScopedFixed clock{QDateTime(kToday, QTime(9, 0))};
@@ -48,7 +48,7 @@ struct StatisticsSetup {
 };
 
 // Opens the statistics as the side bar does and hands the window to `look` while it is open.
-inline void openStatistics(TFmain& window, ScriptedPrompter& answers,
+inline void OpenStatistics(TFmain& window, ScriptedPrompter& answers,
                            const std::function<void(TFEstati&)>& look) {
     bool seen = false;
     answers.queueDialog([&](QDialog& dialog) {

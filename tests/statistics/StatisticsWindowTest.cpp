@@ -27,19 +27,19 @@
 
 namespace {
 
-QList<qreal> values(const QBarSet* set) {
+QList<qreal> Values(const QBarSet* set) {
     QList<qreal> out;
     for (int i = 0; i < set->count(); ++i)
         out << set->at(i);
     return out;
 }
 
-QStringList gridRow(TExtStringGrid* grid, int row) {
+QStringList GridRow(TExtStringGrid* grid, int row) {
     return {grid->Data().Cells(0, row), grid->Data().Cells(1, row), grid->Data().Cells(2, row)};
 }
 
 // A right click on a row of a sender table, as the user makes it.
-void rightClick(TExtStringGrid* grid, int row) {
+void RightClick(TExtStringGrid* grid, int row) {
     const QPoint point = grid->CellRect(0, row).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, point, grid->viewport()->mapToGlobal(point));
     QApplication::sendEvent(grid->viewport(), &event);
@@ -49,13 +49,13 @@ void rightClick(TExtStringGrid* grid, int row) {
 
 // A log over a few days: today, yesterday and 40 days ago (last month), one sender deleted
 // and kept, a marked message, two addresses that differ in letter case.
-QStringList fewDays() {
+QStringList FewDays() {
     return {
-        logLine(40, "2", QStringLiteral("ana@y.com"), 1),
-        logLine(1, "1", QStringLiteral("ana@y.com"), 5),
-        logLine(1, "2", QStringLiteral("Ana@y.com"), 7),
-        logLine(0, "0", QStringLiteral("spam@x.com"), 10),
-        logLine(0, "2", QStringLiteral("spam@x.com"), 3, "0,75"),
+        LogLine(40, "2", QStringLiteral("ana@y.com"), 1),
+        LogLine(1, "1", QStringLiteral("ana@y.com"), 5),
+        LogLine(1, "2", QStringLiteral("Ana@y.com"), 7),
+        LogLine(0, "0", QStringLiteral("spam@x.com"), 10),
+        LogLine(0, "2", QStringLiteral("spam@x.com"), 3, "0,75"),
         QStringLiteral("not a record"),
     };
 }
@@ -66,10 +66,10 @@ class StatisticsWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void countersChartsAndTables() {
-        StatisticsSetup setup(fewDays());
+        StatisticsSetup setup(FewDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
-        openStatistics(window, answers, [](TFEstati& s) {
+        OpenStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.windowTitle(), QStringLiteral("Qor 5.0 - Estatísticas"));
             QCOMPARE(s.StatusBar1[0]->text(), QStringLiteral("Mensagens Processadas: 5"));
             QCOMPARE(s.StatusBar1[1]->text(), QStringLiteral("Excluídas: 1"));
@@ -81,11 +81,11 @@ private Q_SLOTS:
             QCOMPARE(s.DTAte->text(), kToday.toString("dd/MM/yyyy"));
             QCOMPARE(s.FirstLogDate, s.DTDe->text());
             QCOMPARE(s.Series1->count(), 41);
-            QCOMPARE(values(s.Series3).first(), 1.0);
-            QCOMPARE(values(s.Series2).at(39), 1.0);
-            QCOMPARE(values(s.Series3).at(39), 1.0);
-            QCOMPARE(values(s.Series1).last(), 1.0);
-            QCOMPARE(values(s.Series3).last(), 1.0);
+            QCOMPARE(Values(s.Series3).first(), 1.0);
+            QCOMPARE(Values(s.Series2).at(39), 1.0);
+            QCOMPARE(Values(s.Series3).at(39), 1.0);
+            QCOMPARE(Values(s.Series1).last(), 1.0);
+            QCOMPARE(Values(s.Series3).last(), 1.0);
             QCOMPARE(s.VisiblePeriodLabels().size(), 6);
             QCOMPARE(s.VisiblePeriodLabels().first(), s.DTDe->text());
             QVERIFY(!s.SpeedButton1->isEnabled());
@@ -101,15 +101,15 @@ private Q_SLOTS:
             s.DTDe->setDate(kToday.addDays(-1));
             QCOMPARE(s.Series1->count(), 41);
             s.DTAte->setDate(kToday.addDays(3)); // beyond today: cut at today
-            QCOMPARE(values(s.Series2), (QList<qreal>{1, 0}));
+            QCOMPARE(Values(s.Series2), (QList<qreal>{1, 0}));
             s.DTDe->setDate(kToday.addDays(5));
             s.DTAte->setDate(kToday.addDays(2));
             QCOMPARE(s.Series1->count(), 0);
 
             // Months in calendar order, five to a page: April and May hold the records.
-            QCOMPARE(values(s.Series6), (QList<qreal>{0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
-            QCOMPARE(values(s.Series4).at(4), 1.0);
-            QCOMPARE(values(s.Series5).at(4), 1.0);
+            QCOMPARE(Values(s.Series6), (QList<qreal>{0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
+            QCOMPARE(Values(s.Series4).at(4), 1.0);
+            QCOMPARE(Values(s.Series5).at(4), 1.0);
             QCOMPARE(s.VisibleMonthLabels(), (QStringList{"Jan", "Fev", "Mar", "Abr", "Mai"}));
             s.SBmesavan->click();
             s.SBmesavan->click();
@@ -125,13 +125,13 @@ private Q_SLOTS:
 
             // Senders: by address, letter case kept apart, marked counted as kept.
             QCOMPARE(s.SGDom->Data().RowCount(), 4);
-            QCOMPARE(gridRow(s.SGDom, 0).first(),
+            QCOMPARE(GridRow(s.SGDom, 0).first(),
                      QStringLiteral("Endereços aceitos que mais enviaram mensagens até agora "));
-            QCOMPARE(gridRow(s.SGDom, 1), (QStringList{"mailto:Ana@y.com", "1", "7"}));
-            QCOMPARE(gridRow(s.SGDom, 2), (QStringList{"mailto:ana@y.com", "2", "6"}));
-            QCOMPARE(gridRow(s.SGDom, 3), (QStringList{"mailto:spam@x.com", "1", "3"}));
+            QCOMPARE(GridRow(s.SGDom, 1), (QStringList{"mailto:Ana@y.com", "1", "7"}));
+            QCOMPARE(GridRow(s.SGDom, 2), (QStringList{"mailto:ana@y.com", "2", "6"}));
+            QCOMPARE(GridRow(s.SGDom, 3), (QStringList{"mailto:spam@x.com", "1", "3"}));
             QCOMPARE(s.SGEmail->Data().RowCount(), 2);
-            QCOMPARE(gridRow(s.SGEmail, 1), (QStringList{"mailto:spam@x.com", "1", "10"}));
+            QCOMPARE(GridRow(s.SGEmail, 1), (QStringList{"mailto:spam@x.com", "1", "10"}));
             QVERIFY(!s.SGDom->Data().EnableHTML);
             QVERIFY(!s.SGEmail->Data().EnableHTML);
 
@@ -149,16 +149,16 @@ private Q_SLOTS:
     }
 
     void anEnglishWindow() {
-        StatisticsSetup setup(fewDays(), true);
+        StatisticsSetup setup(FewDays(), true);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
-        openStatistics(window, answers, [](TFEstati& s) {
+        OpenStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.windowTitle(), QStringLiteral("Qor 5.0 - Charts"));
             QCOMPARE(s.StatusBar1[3]->text(), QStringLiteral("Ok(no marks): 3"));
             QCOMPARE(s.Series3->label(), QStringLiteral("Ok(no marks)"));
             QCOMPARE(s.PageControl1->tabText(5), QStringLiteral("File"));
-            QCOMPARE(gridRow(s.SGDom, 0).first(), QStringLiteral("Email Ok(no marks)."));
-            QCOMPARE(gridRow(s.SGEmail, 0).first(), QStringLiteral("Deleted messages"));
+            QCOMPARE(GridRow(s.SGDom, 0).first(), QStringLiteral("Email Ok(no marks)."));
+            QCOMPARE(GridRow(s.SGEmail, 0).first(), QStringLiteral("Deleted messages"));
             QCOMPARE(s.VisibleMonthLabels().at(1), QStringLiteral("Feb"));
             QCOMPARE(s.Series7->slices().at(1)->label(), QStringLiteral("Filtered: 1 (20.0%)"));
             QCOMPARE(s.SpeedItem3->text(), QStringLiteral("Exit"));
@@ -168,16 +168,16 @@ private Q_SLOTS:
     // Records outside the counted days, lines that are no records: the table shows the
     // records, the charts hold nothing and the period is today.
     void nothingInsideTheWindow() {
-        StatisticsSetup setup({logLine(365, "0", "old@x.com"), logLine(-2, "0", "future@x.com"),
+        StatisticsSetup setup({LogLine(365, "0", "old@x.com"), LogLine(-2, "0", "future@x.com"),
                                QStringLiteral(";;;"), QStringLiteral("45000;\"x\";0;a@b;c;1;b"),
                                QStringLiteral("45000;\"0.5\";0")});
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
-        openStatistics(window, answers, [](TFEstati& s) {
+        OpenStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.Statistics().total(), 0);
             QCOMPARE(s.DTDe->date(), kToday);
             QCOMPARE(s.DTAte->date(), kToday);
-            QCOMPARE(values(s.Series1), (QList<qreal>{0}));
+            QCOMPARE(Values(s.Series1), (QList<qreal>{0}));
             QCOMPARE(s.SGArqModel->rowCount(), 2);
             QCOMPARE(s.SGDom->Data().RowCount(), 2);
             QCOMPARE(s.SGDom->Data().Cells(0, 1), QString());
@@ -190,22 +190,22 @@ private Q_SLOTS:
     void aYearAndABusyDay() {
         QStringList lines;
         for (int day = 1; day <= 364; ++day)
-            lines << logLine(day, "2", QStringLiteral("s%1@y.com").arg(day % 7));
+            lines << LogLine(day, "2", QStringLiteral("s%1@y.com").arg(day % 7));
         for (int i = 0; i < 10000; ++i)
-            lines << logLine(0, "0", QStringLiteral("d%1@x.com").arg(i % 250), 2);
+            lines << LogLine(0, "0", QStringLiteral("d%1@x.com").arg(i % 250), 2);
         StatisticsSetup setup(lines);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
-        openStatistics(window, answers, [](TFEstati& s) {
+        OpenStatistics(window, answers, [](TFEstati& s) {
             QCOMPARE(s.Series1->count(), 365);
-            QCOMPARE(values(s.Series1).last(), 10000.0);
-            QCOMPARE(values(s.Series3).first(), 1.0);
+            QCOMPARE(Values(s.Series1).last(), 10000.0);
+            QCOMPARE(Values(s.Series3).first(), 1.0);
             qreal months = 0;
-            for (qreal v : values(s.Series6))
+            for (qreal v : Values(s.Series6))
                 months += v;
             QCOMPARE(months, 364.0);
             QCOMPARE(s.SGEmail->Data().RowCount(), 251);
-            QCOMPARE(gridRow(s.SGEmail, 1), (QStringList{"mailto:d0@x.com", "40", "80"}));
+            QCOMPARE(GridRow(s.SGEmail, 1), (QStringList{"mailto:d0@x.com", "40", "80"}));
             QCOMPARE(s.SGDom->Data().RowCount(), 8);
             QCOMPARE(s.SGArqModel->rowCount(), 10364);
             // Thousands grouped as the language writes them.
@@ -233,10 +233,10 @@ private Q_SLOTS:
         QFETCH(QStringList, opening);
         QFETCH(QStringList, earlier);
         const QDate september(2023, 9, 12), december(2023, 12, 18);
-        StatisticsSetup setup({logLine(int(september.daysTo(kToday)), "0", "a@x.com"),
-                               logLine(int(december.daysTo(kToday)), "2", "b@x.com")},
+        StatisticsSetup setup({LogLine(int(september.daysTo(kToday)), "0", "a@x.com"),
+                               LogLine(int(december.daysTo(kToday)), "2", "b@x.com")},
                               english);
-        openStatistics(setup.window, setup.answers, [&](TFEstati& s) {
+        OpenStatistics(setup.window, setup.answers, [&](TFEstati& s) {
             s.PageControl1->setCurrentWidget(s.TabMes);
             QCOMPARE(s.VisibleMonthLabels(), opening);
             QVERIFY(!s.SBmesavan->isEnabled());
@@ -274,21 +274,21 @@ private Q_SLOTS:
     void sendersGoToTheBlackListAndTheFavourites() {
         QFETCH(bool, english);
         QFETCH(QStringList, notes);
-        StatisticsSetup setup(fewDays(), english);
+        StatisticsSetup setup(FewDays(), english);
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
         window.RBNacional->setChecked(true);
-        openStatistics(window, answers, [&](TFEstati& s) {
+        OpenStatistics(window, answers, [&](TFEstati& s) {
             s.PageControl1->setCurrentWidget(s.TabEmailAce);
             // The title row has no menu and chooses nothing.
-            rightClick(s.SGDom, 0);
+            RightClick(s.SGDom, 0);
             QCOMPARE(s.SelectedAcceptedRow, 0);
             s.AdicionanaminhaListaNegra1->trigger();
             QVERIFY(window.State().MyList.isEmpty());
             QCOMPARE(s.StatusNote->text(), QString());
 
-            rightClick(s.SGDom, 2);
+            RightClick(s.SGDom, 2);
             QCOMPARE(s.SelectedAcceptedRow, 2);
             QCOMPARE(s.SGDom->Row(), 2);
             s.AdicionanaminhaListaNegra1->trigger();
@@ -299,7 +299,7 @@ private Q_SLOTS:
             QCOMPARE(s.StatusNote->text(), notes[2]);
             // Each table keeps its own row.
             s.PageControl1->setCurrentWidget(s.TabEmailsExc);
-            rightClick(s.SGEmail, 1);
+            RightClick(s.SGEmail, 1);
             QCOMPARE(s.SelectedAcceptedRow, 2);
             s.MenuItem2->trigger();
             QCOMPARE(s.StatusNote->text(), notes[3]);
@@ -309,23 +309,23 @@ private Q_SLOTS:
         QCOMPARE(window.StatusText(0), notes[3]);
         QCOMPARE(window.State().MyList.items(), (QStringList{"ana@y.com", "spam@x.com"}));
         QVERIFY(window.RBMinha->isChecked());
-        QCOMPARE(listItems(window.LBNegra), (QStringList{"ana@y.com", "spam@x.com"}));
+        QCOMPARE(ListItems(window.LBNegra), (QStringList{"ana@y.com", "spam@x.com"}));
         QCOMPARE(folder.read("Conf/QorMinhaLst.ini"), QByteArray("ana@y.com\r\nspam@x.com\r\n"));
         QCOMPARE(window.State().Favourites.items(), QStringList{"E= ana@y.com"});
-        QCOMPARE(listItems(window.LBFavoritos), QStringList{"E= ana@y.com"});
+        QCOMPARE(ListItems(window.LBFavoritos), QStringList{"E= ana@y.com"});
         QCOMPARE(folder.read("Conf/QorFavoritos.ini"), QByteArray("E= ana@y.com\r\n"));
     }
 
     void aChartPrintedToPdf() {
         if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
             QOR_QSKIP_UNLESS_REQUIRED("pdfinfo (poppler-utils) is not installed");
-        StatisticsSetup setup(fewDays());
+        StatisticsSetup setup(FewDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
         const QString pdf = folder.path("chart.pdf");
         const QString table = folder.path("table.pdf");
-        openStatistics(window, answers, [&](TFEstati& s) {
+        OpenStatistics(window, answers, [&](TFEstati& s) {
             // The print dialog is answered with a PDF file; a cancelled one prints nothing.
             answers.queueDialog([&](QDialog& dialog) {
                 auto& print = static_cast<QPrintDialog&>(dialog);
@@ -367,11 +367,11 @@ private Q_SLOTS:
     }
 
     void printingOnAPrinterThatCannotBeUsedSaysSo() {
-        StatisticsSetup setup(fewDays());
+        StatisticsSetup setup(FewDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
-        openStatistics(window, answers, [&](TFEstati& s) {
+        OpenStatistics(window, answers, [&](TFEstati& s) {
             QPrinter printer;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(folder.path("no/such/folder/chart.pdf"));
@@ -382,10 +382,10 @@ private Q_SLOTS:
     }
 
     void theWindowsOwnButtons() {
-        StatisticsSetup setup(fewDays());
+        StatisticsSetup setup(FewDays());
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
-        openStatistics(window, answers, [&](TFEstati& s) {
+        OpenStatistics(window, answers, [&](TFEstati& s) {
             QVERIFY(!window.FApres->isVisible());
             s.SpeedItem4->click();
             QCOMPARE(answers.dialogsOpened().last(), QStringLiteral("TFHelp"));

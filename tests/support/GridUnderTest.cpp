@@ -5,7 +5,7 @@
 
 namespace QorTest {
 
-std::unique_ptr<TExtStringGrid> makeGrid(int cols, int rows, QSize size) {
+std::unique_ptr<TExtStringGrid> MakeGrid(int cols, int rows, QSize size) {
     auto grid = std::make_unique<TExtStringGrid>();
     grid->Data().SetColCount(cols);
     grid->Data().SetRowCount(rows);
@@ -14,7 +14,7 @@ std::unique_ptr<TExtStringGrid> makeGrid(int cols, int rows, QSize size) {
     return grid;
 }
 
-std::unique_ptr<TExtStringGrid> makeEditingGrid(int cols, int rows) {
+std::unique_ptr<TExtStringGrid> MakeEditingGrid(int cols, int rows) {
     auto grid = std::make_unique<TExtStringGrid>();
     grid->Data().SetColCount(cols);
     grid->Data().SetRowCount(rows);
@@ -26,16 +26,16 @@ std::unique_ptr<TExtStringGrid> makeEditingGrid(int cols, int rows) {
     return grid;
 }
 
-QImage shot(TExtStringGrid& grid) {
+QImage Shot(TExtStringGrid& grid) {
     return grid.viewport()->grab().toImage();
 }
 
-QWidget* focused() {
+QWidget* Focused() {
     return QApplication::focusWidget();
 }
 
-void press(int key, Qt::KeyboardModifiers mods) {
-    QTest::keyClick(focused(), Qt::Key(key), mods);
+void Press(int key, Qt::KeyboardModifiers mods) {
+    QTest::keyClick(Focused(), Qt::Key(key), mods);
 }
 
 } // namespace QorTest

@@ -13,17 +13,17 @@ class QWidget;
 namespace QorTest {
 
 // A grid of cols × rows cells, shown at `size`.
-std::unique_ptr<TExtStringGrid> makeGrid(int cols, int rows, QSize size = QSize(400, 300));
+std::unique_ptr<TExtStringGrid> MakeGrid(int cols, int rows, QSize size = QSize(400, 300));
 // A grid of cols × rows cells that edits in place and moves on with Tab, shown at 420 × 240,
 // active and holding the focus.
-std::unique_ptr<TExtStringGrid> makeEditingGrid(int cols = 5, int rows = 6);
+std::unique_ptr<TExtStringGrid> MakeEditingGrid(int cols = 5, int rows = 6);
 
 // The grid's cells as they look now.
-QImage shot(TExtStringGrid& grid);
+QImage Shot(TExtStringGrid& grid);
 
 // The widget that holds the focus: the grid, or its editor while one is open.
-QWidget* focused();
+QWidget* Focused();
 // Presses and releases a key on the focused widget.
-void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
 } // namespace QorTest

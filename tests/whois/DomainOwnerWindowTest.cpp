@@ -28,23 +28,23 @@ namespace {
 // Receives the URLs the window asks the desktop to open.
 struct UrlCatcher {
     UrlCatcher() {
-        DesktopOpener::setOpener([this](const QUrl& url) {
+        DesktopOpener::SetOpener([this](const QUrl& url) {
             opened << url;
             return true;
         });
     }
-    ~UrlCatcher() { DesktopOpener::setOpener({}); }
+    ~UrlCatcher() { DesktopOpener::SetOpener({}); }
     QList<QUrl> opened;
 };
 
 // A domain table whose "br" and "de" rows point at the scripted server; "zz" has no server.
-void fillTable(MainState& state, const WhoisPeer& peer) {
+void FillTable(MainState& state, const WhoisPeer& peer) {
     state.CountryCodes = {"br", "de", "zz"};
     state.CountryNames = {"Brasil", "Alemanha", "Lugar nenhum"};
     state.WhoisServers = {peer.host(), peer.host(), ""};
 }
 
-QString savedPage(const ProgramFolder& folder) {
+QString SavedPage(const ProgramFolder& folder) {
     return QString::fromUtf8(folder.read(QStringLiteral("Attachs/vedomain.txt")));
 }
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
         peer.answer = "<b>Loja</b><script>alert(1)</script>\r\n"
                       "owner-c: <Dono.Loja@Loja.COM.br>, admin@other.br\r\n";
         MainState state;
-        fillTable(state, peer);
+        FillTable(state, peer);
         state.LookupSender = QStringLiteral("\"Ana\" <ana@Loja.com.BR>");
         TFdominio window(state, folder.path(QString()) + u'/');
         window.setWhoisPort(peer.port());
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(lines.value(1), QString::fromUtf8("País : Brasil"));
         QCOMPARE(lines.value(2), QStringLiteral("<b>Loja</b><script>alert(1)</script>"));
         QCOMPARE(window.WebBrowser1->toPlainText(), window.PageText());
-        QCOMPARE(savedPage(folder), window.PageText());
+        QCOMPARE(SavedPage(folder), window.PageText());
         QCOMPARE(window.Edit1->text(), QStringLiteral("dono.loja@loja.com.br"));
 
         UrlCatcher catcher;
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.answer = "e-mail: dono@loja.de\r\n";
         MainState state;
-        fillTable(state, peer);
+        FillTable(state, peer);
         state.LanguageFlag = Language::English;
         state.LookupSender = QStringLiteral("ana@loja.de");
         state.LookupReturnPath = QStringLiteral("bounce@loja.zz");
@@ -111,7 +111,7 @@ private Q_SLOTS:
                  QStringLiteral("Sorry, the data base domain for this country is not avaible yet\n"
                                 "Country : Lugar nenhum"));
         QVERIFY(window.Edit1->text().isEmpty());
-        QCOMPARE(savedPage(folder), window.PageText());
+        QCOMPARE(SavedPage(folder), window.PageText());
 
         // An unknown code, typed by the user, then a server that answers nothing.
         window.EEmail->setText(QStringLiteral("ana@loja.qq"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.answer = "owner: dono@loja.br\r\n";
         MainState state;
-        fillTable(state, peer);
+        FillTable(state, peer);
         state.LanguageFlag = language;
         TFdominio window(state, folder.path(QString()) + u'/');
         window.setWhoisPort(peer.port());
@@ -207,7 +207,7 @@ private Q_SLOTS:
         peer.answer = "owner: dono@loja.br\r\n";
         peer.keepOpen = true;
         MainState state;
-        fillTable(state, peer);
+        FillTable(state, peer);
         state.LanguageFlag = language;
         state.LookupSender = QStringLiteral("ana@loja.br");
         TFdominio window(state, folder.path(QString()) + u'/');
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
         QCOMPARE(window.PageText(), page);
         QCOMPARE(window.WebBrowser1->toPlainText(), page);
-        QCOMPARE(savedPage(folder), page);
+        QCOMPARE(SavedPage(folder), page);
         QCOMPARE(window.Edit1->text(), QStringLiteral("dono@loja.br"));
     }
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.silent = true;
         MainState state;
-        fillTable(state, peer);
+        FillTable(state, peer);
         state.LookupSender = QStringLiteral("ana@loja.br");
         TFdominio window(state, folder.path(QString()) + u'/');
         window.setWhoisPort(peer.port());
@@ -254,7 +254,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        addMessages(window.State(), 2);
+        AddMessages(window.State(), 2);
         window.State().Adv.SetCells(MessageRow::ReplyTo, 2, QStringLiteral("r@reply.example"));
         window.State().CurrentMessageRow = 2;
         QStringList seen;
@@ -274,7 +274,7 @@ private Q_SLOTS:
 
         // The deleted-messages menu acts on the row right-clicked, and only on a message.
         QVERIFY(!window.Aquempertenceodomnio1->isEnabled());
-        fillMessage(window.State().AdvApagadas, 1, QStringLiteral("del@gone.example"), true);
+        FillMessage(window.State().AdvApagadas, 1, QStringLiteral("del@gone.example"), true);
         window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
         const QPoint cell = window.AdvApagadas->CellRect(4, 1).center();
         QContextMenuEvent menuKey(QContextMenuEvent::Mouse, cell,

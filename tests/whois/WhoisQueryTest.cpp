@@ -76,7 +76,7 @@ TEST(WhoisDomain, ServerComesFromTheWholeDomainThenItsLastLabel) {
 }
 
 // Runs one query to the peer and waits for its end.
-std::optional<WhoisQuery::Result> ask(WhoisQuery& query, const WhoisPeer& peer,
+std::optional<WhoisQuery::Result> Ask(WhoisQuery& query, const WhoisPeer& peer,
                                       const QString& domain, int timeoutMs = 10000) {
     std::optional<WhoisQuery::Result> result;
     QObject::connect(&query, &WhoisQuery::finished, &query,
@@ -92,7 +92,7 @@ TEST(WhoisQuery, SendsTheDomainAndReadsTheAnswerUntilTheServerCloses) {
     peer.answer = "domain: loja.com.br\r\nowner: Lo\xc3\xa7"
                   "a\r\ne-mail: dono@loja.com.br\r\n";
     WhoisQuery query;
-    const auto result = ask(query, peer, "loja.com.br");
+    const auto result = Ask(query, peer, "loja.com.br");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, WhoisQuery::Outcome::Answered);
     EXPECT_EQ(peer.questions, QByteArrayList{"loja.com.br\r\n"});
@@ -111,7 +111,7 @@ TEST(WhoisQuery, AnAnswerOverOneMebibyteIsCut) {
     ASSERT_TRUE(peer.listening());
     peer.answer = QByteArray(2 << 20, 'a');
     WhoisQuery query;
-    const auto result = ask(query, peer, "big.de");
+    const auto result = Ask(query, peer, "big.de");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, WhoisQuery::Outcome::Answered);
     EXPECT_TRUE(result->truncated);
@@ -124,7 +124,7 @@ TEST(WhoisQuery, SilentServerTimesOutAndCancelEndsAtOnce) {
     peer.silent = true;
     WhoisQuery query;
     query.setTimeoutMs(300);
-    auto result = ask(query, peer, "quiet.de");
+    auto result = Ask(query, peer, "quiet.de");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, WhoisQuery::Outcome::TimedOut);
     EXPECT_TRUE(result->answer.isEmpty());
@@ -149,7 +149,7 @@ TEST(WhoisQuery, AServerThatNeverClosesGivesWhatCameMarkedUnfinished) {
     peer.keepOpen = true;
     WhoisQuery query;
     query.setTimeoutMs(300);
-    const auto result = ask(query, peer, "loja.de");
+    const auto result = Ask(query, peer, "loja.de");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, WhoisQuery::Outcome::TimedOut);
     EXPECT_EQ(result->answer, QString::fromLatin1(peer.answer));
@@ -158,7 +158,7 @@ TEST(WhoisQuery, AServerThatNeverClosesGivesWhatCameMarkedUnfinished) {
 
     // An answer the server ended is whole; the cut at the bound is told apart.
     peer.keepOpen = false;
-    const auto whole = ask(query, peer, "loja.de");
+    const auto whole = Ask(query, peer, "loja.de");
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->outcome, WhoisQuery::Outcome::Answered);
     EXPECT_FALSE(whole->unfinished);

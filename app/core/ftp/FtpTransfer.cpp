@@ -27,10 +27,10 @@ namespace {
 
 // Section "FTP" of an INI file: section and key names ignore case, the first of repeated keys
 // counts, quotes around a value are dropped.
-QHash<QByteArray, QString> readFtpSection(const QString& iniPath) {
+QHash<QByteArray, QString> ReadFtpSection(const QString& iniPath) {
     QHash<QByteArray, QString> values;
     bool inSection = false;
-    for (const QByteArray& raw : OptionsFile::readOptionLines(iniPath)) {
+    for (const QByteArray& raw : OptionsFile::ReadOptionLines(iniPath)) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inSection = line.toLower() == "[ftp]";
@@ -52,7 +52,7 @@ QHash<QByteArray, QString> readFtpSection(const QString& iniPath) {
 } // namespace
 
 FtpSettings FtpSettings::read(const QString& iniPath) {
-    const QHash<QByteArray, QString> values = readFtpSection(iniPath);
+    const QHash<QByteArray, QString> values = ReadFtpSection(iniPath);
     const auto text = [&values](const char* key, const char* fallback) {
         const QString value = values.value(QByteArray(key).toLower()).trimmed();
         return value.isEmpty() ? QString::fromLatin1(fallback) : value;
@@ -111,7 +111,7 @@ struct FtpJob {
 
 namespace {
 
-size_t writeChunk(char* data, size_t size, size_t count, void* user) {
+size_t WriteChunk(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<FtpJob*>(user);
     const qint64 bytes = qint64(size * count);
     if (job->received + bytes > FtpTransfer::kMaxDownloadBytes) {
@@ -122,7 +122,7 @@ size_t writeChunk(char* data, size_t size, size_t count, void* user) {
     return job->target->write(data, bytes) == bytes ? size_t(bytes) : 0;
 }
 
-size_t readChunk(char* buffer, size_t size, size_t count, void* user) {
+size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     auto* job = static_cast<FtpJob*>(user);
     const qint64 got = job->source->read(buffer, qint64(size * count));
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
@@ -130,7 +130,7 @@ size_t readChunk(char* buffer, size_t size, size_t count, void* user) {
 
 // A size as a server writes it: decimal digits, without a sign; -1 when it is none. A number
 // too long to be a size is taken as one past every bound.
-qint64 readSize(QByteArrayView digits) {
+qint64 ReadSize(QByteArrayView digits) {
     if (digits.isEmpty())
         return -1;
     qint64 value = 0;
@@ -146,27 +146,27 @@ qint64 readSize(QByteArrayView digits) {
 
 // The size the server announces: the reply "213 <size>" to SIZE, else the "(<size> bytes)" of
 // the reply that opens the transfer.
-qint64 announcedSize(QByteArrayView line) {
+qint64 AnnouncedSize(QByteArrayView line) {
     line = line.trimmed();
     if (line.startsWith("213 "))
-        return readSize(line.sliced(4).trimmed());
+        return ReadSize(line.sliced(4).trimmed());
     if (line.startsWith("150 ") || line.startsWith("125 ")) {
         const qsizetype open = line.lastIndexOf('(');
         const qsizetype close = line.indexOf(" bytes)", open);
         if (open >= 0 && close > open)
-            return readSize(line.sliced(open + 1, close - open - 1));
+            return ReadSize(line.sliced(open + 1, close - open - 1));
     }
     return -1;
 }
 
 // Every reply of the server passes here (libcurl hands FTP replies to the header callback).
-size_t onReply(char* data, size_t size, size_t count, void* user) {
+size_t OnReply(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<FtpJob*>(user);
     const size_t bytes = size * count;
     if (job->upload)
         return bytes;
     const QByteArrayView line(data, qsizetype(bytes));
-    const qint64 announced = announcedSize(line);
+    const qint64 announced = AnnouncedSize(line);
     const bool fromSizeReply = line.startsWith("213 ");
     if (announced >= 0 && (job->announcedSize < 0 || fromSizeReply))
         job->announcedSize = announced;
@@ -177,7 +177,7 @@ size_t onReply(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
+int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
                curl_off_t upNow) {
     auto* job = static_cast<FtpJob*>(user);
     if (job->cancel)
@@ -206,7 +206,7 @@ int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
 }
 
 // Called once the log-in succeeded and the transfer is about to begin.
-int onConnected(void* user, char*, char*, int, int) {
+int OnConnected(void* user, char*, char*, int, int) {
     auto* job = static_cast<FtpJob*>(user);
     if (!job->announced && job->owner) {
         job->announced = true;
@@ -215,7 +215,7 @@ int onConnected(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-bool isConnectionError(CURLcode code) {
+bool IsConnectionError(CURLcode code) {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -236,7 +236,7 @@ bool isConnectionError(CURLcode code) {
 
 // The cause of a failed call by its own code (libcurl's error buffer keeps the first message of
 // a transfer, which may be an earlier step's that did no harm, so it is not used).
-FtpFailure causeOf(CURL* curl, CURLcode code) {
+FtpFailure CauseOf(CURL* curl, CURLcode code) {
     using Cause = FtpFailure::Cause;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -298,7 +298,7 @@ FtpFailure causeOf(CURL* curl, CURLcode code) {
 }
 
 // The last part of a remote path, when it can be named in a command.
-QByteArray remoteFileName(const QString& remotePath) {
+QByteArray RemoteFileName(const QString& remotePath) {
     const QString name = remotePath.section(u'/', -1);
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -308,7 +308,7 @@ QByteArray remoteFileName(const QString& remotePath) {
 }
 
 // The transfer itself, on the worker thread.
-std::pair<FtpTransfer::Outcome, FtpFailure> transfer(FtpJob& job) {
+std::pair<FtpTransfer::Outcome, FtpFailure> Transfer(FtpJob& job) {
     using Outcome = FtpTransfer::Outcome;
     using Cause = FtpFailure::Cause;
     QSaveFile target(job.localPath);
@@ -340,19 +340,19 @@ std::pair<FtpTransfer::Outcome, FtpFailure> transfer(FtpJob& job) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, kConnectTimeoutSeconds * 1000);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &job);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnConnected);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &job);
     if (job.upload) {
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readChunk);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadChunk);
         curl_easy_setopt(curl, CURLOPT_READDATA, &job);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
     } else {
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeChunk);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteChunk);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onReply);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnReply);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &job);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                          curl_off_t(FtpTransfer::kMaxDownloadBytes));
@@ -369,7 +369,7 @@ std::pair<FtpTransfer::Outcome, FtpFailure> transfer(FtpJob& job) {
     job.pace = Pop3ReplyPace(job.limits.minBytesPerSecond, job.limits.paceWindow);
     job.pace.start(job.started);
     const CURLcode code = curl_easy_perform(curl);
-    const FtpFailure failure = causeOf(curl, code);
+    const FtpFailure failure = CauseOf(curl, code);
     curl_easy_cleanup(curl);
     curl_slist_free_all(preQuote);
     if (job.cancel)
@@ -381,7 +381,7 @@ std::pair<FtpTransfer::Outcome, FtpFailure> transfer(FtpJob& job) {
     if (job.tooSlow)
         return {Outcome::TransferFailed, {Cause::TooSlow}};
     if (code != CURLE_OK)
-        return {isConnectionError(code) ? Outcome::ConnectionFailed : Outcome::TransferFailed,
+        return {IsConnectionError(code) ? Outcome::ConnectionFailed : Outcome::TransferFailed,
                 failure};
     if (!job.upload && job.announcedSize >= 0 && job.announcedSize != job.received) {
         FtpFailure mismatch(Cause::SizeMismatch);
@@ -422,7 +422,7 @@ void FtpTransfer::download(const FtpSettings& settings, const QString& remotePat
     job->user = settings.user;
     job->password = settings.password;
     job->localPath = localPath;
-    const QByteArray name = remoteFileName(remotePath);
+    const QByteArray name = RemoteFileName(remotePath);
     if (!name.isEmpty())
         job->sizeCommand = "*SIZE " + name;
     run(job);
@@ -448,7 +448,7 @@ void FtpTransfer::run(std::shared_ptr<FtpJob> job) {
     m_thread = QThread::create([this, job] {
         // Captured by name: structured bindings cannot be captured by every compiler we build
         // with.
-        const std::pair<Outcome, FtpFailure> result = transfer(*job);
+        const std::pair<Outcome, FtpFailure> result = Transfer(*job);
         QMetaObject::invokeMethod(
             this, [this, result] { reportEnd(result.first, result.second); }, Qt::QueuedConnection);
     });

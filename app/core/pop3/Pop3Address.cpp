@@ -7,7 +7,7 @@ namespace {
 
 using Problem = Pop3ServerAddress::Problem;
 
-std::optional<quint16> readPort(QStringView text) {
+std::optional<quint16> ReadPort(QStringView text) {
     if (text.isEmpty() || text.size() > 5)
         return std::nullopt;
     int value = 0;
@@ -21,13 +21,13 @@ std::optional<quint16> readPort(QStringView text) {
     return quint16(value);
 }
 
-bool isIpv6(QStringView text) {
+bool IsIpv6(QStringView text) {
     in6_addr address{};
     return inet_pton(AF_INET6, text.toLatin1().constData(), &address) == 1;
 }
 
 // A host name or IPv4 address: no blanks, no characters that belong to a URL or a port.
-bool isPlainHost(QStringView text) {
+bool IsPlainHost(QStringView text) {
     if (text.isEmpty() || text.size() > 253)
         return false;
     for (QChar c : text) {
@@ -38,7 +38,7 @@ bool isPlainHost(QStringView text) {
     return true;
 }
 
-std::optional<Pop3ServerAddress> failWith(Problem why, Problem* problem) {
+std::optional<Pop3ServerAddress> FailWith(Problem why, Problem* problem) {
     if (problem)
         *problem = why;
     return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<Pop3ServerAddress> Pop3ServerAddress::parse(const QString& field, 
         *problem = Problem::None;
     QStringView rest = QStringView(field).trimmed();
     if (rest.isEmpty())
-        return failWith(Problem::Empty, problem);
+        return FailWith(Problem::Empty, problem);
 
     std::optional<Pop3Security> scheme;
     if (rest.startsWith(u"pop3s://", Qt::CaseInsensitive)) {
@@ -70,26 +70,26 @@ std::optional<Pop3ServerAddress> Pop3ServerAddress::parse(const QString& field, 
     bool hasPort = false;
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.indexOf(u']');
-        if (close < 0 || !isIpv6(rest.sliced(1, close - 1)))
-            return failWith(Problem::BadHost, problem);
+        if (close < 0 || !IsIpv6(rest.sliced(1, close - 1)))
+            return FailWith(Problem::BadHost, problem);
         address.host = rest.sliced(1, close - 1).toString();
         QStringView after = rest.sliced(close + 1);
         if (!after.isEmpty()) {
             if (!after.startsWith(u':'))
-                return failWith(Problem::BadHost, problem);
+                return FailWith(Problem::BadHost, problem);
             hasPort = true;
             portText = after.sliced(1);
         }
     } else if (rest.count(u':') >= 2) {
         // More than one colon without brackets: a bare IPv6 address, which names no port.
-        if (!isIpv6(rest))
-            return failWith(Problem::BadHost, problem);
+        if (!IsIpv6(rest))
+            return FailWith(Problem::BadHost, problem);
         address.host = rest.toString();
     } else {
         const qsizetype colon = rest.indexOf(u':');
         QStringView host = colon < 0 ? rest : rest.first(colon);
-        if (!isPlainHost(host))
-            return failWith(Problem::BadHost, problem);
+        if (!IsPlainHost(host))
+            return FailWith(Problem::BadHost, problem);
         address.host = host.toString();
         if (colon >= 0) {
             hasPort = true;
@@ -98,9 +98,9 @@ std::optional<Pop3ServerAddress> Pop3ServerAddress::parse(const QString& field, 
     }
 
     if (hasPort) {
-        const std::optional<quint16> port = readPort(portText);
+        const std::optional<quint16> port = ReadPort(portText);
         if (!port)
-            return failWith(Problem::BadPort, problem);
+            return FailWith(Problem::BadPort, problem);
         address.port = *port;
     } else if (scheme) {
         address.port = *scheme == Pop3Security::ImplicitTls ? kTlsPort : kPlainPort;

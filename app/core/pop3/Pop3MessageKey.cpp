@@ -4,13 +4,13 @@
 
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 // Calls `line` with each header line, its line end removed, up to the empty line that ends
 // the header (or the end of the content).
-template <typename Line> void forEachHeaderLine(QByteArrayView content, Line line) {
+template <typename Line> void ForEachHeaderLine(QByteArrayView content, Line line) {
     qsizetype start = 0;
     while (start < content.size()) {
         qsizetype lf = content.indexOf('\n', start);
@@ -32,15 +32,15 @@ struct HeaderReading {
     QByteArray messageId;
 };
 
-HeaderReading readHeader(QByteArrayView content) {
+HeaderReading ReadHeader(QByteArrayView content) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray messageId;
     bool inMessageId = false;
     bool sawMessageId = false;
-    forEachHeaderLine(content, [&](QByteArrayView line) {
+    ForEachHeaderLine(content, [&](QByteArrayView line) {
         hash.addData(line);
         hash.addData("\r\n");
-        if (isBlank(line.front())) {
+        if (IsBlank(line.front())) {
             if (inMessageId)
                 messageId += ' ' + line.trimmed().toByteArray();
             return;
@@ -60,7 +60,7 @@ HeaderReading readHeader(QByteArrayView content) {
 } // namespace
 
 Pop3MessageKey Pop3MessageKey::of(const Pop3MessageInfo& info, QByteArrayView content) {
-    HeaderReading header = readHeader(content);
+    HeaderReading header = ReadHeader(content);
     return {info.uidl, info.size, header.digest, header.messageId};
 }
 

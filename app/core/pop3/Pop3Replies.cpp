@@ -3,15 +3,15 @@
 namespace Pop3Replies {
 namespace {
 
-bool isDigit(char c) {
+bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Reads an unsigned decimal of at most 12 digits at pos; advances pos past it.
-std::optional<qint64> readNumber(QByteArrayView text, qsizetype& pos) {
+std::optional<qint64> ReadNumber(QByteArrayView text, qsizetype& pos) {
     qint64 value = 0;
     qsizetype start = pos;
-    while (pos < text.size() && isDigit(text[pos])) {
+    while (pos < text.size() && IsDigit(text[pos])) {
         if (pos - start >= 12)
             return std::nullopt;
         value = value * 10 + (text[pos] - '0');
@@ -22,23 +22,23 @@ std::optional<qint64> readNumber(QByteArrayView text, qsizetype& pos) {
     return value;
 }
 
-void skipBlanks(QByteArrayView text, qsizetype& pos) {
+void SkipBlanks(QByteArrayView text, qsizetype& pos) {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
         ++pos;
 }
 
 } // namespace
 
-std::optional<ListEntry> parseListLine(QByteArrayView line, int maxNumber) {
+std::optional<ListEntry> ParseListLine(QByteArrayView line, int maxNumber) {
     qsizetype pos = 0;
-    auto number = readNumber(line, pos);
+    auto number = ReadNumber(line, pos);
     if (!number || *number < 1 || *number > maxNumber)
         return std::nullopt;
     qsizetype afterNumber = pos;
-    skipBlanks(line, pos);
+    SkipBlanks(line, pos);
     if (pos == afterNumber)
         return std::nullopt;
-    auto size = readNumber(line, pos);
+    auto size = ReadNumber(line, pos);
     if (!size)
         return std::nullopt;
     if (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
@@ -46,13 +46,13 @@ std::optional<ListEntry> parseListLine(QByteArrayView line, int maxNumber) {
     return ListEntry{int(*number), *size};
 }
 
-std::optional<UidlEntry> parseUidlLine(QByteArrayView line, int maxNumber) {
+std::optional<UidlEntry> ParseUidlLine(QByteArrayView line, int maxNumber) {
     qsizetype pos = 0;
-    auto number = readNumber(line, pos);
+    auto number = ReadNumber(line, pos);
     if (!number || *number < 1 || *number > maxNumber)
         return std::nullopt;
     qsizetype afterNumber = pos;
-    skipBlanks(line, pos);
+    SkipBlanks(line, pos);
     if (pos == afterNumber)
         return std::nullopt;
     QByteArrayView uid = line.sliced(pos);
@@ -67,10 +67,10 @@ std::optional<UidlEntry> parseUidlLine(QByteArrayView line, int maxNumber) {
     return UidlEntry{int(*number), uid.toByteArray()};
 }
 
-std::optional<int> parseStatCount(QByteArrayView text) {
+std::optional<int> ParseStatCount(QByteArrayView text) {
     qsizetype pos = 0;
-    skipBlanks(text, pos);
-    auto count = readNumber(text, pos);
+    SkipBlanks(text, pos);
+    auto count = ReadNumber(text, pos);
     if (!count || *count > kMaxMessages)
         return std::nullopt;
     if (pos < text.size() && text[pos] != ' ' && text[pos] != '\t')
@@ -78,7 +78,7 @@ std::optional<int> parseStatCount(QByteArrayView text) {
     return int(*count);
 }
 
-QString cleanServerText(QByteArrayView text) {
+QString CleanServerText(QByteArrayView text) {
     constexpr qsizetype kMaxShown = 300;
     QString shown = QString::fromUtf8(text.first(std::min(text.size(), kMaxShown)));
     for (QChar& c : shown) {
@@ -88,7 +88,7 @@ QString cleanServerText(QByteArrayView text) {
     return shown.trimmed();
 }
 
-bool isSafeArgument(QByteArrayView text) {
+bool IsSafeArgument(QByteArrayView text) {
     if (text.size() > kMaxArgumentLength)
         return false;
     for (char c : text) {

@@ -27,18 +27,18 @@ struct UidlEntry {
 };
 
 // "n size [...]" of a LIST line, with 1 <= n <= maxNumber.
-std::optional<ListEntry> parseListLine(QByteArrayView line, int maxNumber);
+std::optional<ListEntry> ParseListLine(QByteArrayView line, int maxNumber);
 
 // "n uid" of a UIDL line, with 1 <= n <= maxNumber and a uid of visible ASCII characters.
-std::optional<UidlEntry> parseUidlLine(QByteArrayView line, int maxNumber);
+std::optional<UidlEntry> ParseUidlLine(QByteArrayView line, int maxNumber);
 
 // The message count of a STAT reply's text ("n size"), at most kMaxMessages.
-std::optional<int> parseStatCount(QByteArrayView text);
+std::optional<int> ParseStatCount(QByteArrayView text);
 
 // The server's words, made safe to show: bounded length, no control characters.
-QString cleanServerText(QByteArrayView text);
+QString CleanServerText(QByteArrayView text);
 
 // True when the text may be sent as a USER or PASS argument: no CR, LF or NUL, and short.
-bool isSafeArgument(QByteArrayView text);
+bool IsSafeArgument(QByteArrayView text);
 
 } // namespace Pop3Replies

@@ -16,12 +16,12 @@ namespace {
 // A one-line reply (greeting, USER, PASS, STAT, DELE, QUIT) is never longer than this.
 constexpr qint64 kLineBudget = 64 * 1024;
 
-bool startsWith(const char* line, const char* prefix) {
+bool StartsWith(const char* line, const char* prefix) {
     return line && std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
 // The words after "+OK" or "-ERR".
-QByteArrayView replyText(const char* line) {
+QByteArrayView ReplyText(const char* line) {
     QByteArrayView view(line);
     qsizetype space = view.indexOf(' ');
     return space < 0 ? QByteArrayView() : view.sliced(space + 1);
@@ -57,7 +57,7 @@ void Pop3Session::close() {
 }
 
 QString Pop3Session::serverText() const {
-    return m_pop && m_pop->pop3_response ? Pop3Replies::cleanServerText(m_pop->pop3_response)
+    return m_pop && m_pop->pop3_response ? Pop3Replies::CleanServerText(m_pop->pop3_response)
                                          : QString();
 }
 
@@ -169,10 +169,10 @@ Pop3Status Pop3Session::startTlsWhenOffered(const QString& host) {
     if (!reply)
         return connectionFailure();
     Pop3Status status;
-    if (!startsWith(reply, "+OK")) {
+    if (!StartsWith(reply, "+OK")) {
         // Offered, then refused: going on in clear would hand the password to whoever
         // removed the offer's effect.
-        QString text = Pop3Replies::cleanServerText(replyText(reply));
+        QString text = Pop3Replies::CleanServerText(ReplyText(reply));
         status = {Pop3Error::TlsFailed,
                   text.isEmpty() ? QStringLiteral("the server refused STLS") : text,
                   Pop3TlsProblem::Refused};
@@ -191,7 +191,7 @@ Pop3Status Pop3Session::startTlsWhenOffered(const QString& host) {
 Pop3Status Pop3Session::login(const QString& user, const QString& password, bool clearTextAllowed) {
     QByteArray userBytes = user.toUtf8();
     QByteArray passwordBytes = password.toUtf8();
-    if (!Pop3Replies::isSafeArgument(userBytes) || !Pop3Replies::isSafeArgument(passwordBytes))
+    if (!Pop3Replies::IsSafeArgument(userBytes) || !Pop3Replies::IsSafeArgument(passwordBytes))
         return {Pop3Error::BadInput,
                 QStringLiteral("the user name or password holds CR, LF or NUL or is too long")};
     if (m_state != State::Authorization)
@@ -233,7 +233,7 @@ Pop3Status Pop3Session::messageCount(int* count) {
     mailpop3_stat_resp_free(response);
     // The library reads the count with strtol into an unsigned; read it again, bounded.
     std::optional<int> parsed =
-        Pop3Replies::parseStatCount(m_pop->pop3_response ? m_pop->pop3_response : "");
+        Pop3Replies::ParseStatCount(m_pop->pop3_response ? m_pop->pop3_response : "");
     if (!parsed) {
         QString text = serverText();
         close();
@@ -259,11 +259,11 @@ Pop3Status Pop3Session::readListing(const char* command, qint64 budget, QList<QB
         mailstream_read_line_remove_eol(m_pop->pop3_stream, m_pop->pop3_stream_buffer);
     if (!status)
         return connectionFailure();
-    if (startsWith(status, "-ERR")) {
+    if (StartsWith(status, "-ERR")) {
         *refused = true;
-        return {Pop3Error::ServerRefused, Pop3Replies::cleanServerText(replyText(status))};
+        return {Pop3Error::ServerRefused, Pop3Replies::CleanServerText(ReplyText(status))};
     }
-    if (!startsWith(status, "+OK")) {
+    if (!StartsWith(status, "+OK")) {
         close();
         return {Pop3Error::Protocol, QStringLiteral("unexpected reply to %1").arg(command)};
     }
@@ -291,7 +291,7 @@ Pop3Status Pop3Session::listMessages(QList<Pop3MessageInfo>* messages) {
         return s;
     QMap<int, qint64> sizes;
     for (const QByteArray& line : std::as_const(lines)) {
-        if (auto entry = Pop3Replies::parseListLine(line, count); entry)
+        if (auto entry = Pop3Replies::ParseListLine(line, count); entry)
             sizes.insert(entry->number, entry->size); // numbers come back in order
     }
 
@@ -302,7 +302,7 @@ Pop3Status Pop3Session::listMessages(QList<Pop3MessageInfo>* messages) {
     if (!uidlStatus.ok() && !refused)
         return uidlStatus;
     for (const QByteArray& line : std::as_const(lines)) {
-        if (auto entry = Pop3Replies::parseUidlLine(line, count); entry)
+        if (auto entry = Pop3Replies::ParseUidlLine(line, count); entry)
             uidls.insert(entry->number, entry->uidl);
     }
 
@@ -431,9 +431,9 @@ Pop3Status Pop3Session::readContentReply(const Pop3FetchRequest& request, QByteA
     const char* status = mailstream_read_line_remove_eol(stream, m_pop->pop3_stream_buffer);
     if (!status)
         return connectionFailure();
-    if (startsWith(status, "-ERR")) // a one-line reply: the next one follows it
-        return {Pop3Error::ServerRefused, Pop3Replies::cleanServerText(replyText(status))};
-    if (!startsWith(status, "+OK")) {
+    if (StartsWith(status, "-ERR")) // a one-line reply: the next one follows it
+        return {Pop3Error::ServerRefused, Pop3Replies::CleanServerText(ReplyText(status))};
+    if (!StartsWith(status, "+OK")) {
         // Neither answer: where this reply ends, and so where the next begins, is unknown.
         close();
         return {Pop3Error::Protocol,
@@ -580,10 +580,10 @@ Pop3Status Pop3Session::quit() {
     if (!reply)
         return connectionFailure();
     Pop3Status status;
-    if (startsWith(reply, "+OK"))
-        status = Pop3Status::success(Pop3Replies::cleanServerText(replyText(reply)));
-    else if (startsWith(reply, "-ERR"))
-        status = {Pop3Error::ServerRefused, Pop3Replies::cleanServerText(replyText(reply))};
+    if (StartsWith(reply, "+OK"))
+        status = Pop3Status::success(Pop3Replies::CleanServerText(ReplyText(reply)));
+    else if (StartsWith(reply, "-ERR"))
+        status = {Pop3Error::ServerRefused, Pop3Replies::CleanServerText(ReplyText(reply))};
     else
         status = {Pop3Error::Protocol, QStringLiteral("unexpected reply to QUIT")};
     close();

@@ -16,7 +16,7 @@ struct Pop3Tls::State {
 
 namespace {
 
-ssize_t pullFrom(gnutls_transport_ptr_t pointer, void* buffer, size_t count) {
+ssize_t PullFrom(gnutls_transport_ptr_t pointer, void* buffer, size_t count) {
     auto* state = static_cast<Pop3Tls::State*>(pointer);
     ssize_t got = state->pull(buffer, count);
     if (got < 0)
@@ -24,7 +24,7 @@ ssize_t pullFrom(gnutls_transport_ptr_t pointer, void* buffer, size_t count) {
     return got;
 }
 
-ssize_t pushTo(gnutls_transport_ptr_t pointer, const void* buffer, size_t count) {
+ssize_t PushTo(gnutls_transport_ptr_t pointer, const void* buffer, size_t count) {
     auto* state = static_cast<Pop3Tls::State*>(pointer);
     ssize_t sent = state->push(buffer, count);
     if (sent < 0)
@@ -32,12 +32,12 @@ ssize_t pushTo(gnutls_transport_ptr_t pointer, const void* buffer, size_t count)
     return sent;
 }
 
-QString libraryText(int code) {
+QString LibraryText(int code) {
     return QString::fromUtf8(gnutls_strerror(code));
 }
 
 // The one reason the user is told, from the verifier's flags.
-Pop3TlsProblem problemOf(unsigned status) {
+Pop3TlsProblem ProblemOf(unsigned status) {
     if (status & (GNUTLS_CERT_SIGNER_NOT_FOUND | GNUTLS_CERT_SIGNER_NOT_CA | GNUTLS_CERT_REVOKED))
         return Pop3TlsProblem::Untrusted;
     if (status & GNUTLS_CERT_EXPIRED)
@@ -94,8 +94,8 @@ bool Pop3Tls::handshake(const QString& host, const QString& caFile, Pop3TlsProbl
     // (an address is matched against the certificate's IP addresses).
     gnutls_session_set_verify_cert(s.session, name.constData(), 0);
     gnutls_transport_set_ptr(s.session, &s);
-    gnutls_transport_set_pull_function(s.session, pullFrom);
-    gnutls_transport_set_push_function(s.session, pushTo);
+    gnutls_transport_set_pull_function(s.session, PullFrom);
+    gnutls_transport_set_push_function(s.session, PushTo);
 
     int r;
     do {
@@ -104,15 +104,15 @@ bool Pop3Tls::handshake(const QString& host, const QString& caFile, Pop3TlsProbl
     if (r == GNUTLS_E_CERTIFICATE_VERIFICATION_ERROR) {
         const unsigned status = gnutls_session_get_verify_cert_status(s.session);
         gnutls_datum_t text{};
-        QString words = libraryText(r);
+        QString words = LibraryText(r);
         if (gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &text, 0) == 0) {
             words = QString::fromUtf8(reinterpret_cast<const char*>(text.data), int(text.size));
             gnutls_free(text.data);
         }
-        return fail(problemOf(status), words);
+        return fail(ProblemOf(status), words);
     }
     if (r < 0)
-        return fail(Pop3TlsProblem::Handshake, libraryText(r));
+        return fail(Pop3TlsProblem::Handshake, LibraryText(r));
     return true;
 }
 

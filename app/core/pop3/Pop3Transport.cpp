@@ -18,7 +18,7 @@
 
 namespace {
 
-mailstream_low_driver makeDriver(ssize_t (*read)(mailstream_low*, void*, size_t),
+mailstream_low_driver MakeDriver(ssize_t (*read)(mailstream_low*, void*, size_t),
                                  ssize_t (*write)(mailstream_low*, const void*, size_t),
                                  int (*close)(mailstream_low*), int (*fd)(mailstream_low*),
                                  void (*release)(mailstream_low*)) {
@@ -31,14 +31,14 @@ mailstream_low_driver makeDriver(ssize_t (*read)(mailstream_low*, void*, size_t)
     return driver;
 }
 
-Pop3Transport* transportOf(mailstream_low* low) {
+Pop3Transport* TransportOf(mailstream_low* low) {
     return static_cast<Pop3Transport*>(low->data);
 }
 
 constexpr size_t kStreamBufferSize = 16 * 1024;
 
 // The bytes on the wire may exceed the plaintext by TLS's framing; this much more is allowed.
-qint64 wireBudgetFor(qint64 budget) {
+qint64 WireBudgetFor(qint64 budget) {
     return budget + budget / 4 + 64 * 1024;
 }
 
@@ -89,7 +89,7 @@ void Pop3Transport::closeSocket() {
 
 void Pop3Transport::beginExchange(qint64 budget, int withinMs) {
     m_budget = budget;
-    m_wireBudget = wireBudgetFor(budget);
+    m_wireBudget = WireBudgetFor(budget);
     m_received = 0;
     m_hasDeadline = withinMs > 0;
     const auto now = std::chrono::steady_clock::now();
@@ -317,7 +317,7 @@ mailstream* Pop3Transport::open(const QString& host, quint16 port, int timeoutMs
                       nullptr, 0, NI_NUMERICHOST) == 0)
         m_peerAddress = QString::fromLatin1(numeric);
 
-    static mailstream_low_driver driver = makeDriver(
+    static mailstream_low_driver driver = MakeDriver(
         &Pop3Transport::driverRead, &Pop3Transport::driverWrite, &Pop3Transport::driverClose,
         &Pop3Transport::driverFd, &Pop3Transport::driverFree);
     mailstream_low* low = mailstream_low_new(this, &driver);
@@ -334,20 +334,20 @@ mailstream* Pop3Transport::open(const QString& host, quint16 port, int timeoutMs
 }
 
 ssize_t Pop3Transport::driverRead(mailstream_low* low, void* buffer, size_t count) {
-    return transportOf(low)->readSome(buffer, count);
+    return TransportOf(low)->readSome(buffer, count);
 }
 
 ssize_t Pop3Transport::driverWrite(mailstream_low* low, const void* buffer, size_t count) {
-    return transportOf(low)->writeSome(buffer, count);
+    return TransportOf(low)->writeSome(buffer, count);
 }
 
 int Pop3Transport::driverClose(mailstream_low* low) {
-    transportOf(low)->closeSocket();
+    TransportOf(low)->closeSocket();
     return 0;
 }
 
 int Pop3Transport::driverFd(mailstream_low* low) {
-    return transportOf(low)->m_fd;
+    return TransportOf(low)->m_fd;
 }
 
 void Pop3Transport::driverFree(mailstream_low* low) {

@@ -1,6 +1,6 @@
 #include "Pop3Types.h"
 
-const char* pop3ErrorName(Pop3Error error) {
+const char* Pop3ErrorName(Pop3Error error) {
     switch (error) {
     case Pop3Error::None:
         return "none";

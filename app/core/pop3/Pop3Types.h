@@ -47,7 +47,7 @@ struct Pop3Status {
 };
 
 // A stable English name of the error kind, for logs and test output.
-const char* pop3ErrorName(Pop3Error error);
+const char* Pop3ErrorName(Pop3Error error);
 
 // One waiting message as LIST and UIDL describe it in the current session.
 struct Pop3MessageInfo {

@@ -8,9 +8,9 @@ namespace {
 // Transfer progress is reported at most once per this many bytes.
 constexpr qint64 kProgressStep = 32 * 1024;
 
-bool credentialsSafe(const Pop3Account& account) {
-    return Pop3Replies::isSafeArgument(account.user.toUtf8()) &&
-           Pop3Replies::isSafeArgument(account.password.toUtf8());
+bool CredentialsSafe(const Pop3Account& account) {
+    return Pop3Replies::IsSafeArgument(account.user.toUtf8()) &&
+           Pop3Replies::IsSafeArgument(account.password.toUtf8());
 }
 
 } // namespace
@@ -92,7 +92,7 @@ Pop3Status Pop3Worker::open(quint64 request, const Pop3Account& account) {
     m_session.clearAbort();
     if (isCancelled(request))
         return {Pop3Error::Cancelled, QStringLiteral("cancelled")};
-    if (!credentialsSafe(account))
+    if (!CredentialsSafe(account))
         return {Pop3Error::BadInput,
                 QStringLiteral("the user name or password holds CR, LF or NUL or is too long")};
     Pop3ServerAddress::Problem problem = Pop3ServerAddress::Problem::None;

@@ -6,21 +6,21 @@
 
 namespace {
 
-bool isAsciiAddressChar(QChar c) {
+bool IsAsciiAddressChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
            u == u'.' || u == u'-';
 }
 
 // International names may carry letters of any script before they are turned into ACE.
-bool isDomainChar(QChar c) {
-    return isAsciiAddressChar(c) || (c.unicode() > 0x7f && c.isLetterOrNumber());
+bool IsDomainChar(QChar c) {
+    return IsAsciiAddressChar(c) || (c.unicode() > 0x7f && c.isLetterOrNumber());
 }
 
 // The longest domain a name server accepts; anything longer is no domain.
 constexpr qsizetype kMaxDomainLength = 253;
 
-qsizetype indexIgnoringCase(const QStringList& list, const QString& text) {
+qsizetype IndexIgnoringCase(const QStringList& list, const QString& text) {
     if (text.isEmpty())
         return -1;
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -44,7 +44,7 @@ QString ExtractDomainForWhois(QStringView address) {
     QString domain;
     for (qsizetype i = at + 1; i < address.size(); ++i) {
         const QChar c = address[i];
-        if (!isDomainChar(c))
+        if (!IsDomainChar(c))
             break;
         domain += c;
         if (domain.size() > kMaxDomainLength)
@@ -67,10 +67,10 @@ QString ExtractEmailAddress(QStringView text) {
     if (at < 0)
         return {};
     qsizetype begin = at;
-    while (begin > 0 && isAsciiAddressChar(text[begin - 1]))
+    while (begin > 0 && IsAsciiAddressChar(text[begin - 1]))
         --begin;
     qsizetype end = at + 1;
-    while (end < text.size() && isAsciiAddressChar(text[end]))
+    while (end < text.size() && IsAsciiAddressChar(text[end]))
         ++end;
     if (begin == at || end == at + 1)
         return {};
@@ -78,18 +78,18 @@ QString ExtractEmailAddress(QStringView text) {
 }
 
 QString WhoisNoServerMessage(Language language) {
-    return pick(language,
+    return Pick(language,
                 u"Desculpe. Não temos ainda, as informações deste domínio para este país.",
                 u"Sorry, the data base domain for this country is not avaible yet");
 }
 
 QString WhoisInvalidCountryMessage(Language language) {
-    return pick(language, u"Sigla do país no domínio inválida",
+    return Pick(language, u"Sigla do país no domínio inválida",
                 u"Letters of country in the domain is invalid");
 }
 
 QString WhoisUnavailableMessage(Language language) {
-    return pick(language, u"Site de pesquisa para este país ainda não disponível",
+    return Pick(language, u"Site de pesquisa para este país ainda não disponível",
                 u"Whois site for this country is disable in this moment");
 }
 
@@ -99,15 +99,15 @@ WhoisServerChoice FindCountryWhoisServer(const QString& domain, const QStringLis
     WhoisServerChoice choice;
     const qsizetype dot = domain.lastIndexOf(u'.');
     const QString countryPart = dot < 0 ? domain : domain.mid(dot + 1);
-    qsizetype index = indexIgnoringCase(countryCodes, domain);
+    qsizetype index = IndexIgnoringCase(countryCodes, domain);
     if (index < 0)
-        index = indexIgnoringCase(countryCodes, countryPart);
+        index = IndexIgnoringCase(countryCodes, countryPart);
     if (index < 0) {
         choice.message = WhoisInvalidCountryMessage(language);
         return choice;
     }
     choice.server = whoisServers.value(index).trimmed();
-    choice.countryLine = pick(language, u"País : ", u"Country : ") + countryNames.value(index);
+    choice.countryLine = Pick(language, u"País : ", u"Country : ") + countryNames.value(index);
     if (choice.server.isEmpty()) {
         choice.message = WhoisNoServerMessage(language);
         return choice;

@@ -18,11 +18,11 @@
 
 namespace {
 
-QString dovecotProgram() {
+QString DovecotProgram() {
     return QorTest::FindPeerProgram(QStringLiteral("dovecot"));
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
@@ -42,7 +42,7 @@ DovecotServer::~DovecotServer() {
 }
 
 bool DovecotServer::isInstalled() {
-    return !dovecotProgram().isEmpty();
+    return !DovecotProgram().isEmpty();
 }
 
 void DovecotServer::useTls(const QString& certificate, const QString& key) {
@@ -121,11 +121,11 @@ service anvil {
         config += QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\n")
                       .arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name));
     }
-    writeFile(filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
+    WriteFile(filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
     QByteArray users;
     for (int i = 1; i <= m_users; ++i)
         users += "user" + QByteArray::number(i) + ":{PLAIN}secret\n";
-    writeFile(filePath(QStringLiteral("users")), users);
+    WriteFile(filePath(QStringLiteral("users")), users);
 }
 
 bool DovecotServer::start() {
@@ -156,7 +156,7 @@ bool DovecotServer::start() {
     }
     writeConfiguration();
 
-    QByteArray program = QFile::encodeName(dovecotProgram());
+    QByteArray program = QFile::encodeName(DovecotProgram());
     QByteArray config = QFile::encodeName(filePath(QStringLiteral("dovecot.conf")));
     pid_t parent = getpid();
     m_pid = fork();
@@ -217,7 +217,7 @@ bool DovecotServer::deliver(const QString& user, const QByteArray& message) {
                        .arg(++m_delivered)
                        .arg(getpid());
     QString path = mailDir(user) + QStringLiteral("/new/") + name;
-    if (!writeFile(path, message))
+    if (!WriteFile(path, message))
         return false;
     handOverToMailUser(path);
     return true;
@@ -244,7 +244,7 @@ QList<QByteArray> DovecotServer::messageIds(const QString& user) const {
     return ids;
 }
 
-QByteArray makeTestMessage(const QByteArray& messageId, qint64 size) {
+QByteArray MakeTestMessage(const QByteArray& messageId, qint64 size) {
     QByteArray message = "From: Sender <sender@example.org>\r\n"
                          "To: user@example.net\r\n"
                          "Subject: test message " +

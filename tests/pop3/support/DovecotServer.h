@@ -56,4 +56,4 @@ private:
 
 // A message of exactly `size` bytes (CR LF counted) with the given Message-ID; the header
 // is at most a few hundred bytes and the body is filled with text lines.
-QByteArray makeTestMessage(const QByteArray& messageId, qint64 size);
+QByteArray MakeTestMessage(const QByteArray& messageId, qint64 size);

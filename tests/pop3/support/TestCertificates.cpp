@@ -15,7 +15,7 @@ namespace {
 
 int serial = 0;
 
-bool writePem(const QString& path, const gnutls_datum_t& pem) {
+bool WritePem(const QString& path, const gnutls_datum_t& pem) {
     QFile file(path);
     const bool ok =
         file.open(QIODevice::WriteOnly) &&
@@ -25,13 +25,13 @@ bool writePem(const QString& path, const gnutls_datum_t& pem) {
 }
 
 // ECDSA keys: fast to make, and every TLS library takes them.
-bool makeKey(gnutls_x509_privkey_t* key) {
+bool MakeKey(gnutls_x509_privkey_t* key) {
     return gnutls_x509_privkey_init(key) == 0 &&
            gnutls_x509_privkey_generate(*key, GNUTLS_PK_ECDSA,
                                         GNUTLS_CURVE_TO_BITS(GNUTLS_ECC_CURVE_SECP256R1), 0) == 0;
 }
 
-bool startCertificate(gnutls_x509_crt_t crt, gnutls_x509_privkey_t key, const char* dn,
+bool StartCertificate(gnutls_x509_crt_t crt, gnutls_x509_privkey_t key, const char* dn,
                       const QDateTime& from, const QDateTime& until) {
     ++serial;
     const unsigned char number[2] = {0x01, static_cast<unsigned char>(serial)};
@@ -49,8 +49,8 @@ TestCertificateAuthority::TestCertificateAuthority(QString folder)
     : m_folder(std::move(folder)), m_keys(new Keys) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     gnutls_datum_t pem{};
-    m_ok = makeKey(&m_keys->key) && gnutls_x509_crt_init(&m_keys->certificate) == 0 &&
-           startCertificate(m_keys->certificate, m_keys->key, "CN=Qor Test CA", now.addDays(-1),
+    m_ok = MakeKey(&m_keys->key) && gnutls_x509_crt_init(&m_keys->certificate) == 0 &&
+           StartCertificate(m_keys->certificate, m_keys->key, "CN=Qor Test CA", now.addDays(-1),
                             now.addDays(30)) &&
            gnutls_x509_crt_set_basic_constraints(m_keys->certificate, 1, -1) == 0 &&
            gnutls_x509_crt_set_key_usage(m_keys->certificate,
@@ -58,7 +58,7 @@ TestCertificateAuthority::TestCertificateAuthority(QString folder)
            gnutls_x509_crt_sign2(m_keys->certificate, m_keys->certificate, m_keys->key,
                                  GNUTLS_DIG_SHA256, 0) == 0 &&
            gnutls_x509_crt_export2(m_keys->certificate, GNUTLS_X509_FMT_PEM, &pem) == 0 &&
-           writePem(caFile(), pem);
+           WritePem(caFile(), pem);
 }
 
 TestCertificateAuthority::~TestCertificateAuthority() {
@@ -79,8 +79,8 @@ TestCertificateFiles TestCertificateAuthority::issue(const QString& stem,
     gnutls_x509_privkey_t key = nullptr;
     gnutls_x509_crt_t crt = nullptr;
     const QByteArray dn = "CN=" + (dnsNames.isEmpty() ? stem : dnsNames.first()).toUtf8();
-    bool ok = makeKey(&key) && gnutls_x509_crt_init(&crt) == 0 &&
-              startCertificate(crt, key, dn.constData(), from, until) &&
+    bool ok = MakeKey(&key) && gnutls_x509_crt_init(&crt) == 0 &&
+              StartCertificate(crt, key, dn.constData(), from, until) &&
               gnutls_x509_crt_set_basic_constraints(crt, 0, -1) == 0 &&
               gnutls_x509_crt_set_key_usage(crt, GNUTLS_KEY_DIGITAL_SIGNATURE) == 0 &&
               gnutls_x509_crt_set_key_purpose_oid(crt, GNUTLS_KP_TLS_WWW_SERVER, 0) == 0;
@@ -104,9 +104,9 @@ TestCertificateFiles TestCertificateAuthority::issue(const QString& stem,
                                m_folder + QLatin1Char('/') + stem + QStringLiteral(".key")};
     gnutls_datum_t certificatePem{}, keyPem{};
     ok = ok && gnutls_x509_crt_export2(crt, GNUTLS_X509_FMT_PEM, &certificatePem) == 0 &&
-         writePem(files.certificate, certificatePem) &&
+         WritePem(files.certificate, certificatePem) &&
          gnutls_x509_privkey_export2(key, GNUTLS_X509_FMT_PEM, &keyPem) == 0 &&
-         writePem(files.key, keyPem);
+         WritePem(files.key, keyPem);
     if (crt)
         gnutls_x509_crt_deinit(crt);
     if (key)

@@ -2,7 +2,7 @@
 
 namespace {
 
-int pointSizeOf(const QFont& font) {
+int PointSizeOf(const QFont& font) {
     if (font.pointSize() > 0)
         return font.pointSize();
     if (font.pixelSize() > 0)
@@ -20,12 +20,12 @@ FakeCanvas::FakeCanvas() {
 }
 
 int FakeCanvas::charWidth(const QFont& font) {
-    const int w = pointSizeOf(font) * 6 / 10;
+    const int w = PointSizeOf(font) * 6 / 10;
     return (w < 1 ? 1 : w) + (font.bold() ? 1 : 0);
 }
 
 int FakeCanvas::lineHeight(const QFont& font) {
-    return pointSizeOf(font) * 3 / 2 + 1;
+    return PointSizeOf(font) * 3 / 2 + 1;
 }
 
 int FakeCanvas::textWidth(const QString& text) {
