@@ -3,6 +3,7 @@
 #include "StoredWords.h"
 
 #include "GradientCaption.h"
+#include "NamedWidget.h"
 
 #include "Accounts.h"
 #include "MailCheckTexts.h"
@@ -21,18 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* NamedLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLineEdit* NamedEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
 
 bool IsDataRow(const ExtGridData& accounts, int row) {
     return row >= 1 && row < accounts.RowCount();
@@ -73,22 +62,22 @@ void TFincluiconta::buildWindow() {
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(GroupBox1);
-    L2 = NamedLabel(GroupBox1, "L2");
-    Label1 = NamedLabel(GroupBox1, "Label1");
-    Label2 = NamedLabel(GroupBox1, "Label2");
-    Label6 = NamedLabel(GroupBox1, "Label6");
-    Label3 = NamedLabel(GroupBox1, "Label3");
-    Label4 = NamedLabel(GroupBox1, "Label4");
-    Label5 = NamedLabel(GroupBox1, "Label5");
-    Econta = NamedEdit(GroupBox1, "Econta");
-    Eidentificacao = NamedEdit(GroupBox1, "Eidentificacao");
-    Es1 = NamedEdit(GroupBox1, "Es1");
-    Es2 = NamedEdit(GroupBox1, "Es2");
+    L2 = MakeNamed<QLabel>(GroupBox1, "L2");
+    Label1 = MakeNamed<QLabel>(GroupBox1, "Label1");
+    Label2 = MakeNamed<QLabel>(GroupBox1, "Label2");
+    Label6 = MakeNamed<QLabel>(GroupBox1, "Label6");
+    Label3 = MakeNamed<QLabel>(GroupBox1, "Label3");
+    Label4 = MakeNamed<QLabel>(GroupBox1, "Label4");
+    Label5 = MakeNamed<QLabel>(GroupBox1, "Label5");
+    Econta = MakeNamed<QLineEdit>(GroupBox1, "Econta");
+    Eidentificacao = MakeNamed<QLineEdit>(GroupBox1, "Eidentificacao");
+    Es1 = MakeNamed<QLineEdit>(GroupBox1, "Es1");
+    Es2 = MakeNamed<QLineEdit>(GroupBox1, "Es2");
     Es1->setEchoMode(QLineEdit::Password);
     Es2->setEchoMode(QLineEdit::Password);
-    Eservidorpop = NamedEdit(GroupBox1, "Eservidorpop");
-    Eservidorsmtp = NamedEdit(GroupBox1, "Eservidorsmtp");
-    Eemail = NamedEdit(GroupBox1, "Eemail");
+    Eservidorpop = MakeNamed<QLineEdit>(GroupBox1, "Eservidorpop");
+    Eservidorsmtp = MakeNamed<QLineEdit>(GroupBox1, "Eservidorsmtp");
+    Eemail = MakeNamed<QLineEdit>(GroupBox1, "Eemail");
     const std::pair<QLabel*, QLineEdit*> rows[] = {
         {L2, Econta},           {Label1, Eidentificacao}, {Label2, Es1},   {Label6, Es2},
         {Label3, Eservidorpop}, {Label4, Eservidorsmtp},  {Label5, Eemail}};

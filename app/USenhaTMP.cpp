@@ -2,6 +2,7 @@
 #include "Language.h"
 
 #include "GradientCaption.h"
+#include "NamedWidget.h"
 
 #include "Accounts.h"
 #include "MailCheckTexts.h"
@@ -16,16 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* NamedLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-} // namespace
 
 TFsenhaTMP::TFsenhaTMP(MainState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("TFsenhaTMP"));
@@ -43,15 +34,15 @@ void TFsenhaTMP::buildWindow() {
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(GroupBox1);
-    Label1 = NamedLabel(GroupBox1, "Label1");
-    Label2 = NamedLabel(GroupBox1, "Label2");
-    Label3 = NamedLabel(GroupBox1, "Label3");
-    Label4 = NamedLabel(GroupBox1, "Label4");
-    Label5 = NamedLabel(GroupBox1, "Label5");
-    Label6 = NamedLabel(GroupBox1, "Label6");
-    Label7 = NamedLabel(GroupBox1, "Label7");
-    Label8 = NamedLabel(GroupBox1, "Label8");
-    Label9 = NamedLabel(GroupBox1, "Label9");
+    Label1 = MakeNamed<QLabel>(GroupBox1, "Label1");
+    Label2 = MakeNamed<QLabel>(GroupBox1, "Label2");
+    Label3 = MakeNamed<QLabel>(GroupBox1, "Label3");
+    Label4 = MakeNamed<QLabel>(GroupBox1, "Label4");
+    Label5 = MakeNamed<QLabel>(GroupBox1, "Label5");
+    Label6 = MakeNamed<QLabel>(GroupBox1, "Label6");
+    Label7 = MakeNamed<QLabel>(GroupBox1, "Label7");
+    Label8 = MakeNamed<QLabel>(GroupBox1, "Label8");
+    Label9 = MakeNamed<QLabel>(GroupBox1, "Label9");
     Esenha = new QLineEdit(GroupBox1);
     Esenha->setObjectName(QStringLiteral("Esenha"));
     Esenha->setEchoMode(QLineEdit::Password);

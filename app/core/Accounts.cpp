@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <array>
 #include <utility>
@@ -21,18 +22,6 @@ namespace {
 
 constexpr int kHiddenFirst = AccountRow::Scrambled;
 constexpr int kHiddenLast = AccountRow::MessageCount;
-
-// Runs a function when the scope ends, however it ends.
-template <class F> class ScopeExit {
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F m_f;
-};
 
 int LastRow(const ExtGridData& grid) {
     return grid.RowCount() - 1;
@@ -260,7 +249,7 @@ bool SaveAccountGrid(ExtGridData& accounts, const QString& path, QString* error)
 
     // Scrambled passwords that the file cannot carry are written escaped, then put back.
     QList<std::pair<int, std::pair<QString, QString>>> escaped;
-    const ScopeExit restore([&] {
+    const auto restore = qScopeGuard([&] {
         for (const auto& [row, cells] : std::as_const(escaped)) {
             accounts.SetCells(AccountRow::Scrambled, row, cells.first);
             accounts.SetCells(AccountRow::Flag, row, cells.second);

@@ -34,8 +34,7 @@ void SetUp(ExtGridData& grid, const QString& path, uint8_t shape) {
 
 } // namespace
 
-// The settings file may hold serialized values of any type, pictures too; reading them needs
-// the application object the program has.
+// The program reads these files with an application object in place; so does the target.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);

@@ -2,9 +2,11 @@
 
 #include "ExtGridData.h"
 
+#include "PlainIniFormat.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -77,12 +79,12 @@ int AdoptConfigFolderWidths(const QStringList& keys) {
     QStringList adopted;
     {
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QSettings into(target, QSettings::IniFormat);
+        QSettings into(target, PlainIniFormat::Format());
         for (const QString& key : keys) {
             const QString old = QDir(ConfigFolder()).filePath(key + QStringLiteral(".ini"));
             if (!QFileInfo::exists(old))
                 continue;
-            QSettings from(old, QSettings::IniFormat);
+            QSettings from(old, PlainIniFormat::Format());
             for (const QString& group : from.childGroups()) {
                 from.beginGroup(group);
                 into.beginGroup(key + u'.' + group);
@@ -108,7 +110,7 @@ void Save(const ExtGridData& grid, const QString& gridName) {
     if (path.isEmpty())
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path, PlainIniFormat::Format());
     settings.beginGroup(SectionName(grid, gridName));
     for (int c = 0; c < grid.RealColCount(); ++c) {
         const int width = grid.IsColumnVisible(c) ? grid.ColWidths(grid.DisplayColumnIndex(c))
@@ -123,7 +125,7 @@ void Load(ExtGridData& grid, const QString& gridName) {
     const QString path = FilePath(grid);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(path, PlainIniFormat::Format());
     settings.beginGroup(SectionName(grid, gridName));
     grid.BeginUpdate();
     for (int c = 0; c < grid.RealColCount(); ++c) {

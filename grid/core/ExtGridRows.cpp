@@ -4,23 +4,8 @@
 #include "ExtGridRow.h"
 #include "ExtUtil.h"
 
+#include <QScopeGuard>
 #include <algorithm>
-
-namespace {
-
-// Runs a cleanup on every way out of a scope.
-template <typename F> class ScopeExit {
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F m_f;
-};
-
-} // namespace
 
 void ExtGridData::InsertRows(int row, int count) {
     if (count <= 0)
@@ -45,7 +30,7 @@ void ExtGridData::RemoveRows(int row, int count) {
     const int oldRow = m_row;
     const int oldTop = m_topRow;
     BeginUpdate();
-    ScopeExit done([this] { EndUpdate(); });
+    const auto done = qScopeGuard([this] { EndUpdate(); });
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rowCount -= count;
     if (m_rowCount < 1) { // a grid keeps one row
@@ -72,7 +57,7 @@ void ExtGridData::RemoveRowsByShift(int row, int count) {
     const int oldRow = m_row;
     const int oldTop = m_topRow;
     BeginUpdate();
-    ScopeExit done([this] { EndUpdate(); });
+    const auto done = qScopeGuard([this] { EndUpdate(); });
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rowCount -= count;
     if (m_rowCount < 1) {
@@ -314,7 +299,7 @@ bool ExtGridData::RowMatchesFilter(int row) const {
 
 void ExtGridData::SetFilterActive(bool on) {
     BeginUpdate();
-    ScopeExit done([this] { EndUpdate(); });
+    const auto done = qScopeGuard([this] { EndUpdate(); });
     if (m_filterActive) {
         // Back to every row: drop the empty row the filter added, then show the hidden rows.
         const int normal = m_rowCount - m_fixedRows - m_fixedFooters;

@@ -3,6 +3,7 @@
 #include "ExtGridData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -87,6 +88,35 @@ TEST_F(ColumnWidths, BadOrMissingValuesKeepTheDesignedWidths) {
     g.SetColWidths(0, 10);
     ColumnWidthStore::Save(g);
     EXPECT_TRUE(ColumnWidthStore::FilePath(g).isEmpty());
+}
+
+// A widths file is read as text: a serialized value (which Qt's own INI reading would turn into
+// an object, allocating whatever size it names) is a word like any other, and the widths beside
+// it still load and save.
+TEST_F(ColumnWidths, SerializedValuesAreReadAsText) {
+    ExtGridData g;
+    Configure(g, 2);
+    g.ColumnSize.Location = clInifile;
+    g.ColumnSize.Key = QDir(m_dir.path()).filePath("widths.ini");
+    {
+        QFile file(g.ColumnSize.Key);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Read as Qt reads its INI files, this value asks for about 13 GB.
+        file.write("[Geral]\ncol3=@Variant(\\0\\0\\0Geral]\x13"
+                   "col3=@Variant(\\0\\0\\A|x*2\\0\\5)\n"
+                   "[ColContas]\r\ncol0=120\r\ncol1=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)\r\n");
+    }
+    ColumnWidthStore::Load(g);
+    EXPECT_EQ(g.ColWidths(0), 120);
+    EXPECT_EQ(g.ColWidths(1), 64);
+    g.SetColWidths(1, 77);
+    ColumnWidthStore::Save(g);
+    ExtGridData again;
+    Configure(again, 2);
+    again.ColumnSize = g.ColumnSize;
+    ColumnWidthStore::Load(again);
+    EXPECT_EQ(again.ColWidths(0), 120);
+    EXPECT_EQ(again.ColWidths(1), 77);
 }
 
 } // namespace
