@@ -461,6 +461,9 @@ private:
     void NotifyCell(int realCol, int row);
     void TruncateColumns(int count);
     void ClampCurrent();
+    // Takes out rows row .. row + count - 1, a range within the grid; the grid keeps one row, and
+    // its fixed rows and footers shrink with it. The current cell is the caller's to move.
+    void EraseRowRange(int row, int count);
     int CompareForSort(int realCol, int a, int b, SortKeys* keys);
     int CompareSortRows(SortKeys& keys, bool indexed, int a, int b);
     void SortRows(bool indexed);

@@ -23,14 +23,7 @@ void ExtGridData::InsertRows(int row, int count) {
     Notify(pendCounts | pendRows | pendSizes);
 }
 
-void ExtGridData::RemoveRows(int row, int count) {
-    if (row < 0 || row >= m_rowCount || count <= 0)
-        return;
-    count = std::min(count, m_rowCount - row);
-    const int oldRow = m_row;
-    const int oldTop = m_topRow;
-    BeginUpdate();
-    const auto done = qScopeGuard([this] { EndUpdate(); });
+void ExtGridData::EraseRowRange(int row, int count) {
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rowCount -= count;
     if (m_rowCount < 1) { // a grid keeps one row
@@ -39,6 +32,17 @@ void ExtGridData::RemoveRows(int row, int count) {
     }
     m_fixedRows = std::min(m_fixedRows, m_rowCount - 1);
     m_fixedFooters = std::min(m_fixedFooters, m_rowCount);
+}
+
+void ExtGridData::RemoveRows(int row, int count) {
+    if (row < 0 || row >= m_rowCount || count <= 0)
+        return;
+    count = std::min(count, m_rowCount - row);
+    const int oldRow = m_row;
+    const int oldTop = m_topRow;
+    BeginUpdate();
+    const auto done = qScopeGuard([this] { EndUpdate(); });
+    EraseRowRange(row, count);
     const int lastNormal = m_rowCount - m_fixedFooters;
     if (oldRow < lastNormal) {
         m_row = oldRow;
@@ -58,14 +62,7 @@ void ExtGridData::RemoveRowsByShift(int row, int count) {
     const int oldTop = m_topRow;
     BeginUpdate();
     const auto done = qScopeGuard([this] { EndUpdate(); });
-    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
-    m_rowCount -= count;
-    if (m_rowCount < 1) {
-        m_rows.resize(1);
-        m_rowCount = 1;
-    }
-    m_fixedRows = std::min(m_fixedRows, m_rowCount - 1);
-    m_fixedFooters = std::min(m_fixedFooters, m_rowCount);
+    EraseRowRange(row, count);
     if (oldRow < m_rowCount) {
         m_row = oldRow;
         m_topRow = std::min(oldTop, m_rowCount - 1);
