@@ -49,8 +49,10 @@ void TCustomAsyncSocket::ResetToDefaults() {
     m_fd = -1;
     m_state = wsClosed;
     m_allSent = true;
+    m_readCount = 0;
     m_paused = false;
     m_closeEventFired = false;
+    m_flushTimeout = 60;
 }
 
 void TCustomAsyncSocket::AssignWhileClosed(const char* what, const QString& value, QString& field,
@@ -357,7 +359,9 @@ void TCustomAsyncSocket::ReadWaitingData(int error) {
             if (!FireDataAvailable(error)) {
                 char sink[1024];
                 const int n = RecvRaw(sink, sizeof(sink), 0);
-                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                if (n > 0)
+                    m_readCount += n;
+                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                     m_lastError = Winsock::FromErrno(errno);
             }
             if (!same() || m_lastError != 0)
@@ -587,6 +591,8 @@ int TCustomAsyncSocket::Receive(char* buffer, int length) {
     const int n = RecvRaw(buffer, length, 0);
     if (n < 0)
         m_lastError = Winsock::FromErrno(errno);
+    else
+        m_readCount += n;
     return n;
 }
 
@@ -610,10 +616,12 @@ int TCustomAsyncSocket::ReceiveFrom(char* buffer, int length, sockaddr_in& from)
                                  reinterpret_cast<sockaddr*>(&from), &fromLen));
     if (m_state == wsConnected || m_state == wsListening)
         m_dispatcher->ArmRead(true);
-    if (n < 0)
+    if (n < 0) {
         m_lastError = Winsock::FromErrno(errno);
-    else
+    } else {
+        m_readCount += n;
         m_takenFromSocket += quint64(n);
+    }
     return n;
 }
 

@@ -73,15 +73,15 @@ int TCustomAsyncSocket::Accept() {
         return -1;
     }
     socklen_t len = sizeof(m_peer);
-    const int handle =
+    m_acceptedHandle =
         ::accept4(m_fd, reinterpret_cast<sockaddr*>(&m_peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     m_dispatcher->ArmRead(true);
-    if (handle < 0) {
+    if (m_acceptedHandle < 0) {
         m_lastError = Winsock::FromErrno(errno);
         ReportSocketError(QStringLiteral("Accept"));
         return -1;
     }
-    return handle;
+    return m_acceptedHandle;
 }
 
 void TCustomAsyncSocket::Dup(int handle) {

@@ -15,8 +15,10 @@ void TCustomAsyncSocket::DnsLookup(const QString& hostName) {
     }
     CancelLookup();
     m_dnsResult.clear();
+    m_dnsResultList.clear();
     if (SocketIsDottedAddress(hostName)) {
         m_dnsResult = hostName;
+        m_dnsResultList << hostName;
         FireDnsLookupDone(0);
         return;
     }
@@ -42,8 +44,10 @@ void TCustomAsyncSocket::LookupFinished(int lookupId, int error, const QStringLi
     if (lookupId != m_lookupId)
         return;
     m_lookupId = -1;
-    if (error == 0)
+    if (error == 0) {
+        m_dnsResultList = addresses;
         m_dnsResult = addresses.value(0);
+    }
     try {
         FireDnsLookupDone(error);
     } catch (const std::exception& e) {
@@ -60,6 +64,7 @@ void TCustomAsyncSocket::ReverseLookup(const QString& dottedAddress) {
     }
     CancelLookup();
     m_dnsResult.clear();
+    m_dnsResultList.clear();
     m_lookupId = QHostInfo::lookupHost(dottedAddress, this, [this](const QHostInfo& info) {
         const int error = info.error() == QHostInfo::NoError ? 0 : Winsock::HostNotFound;
         LookupFinished(info.lookupId(), error,

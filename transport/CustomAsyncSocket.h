@@ -74,6 +74,30 @@ public:
     TSocketSendFlags SendFlags() const;
     void SetSendFlags(TSocketSendFlags flags);
 
+    // Published properties: the component's interface, whether or not this program reads them.
+    // Every address the last look-up found, DnsResult first.
+    const QStringList& DnsResultList() const { return m_dnsResultList; }
+    // Bytes received (handed to the user, or thrown away for want of a handler) since the
+    // last close.
+    qint64 ReadCount() const { return m_readCount; }
+    // Bytes waiting to be read.
+    int RcvdCount() { return GetRcvdCount(); }
+    // How a stream ends when it is closed: wsLingerOff an orderly close, wsLingerOn with
+    // LingerTimeout 0 a reset, with seconds a close that waits that long for the peer to take
+    // what is queued; wsLingerNoSet leaves the system's own way. Back to wsLingerOn and 0
+    // after every close.
+    TSocketLingerOnOff LingerOnOff() const { return m_lingerOnOff; }
+    void SetLingerOnOff(TSocketLingerOnOff value) { m_lingerOnOff = value; }
+    int LingerTimeout() const { return m_lingerTimeout; }
+    void SetLingerTimeout(int seconds) { m_lingerTimeout = seconds; }
+    // Seconds FlushSendQueue may wait for the peer.
+    int FlushTimeout() const { return m_flushTimeout; }
+    void SetFlushTimeout(int seconds) { m_flushTimeout = seconds; }
+    // The send queue has been handed to the network completely.
+    bool AllSent() const { return m_allSent; }
+    // The handle the last Accept returned (-1 when it failed), for Dup.
+    int AcceptedHandle() const { return m_acceptedHandle; }
+
     // Events (Sender, Error).
     TErrorEvent OnDataAvailable, OnDataSent, OnSessionClosed, OnSessionAvailable,
         OnSessionConnected, OnDnsLookupDone;
@@ -148,6 +172,8 @@ private:
 
     std::unique_ptr<SocketDispatcher> m_dispatcher;
     QString m_dnsResult;
+    QStringList m_dnsResultList;
+    int m_acceptedHandle = -1;
     std::deque<std::unique_ptr<TSocketBuffer>> m_queue;
     int m_bufSize = TSocketBuffer::DefaultSize;
     int m_sendFlags = 0;
@@ -167,6 +193,8 @@ private:
     TSocketLingerOnOff m_lingerOnOff = wsLingerOn;
     int m_lingerTimeout = 0;
     bool m_allSent = true;
+    qint64 m_readCount = 0;
+    int m_flushTimeout = 60;
     // Bytes taken off the socket by any layer: whether an event consumed anything.
     quint64 m_takenFromSocket = 0;
     quint64 m_sentCount = 0;

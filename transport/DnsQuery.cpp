@@ -33,6 +33,7 @@ void TDnsQuery::LookupMX(const QString& domain) {
 
     // A query under way is dropped with its socket.
     m_pending = false;
+    m_replyLength = -1;
     m_socket->OnDataAvailable = nullptr;
     m_socket->Abort();
     m_socket->OnDataAvailable = [this](TCustomAsyncSocket* s, int error) { ReadAnswer(s, error); };
@@ -75,6 +76,7 @@ void TDnsQuery::ReadAnswer(TCustomAsyncSocket* socket, int error) {
          reply.questionName.compare(QString::fromLatin1(m_askedName), Qt::CaseInsensitive) != 0 ||
          reply.questionType != DnsPacket::TypeMX || reply.questionClass != DnsPacket::ClassIN))
         return;
+    m_replyLength = n;
     m_reply = status == DnsPacket::Status::Ok ? std::move(reply) : std::move(header);
     if (status != DnsPacket::Status::Ok) {
         m_reply.answers.clear();

@@ -38,10 +38,19 @@ public:
     QString ExchangeAt(int i) const;
     int AnswerTypeAt(int i) const;
     int AnswerIndexAt(int i) const;
+    // Published: the component's interface, whether or not this program reads it.
+    // The bytes of the last reply taken, and their count: -1 while a query is under way.
+    const QByteArray& ReplyBuffer() const { return m_replyBuffer; }
+    int ReplyLength() const { return m_replyLength; }
+    // The last query as it was sent.
+    const QByteArray& QueryBuffer() const { return m_query; }
     quint16 ID() const { return m_id; }
     const DnsPacket::Reply& Reply() const { return m_reply; }
     int ResponseCode() const { return m_reply.responseCode; }
     int AnswerCount() const { return m_reply.answerCount; }
+    // Published too: the entries of the MX and address tables of the last reply.
+    int MxCount() const { return int(m_reply.exchanges.size()); }
+    int AddressCount() const { return int(m_reply.addresses.size()); }
 
 private:
     void ReadAnswer(TCustomAsyncSocket* socket, int error);
@@ -54,6 +63,7 @@ private:
     QByteArray m_query;
     QByteArray m_askedName;
     QByteArray m_replyBuffer;
+    int m_replyLength = 0;
     bool m_pending = false;
     sockaddr_in m_server{};
     DnsPacket::Reply m_reply;

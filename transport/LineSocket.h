@@ -15,7 +15,12 @@ public:
 
     using TCustomSocksSocket::TCustomSocksSocket;
 
+    // Published properties: the component's interface, whether or not this program reads
+    // them. Lines are split only while LineMode holds and LineEnd is not empty.
+    bool LineMode() const { return m_lineMode; }
     virtual void SetLineMode(bool value);
+    QByteArray LineEnd() const { return m_lineEnd; }
+    void SetLineEnd(const QByteArray& value) { m_lineEnd = value; }
     int GetRcvdCount() override;
 
 protected:

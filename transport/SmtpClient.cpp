@@ -82,6 +82,7 @@ void TCustomSmtpClient::SocketDnsLookupDone(int error) {
         m_lastResponse = QStringLiteral("500 %1 (Winsock error #%2)")
                              .arg(Winsock::WinsockErrorText(error))
                              .arg(error);
+        m_statusCode = 500;
         KeepError(m_lastResponse);
         FireRequestDone(error);
         return;
@@ -104,6 +105,7 @@ void TCustomSmtpClient::SocketSessionConnected(int error) {
         m_lastResponse = QStringLiteral("500 %1 (Winsock error #%2)")
                              .arg(Winsock::WinsockErrorText(error))
                              .arg(error);
+        m_statusCode = 500;
         m_connected = false;
         KeepError(m_lastResponse);
         FireRequestDone(error);
@@ -143,6 +145,7 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
         }
         if (code.continuation)
             return;
+        m_statusCode = code.code;
         if (code.code == 220) {
             SetState(smtpConnected);
             if (OnSessionConnected)
@@ -167,6 +170,7 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
         FailBadReply(QStringLiteral("Invalid reply: ") + m_lastResponse.left(100));
         return;
     }
+    m_statusCode = code.code;
     if (code.continuation)
         return;
     if (!m_accepted.empty()) {
@@ -192,6 +196,7 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
 }
 
 void TCustomSmtpClient::FailBadReply(const QString& why) {
+    m_statusCode = BadReply;
     KeepError(QStringLiteral("500 ") + why);
     m_reader.Clear();
     m_socket->OnDataSent = nullptr;
@@ -392,6 +397,10 @@ void TCustomSmtpClient::Quit() {
         return;
     }
     SendCommandAsync(rqQuit, "QUIT", {221}, nullptr);
+}
+
+void TCustomSmtpClient::Rset() {
+    SendCommandAsync(rqRset, "RSET", {250}, nullptr);
 }
 
 void TCustomSmtpClient::Abort() {

@@ -78,7 +78,11 @@ public:
     void SetContentType(TSmtpContentType type);
     QString ErrorMessage() const { return m_errorMessage; }
     QString LastResponse() const { return m_lastResponse; }
+    // Published: the code of the last reply line (500 when the connection failed).
+    int StatusCode() const { return m_statusCode; }
     SmtpState State() const { return m_state; }
+    // Published: the request under way or last ended (OpenSession ends as rqConnect).
+    TSmtpRequest RqType() const { return m_rqType; }
     bool Connected() const { return m_connected; }
     TAsyncSocket* Socket() const { return m_socket; }
 
@@ -97,6 +101,8 @@ public:
     virtual void RcptTo();
     virtual void Data();
     virtual void Quit();
+    // Published request: RSET, accepted 250; this program never sends it.
+    virtual void Rset();
     virtual void Abort();
     virtual void OpenSession();
     virtual void MailMessage();
@@ -151,6 +157,7 @@ private:
     bool m_done = true;
     SmtpReply::Reader m_reader;
     int m_requestResult = 0;
+    int m_statusCode = 0;
     std::vector<Step> m_steps;
     int m_sequenceResult = 0;
     bool m_inSequence = false;
@@ -172,6 +179,8 @@ class TSmtpClient : public TCustomSmtpClient {
 public:
     using TCustomSmtpClient::TCustomSmtpClient;
 
+    // Published: the files attached to every message.
+    QStringList EmailFiles() const { return m_files; }
     // Keeps the existing files; a name that is not an existing file raises SmtpException.
     void SetEmailFiles(const QStringList& files);
 

@@ -19,14 +19,19 @@ public:
 
     using TCustomAsyncSocket::TCustomAsyncSocket;
 
-    // The SOCKS properties change only while the socket is closed.
+    // The SOCKS properties change only while the socket is closed. Each getter is published,
+    // part of the component's interface whether or not this program reads it.
     QString SocksServer() const { return m_socksServer; }
     virtual void SetSocksServer(const QString& value);
+    QString SocksPort() const { return m_socksPort; }
     virtual void SetSocksPort(const QString& value);
     QString SocksLevel() const { return m_socksLevel; }
     void SetSocksLevel(const QString& value);
+    QString SocksUsercode() const { return m_socksUsercode; }
     void SetSocksUsercode(const QString& value) { m_socksUsercode = value; }
+    QString SocksPassword() const { return m_socksPassword; }
     void SetSocksPassword(const QString& value) { m_socksPassword = value; }
+    TSocksAuthentication SocksAuthentication() const { return m_socksAuthentication; }
     void SetSocksAuthentication(TSocksAuthentication value) { m_socksAuthentication = value; }
     // Where the proxy's connect reply says the connection is bound.
     QString BoundAddr() const { return m_boundAddr; }
