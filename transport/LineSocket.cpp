@@ -12,10 +12,21 @@ void TCustomLineSocket::SetLineMode(bool value) {
     if (value == m_lineMode)
         return;
     m_lineMode = value;
+    OfferBufferedAgain();
+}
+
+void TCustomLineSocket::SetLineEnd(const QByteArray& value) {
+    if (value == m_lineEnd)
+        return;
+    m_lineEnd = value;
+    OfferBufferedAgain();
+}
+
+void TCustomLineSocket::OfferBufferedAgain() {
     if (m_lineBuffer.isEmpty())
         return;
-    // What was buffered under the old mode is offered again under the new one, from the event
-    // loop, not from inside the caller's handler.
+    // What was buffered under the old mode or line end is offered again under the new one,
+    // from the event loop, not from inside the caller's handler.
     m_lineLength = 0;
     QPointer<TCustomLineSocket> alive(this);
     QTimer::singleShot(0, this, [this, alive] {

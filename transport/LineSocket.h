@@ -20,7 +20,8 @@ public:
     bool LineMode() const { return m_lineMode; }
     virtual void SetLineMode(bool value);
     QByteArray LineEnd() const { return m_lineEnd; }
-    void SetLineEnd(const QByteArray& value) { m_lineEnd = value; }
+    // What is buffered is split again at the new line end.
+    void SetLineEnd(const QByteArray& value);
     int GetRcvdCount() override;
 
 protected:
@@ -39,6 +40,8 @@ private:
     void DeliverLines(int error);
     // Fires OnDataAvailable while the user keeps reading what is buffered.
     void DeliverWhileRead(int error);
+    // Offers what is buffered again under a new mode or line end, from the event loop.
+    void OfferBufferedAgain();
 
     bool m_lineMode = false;
     QByteArray m_lineEnd = QByteArrayLiteral("\r\n");

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using QorTest::RunUntilIdle;
 using QorTest::WaitUntil;
@@ -299,6 +300,35 @@ TEST_F(LinePeer, LeavingLineModeHandsOutWhatWasBuffered) {
     EXPECT_EQ(lines, (QList<QByteArray>{"ab\r\n", "cd\r\nef"}));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(lines.size(), 2);
+}
+
+// A new line end applies at once to what is already buffered: the lines it now ends come
+// without waiting for more data, and an empty one hands out everything.
+TEST_F(LinePeer, ANewLineEndSplitsWhatIsAlreadyBuffered) {
+    const struct {
+        std::optional<QByteArray> lineEnd; // set first, when given
+        QByteArray send;
+        QList<QByteArray> lines; // that come of it
+    } steps[] = {
+        {{}, "ab;cd;ef", {}}, {";", "", {"ab;", "cd;"}},
+        {"", "", {"ef"}},     {"\r\n", "gh\r\nij", {"gh\r\n"}},
+        {"j", "", {"ij"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.send.toStdString() + " " + step.lineEnd.value_or("-").toStdString());
+        lines.clear();
+        if (step.lineEnd) {
+            s.SetLineEnd(*step.lineEnd);
+            EXPECT_EQ(s.LineEnd(), *step.lineEnd);
+        }
+        if (!step.send.isEmpty())
+            Send(step.send);
+        if (!step.lines.isEmpty())
+            WaitUntil([&] { return lines.size() >= step.lines.size(); });
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(lines, step.lines);
+    }
+    EXPECT_TRUE(s.LineMode());
 }
 
 TEST(SyncSocket, WaitEndsWithItsFlagOrItsTimeOut) {
