@@ -6,9 +6,7 @@
 TDnsQuery::TDnsQuery(QObject* parent)
     : QObject(parent), m_socket(new TAsyncSocket(this)),
       // A random start makes a forged reply hard to match.
-      m_id(quint16(QRandomGenerator::global()->generate())) {
-    m_replyBuffer.resize(DnsPacket::MaxDatagram);
-}
+      m_id(quint16(QRandomGenerator::global()->generate())) {}
 
 TDnsQuery::~TDnsQuery() {
     m_socket->OnDataAvailable = nullptr;
@@ -32,8 +30,7 @@ void TDnsQuery::LookupMX(const QString& domain) {
     m_server.sin_port = htons(port);
 
     // A query under way is dropped with its socket.
-    m_pending = false;
-    m_replyLength = -1;
+    EndWithoutReply();
     m_socket->OnDataAvailable = nullptr;
     m_socket->Abort();
     m_socket->OnDataAvailable = [this](TCustomAsyncSocket* s, int error) { ReadAnswer(s, error); };
@@ -42,21 +39,33 @@ void TDnsQuery::LookupMX(const QString& domain) {
     m_socket->SetAddr(m_addr.trimmed());
     m_socket->Connect();
     m_pending = true;
+    m_replyLength = -1;
+    m_replyBuffer.clear();
     m_socket->Send(m_query.constData(), int(m_query.size()));
 }
 
 void TDnsQuery::Cancel() {
-    m_pending = false;
+    EndWithoutReply();
     m_socket->OnDataAvailable = nullptr;
     m_socket->Abort();
 }
 
+void TDnsQuery::EndWithoutReply() {
+    if (m_pending)
+        m_replyLength = 0;
+    m_pending = false;
+}
+
 void TDnsQuery::ReadAnswer(TCustomAsyncSocket* socket, int error) {
+    // Each datagram lands in a buffer of its own: none that comes later can change the reply
+    // taken.
+    char datagram[DnsPacket::MaxDatagram];
     sockaddr_in from{};
-    const int n = socket->ReceiveFrom(m_replyBuffer.data(), int(m_replyBuffer.size()), from);
+    const int n = socket->ReceiveFrom(datagram, int(sizeof(datagram)), from);
     if (!m_pending)
         return;
     if (error != 0) {
+        EndWithoutReply();
         FireRequestDone(error);
         return;
     }
@@ -65,7 +74,7 @@ void TDnsQuery::ReadAnswer(TCustomAsyncSocket* socket, int error) {
     // Anything but the queried server's answer to this very question is ignored.
     if (from.sin_addr.s_addr != m_server.sin_addr.s_addr || from.sin_port != m_server.sin_port)
         return;
-    const auto* data = reinterpret_cast<const quint8*>(m_replyBuffer.constData());
+    const auto* data = reinterpret_cast<const quint8*>(datagram);
     DnsPacket::Reply header;
     if (DnsPacket::ReadHeader(data, n, header) != DnsPacket::Status::Ok || header.id != m_id)
         return;
@@ -77,6 +86,7 @@ void TDnsQuery::ReadAnswer(TCustomAsyncSocket* socket, int error) {
          reply.questionType != DnsPacket::TypeMX || reply.questionClass != DnsPacket::ClassIN))
         return;
     m_replyLength = n;
+    m_replyBuffer = QByteArray(datagram, n);
     m_reply = status == DnsPacket::Status::Ok ? std::move(reply) : std::move(header);
     if (status != DnsPacket::Status::Ok) {
         m_reply.answers.clear();

@@ -39,7 +39,8 @@ public:
     int AnswerTypeAt(int i) const;
     int AnswerIndexAt(int i) const;
     // Published: the component's interface, whether or not this program reads it.
-    // The bytes of the last reply taken, and their count: -1 while a query is under way.
+    // The bytes of the last reply taken, and their count: -1 while a query is under way, 0
+    // when the last query ended without one.
     const QByteArray& ReplyBuffer() const { return m_replyBuffer; }
     int ReplyLength() const { return m_replyLength; }
     // The last query as it was sent.
@@ -54,6 +55,8 @@ public:
 
 private:
     void ReadAnswer(TCustomAsyncSocket* socket, int error);
+    // Drops the query under way, if any: it has no reply.
+    void EndWithoutReply();
     void FireRequestDone(int error);
 
     TAsyncSocket* m_socket;

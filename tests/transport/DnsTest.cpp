@@ -55,6 +55,16 @@ void AddMx(QByteArray& b, int preference, const QByteArray& exchangeWire) {
     b.append(exchangeWire);
 }
 
+// An address answer whose owner points at the question name.
+void AddA(QByteArray& b, const QByteArray& address) {
+    Put16(b, 0xC00C);
+    Put16(b, 1);
+    Put16(b, 1);
+    b.append("\0\0\x0e\x10", 4);
+    Put16(b, 4);
+    b.append(address);
+}
+
 DnsPacket::Status Parse(const QByteArray& b, DnsPacket::Reply& r) {
     return DnsPacket::ParseReply(reinterpret_cast<const quint8*>(b.constData()), int(b.size()), r);
 }
@@ -233,6 +243,40 @@ TEST_F(DnsPeer, AMalformedAnswerIsAnError) {
     EXPECT_THROW(query.LookupMX(QStringLiteral("bad..example")), ESocketException);
     query.SetAddr(QStringLiteral("dns.example"));
     EXPECT_THROW(query.LookupMX(QStringLiteral("good.example")), ESocketException);
+}
+
+// The reply taken stays in the reply buffer, byte for byte, whatever datagrams come after it,
+// and the table counts follow its records.
+TEST_F(DnsPeer, TheReplyTakenStaysInTheReplyBuffer) {
+    const struct {
+        int exchanges;
+        int addresses;
+    } cases[] = {{1, 0}, {1, 1}, {0, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.exchanges) + " exchanges, " + std::to_string(c.addresses) +
+                     " addresses");
+        results.clear();
+        query.LookupMX(QStringLiteral("good.example"));
+        EXPECT_EQ(query.ReplyLength(), -1);
+        const QByteArray q = NextQuery();
+        EXPECT_EQ(q, query.QueryBuffer());
+        const quint16 id = quint16((quint8(q[0]) << 8) | quint8(q[1]));
+        QByteArray reply = ReplyStart(id, c.exchanges + c.addresses, "good.example");
+        for (int i = 0; i < c.exchanges; ++i)
+            AddMx(reply, 10, Name("mx.good.example"));
+        for (int i = 0; i < c.addresses; ++i)
+            AddA(reply, QByteArray("\x7f\0\0", 3) + char(1 + i));
+        Answer(reply);
+        ASSERT_TRUE(WaitUntil([&] { return !results.empty(); }));
+        Answer(reply + "and more");                             // a longer duplicate
+        Answer(ReplyStart(quint16(id + 1), 0, "good.example")); // a stray answer
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(results, std::vector<int>{0});
+        EXPECT_EQ(query.ReplyBuffer(), reply);
+        EXPECT_EQ(query.ReplyLength(), reply.size());
+        EXPECT_EQ(query.MxCount(), c.exchanges);
+        EXPECT_EQ(query.AddressCount(), c.addresses);
+    }
 }
 
 TEST(TransportDnsAnswerCache, AnswersLiveAsLongAsTheirTtlAllows) {
