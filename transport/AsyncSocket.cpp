@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -542,7 +544,14 @@ void TCustomAsyncSocket::DeleteBufferedData() {
 void TCustomAsyncSocket::FlushSendQueue() {
     TryToSend();
     QPointer<TCustomAsyncSocket> alive(this);
-    while (alive && m_fd >= 0 && !m_allSent) {
+    // A peer that stops reading would hold the caller for ever: FlushTimeout ends the wait.
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+    if (m_flushTimeout > 0)
+        deadline.start(std::chrono::seconds(std::min(m_flushTimeout, 2000000)));
+    while (alive && m_fd >= 0 && !m_allSent && !expired) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (alive)
             TryToSend();

@@ -90,7 +90,7 @@ public:
     void SetLingerOnOff(TSocketLingerOnOff value) { m_lingerOnOff = value; }
     int LingerTimeout() const { return m_lingerTimeout; }
     void SetLingerTimeout(int seconds) { m_lingerTimeout = seconds; }
-    // Seconds FlushSendQueue may wait for the peer.
+    // Seconds FlushSendQueue may wait for the peer; 0 waits without limit.
     int FlushTimeout() const { return m_flushTimeout; }
     void SetFlushTimeout(int seconds) { m_flushTimeout = seconds; }
     // The send queue has been handed to the network completely.

@@ -292,3 +292,94 @@ TEST_F(EchoPeer, AddrChangesOnlyWhileClosed) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot change Addr if not closed"));
     }
 }
+
+// AllSent tells whether the send queue has all gone to the network; FlushSendQueue waits for
+// that, but no longer than FlushTimeout seconds (0: without limit), so a peer that stops
+// reading cannot hold the caller for ever.
+TEST_F(EchoPeer, FlushSendQueueWaitsAtMostFlushTimeout) {
+    // More than the system buffers of both sides hold.
+    const QByteArray big(16 * 1024 * 1024, 'x');
+    const struct {
+        const char* what;
+        QByteArray payload;
+        bool peerReads;
+        int flushTimeout;
+        bool allSent;
+    } cases[] = {
+        {"a few bytes leave at once", "HELO qor\r\n", false, 60, true},
+        {"a peer that reads takes everything", big, true, 0, true},
+        {"a peer that reads nothing holds the queue until the time-out", big, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer = nullptr;
+        TAsyncSocket s;
+        EXPECT_TRUE(s.AllSent());
+        EXPECT_EQ(s.FlushTimeout(), 60);
+        ConnectClient(s);
+        // Qt's socket stops reading once its buffer holds this much.
+        peer->setReadBufferSize(c.peerReads ? 0 : 1);
+        s.SetFlushTimeout(c.flushTimeout);
+        EXPECT_EQ(s.FlushTimeout(), c.flushTimeout);
+        ASSERT_EQ(s.SendString(c.payload), c.payload.size());
+        EXPECT_EQ(s.AllSent(), c.payload.size() < 1000);
+        // Should the wait outlast its time-out, the peer goes and ends it.
+        bool rescued = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            rescued = true;
+            peer->abort();
+        });
+        rescue.start(10000);
+        s.FlushSendQueue();
+        EXPECT_FALSE(rescued);
+        EXPECT_EQ(s.AllSent(), c.allSent);
+        s.Abort();
+        EXPECT_TRUE(s.AllSent()); // an empty queue again
+        EXPECT_EQ(s.FlushTimeout(), 60);
+    }
+}
+
+// AcceptedHandle is the handle the last Accept returned: the connection Dup takes over, or -1
+// when nothing was waiting.
+TEST(TransportSocket, AcceptedHandleIsTheConnectionDupTakesOver) {
+    TAsyncSocket listener;
+    EXPECT_EQ(listener.AcceptedHandle(), -1);
+    listener.SetAddr(QStringLiteral("127.0.0.1"));
+    listener.SetPort(QStringLiteral("0"));
+    int errors = 0;
+    listener.OnError = [&](TCustomAsyncSocket*) { ++errors; };
+    std::vector<int> accepted;
+    listener.OnSessionAvailable = [&](TCustomAsyncSocket* so, int) {
+        accepted.push_back(so->Accept());
+        EXPECT_EQ(so->AcceptedHandle(), accepted.back());
+    };
+    listener.Listen();
+    ASSERT_EQ(listener.State(), wsListening);
+    const quint16 port = listener.LocalPortText().toUShort();
+    for (const QByteArray line : {"first\r\n", "second\r\n"}) {
+        SCOPED_TRACE(line.constData());
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        const size_t before = accepted.size();
+        ASSERT_TRUE(WaitUntil([&] { return accepted.size() > before; }));
+        ASSERT_GE(accepted.back(), 0);
+        TAsyncSocket server;
+        QByteArray got;
+        server.OnDataAvailable = [&](TCustomAsyncSocket* so, int) { got += so->ReceiveString(); };
+        server.Dup(listener.AcceptedHandle());
+        EXPECT_EQ(server.State(), wsConnected);
+        client.write(line);
+        ASSERT_TRUE(WaitUntil([&] { return got == line; }));
+        server.SendString("250 ok\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return client.canReadLine(); }));
+        EXPECT_EQ(client.readLine(), "250 ok\r\n");
+    }
+    EXPECT_EQ(errors, 0);
+    // Nothing waits: the Accept fails, and so the accepted handle says.
+    EXPECT_EQ(listener.Accept(), -1);
+    EXPECT_EQ(listener.AcceptedHandle(), -1);
+    EXPECT_EQ(listener.LastError(), Winsock::WouldBlock);
+    EXPECT_EQ(errors, 1);
+}
