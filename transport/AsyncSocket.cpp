@@ -246,6 +246,20 @@ void TCustomAsyncSocket::SetLingerOption() {
     }
 }
 
+void TCustomAsyncSocket::SetLingerOnOff(TSocketLingerOnOff value) {
+    m_lingerOnOff = value;
+    // An open connection takes the new setting at once, so its close follows it.
+    if (m_fd >= 0 && m_socketType == 1)
+        SetLingerOption();
+}
+
+void TCustomAsyncSocket::SetLingerTimeout(int seconds) {
+    // A negative time-out would make the system wait without end on close.
+    m_lingerTimeout = std::clamp(seconds, 0, 65535);
+    if (m_fd >= 0 && m_socketType == 1)
+        SetLingerOption();
+}
+
 void TCustomAsyncSocket::SetConnectVia(const QString& host, const QString& port) {
     m_viaHost = host;
     m_viaPort = port;

@@ -84,12 +84,13 @@ public:
     int RcvdCount() { return GetRcvdCount(); }
     // How a stream ends when it is closed: wsLingerOff an orderly close, wsLingerOn with
     // LingerTimeout 0 a reset, with seconds a close that waits that long for the peer to take
-    // what is queued; wsLingerNoSet leaves the system's own way. Back to wsLingerOn and 0
-    // after every close.
+    // what is queued; wsLingerNoSet leaves the socket as it is. Set while a connection is open,
+    // they apply to its close; after every close they are back to wsLingerOn and 0.
     TSocketLingerOnOff LingerOnOff() const { return m_lingerOnOff; }
-    void SetLingerOnOff(TSocketLingerOnOff value) { m_lingerOnOff = value; }
+    void SetLingerOnOff(TSocketLingerOnOff value);
     int LingerTimeout() const { return m_lingerTimeout; }
-    void SetLingerTimeout(int seconds) { m_lingerTimeout = seconds; }
+    // 0 to 65535 seconds; a value outside is taken as the nearest end.
+    void SetLingerTimeout(int seconds);
     // Seconds FlushSendQueue may wait for the peer; 0 waits without limit.
     int FlushTimeout() const { return m_flushTimeout; }
     void SetFlushTimeout(int seconds) { m_flushTimeout = seconds; }
