@@ -134,4 +134,70 @@ TEST_F(SocksPeers, MicrosocksCarriesSocks5WithAndWithoutPassword) {
     EXPECT_EQ(auth, (std::vector<int>{0, 2}));
 }
 
+// The SOCKS properties read back as they were set, hold while the connection runs (no change
+// is taken then), and after the close the server, its port and the level are back to their
+// defaults while the user code, the password and the method stay.
+TEST_F(SocksPeers, SocksPropertiesReadBackUntilTheClose) {
+    const QString microsocks = NetPeers::FindTool(QStringLiteral("microsocks"));
+    if (microsocks.isEmpty())
+        QOR_SKIP_UNLESS_REQUIRED("microsocks (package microsocks)");
+    const quint16 open = FreePort();
+    ASSERT_TRUE(StartPeer(microsocks, {"-i", "127.0.0.1", "-p", QString::number(open)}, open));
+    const quint16 locked = FreePort();
+    ASSERT_TRUE(StartPeer(
+        microsocks, {"-i", "127.0.0.1", "-p", QString::number(locked), "-u", "qor", "-P", "s3cret"},
+        locked));
+    const struct {
+        const char* what;
+        quint16 port;
+        TSocksAuthentication authentication;
+        QString usercode, password;
+    } cases[] = {
+        {"without authentication", open, socksNoAuthentication, {}, {}},
+        {"with a user code", locked, socksAuthenticateUsercode, QStringLiteral("qor"),
+         QStringLiteral("s3cret")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAsyncSocket s;
+        EXPECT_EQ(s.SocksServer(), QString());
+        EXPECT_EQ(s.SocksPort(), QString());
+        EXPECT_EQ(s.SocksLevel(), QStringLiteral("5"));
+        EXPECT_EQ(s.SocksAuthentication(), socksNoAuthentication);
+        s.SetSocksServer(QStringLiteral(" 127.0.0.1 "));
+        s.SetSocksPort(QStringLiteral(" ") + QString::number(c.port));
+        s.SetSocksLevel(QStringLiteral("5"));
+        s.SetSocksAuthentication(c.authentication);
+        s.SetSocksUsercode(c.usercode);
+        s.SetSocksPassword(c.password);
+        const auto readBack = [&] {
+            EXPECT_EQ(s.SocksServer(), QStringLiteral("127.0.0.1"));
+            EXPECT_EQ(s.SocksPort(), QString::number(c.port));
+            EXPECT_EQ(s.SocksLevel(), QStringLiteral("5"));
+            EXPECT_EQ(s.SocksAuthentication(), c.authentication);
+            EXPECT_EQ(s.SocksUsercode(), c.usercode);
+            EXPECT_EQ(s.SocksPassword(), c.password);
+        };
+        readBack();
+        QByteArray got;
+        s.OnDataAvailable = [&](TCustomAsyncSocket* so, int) { got += so->ReceiveString(); };
+        s.SetAddr(QStringLiteral("127.0.0.1"));
+        s.SetPort(QString::number(target.serverPort()));
+        s.Connect();
+        ASSERT_TRUE(WaitUntil([&] { return got == "220 target\r\n" || s.State() == wsClosed; }));
+        ASSERT_EQ(got, "220 target\r\n");
+        EXPECT_THROW(s.SetSocksServer(QStringLiteral("127.0.0.2")), ESocketException);
+        EXPECT_THROW(s.SetSocksPort(QStringLiteral("1")), ESocketException);
+        EXPECT_THROW(s.SetSocksLevel(QStringLiteral("4")), ESocketException);
+        readBack();
+        s.Close();
+        EXPECT_EQ(s.SocksServer(), QString());
+        EXPECT_EQ(s.SocksPort(), QString());
+        EXPECT_EQ(s.SocksLevel(), QStringLiteral("5"));
+        EXPECT_EQ(s.SocksAuthentication(), c.authentication);
+        EXPECT_EQ(s.SocksUsercode(), c.usercode);
+        EXPECT_EQ(s.SocksPassword(), c.password);
+    }
+}
+
 } // namespace
