@@ -174,7 +174,7 @@ TEST_F(RelayIntegration, EachBehaviourGivesItsCode) {
         4);
     EXPECT_EQ(results, (std::map<int, int>{{0, 0},
                                            {1, 500},   // the sink's refusal of RCPT
-                                           {2, 10004}, // greeting refused, connection closed
+                                           {2, 500},   // the sink's refusal of the greeting
                                            {3, 0},     // no MX: the domain is its own exchange
                                            {4, -1},    // first answer is not an MX record
                                            {5, -1},    // no such domain
