@@ -1,12 +1,20 @@
 #include "SendResultTexts.h"
 
 #include "Language.h"
+#include "SmtpRelayServer.h"
+#include "WinsockErrors.h"
 
 QString SendResultText(int code, Language language) {
     const Language l = language;
     switch (code) {
     case 0:
         return Pick(l, u"Enviada", u"Delivered");
+    case RelayResult::Unconfirmed:
+        return Pick(l,
+                    u"Sem confirmação: a conexão caiu depois do envio; a mensagem pode ter sido "
+                    u"entregue",
+                    u"Unconfirmed: the connection dropped after the message was sent; it may have "
+                    u"been delivered");
     case -9:
         return Pick(l, u"Falha: Servidor DNS não responde", u"Failed: DNS Server not responding");
     case -8:
@@ -34,6 +42,9 @@ QString SendResultText(int code, Language language) {
                     u"Failed: Exceeded storage allocation");
     case 554:
         return Pick(l, u"Falha: Comunicação com o servidor falhou", u"Failed: Transaction failed");
+    case Winsock::Interrupted: // the server closed the connection before its reply
+        return Pick(l, u"Falha: O servidor SMTP fechou a conexão",
+                    u"Failed: Recipient's SMTP server closed the connection");
     default:
         break;
     }
@@ -50,4 +61,20 @@ QString InvalidAddressText(Language language) {
 
 QString SendingText(Language language) {
     return Pick(language, u"Enviando... (aguarde)", u"Sending... (Wait)");
+}
+
+QString RelayRefusalText(const QString& relayText, Language language) {
+    const Language l = language;
+    if (relayText == u"No DNS SERVER Available")
+        return Pick(l, u"Nenhum servidor DNS disponível: informe o número IP do servidor DNS",
+                    u"No DNS SERVER Available: enter the IP address of the DNS server");
+    if (relayText == u"Component is busy")
+        return Pick(l, u"O envio anterior ainda não terminou", u"Component is busy");
+    if (relayText == u"FROM property is empty")
+        return Pick(l, u"Falta o remetente da mensagem", u"FROM property is empty");
+    static const QString fileNotFound = QStringLiteral("File not found ");
+    if (relayText.startsWith(fileNotFound))
+        return Pick(l, u"Arquivo não encontrado: %1", u"File not found: %1")
+            .arg(relayText.mid(fileNotFound.size()));
+    return Pick(l, u"Falha ao iniciar o envio: %1", u"Could not start sending: %1").arg(relayText);
 }

@@ -1,4 +1,4 @@
-// What the send window shows for one recipient's result: the relay's own codes (0, -1 to -9),
+// What the send window shows for one recipient's result: the relay's own codes (0, -1 to -10),
 // SMTP reply codes and socket error numbers, in the language of the window.
 #pragma once
 
@@ -12,3 +12,5 @@ QString SendResultText(int code, Language language);
 QString InvalidAddressText(Language language);
 // The row of a recipient whose message is being sent.
 QString SendingText(Language language);
+// A run the relay refused to start, told from the relay's own text.
+QString RelayRefusalText(const QString& relayText, Language language);

@@ -68,6 +68,8 @@ void TCustomSmtpClient::Connect() {
     m_rqType = rqConnect;
     m_done = false;
     m_reader.Clear();
+    m_replyLines = m_replyBytes = 0;
+    m_dataPhase = DataPhase::None;
     m_requestResult = 0;
     SetState(smtpDnsLookup);
     m_socket->OnDataSent = nullptr;
@@ -114,6 +116,8 @@ void TCustomSmtpClient::SocketSessionConnected(int error) {
         return;
     }
     m_connected = true;
+    m_bytesGiven = 0;
+    m_sentAtConnect = m_socket->SentCount();
     SetState(smtpWaitingBanner);
 }
 
@@ -137,6 +141,13 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
     m_lastResponse = QString::fromLatin1(line);
     if (OnResponse)
         OnResponse(this, m_lastResponse);
+    // Every line counts until a reply is complete, lines nobody waits for too: a reply without
+    // end cannot hold a request, nor lines without end the connection.
+    m_replyBytes += int(line.size()) + 2;
+    if (++m_replyLines > SmtpReply::MaxReplyLines || m_replyBytes > SmtpReply::MaxReplyBytes) {
+        FailBadReply(QStringLiteral("Reply too long"));
+        return;
+    }
     if (m_state == smtpWaitingBanner) {
         const SmtpReply::Code code = SmtpReply::ParseCode(line);
         if (!code.valid) {
@@ -146,6 +157,7 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
         if (code.continuation)
             return;
         m_statusCode = code.code;
+        m_replyLines = m_replyBytes = 0;
         if (code.code == 220) {
             SetState(smtpConnected);
             if (OnSessionConnected)
@@ -153,9 +165,11 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
             FireRequestDone(0);
             return;
         }
+        // The server's own code is the result, and the connection stays for the QUIT the
+        // caller still owes (a server that closes first ends nothing more).
         KeepError(m_lastResponse);
         m_requestResult = code.code;
-        m_socket->Close(); // the request ends through the closed connection
+        FireRequestDone(code.code);
         return;
     }
     if (m_state != smtpWaitingResponse) {
@@ -173,6 +187,7 @@ void TCustomSmtpClient::HandleReplyLine(const QByteArray& line) {
     m_statusCode = code.code;
     if (code.continuation)
         return;
+    m_replyLines = m_replyBytes = 0;
     if (!m_accepted.empty()) {
         if (std::find(m_accepted.begin(), m_accepted.end(), code.code) != m_accepted.end()) {
             m_requestResult = 0;
@@ -206,6 +221,12 @@ void TCustomSmtpClient::FailBadReply(const QString& why) {
 
 void TCustomSmtpClient::SocketSessionClosed(int error) {
     m_connected = false;
+    // Whether the server's network acknowledged the end mark can be asked only now, while the
+    // socket still knows what it never had acknowledged.
+    if (m_dataPhase == DataPhase::EndSent)
+        m_dataPhase = m_socket->SentCount() - m_sentAtConnect >= m_endMarkAt
+                          ? DataPhase::LostAfterEnd
+                          : DataPhase::None;
     m_socket->OnDataSent = nullptr;
     QPointer<TCustomSmtpClient> alive(this);
     if (OnSessionClosed)
@@ -224,6 +245,7 @@ void TCustomSmtpClient::SendCommandAsync(TSmtpRequest rq, const QByteArray& line
     m_accepted = std::move(accepted);
     m_done = false;
     m_after = after;
+    m_dataPhase = DataPhase::None;
     SetState(smtpWaitingResponse);
     SendCommandLine(line, before);
 }
@@ -234,8 +256,11 @@ void TCustomSmtpClient::SendCommandLine(const QByteArray& line, const QByteArray
         OnCommand(this, text);
     if (OnDisplay)
         OnDisplay(this, QStringLiteral("> ") + text);
-    if (m_socket->State() == wsConnected)
-        m_socket->SendString(before + line + "\r\n");
+    if (m_socket->State() == wsConnected) {
+        const QByteArray bytes = before + line + "\r\n";
+        m_bytesGiven += quint64(bytes.size());
+        m_socket->SendString(bytes);
+    }
 }
 
 void TCustomSmtpClient::Helo() {
@@ -278,6 +303,7 @@ void TCustomSmtpClient::Data() {
     CheckConnected();
     PrepareMessage();
     SendCommandAsync(rqData, "DATA", {354}, &TCustomSmtpClient::DataStart);
+    m_dataPhase = DataPhase::Text; // a 354 may be on its way
 }
 
 void TCustomSmtpClient::PrepareMessage() {
@@ -327,6 +353,7 @@ void TCustomSmtpClient::PrepareMessage() {
 
 void TCustomSmtpClient::DataStart() {
     if (m_requestResult != 0) {
+        m_dataPhase = DataPhase::None;
         FireRequestDone(m_requestResult);
         return;
     }
@@ -361,10 +388,13 @@ void TCustomSmtpClient::DataNext() {
             // The end mark leaves with the last lines: one packet fewer for every message.
             m_socket->OnDataSent = nullptr;
             SendCommandAsync(rqData, ".", {250}, nullptr, burst);
+            m_dataPhase = DataPhase::EndSent;
+            m_endMarkAt = m_bytesGiven;
             return;
         }
         burst += line + "\r\n";
     }
+    m_bytesGiven += quint64(burst.size());
     m_socket->SendString(burst);
 }
 
@@ -414,8 +444,28 @@ void TCustomSmtpClient::Abort() {
     m_inSequence = false;
     m_after = nullptr;
     m_reader.Clear();
+    m_replyLines = m_replyBytes = 0;
+    m_dataPhase = DataPhase::None;
     ++m_requestSerial; // and so does any end already posted
     SetState(smtpReady);
+}
+
+bool TCustomSmtpClient::AbandonAndQuit() {
+    if (!m_connected || m_socket->State() != wsConnected || m_dataPhase == DataPhase::Text) {
+        Abort();
+        return false;
+    }
+    // The pending request is dropped as Abort drops it, ends already posted included, but the
+    // connection stays; a late reply to it is as good an answer to QUIT as any.
+    m_done = true;
+    m_socket->OnDataSent = nullptr;
+    m_steps.clear();
+    m_inSequence = false;
+    m_after = nullptr;
+    ++m_requestSerial;
+    SetState(smtpReady);
+    Quit();
+    return true;
 }
 
 void TCustomSmtpClient::OpenSession() {

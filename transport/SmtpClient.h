@@ -1,7 +1,9 @@
 // An asynchronous SMTP client: every operation starts one request and returns at once; the
 // request's end comes later, from the event loop, through OnRequestDone with a result code
 // (0, the failing reply code, or a Windows Sockets error number). At most one end per request;
-// after Abort the aborted request ends silently.
+// after Abort the aborted request ends silently. A refused greeting ends Connect with the
+// server's code and leaves the connection open for QUIT. One reply holds at most
+// SmtpReply::MaxReplyLines lines and MaxReplyBytes bytes; past them it is not a reply.
 #pragma once
 
 #include "AsyncSocket.h"
@@ -106,6 +108,14 @@ public:
     virtual void Abort();
     virtual void OpenSession();
     virtual void MailMessage();
+    // Gives up the pending request, whose end is then never told, and says QUIT on the open
+    // connection (its end comes as Quit's). While the message text may be on its way, where
+    // QUIT would be read as text, or without a connection, it aborts instead. True when QUIT
+    // was sent.
+    bool AbandonAndQuit();
+    // The connection was lost after the server's network had taken the whole message with its
+    // end mark, before any reply to it: the message may have been delivered.
+    bool LostAfterEndOfData() const { return m_dataPhase == DataPhase::LostAfterEnd; }
 
 protected:
     virtual void FireRequestDone(int error);
@@ -169,6 +179,12 @@ private:
     QStringList m_headerLines;
     int m_headerIndex = 0;
     bool m_bodyStarted = false;
+    // From DATA on, the server may read every line as message text until the end mark.
+    enum class DataPhase { None, Text, EndSent, LostAfterEnd } m_dataPhase = DataPhase::None;
+    // Bytes given to the socket on this connection, the socket's sent count when it opened,
+    // and the bytes given up to the end mark.
+    quint64 m_bytesGiven = 0, m_sentAtConnect = 0, m_endMarkAt = 0;
+    int m_replyLines = 0, m_replyBytes = 0; // of the reply being read
     QString m_lastResponse, m_errorMessage;
     quint64 m_requestSerial = 0; // bumped by Abort: ends posted before it are dropped
 };

@@ -8,6 +8,9 @@
 namespace SmtpReply {
 
 inline constexpr int BufferSize = 4096;
+// The most lines and bytes one reply may hold, its continuation lines included.
+inline constexpr int MaxReplyLines = 100;
+inline constexpr int MaxReplyBytes = 32 * 1024;
 
 struct Code {
     bool valid = false;

@@ -24,15 +24,17 @@ public:
     // How long an exchanger's address is used again without asking (the system's resolver
     // does not tell its answer's time to live; the network library keeps its answers as long).
     static constexpr quint32 AddressLifeSeconds = 60;
+    // How long a server that let a time-out pass is given to answer QUIT.
+    static constexpr int QuitWaitAfterTimeOutMs = 2000;
 
     TSmtpThread(TSmtpRelayServer* relay, int attemptLimit);
     ~TSmtpThread() override;
 
     TSmtpClient* Client() const { return m_client; }
     Stage CurrentStage() const { return m_stage; }
-    // Milliseconds since the last sign of life: a reply, a request's end, a DNS answer, or
-    // message bytes the network took since the watchdog last asked (a long DATA waits for
-    // no reply while it flows).
+    // Milliseconds since the last sign of life: the last line of a reply, a request's end, a
+    // DNS answer, or message bytes the network took since the watchdog last asked (a long DATA
+    // waits for no reply while it flows). A continuation line is none: it moves no deadline.
     qint64 IdleMs();
 
     void NextRecipient();
@@ -54,8 +56,8 @@ private:
     void SessionGetData(int lineNum, QString& line, bool& more);
     void RunStep(void (TCustomSmtpClient::*op)(), int failureCode);
     // After the recipient's report: QUIT while the dialogue is open, then the next recipient
-    // (from the event loop when later is set).
-    void EndDialogue(bool later);
+    // (from the event loop when later is set). After a time-out the QUIT gets a short wait.
+    void EndDialogue(bool later, bool afterTimeOut = false);
     void FinishQuitWait();
     void Guarded(void (TSmtpThread::*step)());
     // Reports the current recipient once; false when the session ended meanwhile.

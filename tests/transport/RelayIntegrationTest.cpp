@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <algorithm>
@@ -39,6 +40,18 @@ host-record=mx.greet554.example,127.0.0.12
 mx-host=silent.example,mx.silent.example,10
 host-record=mx.silent.example,127.0.0.13
 mx-host=nohost.example,mx.nohost.example,10
+mx-host=endless-greeting.example,mx.endless-greeting.example,10
+host-record=mx.endless-greeting.example,127.0.0.14
+mx-host=endless-helo.example,mx.endless-helo.example,10
+host-record=mx.endless-helo.example,127.0.0.15
+mx-host=slow-greeting.example,mx.slow-greeting.example,10
+host-record=mx.slow-greeting.example,127.0.0.16
+mx-host=greet421.example,mx.greet421.example,10
+host-record=mx.greet421.example,127.0.0.17
+mx-host=drop354.example,mx.drop354.example,10
+host-record=mx.drop354.example,127.0.0.18
+mx-host=dropdata.example,mx.dropdata.example,10
+host-record=mx.dropdata.example,127.0.0.19
 host-record=nodata.example,127.0.0.10
 cname=alias.example,good.example
 )";
@@ -74,18 +87,25 @@ protected:
             Peers().push_back(
                 NetPeers::StartSmtpSink(QString::fromLatin1(address), 25, behaviour, log));
             s_logs << log;
+            s_sinkLogs[QString::fromLatin1(address)] = log;
         };
         sink("127.0.0.10", {"--dump", s_dir->filePath(QStringLiteral("mail"))});
         sink("127.0.0.11", {"--refuse", "RCPT"});
         sink("127.0.0.12", {"--refuse-greeting"});
         sink("127.0.0.13", {"--silent"});
+        sink("127.0.0.14", {"--hostile", "endless-greeting"});
+        sink("127.0.0.15", {"--hostile", "endless-helo"});
+        sink("127.0.0.16", {"--hostile", "slow-greeting"});
+        sink("127.0.0.17", {"--hostile", "greet-421"});
+        sink("127.0.0.18", {"--hostile", "drop-after-354"});
+        sink("127.0.0.19", {"--hostile", "drop-after-data"});
         const bool started = std::all_of(Peers().begin(), Peers().end(),
                                          [](const NetPeers::Process& p) { return bool(p); });
+        const QStringList sinks = s_sinkLogs.keys();
         const bool ready = started && NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) &&
-                           NetPeers::WaitTcp(QStringLiteral("127.0.0.10"), 25) &&
-                           NetPeers::WaitTcp(QStringLiteral("127.0.0.11"), 25) &&
-                           NetPeers::WaitTcp(QStringLiteral("127.0.0.12"), 25) &&
-                           NetPeers::WaitTcp(QStringLiteral("127.0.0.13"), 25);
+                           std::all_of(sinks.begin(), sinks.end(), [](const QString& address) {
+                               return NetPeers::WaitTcp(address, 25);
+                           });
         if (!ready)
             s_notStarted = QStringLiteral("the peers did not come up; their logs:\n") + PeerLogs();
     }
@@ -100,9 +120,15 @@ protected:
         }
         return text;
     }
+    // What the sink on this address has printed so far ("heard QUIT" for each QUIT).
+    static QString SinkLog(const char* address) {
+        QFile log(s_sinkLogs.value(QString::fromLatin1(address)));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    }
     static void TearDownTestSuite() {
         Peers().clear(); // kills every peer
         s_logs.clear();
+        s_sinkLogs.clear();
         s_missing.clear();
         s_notStarted.clear();
         delete s_dir;
@@ -148,6 +174,7 @@ protected:
 
     static inline QTemporaryDir* s_dir = nullptr;
     static inline QStringList s_logs;
+    static inline QMap<QString, QString> s_sinkLogs; // a sink's address, its log
     static inline QStringList s_missing;
     static inline QString s_notStarted;
     TSmtpRelayServer relay;
@@ -174,13 +201,51 @@ TEST_F(RelayIntegration, EachBehaviourGivesItsCode) {
         4);
     EXPECT_EQ(results, (std::map<int, int>{{0, 0},
                                            {1, 500},   // the sink's refusal of RCPT
-                                           {2, 10004}, // greeting refused, connection closed
+                                           {2, 500},   // the sink's refusal of the greeting
                                            {3, 0},     // no MX: the domain is its own exchange
                                            {4, -1},    // first answer is not an MX record
                                            {5, -1},    // no such domain
                                            {6, 11001}, // the exchange has no address
                                            {7, 0},
                                            {8, -1}})); // a final dot is not an address
+}
+
+// Replies that never end, at full speed or at a crawl, cannot hold a session: one reply has
+// bounds, and a step has its deadline, which no continuation line moves. The run ends a little
+// after one time-out with a result for each; the crawling server is still told QUIT.
+TEST_F(RelayIntegration, RepliesWithoutEndAreLeftWithinTheTimeOut) {
+    constexpr int kTimeOut = 2;
+    relay.SetTimeOut(kTimeOut);
+    relay.SetRecipients({QStringLiteral("a@endless-greeting.example"),
+                         QStringLiteral("b@endless-helo.example"),
+                         QStringLiteral("c@slow-greeting.example")});
+    relay.SetConnections(3);
+    relay.StartRelay();
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }, (kTimeOut + 5) * 1000))
+        << "a server without a last reply line held the run";
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(results, (std::map<int, int>{{0, 500}, {1, 500}, {2, RelayResult::SmtpTimeout}}));
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_TRUE(WaitUntil([] { return SinkLog("127.0.0.16").contains("heard QUIT"); }));
+}
+
+// A server's own code is its result; a connection dropped once the server had the whole
+// message may have delivered it, and says so; a refused greeting is answered with QUIT. The
+// message is longer than a network takes unread, so the server that drops after its 354
+// cannot have had it whole.
+TEST_F(RelayIntegration, ResultsSayWhatTheServerDid) {
+    QStringList body;
+    for (int i = 0; i < 20000; ++i)
+        body << QString(70, u'a') + QString::number(i);
+    relay.SetBody(body);
+    Run({QStringLiteral("a@greet421.example"), QStringLiteral("b@drop354.example"),
+         QStringLiteral("c@dropdata.example"), QStringLiteral("d@greet554.example")},
+        4);
+    EXPECT_EQ(results, (std::map<int, int>{{0, 421},
+                                           {1, 10004}, // closed before the message was whole
+                                           {2, RelayResult::Unconfirmed},
+                                           {3, 500}}));
+    EXPECT_TRUE(WaitUntil([] { return SinkLog("127.0.0.12").contains("heard QUIT"); }));
 }
 
 TEST_F(RelayIntegration, SilentDnsServerIsLeftForTheNextOne) {

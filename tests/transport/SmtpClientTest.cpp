@@ -366,12 +366,50 @@ TEST_F(SmtpFixture, RepliesThatAreNotRepliesFailWith500AndClose) {
     }
 }
 
-TEST_F(SmtpFixture, GreetingRefusedEndsWithTheClosedConnection) {
-    ScriptedPeer peer("554 go away\r\n");
-    Use(peer);
-    EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, 10004}));
-    EXPECT_EQ(client.ErrorMessage(), QStringLiteral("554 go away"));
-    EXPECT_TRUE(peer.commands.isEmpty());
+// A refused greeting ends the request with the server's own code, and the connection stays for
+// the QUIT that is still owed.
+TEST_F(SmtpFixture, GreetingRefusedEndsWithItsCodeAndLeavesRoomForQuit) {
+    for (const char* greeting : {"554 go away", "421 closing down"}) {
+        ScriptedPeer peer(QByteArray(greeting) + "\r\n");
+        Use(peer);
+        done.clear();
+        EXPECT_EQ(Run([&] { client.OpenSession(); }),
+                  (Done{rqConnect, QByteArray(greeting).left(3).toInt()}));
+        EXPECT_EQ(client.ErrorMessage(), QString::fromLatin1(greeting));
+        EXPECT_TRUE(peer.commands.isEmpty());
+        ASSERT_TRUE(client.Connected()) << greeting;
+        EXPECT_EQ(Run([&] { client.Quit(); }), (Done{rqQuit, 0}));
+        EXPECT_EQ(peer.commands, QList<QByteArray>{"QUIT"});
+        ASSERT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+    }
+}
+
+// One reply may hold a bounded number of lines and bytes: past either, however it would have
+// ended, the request fails at once and the connection closes.
+TEST_F(SmtpFixture, AReplyPastItsBoundsFails) {
+    const auto lines = [](int count, int length) {
+        QByteArray reply;
+        for (int i = 0; i < count; ++i)
+            reply += "250-" + QByteArray(length, 'x') + "\r\n";
+        return reply + "250 ok\r\n";
+    };
+    const struct {
+        const char* name;
+        QByteArray reply;
+        int result;
+    } cases[] = {{"a long reply of short lines", lines(SmtpReply::MaxReplyLines - 1, 40), 0},
+                 {"a reply of too many lines", lines(SmtpReply::MaxReplyLines, 40), 500},
+                 {"a reply of too many bytes", lines(20, SmtpReply::MaxReplyBytes / 19), 500}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer("220 ok\r\n", [&c](ScriptedPeer&, const QByteArray&) { return c.reply; });
+        Use(peer);
+        done.clear();
+        EXPECT_EQ(Run([&] { client.OpenSession(); }), (Done{rqConnect, c.result})) << c.name;
+        EXPECT_EQ(client.Connected(), c.result == 0) << c.name;
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(done.size(), 1u) << c.name;
+        client.Abort();
+    }
 }
 
 TEST_F(SmtpFixture, RefusedMailFromEndsTheMessageAtOnce) {
@@ -425,6 +463,45 @@ TEST_F(SmtpFixture, AbortDropsThePendingRequest) {
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(done.size(), 1u);
     EXPECT_EQ(client.State(), smtpReady);
+}
+
+// Giving up a request that waits for its reply still says QUIT, and only QUIT's end is told;
+// while message text is on its way QUIT would be read as text, so the connection is dropped.
+TEST_F(SmtpFixture, AbandonAndQuitNeverPutsQuitInTheMessage) {
+    ScriptedPeer mute("220 ok\r\n", [](ScriptedPeer& p, const QByteArray& line) -> QByteArray {
+        return line.startsWith("MAIL") ? QByteArray() : ScriptedPeer::Standard(p, line);
+    });
+    Use(mute);
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    client.MailFrom();
+    ASSERT_TRUE(WaitUntil([&] { return mute.commands.size() == 2; }));
+    EXPECT_EQ(Run([&] { EXPECT_TRUE(client.AbandonAndQuit()); }), (Done{rqQuit, 0}));
+    EXPECT_EQ(mute.commands.last(), "QUIT");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(done.size(), 2u); // the MAIL FROM never ends
+
+    ScriptedPeer stalling("220 ok\r\n", [](ScriptedPeer& p, const QByteArray& line) {
+        if (line == "DATA")
+            p.readPerTick = 0; // the message is never read
+        return ScriptedPeer::Standard(p, line);
+    });
+    stalling.Throttle(1 << 20);
+    Use(stalling);
+    for (int i = 0; i < 80000; ++i) // far more than the network's buffers hold
+        body << QString(72, u'a') + QString::number(i);
+    done.clear();
+    ASSERT_EQ(Run([&] { client.OpenSession(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.MailFrom(); }).error, 0);
+    ASSERT_EQ(Run([&] { client.RcptTo(); }).error, 0);
+    client.Data();
+    ASSERT_TRUE(WaitUntil([&] { return stalling.readPerTick == 0; }));
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(client.State(), smtpInternalReady); // the text waits for the network
+    EXPECT_FALSE(client.AbandonAndQuit());
+    EXPECT_FALSE(client.Connected());
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(done.size(), 3u); // the data never ends
+    EXPECT_FALSE(stalling.commands.contains("QUIT"));
 }
 
 TEST_F(SmtpFixture, ResetDuringDataEndsWith10004) {
