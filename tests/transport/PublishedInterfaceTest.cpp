@@ -186,7 +186,7 @@ TEST_F(TransportInterface, SmtpRequestsReportTheirTypeResultAndLastCode) {
           {Call::RcptTo, rqRcptTo, 500, 500},
           {Call::Rset, rqRset, 0, 250},
           {Call::Quit, rqQuit, 0, 221}}},
-        {"a refused greeting", kRefusingGreeting, {{Call::Connect, rqConnect, 10004, 500}}},
+        {"a refused greeting", kRefusingGreeting, {{Call::Connect, rqConnect, 500, 500}}},
         {"nobody listens", kNobody, {{Call::OpenSession, rqConnect, 10061, 500}}},
     };
     for (const auto& c : cases) {
