@@ -214,6 +214,10 @@ void TCustomSmtpClient::FailBadReply(const QString& why) {
     m_statusCode = BadReply;
     KeepError(QStringLiteral("500 ") + why);
     m_reader.Clear();
+    // A server still connected is told why it is left, but never while message text may be on
+    // its way: there QUIT would be read as part of the message.
+    if (m_dataPhase != DataPhase::Text)
+        SendCommandLine("QUIT");
     m_socket->OnDataSent = nullptr;
     FireRequestDone(BadReply);
     m_socket->Abort(); // the dialogue is out of step: close it

@@ -11,6 +11,7 @@
       endless-helo       greets, then answers HELO with "250-" lines without end
       slow-greeting      one "220-" line a second, never a last line
       greet-421          greets with "421" and closes
+      garbled-greeting   greets with a line that is no reply and waits for the client to go
       drop-after-354     answers DATA with "354" and closes
       drop-after-data    takes the whole message and closes without a reply to its end
 
@@ -120,6 +121,14 @@ def hostile(mode):
         if mode == "slow-greeting":
             await flood(reader, writer, b"220-x\r\n", 1)
             return
+        if mode == "garbled-greeting":
+            writer.write(b"hello, this is not a mail server\r\n")
+            await writer.drain()
+            while got := await reader.readline():
+                if verb_of(got) == b"QUIT":
+                    heard_quit()
+            writer.close()
+            return
         if mode == "greet-421":
             writer.write(b"421 4.3.2 Service not available, closing transmission channel\r\n")
             await writer.drain()
@@ -169,7 +178,8 @@ def main():
     parser.add_argument("--refuse-greeting", action="store_true")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--hostile", choices=["endless-greeting", "endless-helo", "slow-greeting",
-                                              "greet-421", "drop-after-354", "drop-after-data"])
+                                              "greet-421", "garbled-greeting", "drop-after-354",
+                                              "drop-after-data"])
     args = parser.parse_args()
     host, port = parse_endpoint(args.endpoint)
 

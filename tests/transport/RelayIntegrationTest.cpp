@@ -52,6 +52,8 @@ mx-host=drop354.example,mx.drop354.example,10
 host-record=mx.drop354.example,127.0.0.18
 mx-host=dropdata.example,mx.dropdata.example,10
 host-record=mx.dropdata.example,127.0.0.19
+mx-host=garbled.example,mx.garbled.example,10
+host-record=mx.garbled.example,127.0.0.20
 host-record=nodata.example,127.0.0.10
 cname=alias.example,good.example
 )";
@@ -99,6 +101,7 @@ protected:
         sink("127.0.0.17", {"--hostile", "greet-421"});
         sink("127.0.0.18", {"--hostile", "drop-after-354"});
         sink("127.0.0.19", {"--hostile", "drop-after-data"});
+        sink("127.0.0.20", {"--hostile", "garbled-greeting"});
         const bool started = std::all_of(Peers().begin(), Peers().end(),
                                          [](const NetPeers::Process& p) { return bool(p); });
         const QStringList sinks = s_sinkLogs.keys();
@@ -227,6 +230,14 @@ TEST_F(RelayIntegration, RepliesWithoutEndAreLeftWithinTheTimeOut) {
     EXPECT_EQ(results, (std::map<int, int>{{0, 500}, {1, 500}, {2, RelayResult::SmtpTimeout}}));
     EXPECT_EQ(finished, std::vector<bool>{false});
     EXPECT_TRUE(WaitUntil([] { return SinkLog("127.0.0.16").contains("heard QUIT"); }));
+}
+
+// A greeting that is no reply ends the session at once, and the server, still connected, is
+// told QUIT before the close, as after a time-out.
+TEST_F(RelayIntegration, AnUnreadableGreetingIsAnsweredWithQuit) {
+    Run({QStringLiteral("a@garbled.example")}, 1);
+    EXPECT_EQ(results, (std::map<int, int>{{0, 500}}));
+    EXPECT_TRUE(WaitUntil([] { return SinkLog("127.0.0.20").contains("heard QUIT"); }));
 }
 
 // A server's own code is its result; a connection dropped once the server had the whole
