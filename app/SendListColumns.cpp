@@ -51,15 +51,31 @@ bool SendListColumns::StoredWidthsExist() const {
     return false;
 }
 
-int SendListColumns::Measure(int displayCol, int row) const {
+int SendListColumns::Measure(int displayCol, int row) {
     const int realCol = m_data.DataColumnIndex(displayCol);
     if (realCol < 0)
         return 0;
-    return m_grid.CellTextExtent(realCol, row).width() +
-           m_data.GetCellGraphicSize(realCol, row).width() + kPadding;
+    const int graphic = m_data.GetCellGraphicSize(realCol, row).width() + kPadding;
+    // The titles have a font of their own; the data rows share one.
+    if (row < m_data.FixedRows())
+        return m_grid.CellTextExtent(realCol, row).width() + graphic;
+    const std::pair<int, QString> key(realCol, m_data.Cells(realCol, row));
+    auto known = m_textWidths.constFind(key);
+    if (known == m_textWidths.cend())
+        known = m_textWidths.insert(key, m_grid.CellTextExtent(realCol, row).width());
+    return *known + graphic;
+}
+
+bool SendListColumns::Grow(int displayCol, int width) {
+    if (width <= m_widest[size_t(displayCol)])
+        return false;
+    m_widest[size_t(displayCol)] = width;
+    return true;
 }
 
 void SendListColumns::Remeasure() {
+    // A new list: the widths known are of texts that are gone.
+    m_textWidths.clear();
     m_widest.assign(size_t(std::max(0, m_data.ColCount())), kMinWidth);
     const int rows = m_data.RowCount();
     for (int col = 0; col < m_data.ColCount(); ++col)
@@ -74,14 +90,21 @@ void SendListColumns::RowChanged(int row) {
         return;
     }
     bool grew = false;
-    for (int col = 0; col < m_data.ColCount(); ++col) {
-        const int width = Measure(col, row);
-        if (width > m_widest[size_t(col)]) {
-            m_widest[size_t(col)] = width;
-            grew = true;
-        }
-    }
+    for (int col = 0; col < m_data.ColCount(); ++col)
+        grew = Grow(col, Measure(col, row)) || grew;
     if (grew)
+        Fit();
+}
+
+void SendListColumns::CellChanged(int realCol, int row) {
+    if (!m_data.IsColumnVisible(realCol))
+        return; // a hidden column takes no room
+    const int col = m_data.DisplayColumnIndex(realCol);
+    if (m_widest.size() != size_t(m_data.ColCount())) {
+        Remeasure();
+        return;
+    }
+    if (Grow(col, Measure(col, row)))
         Fit();
 }
 

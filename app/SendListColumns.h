@@ -6,8 +6,10 @@
 // it shows.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class ExtGridData;
@@ -28,6 +30,8 @@ public:
     void Remeasure();
     // One row's texts or picture changed; a column grows when the row needs it.
     void RowChanged(int row);
+    // The same for one cell (a real column), as a run writes each result.
+    void CellChanged(int realCol, int row);
     // Fits the columns to what was measured and to the list's present width.
     void Fit();
 
@@ -36,11 +40,16 @@ protected:
 
 private:
     bool StoredWidthsExist() const;
-    int Measure(int displayCol, int row) const;
+    int Measure(int displayCol, int row);
+    // Grows a column to the width given; true when it grew.
+    bool Grow(int displayCol, int width);
 
     TExtStringGrid& m_grid;
     ExtGridData& m_data;
     QWidget* m_viewport;
     std::vector<int> m_widest; // by displayed column
+    // Widths of the texts of data rows already measured, by real column and text: a run writes
+    // the same few results on every row, and measuring a text shapes it anew each time.
+    QHash<std::pair<int, QString>, int> m_textWidths;
     bool m_userWidths = false;
 };
