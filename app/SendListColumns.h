@@ -1,9 +1,10 @@
 // The widths of the send window's list: each shown column as wide as its widest text (title
 // included), within half the list's width, and the last one taking the room the others leave, so
-// that addresses and results read whole and a maximised window is used. Once the user drags a
-// border the widths are the user's: nothing is fitted any more, and they are kept with the other
-// grids' widths for the next opening. Fitted widths are never kept: the next opening fits what
-// it shows.
+// that addresses and results read whole and a maximised window is used. Where not all texts fit,
+// the widest columns give way (their texts end in "..." and show whole as the cell's hint) and
+// the last column stays in sight. Once the user drags a border the widths are the user's:
+// nothing is fitted any more, and they are kept with the other grids' widths for the next
+// opening. Fitted widths are never kept: the next opening fits what it shows.
 #pragma once
 
 #include <QHash>
@@ -48,6 +49,7 @@ private:
     ExtGridData& m_data;
     QWidget* m_viewport;
     std::vector<int> m_widest; // by displayed column
+    std::vector<int> m_titles; // the titles' widths, by displayed column
     // Widths of the texts of data rows already measured, by real column and text: a run writes
     // the same few results on every row, and measuring a text shapes it anew each time.
     QHash<std::pair<int, QString>, int> m_textWidths;
