@@ -32,6 +32,15 @@ SendListColumns::SendListColumns(TExtStringGrid& grid)
         m_data.ColumnSize.Save = true;
     };
     m_viewport->installEventFilter(this);
+    // A text wider than its column ends in "..."; the cell's hint shows it whole.
+    m_grid.SetEnhTextSize(true);
+    m_grid.OnGridHint = [this](int row, int realCol, QString& hint) {
+        if (row < m_data.FixedRows() || !m_data.IsColumnVisible(realCol))
+            return;
+        const int col = m_data.DisplayColumnIndex(realCol);
+        if (Measure(col, row) > m_data.ColWidths(col))
+            hint = m_data.Cells(realCol, row);
+    };
 }
 
 bool SendListColumns::StoredWidthsExist() const {
@@ -51,20 +60,42 @@ bool SendListColumns::StoredWidthsExist() const {
     return false;
 }
 
-int SendListColumns::Measure(int displayCol, int row) const {
+int SendListColumns::Measure(int displayCol, int row) {
     const int realCol = m_data.DataColumnIndex(displayCol);
     if (realCol < 0)
         return 0;
-    return m_grid.CellTextExtent(realCol, row).width() +
-           m_data.GetCellGraphicSize(realCol, row).width() + kPadding;
+    const int graphic = m_data.GetCellGraphicSize(realCol, row).width() + kPadding;
+    // The titles have a font of their own; the data rows share one.
+    if (row < m_data.FixedRows())
+        return m_grid.CellTextExtent(realCol, row).width() + graphic;
+    const std::pair<int, QString> key(realCol, m_data.Cells(realCol, row));
+    auto known = m_textWidths.constFind(key);
+    if (known == m_textWidths.cend())
+        known = m_textWidths.insert(key, m_grid.CellTextExtent(realCol, row).width());
+    return *known + graphic;
+}
+
+bool SendListColumns::Grow(int displayCol, int width) {
+    if (width <= m_widest[size_t(displayCol)])
+        return false;
+    m_widest[size_t(displayCol)] = width;
+    return true;
 }
 
 void SendListColumns::Remeasure() {
-    m_widest.assign(size_t(std::max(0, m_data.ColCount())), kMinWidth);
+    // A new list: the widths known are of texts that are gone.
+    m_textWidths.clear();
+    const size_t count = size_t(std::max(0, m_data.ColCount()));
+    m_widest.assign(count, kMinWidth);
+    m_titles.assign(count, kMinWidth);
     const int rows = m_data.RowCount();
     for (int col = 0; col < m_data.ColCount(); ++col)
-        for (int row = 0; row < rows; ++row)
-            m_widest[size_t(col)] = std::max(m_widest[size_t(col)], Measure(col, row));
+        for (int row = 0; row < rows; ++row) {
+            const int width = Measure(col, row);
+            if (row < m_data.FixedRows())
+                m_titles[size_t(col)] = std::max(m_titles[size_t(col)], width);
+            m_widest[size_t(col)] = std::max(m_widest[size_t(col)], width);
+        }
     Fit();
 }
 
@@ -74,35 +105,64 @@ void SendListColumns::RowChanged(int row) {
         return;
     }
     bool grew = false;
-    for (int col = 0; col < m_data.ColCount(); ++col) {
-        const int width = Measure(col, row);
-        if (width > m_widest[size_t(col)]) {
-            m_widest[size_t(col)] = width;
-            grew = true;
-        }
-    }
+    for (int col = 0; col < m_data.ColCount(); ++col)
+        grew = Grow(col, Measure(col, row)) || grew;
     if (grew)
+        Fit();
+}
+
+void SendListColumns::CellChanged(int realCol, int row) {
+    if (!m_data.IsColumnVisible(realCol))
+        return; // a hidden column takes no room
+    const int col = m_data.DisplayColumnIndex(realCol);
+    if (m_widest.size() != size_t(m_data.ColCount())) {
+        Remeasure();
+        return;
+    }
+    if (Grow(col, Measure(col, row)))
         Fit();
 }
 
 void SendListColumns::Fit() {
     const int count = m_data.ColCount();
-    if (m_userWidths || count < 1 || m_widest.size() != size_t(count))
+    if (m_userWidths || count < 1 || m_widest.size() != size_t(count) ||
+        m_titles.size() != size_t(count))
         return;
     const int room = m_viewport->width();
     const int cap = std::max(kMinCap, room / 2);
-    int used = 0;
-    for (int col = 0; col < count - 1; ++col) {
-        const int width = std::clamp(m_widest[size_t(col)], kMinWidth, cap);
-        if (m_data.ColWidths(col) != width)
-            m_data.SetColWidths(col, width);
-        used += width + kGridLine;
+    const int last = count - 1;
+    // The last column stays in sight: its title whole, and its texts up to a quarter of the
+    // list. The others share what is left, each its whole text when all fit, else the narrow
+    // ones theirs and the wide ones equal parts, never less than their titles. A cut text ends
+    // in "..." and shows whole as the cell's hint.
+    const int title = m_titles[size_t(last)];
+    const int keep = std::clamp(m_widest[size_t(last)], title, std::max(title, room / 4));
+    std::vector<int> widths(static_cast<size_t>(last));
+    std::vector<int> order(static_cast<size_t>(last));
+    for (int col = 0; col < last; ++col) {
+        widths[size_t(col)] = std::clamp(m_widest[size_t(col)], kMinWidth, cap);
+        order[size_t(col)] = col;
     }
-    // The last column shows its text whole within the cap, and fills what is left.
-    const int last =
-        std::max(std::clamp(m_widest[size_t(count - 1)], kMinWidth, cap), room - used - kGridLine);
-    if (m_data.ColWidths(count - 1) != last)
-        m_data.SetColWidths(count - 1, last);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return widths[size_t(a)] < widths[size_t(b)]; });
+    int left = room - keep - count * kGridLine;
+    int sharing = last;
+    for (const int col : order) {
+        const int share = left / sharing--;
+        int& width = widths[size_t(col)];
+        width = std::max(std::min(width, share), std::min(width, m_titles[size_t(col)]));
+        left -= width;
+    }
+    int used = 0;
+    for (int col = 0; col < last; ++col) {
+        if (m_data.ColWidths(col) != widths[size_t(col)])
+            m_data.SetColWidths(col, widths[size_t(col)]);
+        used += widths[size_t(col)] + kGridLine;
+    }
+    // The last column fills what is left.
+    const int lastWidth = std::max(keep, room - used - kGridLine);
+    if (m_data.ColWidths(last) != lastWidth)
+        m_data.SetColWidths(last, lastWidth);
 }
 
 bool SendListColumns::eventFilter(QObject* watched, QEvent* event) {

@@ -74,12 +74,26 @@ TFConfLog::TFConfLog(TFEstati& statistics, TFmain& main, QWidget* parent)
     setObjectName(QStringLiteral("FConfLog"));
     setModal(true);
     BuildWindow();
+    StartAtFirstRecord();
+    ApplyTexts();
+}
+
+void TFConfLog::StartAtFirstRecord() {
     const QDate first = QDate::fromString(m_statistics.FirstLogDate, kDateFormat);
     for (QDateEdit* edit : {DTIni, DTFim})
         edit->setDate(first.isValid() ? first : QDate::currentDate());
     RangeStart = DTIni->date();
     RangeEnd = DTFim->date();
-    ApplyTexts();
+}
+
+void TFConfLog::ShowLogDates() {
+    const Language l = m_language;
+    // A log with no record left has no first or last day.
+    const bool any = m_statistics.Statistics().firstDate.isValid();
+    Label4->setText(Pick(l, u"Data inicial: ", u"Start date: ") +
+                    (any ? m_statistics.FirstLogDate : QString()));
+    Label5->setText(Pick(l, u"Data Final  : ", u"End date  : ") +
+                    (any ? m_statistics.LastLogDate : QString()));
 }
 
 void TFConfLog::BuildWindow() {
@@ -181,8 +195,7 @@ void TFConfLog::ApplyTexts() {
     RHtml->setText(Pick(l, u"Converter arquivo para o formato HTML", u"Convertion to HTML format"));
     BConv->setText(Pick(l, u"&Converter", u"&Convert"));
     BSair->setText(Pick(l, u"&Sair", u"&Exit"));
-    Label4->setText(Pick(l, u"Data inicial: ", u"Start date: ") + DTIni->text());
-    Label5->setText(Pick(l, u"Data Final  : ", u"End date  : ") + m_statistics.LastLogDate);
+    ShowLogDates();
     const QString notice = StatisticsTexts::NotAvailable(l);
     for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
         w->setToolTip(w->isEnabled() ? QString() : notice);
@@ -209,6 +222,9 @@ void TFConfLog::LogWasChanged() {
     m_logChanged = true;
     // The statistics window shows what is left at once: it never shows records that are gone.
     m_statistics.BuildStatistics();
+    // So does this window, as it would if opened now.
+    StartAtFirstRecord();
+    ShowLogDates();
 }
 
 void TFConfLog::Tell(const QString& text) {

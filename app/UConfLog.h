@@ -71,6 +71,10 @@ private:
     void BuildWindow();
     // `FormShow`'s texts.
     void ApplyTexts();
+    // Both date edits on the day of the log's first record.
+    void StartAtFirstRecord();
+    // The days of the log's first and last records.
+    void ShowLogDates();
     void DeleteAll();
     void DeleteRange();
     void Tell(const QString& text);

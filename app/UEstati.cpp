@@ -26,6 +26,7 @@
 #include <QChartView>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -66,7 +68,9 @@ QChartView* MakeBarChart(QWidget* parent, const char* name, std::array<QBarSet**
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis(chart);
     auto* values = new QValueAxis(chart);
-    values->setLabelFormat(QStringLiteral("%d"));
+    // Counts are whole numbers. The chart writes them in the language's way (localised
+    // numbers) only for a format with a precision: "%d" would leave every label empty.
+    values->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(categories);
@@ -112,6 +116,38 @@ void FillBars(QChartView* view, std::array<QBarSet*, 3> sets, const QStringList&
     values->setTickAnchor(0);
     values->setTickInterval(step);
     values->setRange(0, std::max<qreal>(1, std::ceil(highest / step) * step));
+}
+
+// The pie as large as lets every slice's label stand whole beside it: the chart cuts a label
+// that reaches past its plot area. Without room for them even beside a small pie, the labels
+// go; the legend says the same.
+void FitPieToLabels(QChart* chart, QPieSeries* series) {
+    // The chart's own geometry: a label starts 5 pixels from the pie at the end of an arm of
+    // 0.15 radius (the default factor), and keeps a margin of a pixel or two.
+    constexpr qreal kGap = 5 + 4;
+    constexpr qreal kLargest = 0.7; // the chart's default
+    constexpr qreal kSmallest = 0.3;
+    const QRectF area = chart->plotArea();
+    const qreal side = std::min(area.width(), area.height());
+    if (side <= 0)
+        return;
+    qreal widest = 0, tallest = 0;
+    for (const QPieSlice* slice : series->slices()) {
+        if (slice->value() <= 0)
+            continue;
+        const QFontMetricsF metrics(slice->labelFont());
+        widest = std::max(widest, metrics.horizontalAdvance(slice->label()));
+        tallest = std::max(tallest, metrics.height());
+    }
+    const qreal arm =
+        1 + (series->count() > 0 ? series->slices().first()->labelArmLengthFactor() : 0.15);
+    const qreal radius = std::min((area.width() / 2 - kGap - widest) / arm,
+                                  (area.height() / 2 - kGap - tallest) / arm);
+    const qreal size = std::min(kLargest, 2 * radius / side);
+    const bool labels = size >= kSmallest;
+    series->setPieSize(labels ? size : kLargest);
+    for (QPieSlice* slice : series->slices())
+        slice->setLabelVisible(labels && slice->value() > 0);
 }
 
 // Shows the groups [first, first + size) of a bar chart's categories.
@@ -348,6 +384,8 @@ QWidget* TFEstati::BuildPiePage() {
     Series7 = Named(new QPieSeries(chart), "Series7");
     chart->addSeries(Series7);
     chart->legend()->setAlignment(Qt::AlignRight);
+    connect(chart, &QChart::plotAreaChanged, this,
+            [this] { FitPieToLabels(Charttorta->chart(), Series7); });
     Charttorta = Named(new QChartView(chart, page), "Charttorta");
     Charttorta->setRenderHint(QPainter::Antialiasing);
     Charttorta->setMinimumSize(480, 300);
@@ -527,11 +565,10 @@ void TFEstati::BuildPieChart() {
     const qint64 values[] = {m_stats.deletedTotal, m_stats.markedTotal, m_stats.acceptedTotal};
     const qint64 total = m_stats.total();
     for (int i = 0; i < 3; ++i) {
-        QPieSlice* slice =
-            Series7->append(StatisticsTexts::PieSliceLabel(m_language, labels[i], values[i], total),
-                            qreal(values[i]));
-        slice->setLabelVisible(values[i] > 0);
+        Series7->append(StatisticsTexts::PieSliceLabel(m_language, labels[i], values[i], total),
+                        qreal(values[i]));
     }
+    FitPieToLabels(Charttorta->chart(), Series7);
 }
 
 void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,

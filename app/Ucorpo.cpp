@@ -5,6 +5,7 @@
 #include "ExtStringGrid.h"
 #include "GradientCaption.h"
 #include "GridEditing.h"
+#include "GridEditors.h"
 #include "Language.h"
 #include "MainState.h"
 #include "MessageView.h"
@@ -15,6 +16,7 @@
 #include "DesktopOpener.h"
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSplitter>
@@ -97,6 +99,10 @@ TFcorpo::TFcorpo(MainState& state, ImageList* images, QWidget* parent)
         canEdit = col == kAttachmentCol && row == kAttachmentRow &&
                   !AdvCorpo->Data().ComboItems().isEmpty();
     };
+    // The list of saved parts is always open over its row, so Escape there has no edit to
+    // undo: it closes the viewer, as it does everywhere else in it. A dropped list takes its
+    // own Escape first.
+    AdvCorpo->Editing().ComboEditor().installEventFilter(this);
     // The editor reports only a choice the user makes: the item the program shows first opens
     // nothing.
     AdvCorpo->Editing().OnComboChange = [this](int, int row, int itemIndex,
@@ -121,6 +127,17 @@ TFcorpo::TFcorpo(MainState& state, ImageList* images, QWidget* parent)
     resize(700, 600);
 
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::LinkClicked);
+}
+
+bool TFcorpo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == &AdvCorpo->Editing().ComboEditor()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFcorpo::showEvent(QShowEvent* event) {

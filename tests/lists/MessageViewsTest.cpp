@@ -248,6 +248,48 @@ TEST_F(MessageViews, AnAttachmentNoProgramOpensIsReportedWithItsFolder) {
     EXPECT_EQ(asked.readAll().count("fatura.zip"), 2);
 }
 
+// Escape closes the body viewer wherever the focus is: on the list editor of the saved parts
+// (a dropped list closes first, as lists do), or on a message without parts.
+TEST_F(MessageViews, EscapeClosesTheBodyViewer) {
+    TFmain window;
+    window.show();
+    const int withParts =
+        Classify(window, Multipart("<html><body>Veja</body></html>", {"fatura.zip"}));
+    const int plain = Classify(window, "From: ana@a.example\r\nTo: me@acct.example\r\n"
+                                       "Subject: Oi\r\n\r\nTudo bem?\r\n");
+    const auto pressEscape = [] {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+    };
+    for (const bool dropped : {false, true}) {
+        ViewBody(window, answers, withParts, [&](TFcorpo& viewer) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+            GridEditing& editing = viewer.AdvCorpo->Editing();
+            ASSERT_TRUE(QorTest::WaitUntil([&] { return editing.EditActive(); }));
+            QComboBox& combo = editing.ComboEditor();
+            ASSERT_TRUE(QorTest::WaitUntil([&] { return combo.hasFocus(); }));
+            if (dropped) {
+                QTest::keyClick(&combo, Qt::Key_F4);
+                ASSERT_TRUE(QorTest::WaitUntil([&] { return combo.view()->isVisible(); }));
+                QTest::keyClick(combo.view(), Qt::Key_Escape);
+                ASSERT_TRUE(QorTest::WaitUntil([&] { return !combo.view()->isVisible(); }));
+                EXPECT_TRUE(viewer.isVisible());
+            }
+            pressEscape();
+            EXPECT_TRUE(QorTest::WaitUntil([&] { return !viewer.isVisible(); }));
+            EXPECT_EQ(viewer.result(), QDialog::Rejected);
+            EXPECT_TRUE(opened.isEmpty());
+        });
+    }
+    ViewBody(window, answers, plain, [&](TFcorpo& viewer) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+        pressEscape();
+        EXPECT_TRUE(QorTest::WaitUntil([&] { return !viewer.isVisible(); }));
+    });
+    EXPECT_TRUE(answers.shown().empty());
+}
+
 TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {
     QFile fixture(QStringLiteral(QOR_CLASSIFY_FIXTURES "/hostile_names.eml"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));

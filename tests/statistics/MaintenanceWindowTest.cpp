@@ -99,6 +99,15 @@ QStringList Senders(const FilterLog& log) {
     return out;
 }
 
+// Types a date into a date edit as the user does: tabbed into, it has its day chosen, and
+// each part moves on to the next once it is whole.
+void TypeDate(QDateEdit* edit, QDate date) {
+    edit->clearFocus();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, date.toString(QStringLiteral("ddMMyyyy")));
+    QCOMPARE(edit->date(), date);
+}
+
 } // namespace
 
 class MaintenanceWindowTest : public QObject {
@@ -326,6 +335,50 @@ private Q_SLOTS:
             QVERIFY(QorTest::WaitUntil([&] { return m.height() == before; }));
             for (QGroupBox* box : {m.GroupBox1, m.GroupBox2, m.GroupBox4})
                 QCOMPARE(box->height(), box->sizeHint().height());
+        });
+    }
+
+    // After a removal the window shows the log that is left: the days of its first and last
+    // records, and both date edits on the first, as a new opening would.
+    void theDatesFollowARemoval_data() {
+        QTest::addColumn<int>("fromDaysAgo");
+        QTest::addColumn<int>("toDaysAgo");
+        QTest::addColumn<int>("firstDaysAgo");
+        QTest::addColumn<int>("lastDaysAgo");
+        QTest::newRow("the first days") << 3 << 2 << 1 << 0;
+        QTest::newRow("the last days") << 1 << 0 << 3 << 2;
+    }
+    void theDatesFollowARemoval() {
+        QFETCH(int, fromDaysAgo);
+        QFETCH(int, toDaysAgo);
+        QFETCH(int, firstDaysAgo);
+        QFETCH(int, lastDaysAgo);
+        StatisticsSetup setup(ScatteredDays());
+        ScriptedPrompter& answers = setup.answers;
+        OpenMaintenance(setup.window, answers, [&](TFEstati& statistics, TFConfLog& m) {
+            QVERIFY(QTest::qWaitForWindowActive(&m));
+            QTest::mouseClick(m.RPer, Qt::LeftButton);
+            TypeDate(m.DTIni, kToday.addDays(-fromDaysAgo));
+            TypeDate(m.DTFim, kToday.addDays(-toDaysAgo));
+            answers.queueAnswer(Prompter::Answer::Yes);
+            QTest::mouseClick(m.Button1, Qt::LeftButton);
+            QVERIFY(m.LogChanged());
+            const QString first = kToday.addDays(-firstDaysAgo).toString("dd/MM/yyyy");
+            const QString last = kToday.addDays(-lastDaysAgo).toString("dd/MM/yyyy");
+            QCOMPARE(statistics.FirstLogDate, first);
+            QCOMPARE(m.Label4->text(), "Data inicial: " + first);
+            QCOMPARE(m.Label5->text(), "Data Final  : " + last);
+            QCOMPARE(m.DTIni->text(), first);
+            QCOMPARE(m.DTFim->text(), first);
+            QCOMPARE(m.RangeStart, m.DTIni->date());
+            QCOMPARE(m.RangeEnd, m.DTFim->date());
+
+            // With nothing left there is no first or last day to show.
+            QTest::mouseClick(m.RTodos, Qt::LeftButton);
+            answers.queueAnswer(Prompter::Answer::Yes);
+            QTest::mouseClick(m.Button1, Qt::LeftButton);
+            QCOMPARE(m.Label4->text(), QStringLiteral("Data inicial: "));
+            QCOMPARE(m.Label5->text(), QStringLiteral("Data Final  : "));
         });
     }
 

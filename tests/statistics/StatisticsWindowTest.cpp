@@ -7,11 +7,13 @@
 #include "LogTableModel.h"
 #include "Peers.h"
 #include "UApres.h"
+#include "Wait.h"
 
 #include <QBarSet>
 #include <QChartView>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QMenu>
 #include <QPieSeries>
@@ -22,8 +24,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -58,6 +64,24 @@ QStringList FewDays() {
         LogLine(0, "2", QStringLiteral("spam@x.com"), 3, "0,75"),
         QStringLiteral("not a record"),
     };
+}
+
+// The texts a chart draws now, as its scene holds them (axis labels, slice labels, legend).
+QStringList DrawnTexts(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
+
+// Shows a page of the window with a click on its tab, and lets its chart lay itself out.
+void ClickTab(TFEstati& s, QWidget* page) {
+    QTabBar* tabs = s.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(s.PageControl1->indexOf(page)).center());
+    QVERIFY(s.PageControl1->currentWidget() == page);
+    QVERIFY(QorTest::RunUntilIdle());
 }
 
 } // namespace
@@ -214,6 +238,89 @@ private Q_SLOTS:
             QCOMPARE(s.Series7->slices().at(0)->label(),
                      QStringLiteral("Excluidas: 10.000 (96,5%)"));
         });
+    }
+
+    // The value axes of the bar charts are numbered in whole steps (a handful of them, for a
+    // day of three messages as for one of 12,000), on screen and on paper, and each slice of
+    // the pie says its count and share whole, also in a smaller window.
+    void theChartsNumbersReadWhole_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("busiest");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::newRow("few, Portuguese") << false << 3 << QStringList{"0", "1", "2", "3"};
+        QTest::newRow("many, Portuguese")
+            << false << 12000 << QStringList{"0", "5.000", "10.000", "15.000"};
+        QTest::newRow("many, English")
+            << true << 12000 << QStringList{"0", "5,000", "10,000", "15,000"};
+    }
+    void theChartsNumbersReadWhole() {
+        QFETCH(bool, english);
+        QFETCH(int, busiest);
+        QFETCH(QStringList, ticks);
+        // The busiest day deletes; the shares of the pie are about those of a real log.
+        QStringList lines;
+        for (int i = 0; i < busiest; ++i)
+            lines << LogLine(0, "0", QStringLiteral("d%1@x.com").arg(i % 50));
+        for (int i = 0; i < busiest * 5 / 8; ++i)
+            lines << LogLine(1, "1", QStringLiteral("m%1@x.com").arg(i % 50));
+        for (int i = 0; i < busiest * 5 / 8; ++i)
+            lines << LogLine(2, "2", QStringLiteral("a%1@x.com").arg(i % 50));
+        StatisticsSetup setup(lines, english);
+        const QString pdf = setup.folder.path("period.pdf");
+        OpenStatistics(setup.window, setup.answers, [&](TFEstati& s) {
+            for (QWidget* page : {s.TabMes, s.Tabpordia}) {
+                ClickTab(s, page);
+                QChartView* chart = page == s.TabMes ? s.Chartmes : s.Chart1;
+                const auto axes = chart->chart()->axes(Qt::Vertical);
+                QCOMPARE(axes.size(), 1);
+                auto* values = qobject_cast<QValueAxis*>(axes.first());
+                QVERIFY(values && values->isVisible() && values->labelsVisible());
+                QCOMPARE(values->tickType(), QValueAxis::TicksDynamic);
+                QVERIFY(values->tickInterval() >= 1);
+                QCOMPARE(values->tickInterval(), std::round(values->tickInterval()));
+                QCOMPARE(values->min(), 0.0);
+                QCOMPARE(values->max(), values->tickInterval() * (ticks.size() - 1));
+                const QStringList drawn = DrawnTexts(chart);
+                for (const QString& tick : ticks)
+                    QVERIFY2(drawn.contains(tick), qPrintable(tick + " not in " + drawn.join('|')));
+            }
+
+            ClickTab(s, s.TabGeral);
+            for (const QSize size : {QSize(860, 600), QSize(640, 420)}) {
+                s.resize(size);
+                QVERIFY(QorTest::RunUntilIdle());
+                const QStringList drawn = DrawnTexts(s.Charttorta);
+                for (QPieSlice* slice : s.Series7->slices()) {
+                    const QString label = slice->label();
+                    const QString name = label.section(u':', 0, 0);
+                    // Drawn beside its slice and in the legend, never cut.
+                    QVERIFY2(drawn.count(label) == 2, qPrintable(drawn.join('|')));
+                    for (const QString& text : drawn)
+                        QVERIFY2(!text.startsWith(name) || text == label, qPrintable(text));
+                }
+            }
+
+            // On paper the axis says the same.
+            if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+                return;
+            setup.answers.queueDialog([&](QDialog& dialog) {
+                auto& print = static_cast<QPrintDialog&>(dialog);
+                print.printer()->setOutputFormat(QPrinter::PdfFormat);
+                print.printer()->setOutputFileName(pdf);
+                print.done(QDialog::Accepted);
+            });
+            ClickTab(s, s.Tabpordia);
+            QTest::mouseClick(s.BImp01, Qt::LeftButton);
+        });
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QOR_QSKIP_UNLESS_REQUIRED("pdftotext (poppler-utils) is not installed");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList words =
+            QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+"));
+        for (const QString& tick : ticks)
+            QVERIFY2(words.contains(tick), qPrintable(tick + " not printed: " + words.join(' ')));
     }
 
     // Records of September to December: the month chart opens on the five months that end
