@@ -353,6 +353,7 @@ private:
     TAlignment cellAlignment(int realCol, int row);
     QFont cellFont(int realCol, int row);
     QPoint topLeft() const; // (LeftCol, TopRow)
+    void drawCurrentCellMark(QPainter& painter, bool focused);
     void scrolledFrom(const QPoint& before);
     bool isFixedZone(int col, int row) const;
     // PasteText's work: the paste, then PasteNotify when a field went in.
