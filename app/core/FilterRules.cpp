@@ -43,6 +43,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
             grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
         grid.AddCheckBox(FilterRule::Active, row, false, true);
     }
+    NumberFilterRules(grid);
     return ok;
 }
 
@@ -53,4 +54,23 @@ void ActivateFilterRow(MainState& state) {
         return;
     grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     grid.AddCheckBox(FilterRule::Active, row, false, true);
+}
+
+bool HoldsRule(const ExtGridData& rules, int row) {
+    for (const int col : {FilterRule::FieldWord, FilterRule::ConditionWord, FilterRule::Content,
+                          FilterRule::FieldIndex, FilterRule::ConditionIndex}) {
+        if (!rules.CellIsEmpty(col, row))
+            return true;
+    }
+    return false;
+}
+
+void NumberFilterRules(ExtGridData& rules) {
+    rules.BeginUpdate();
+    for (int row = rules.FixedRows(); row < rules.RowCount(); ++row) {
+        const QString number = HoldsRule(rules, row) ? QString::number(row) : QString();
+        if (rules.Cells(FilterRule::Number, row) != number)
+            rules.SetCells(FilterRule::Number, row, number);
+    }
+    rules.EndUpdate();
 }

@@ -18,3 +18,10 @@ bool LoadFilters(MainState& state, const QString& path = QString(), QString* err
 
 // `ActivateFilterRow`: gives the row FilterRow a ticked check box when its active cell is empty.
 void ActivateFilterRow(MainState& state);
+
+// Whether a row of the rule grid holds a rule: a field, condition, content or index. The active
+// box does not count, since loading the rule file gives every row one, an empty row too.
+bool HoldsRule(const ExtGridData& rules, int row);
+// Writes each rule's number, the number of its row, into the number column; a row without a
+// rule has none. Every change that adds or removes rows calls it, so the numbers stay in step.
+void NumberFilterRules(ExtGridData& rules);
