@@ -6,6 +6,7 @@
 #include "BlackListModel.h"
 #include "ColumnWidthStore.h"
 #include "ExtStringGrid.h"
+#include "FilterRules.h"
 #include "ImageList.h"
 #include "Led.h"
 
@@ -323,13 +324,13 @@ void TFmain::BuildPages() {
     static constexpr int kAccountWidths[] = {50, 140, 130, 80, 140, 140, 180, 90, 70};
     for (int c = 0; c < int(std::size(kAccountWidths)) && c < m_state.AdvContas.ColCount(); ++c)
         m_state.AdvContas.SetColWidths(c, kAccountWidths[c]);
-    static constexpr int kFilterWidths[] = {30, 120, 170, 260, 50};
-    for (int c = 0; c < int(std::size(kFilterWidths)) && c < m_state.AdvFiltros.ColCount(); ++c)
-        m_state.AdvFiltros.SetColWidths(c, kFilterWidths[c]);
+    DesignFilterRuleWidths(m_state.AdvFiltros);
     // The stored widths replace the designed ones now, also for grids on pages the user may
     // never open in this run, since every grid writes its widths back when the window goes.
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
-        ColumnWidthStore::Load(grid->Data(), grid->objectName());
+        grid->LoadColumnWidths();
+    // A stored rule width at the default was never the user's (see DesignFilterRuleWidths).
+    DesignFilterRuleWidths(m_state.AdvFiltros);
 
     Pages->addWidget(Adv);                   // PageInbox
     Pages->addWidget(AdvApagadas);           // PageDeleted

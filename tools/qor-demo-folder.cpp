@@ -64,6 +64,8 @@ bool WriteFolder(const QString& host, const QString& user, const QString& passwo
     AddRule(rules, FilterRule::FieldSubject, FilterRule::ContainsAnyCase,
             QStringLiteral("lottery"));
     NumberFilterRules(rules);
+    // The file records the widths the window designs, not the grid's unsized default.
+    DesignFilterRuleWidths(rules);
     rules.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     try {
         ExtGridFile::SaveToFile(rules, AppPaths::DataPath(kFilterRulesFile));

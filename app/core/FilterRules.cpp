@@ -8,6 +8,21 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
+namespace {
+
+// The width of a column nobody sized.
+constexpr int kUnsizedWidth = 64;
+
+} // namespace
+
+void DesignFilterRuleWidths(ExtGridData& rules) {
+    for (int col = 0; col < int(std::size(kFilterRuleWidths)) && col < rules.ColCount(); ++col)
+        if (rules.ColWidths(col) == kUnsizedWidth)
+            rules.SetColWidths(col, kFilterRuleWidths[col]);
+}
+
 bool LoadFilters(MainState& state, const QString& path, QString* error) {
     const QString file = path.isEmpty() ? AppPaths::DataPath(kFilterRulesFile) : path;
     if (!QFileInfo::exists(file))
@@ -15,6 +30,9 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     ExtGridData& grid = state.AdvFiltros;
     // The file holds the hidden columns as ordinary ones: show them for the load.
     grid.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
+    std::vector<int> widths;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        widths.push_back(grid.ColWidths(col));
     QString reason;
     // The save always writes the size line: an empty file is one whose last write failed.
     if (IsEmptyDataFile(file)) {
@@ -36,6 +54,8 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     }
     if (grid.ColCount() < FilterRule::Count)
         grid.SetColCount(FilterRule::Count);
+    for (int col = 0; col < grid.ColCount() && col < int(widths.size()); ++col)
+        grid.SetColWidths(col, widths[size_t(col)]);
     grid.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     MainState::UseTrueFalseChecks(grid);
     for (int row = 1; row < grid.RowCount(); ++row) {
