@@ -353,12 +353,12 @@ private:
     void drawSortIndicator(TCanvas& canvas, int realCol, int x, int y);
     void computeTileOffsets(const std::vector<Span>& cols, const std::vector<Span>& rows);
     void drawSelectionFrame(QPainter& painter, const QRect& selection);
+    void drawCurrentCellMark(QPainter& painter, bool focused);
     void drawGridLines(QPainter& painter, const std::vector<Span>& cols,
                        const std::vector<Span>& rows);
     TAlignment cellAlignment(int realCol, int row);
     QFont cellFont(int realCol, int row);
     QPoint topLeft() const; // (LeftCol, TopRow)
-    void drawCurrentCellMark(QPainter& painter, bool focused);
     void scrolledFrom(const QPoint& before);
     bool isFixedZone(int col, int row) const;
     // PasteText's work: the paste, then PasteNotify when a field went in.
