@@ -230,6 +230,34 @@ private Q_SLOTS:
                                                             "the Filters: Grande oferta"));
     }
 
+    // A message without a subject gives no rule, and the status bar says why.
+    void anEmptySubjectMakesNoRuleAndSaysWhy_data() {
+        AddLanguageRows("note", "A mensagem não tem assunto: nenhum filtro foi incluído.",
+                        "The message has no subject: no filter was added.");
+    }
+
+    void anEmptySubjectMakesNoRuleAndSaysWhy() {
+        QFETCH(bool, english);
+        QFETCH(QString, note);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        if (english)
+            window.ToolButton1->trigger();
+        const int row = ClassifyIntoInbox(window, "From: a@b.example\r\nTo: me@acct.example\r\n"
+                                                  "Date: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\n"
+                                                  "Hello.\r\n");
+        QCOMPARE(window.State().Adv.Cells(MessageRow::Subject, row), QString());
+        ClickCell(window.Adv, MessageRow::Sender, row);
+        window.SBAssunto->click();
+        QCOMPARE(window.StatusText(0), note);
+        QCOMPARE(window.State().AdvFiltros.RowCount(), 2);
+        QVERIFY(!HoldsRule(window.State().AdvFiltros, 1));
+        QVERIFY(answers.texts().isEmpty());
+    }
+
     // Every rule carries its number, however it came: the inbox's subject, the wizard; and the
     // numbers follow when a rule goes.
     void everyRuleIsNumbered() {
