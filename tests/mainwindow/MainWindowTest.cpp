@@ -12,6 +12,7 @@
 #include "RuleEditing.h"
 #include "RuleWords.h"
 #include "UConfig.h"
+#include "Wait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -200,6 +202,36 @@ private Q_SLOTS:
         window.English1->trigger();
         QCOMPARE(lookIn(), QStringLiteral("Look in:"));
 
+        // The file list writes a folder's kind and a file's date in the language too.
+        QTemporaryDir files;
+        QVERIFY(QDir(files.path()).mkdir(QStringLiteral("pasta")));
+        QFile file(files.filePath(QStringLiteral("lista.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 12, 13), QTime(10, 5)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        const auto listed = [&window, &files] {
+            QFileDialog dialog(&window, QString(), files.path());
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.show();
+            auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            QStringList texts;
+            QorTest::WaitUntil([&] { return model->rowCount(root) == 2; });
+            for (int row = 0; row < model->rowCount(root); ++row)
+                texts << model->index(row, 2, root).data().toString()
+                      << model->index(row, 3, root).data().toString();
+            return texts.join(u'|');
+        };
+        QString english = listed();
+        QVERIFY2(english.contains(QStringLiteral("Folder")), qPrintable(english));
+        QVERIFY2(english.contains(QStringLiteral("12/13/24")), qPrintable(english));
+        window.Portugus1->trigger();
+        QString portuguese = listed();
+        QVERIFY2(portuguese.contains(QStringLiteral("Pasta")), qPrintable(portuguese));
+        QVERIFY2(portuguese.contains(QStringLiteral("13/12/2024")), qPrintable(portuguese));
+        QVERIFY2(!portuguese.contains(QStringLiteral("Dec")), qPrintable(portuguese));
     }
 
     void theSideBarSelectsPagesByCaptionInEitherLanguage_data() {
