@@ -52,7 +52,7 @@ bool SendListColumns::StoredWidthsExist() const {
         probe.ColumnSize = m_data.ColumnSize;
         for (int col = 0; col < probe.ColCount(); ++col)
             probe.SetColWidths(col, standIn);
-        ColumnWidthStore::Load(probe, m_grid.objectName());
+        ColumnWidthStore::Load(probe, m_grid.objectName(), m_grid.WidestKeptWidth());
         for (int col = 0; col < probe.ColCount(); ++col)
             if (probe.ColWidths(col) != standIn)
                 return true;

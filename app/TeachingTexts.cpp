@@ -56,4 +56,9 @@ QString SubjectRule(Language l, const QString& subject, bool added) {
                        Quoted(subject);
 }
 
+QString NoSubject(Language l) {
+    return Pick(l, u"A mensagem não tem assunto: nenhum filtro foi incluído.",
+                u"The message has no subject: no filter was added.");
+}
+
 } // namespace TeachingTexts

@@ -13,6 +13,8 @@ namespace TeachingTexts {
 QString MyList(Language language, const QString& address, bool added);
 QString Favourites(Language language, const QString& address, bool added);
 QString SubjectRule(Language language, const QString& subject, bool added);
+// The message has no subject (nothing left once control characters are dropped) to make a rule.
+QString NoSubject(Language language);
 
 // A text from a message as a status line quotes it: line breaks and other control characters
 // become blanks, runs of blanks one, and a long text ends in "…".

@@ -190,8 +190,9 @@ void TFConfLog::ApplyTexts() {
     Button1->setText(Pick(l, u"&Excluir", u"&Delete"));
     RExcel->setText(
         Pick(l, u"Converter arquivo para o MS-Excel", u"Convertion to MS-Excel file format"));
-    Label7->setText(
-        Pick(l, u"(necessita do MS-Excel instalado)", u"(MS-Excel installed required)"));
+    // Qor writes the workbook itself; any spreadsheet program opens it.
+    Label7->setText(Pick(l, u"(não precisa do MS-Excel: o Qor grava a planilha)",
+                         u"(MS-Excel not required: Qor writes the workbook)"));
     RHtml->setText(Pick(l, u"Converter arquivo para o formato HTML", u"Convertion to HTML format"));
     BConv->setText(Pick(l, u"&Converter", u"&Convert"));
     BSair->setText(Pick(l, u"&Sair", u"&Exit"));

@@ -12,6 +12,7 @@
 #include "ImageList.h"
 #include "Led.h"
 #include "MailCheck.h"
+#include "PictureLabel.h"
 #include "Prompter.h"
 #include "UApres.h"
 #include "UConfig.h"
@@ -272,7 +273,7 @@ const QByteArray& TFmain::ActivityImage(int picture) const {
     return m_pictures[size_t(picture - 1)];
 }
 
-void TFmain::PlayPicture(QLabel* label, int picture) {
+void TFmain::PlayPicture(PictureLabel* label, int picture) {
     if (QMovie* old = label->movie()) {
         label->clear();
         delete old;
@@ -287,6 +288,7 @@ void TFmain::PlayPicture(QLabel* label, int picture) {
     movie->setDevice(buffer);
     movie->setFormat("gif");
     label->setMovie(movie);
+    label->fitMovie();
     movie->start();
 }
 

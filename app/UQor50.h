@@ -46,6 +46,7 @@ class TFApres;
 class TFconfig;
 class ImageList;
 class Led;
+class PictureLabel;
 struct SystemSwitches;
 
 // Qor's own temporary files: the only ones that the close of the main window removes from the
@@ -203,8 +204,8 @@ public:
 
     QListWidget* Outlook1 = nullptr;
     QStackedWidget* Pages = nullptr;
-    QLabel* Rx = nullptr;  // activity animation
-    QLabel* Rx2 = nullptr; // page header picture
+    PictureLabel* Rx = nullptr;  // activity animation
+    PictureLabel* Rx2 = nullptr; // page header picture
     QProgressBar* PB = nullptr;
     Led* DDHLed1 = nullptr;
     std::array<QLabel*, 3> StatusPanels{};
@@ -427,7 +428,7 @@ private:
     void WireMailCheck();
     void AlterAccount();
 
-    void PlayPicture(QLabel* label, int picture);
+    void PlayPicture(PictureLabel* label, int picture);
     void SetPage(Page page);
 
     MainState m_state;

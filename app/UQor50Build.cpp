@@ -6,8 +6,10 @@
 #include "BlackListModel.h"
 #include "ColumnWidthStore.h"
 #include "ExtStringGrid.h"
+#include "FilterRules.h"
 #include "ImageList.h"
 #include "Led.h"
+#include "PictureLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,8 +200,8 @@ QWidget* TFmain::BuildHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    Rx2 = Named(new QLabel(header), "Rx2");
-    Rx2->setFixedSize(320, 40);
+    // The pictures give way to the speed buttons in a narrow window.
+    Rx2 = Named(new PictureLabel({320, 40}, 160, header), "Rx2");
     row->addWidget(Rx2);
 
     SBCorpo = SpeedButton(header, "SBCorpo", QStyle::SP_FileIcon);
@@ -219,8 +221,7 @@ QWidget* TFmain::BuildHeader() {
         row->addWidget(button);
     row->addStretch(1);
 
-    Rx = Named(new QLabel(header), "Rx");
-    Rx->setFixedSize(210, 40);
+    Rx = Named(new PictureLabel({210, 40}, 105, header), "Rx");
     Rx->hide();
     row->addWidget(Rx);
 
@@ -323,13 +324,13 @@ void TFmain::BuildPages() {
     static constexpr int kAccountWidths[] = {50, 140, 130, 80, 140, 140, 180, 90, 70};
     for (int c = 0; c < int(std::size(kAccountWidths)) && c < m_state.AdvContas.ColCount(); ++c)
         m_state.AdvContas.SetColWidths(c, kAccountWidths[c]);
-    static constexpr int kFilterWidths[] = {30, 120, 170, 260, 50};
-    for (int c = 0; c < int(std::size(kFilterWidths)) && c < m_state.AdvFiltros.ColCount(); ++c)
-        m_state.AdvFiltros.SetColWidths(c, kFilterWidths[c]);
+    DesignFilterRuleWidths(m_state.AdvFiltros);
     // The stored widths replace the designed ones now, also for grids on pages the user may
     // never open in this run, since every grid writes its widths back when the window goes.
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
-        ColumnWidthStore::Load(grid->Data(), grid->objectName());
+        grid->LoadColumnWidths();
+    // A stored rule width at the default was never the user's (see DesignFilterRuleWidths).
+    DesignFilterRuleWidths(m_state.AdvFiltros);
 
     Pages->addWidget(Adv);                   // PageInbox
     Pages->addWidget(AdvApagadas);           // PageDeleted
@@ -372,7 +373,9 @@ QWidget* TFmain::BuildBlackListPage() {
     Panel5 = Named(new QWidget(page), "Panel5");
     auto* top = new QHBoxLayout(Panel5);
     GBFiltrar = Named(new QGroupBox(Panel5), "GBFiltrar");
-    auto* filterBox = new QHBoxLayout(GBFiltrar);
+    // Each group's choices stand one above the other, so the page needs no more width than
+    // the longest of them.
+    auto* filterBox = new QVBoxLayout(GBFiltrar);
     CBMinha = Named(new QCheckBox(GBFiltrar), "CBMinha");
     CBNacional = Named(new QCheckBox(GBFiltrar), "CBNacional");
     CBMinha->setChecked(m_state.CBMinha);
@@ -380,7 +383,7 @@ QWidget* TFmain::BuildBlackListPage() {
     filterBox->addWidget(CBMinha);
     filterBox->addWidget(CBNacional);
     GBMostrar = Named(new QGroupBox(Panel5), "GBMostrar");
-    auto* showBox = new QHBoxLayout(GBMostrar);
+    auto* showBox = new QVBoxLayout(GBMostrar);
     RBMinha = Named(new QRadioButton(GBMostrar), "RBMinha");
     RBNacional = Named(new QRadioButton(GBMostrar), "RBNacional");
     RBMinha->setChecked(true);
@@ -404,7 +407,8 @@ QWidget* TFmain::BuildBlackListPage() {
     listColumn->addWidget(LBNegra, 1);
     body->addLayout(listColumn, 1);
     Panel10 = Named(new QWidget(page), "Panel10");
-    Panel10->setFixedWidth(190);
+    // As wide as its longest button in the language of the moment.
+    Panel10->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* side = new QVBoxLayout(Panel10);
     BLNAdicionar = Named(new QPushButton(Panel10), "BLNAdicionar");
     BLNExcluir = Named(new QPushButton(Panel10), "BLNExcluir");

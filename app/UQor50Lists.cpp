@@ -193,8 +193,10 @@ void TFmain::Adicionaroassuntoaofiltro1Click() {
         AdvFiltros->SelectCell(qMax(1, AdvFiltros->Col()), m_state.AdvFiltros.RowCount() - 1);
     // Saved even when the subject was already a rule.
     ReportSave(SaveFilters(m_state));
-    // A subject that holds nothing to match on makes no rule, and says nothing.
-    if (!CleanListEntry(subject).isEmpty())
+    // A subject that holds nothing to match on makes no rule, and the user is told why.
+    if (CleanListEntry(subject).isEmpty())
+        ShowStatusNote(&TeachingTexts::NoSubject);
+    else
         ShowStatusNote([=](Language l) { return TeachingTexts::SubjectRule(l, subject, added); });
 }
 

@@ -22,7 +22,6 @@ void AddRule(ExtGridData& rules, int field, int condition, const QString& conten
     int row = rules.RowCount() - 1;
     if (!rules.CellIsEmpty(FilterRule::FieldIndex, row))
         rules.SetRowCount(++row + 1);
-    rules.SetCells(FilterRule::Number, row, QString::number(row));
     rules.SetCells(FilterRule::FieldWord, row, FilterFieldWord(field, Language::Portuguese));
     rules.SetCells(FilterRule::ConditionWord, row,
                    FilterConditionWord(field, condition, Language::Portuguese));
@@ -64,6 +63,9 @@ bool WriteFolder(const QString& host, const QString& user, const QString& passwo
     AddRule(rules, FilterRule::FieldAttachment, FilterRule::Virus, QStringLiteral("invoice.exe"));
     AddRule(rules, FilterRule::FieldSubject, FilterRule::ContainsAnyCase,
             QStringLiteral("lottery"));
+    NumberFilterRules(rules);
+    // The file records the widths the window designs, not the grid's unsized default.
+    DesignFilterRuleWidths(rules);
     rules.ShowHiddenColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     try {
         ExtGridFile::SaveToFile(rules, AppPaths::DataPath(kFilterRulesFile));

@@ -107,6 +107,7 @@ int InsertFilterRow(MainState& state, const RuleValues& values) {
     }
     WriteValues(grid, row, values);
     Tick(grid, row);
+    NumberFilterRules(grid);
     return row;
 }
 
@@ -117,6 +118,8 @@ void AlterFilterRow(MainState& state, int row, const RuleValues& values) {
     WriteValues(grid, row, values);
     if (grid.CellIsEmpty(FilterRule::Active, row))
         Tick(grid, row);
+    // The first row of an empty grid becomes a rule this way.
+    NumberFilterRules(grid);
 }
 
 void DeleteFilterRow(MainState& state, int row) {
@@ -130,6 +133,7 @@ void DeleteFilterRow(MainState& state, int row) {
             grid.SetCells(col, row, QString());
         grid.RemoveCellGraphic(FilterRule::Active, row);
     }
+    NumberFilterRules(grid);
     state.FilterRow = qBound(0, state.FilterRow, grid.RowCount() - 1);
 }
 
@@ -155,6 +159,7 @@ bool AddSubjectRule(MainState& state, const QString& subject) {
     rules.SetRowCount(row + 1);
     WriteValues(rules, row, values);
     Tick(rules, row);
+    NumberFilterRules(rules);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ExtGridFile.h"
+#include "FilterRules.h"
 #include "Language.h"
 #include "ListEditing.h"
 #include "MainState.h"
@@ -37,17 +38,6 @@ template <typename Take> void ForEachLine(QStringView text, Take take) {
         take(text.sliced(start));
 }
 
-// The active box does not count: loading the rule file ticks the box of every row, an empty
-// one too.
-bool HoldsNoRule(const ExtGridData& rules, int row) {
-    for (const int col : {FilterRule::FieldWord, FilterRule::ConditionWord, FilterRule::Content,
-                          FilterRule::FieldIndex, FilterRule::ConditionIndex}) {
-        if (!rules.CellIsEmpty(col, row))
-            return false;
-    }
-    return true;
-}
-
 void WriteRule(ExtGridData& rules, int row, const NewRule& rule, Language language) {
     rules.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
     if (!rules.HasCheckBox(FilterRule::Active, row))
@@ -68,7 +58,7 @@ VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, La
     std::vector<int> freeRows;
     int ruleCount = 0;
     for (int row = 1; row < rules.RowCount(); ++row) {
-        if (HoldsNoRule(rules, row)) {
+        if (!HoldsRule(rules, row)) {
             freeRows.push_back(row);
             continue;
         }
@@ -118,6 +108,7 @@ VirusUpdateMerge MergeVirusFilterUpdate(ExtGridData& rules, QStringView text, La
         freeRows.push_back(row);
     for (size_t i = 0; i < added.size(); ++i)
         WriteRule(rules, freeRows[i], added[i], language);
+    NumberFilterRules(rules);
     return {Result::Merged, int(added.size())};
 }
 

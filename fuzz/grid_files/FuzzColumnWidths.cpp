@@ -1,5 +1,5 @@
 // Arbitrary bytes as the INI file that keeps a grid's column widths. The first byte gives the
-// column count and hides a column; loading keeps every width within 0 .. 65535, and widths saved
+// column count and hides a column; loading keeps every width within 1 .. 65535, and widths saved
 // into whatever the file held read back the same.
 #include "ColumnWidthStore.h"
 #include "ExtGridData.h"
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUp(grid, path, data[0]);
     ColumnWidthStore::Load(grid, QStringLiteral("AdvContas"));
     for (const int width : Widths(grid))
-        Check(width >= 0 && width <= 65535);
+        Check(width >= 1 && width <= 65535);
 
     for (int c = 0; c < grid.ColCount(); ++c)
         grid.SetColWidths(c, 10 + c * 7);

@@ -14,8 +14,6 @@ namespace ColumnWidthStore {
 
 namespace {
 
-constexpr int kMaxWidth = 65535;
-
 bool Enabled(const ExtGridData& grid) {
     const TColumnSize& cs = grid.ColumnSize;
     return cs.Save && !cs.Key.isEmpty() && !cs.Section.isEmpty();
@@ -121,7 +119,7 @@ void Save(const ExtGridData& grid, const QString& gridName) {
     settings.sync();
 }
 
-void Load(ExtGridData& grid, const QString& gridName) {
+void Load(ExtGridData& grid, const QString& gridName, int widest) {
     const QString path = FilePath(grid);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
@@ -131,7 +129,7 @@ void Load(ExtGridData& grid, const QString& gridName) {
     for (int c = 0; c < grid.RealColCount(); ++c) {
         bool ok = false;
         const int width = settings.value(ValueName(c), -1).toInt(&ok);
-        if (!ok || width < 0 || width > kMaxWidth)
+        if (!ok || width < 1 || width > widest)
             continue;
         if (grid.IsColumnVisible(c))
             grid.SetColWidths(grid.DisplayColumnIndex(c), width);

@@ -31,7 +31,8 @@ QString SectionName(const ExtGridData& grid, const QString& gridName);
 // Both do nothing unless ColumnSize.Save is set and Key and Section are not empty. Hidden
 // columns store the width they had when hidden. Write errors are ignored.
 void Save(const ExtGridData& grid, const QString& gridName = {});
-// Missing values, -1 and values outside 0 .. 65535 keep the current width.
-void Load(ExtGridData& grid, const QString& gridName = {});
+// Missing values and values outside 1 .. widest keep the current width: a column of no width
+// could not be found again, nor one wider than the screen be seen whole.
+void Load(ExtGridData& grid, const QString& gridName = {}, int widest = 65535);
 
 } // namespace ColumnWidthStore

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -569,12 +570,21 @@ void TExtStringGrid::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
+void TExtStringGrid::LoadColumnWidths() {
+    m_widthsLoaded = true;
+    ColumnWidthStore::Load(*m_data, objectName(), WidestKeptWidth());
+}
+
+int TExtStringGrid::WidestKeptWidth() const {
+    const QScreen* shown = screen();
+    return shown ? shown->geometry().width() : 65535;
+}
+
 void TExtStringGrid::showEvent(QShowEvent* event) {
-    // Widths are read once, when the grid first appears (after the application set it up).
-    if (!m_widthsLoaded) {
-        m_widthsLoaded = true;
-        ColumnWidthStore::Load(*m_data, objectName());
-    }
+    // Widths are read once, when the grid first appears (after the application set it up),
+    // unless the application read them already.
+    if (!m_widthsLoaded)
+        LoadColumnWidths();
     watchWindow();
     QAbstractScrollArea::showEvent(event);
 }

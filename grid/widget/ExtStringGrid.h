@@ -65,6 +65,11 @@ public:
     ExtGridData& Data() { return *m_data; }
     const ExtGridData& Data() const { return *m_data; }
     void AttachData(ExtGridData* data);
+    // Reads the kept column widths (ColumnSize) now, once the application has set the grid up,
+    // rather than when the grid first shows; a width of 0 or wider than the screen is not taken.
+    void LoadColumnWidths();
+    // The widest kept width the grid takes: its screen's width.
+    int WidestKeptWidth() const;
 
     uint32_t Options() const { return m_options; }
     void SetOptions(uint32_t options);
@@ -348,6 +353,7 @@ private:
     void drawSortIndicator(TCanvas& canvas, int realCol, int x, int y);
     void computeTileOffsets(const std::vector<Span>& cols, const std::vector<Span>& rows);
     void drawSelectionFrame(QPainter& painter, const QRect& selection);
+    void drawCurrentCellMark(QPainter& painter, bool focused);
     void drawGridLines(QPainter& painter, const std::vector<Span>& cols,
                        const std::vector<Span>& rows);
     TAlignment cellAlignment(int realCol, int row);

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 #include <QTimer>
 
 namespace {
@@ -17,6 +16,9 @@ namespace {
 // The screen clips each cell and sets the lines of a multi-line cell a font's line apart from
 // the top.
 constexpr CellLineStyle kScreenLines{0, false, false, true};
+
+// The width of the current cell's frame.
+constexpr int kCurrentCellFrame = 2;
 
 } // namespace
 
@@ -81,14 +83,31 @@ void TExtStringGrid::paintEvent(QPaintEvent* event) {
     if (m_panning)
         drawPanOrigin(painter);
 
-    const QRect current = CellRect(Col(), Row());
-    if (focused && !current.isEmpty() && !m_data->HideFocusRect &&
-        !(m_options & goDrawFocusSelected)) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = current;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    drawCurrentCellMark(painter, focused);
+}
+
+// The current cell, on which the keyboard and the window's buttons act, is framed in the
+// highlight colour. Styles draw their focus frame only once the focus moved by the keyboard, so
+// a cell chosen by a click would show nothing; and a row's own colour may cover the highlight
+// of an unfocused selection. Without ShowSelection an unfocused grid shows no current cell.
+// The frame belongs to the screen: paper never shows it.
+void TExtStringGrid::drawCurrentCellMark(QPainter& painter, bool focused) {
+    if (m_data->HideFocusRect || (!focused && !m_data->ShowSelection) || isFixedZone(Col(), Row()))
+        return;
+    const QRect cell = CellRect(Col(), Row());
+    if (cell.isEmpty())
+        return;
+    const int thickness = std::min({kCurrentCellFrame, cell.width() / 2, cell.height() / 2});
+    if (thickness < 1)
+        return;
+    const QColor colour = ColorToQColor(clHighlight);
+    painter.setClipping(false);
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), thickness), colour);
+    painter.fillRect(QRect(cell.left(), cell.bottom() - thickness + 1, cell.width(), thickness),
+                     colour);
+    painter.fillRect(QRect(cell.left(), cell.top(), thickness, cell.height()), colour);
+    painter.fillRect(QRect(cell.right() - thickness + 1, cell.top(), thickness, cell.height()),
+                     colour);
 }
 
 // The origin mark of panning: the bitmap of the panning directions, its top-left pixel's

@@ -8,8 +8,11 @@
 #include <QString>
 
 // Installs Qt's translation for the language in the application (replacing the one installed
-// before), so every open window follows. False when Portuguese is asked and Qt's translation is
-// not installed (package qt6-translations-l10n): Qt then speaks English.
+// before), so every open window follows, with the few texts Qt's catalogue lacks; and makes the
+// language's locale (NumberLocale) the default one, in which Qt's widgets made from then on
+// write dates and numbers (file dialogs too: FileDialogLocale.h). False when Portuguese is
+// asked and Qt's translation is not installed (package qt6-translations-l10n): Qt then speaks
+// English.
 bool UseQtTranslations(Language language);
 
 // The folder Qt's translations are read from.

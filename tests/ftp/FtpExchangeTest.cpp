@@ -350,6 +350,9 @@ private Q_SLOTS:
         QCOMPARE(rules.Cells(FilterRule::Active, 3), QStringLiteral("T"));
         QCOMPARE(rules.CellAsInteger(FilterRule::FieldIndex, 3), 4);
         QCOMPARE(rules.CellAsInteger(FilterRule::ConditionIndex, 3), 5);
+        // Each rule has its number, the new ones too.
+        for (int row = 1; row < rules.RowCount(); ++row)
+            QCOMPARE(rules.Cells(FilterRule::Number, row), QString::number(row));
         // The rule file holds the merged rules, hidden columns included.
         MainState reread;
         QVERIFY(LoadFilters(reread));

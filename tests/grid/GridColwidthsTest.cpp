@@ -80,9 +80,18 @@ TEST_F(ColumnWidths, BadOrMissingValuesKeepTheDesignedWidths) {
     }
     ColumnWidthStore::Load(g);
     EXPECT_EQ(g.ColWidths(0), 64);
-    EXPECT_EQ(g.ColWidths(1), 0);
+    EXPECT_EQ(g.ColWidths(1), 64); // a column of no width could not be found again
     EXPECT_EQ(g.ColWidths(2), 64);
     EXPECT_EQ(g.ColWidths(3), 64);
+    // Nor is a width past the widest the caller allows (the screen's) taken.
+    {
+        QSettings s(g.ColumnSize.Key, QSettings::IniFormat);
+        s.setValue("ColContas/col2", 101);
+        s.setValue("ColContas/col3", 100);
+    }
+    ColumnWidthStore::Load(g, {}, 100);
+    EXPECT_EQ(g.ColWidths(2), 64);
+    EXPECT_EQ(g.ColWidths(3), 100);
     // Nothing happens without Save, Key or Section.
     g.ColumnSize.Section.clear();
     g.SetColWidths(0, 10);

@@ -19,6 +19,18 @@ QColor Centre(const QImage& image, const QRect& cell) {
     return image.pixelColor(cell.center());
 }
 
+// Whether all four sides of the cell carry the current cell's frame.
+bool Framed(const QImage& image, const QRect& cell) {
+    const QColor mark = ColorToQColor(clHighlight);
+    const QPoint c = cell.center();
+    for (const QPoint at : {QPoint(c.x(), cell.top()), QPoint(c.x(), cell.bottom()),
+                            QPoint(cell.left(), c.y()), QPoint(cell.right(), c.y()),
+                            QPoint(cell.left() + 1, c.y()), QPoint(c.x(), cell.bottom() - 1)})
+        if (image.pixelColor(at) != mark)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestExtStringGrid : public QObject {
@@ -42,6 +54,7 @@ private Q_SLOTS:
     void sortsOnHeaderClickAndPassesRealColumns();
     void rowSelectionFlagsCheckTheirRow();
     void unfocusedSelectionHidesWithoutShowSelection();
+    void framesTheCurrentCellChosenByAClick();
     void blinksOnlyWhileABlinkingCellIsShown();
     void hostsAnEditorOverTheCurrentCell();
     void appliesSizeShortcutsFramesAndScrollStyle();
@@ -560,6 +573,39 @@ void TestExtStringGrid::unfocusedSelectionHidesWithoutShowSelection() {
     grid->Data().ShowSelection = false;
     grid->Data().OptionsChanged();
     QCOMPARE(Centre(Shot(*grid), selected), ColorToQColor(clWindow));
+}
+
+// A click makes a cell the current one; the frame says which, whether the grid holds the focus
+// or not, on a coloured row too. The style's focus frame shows only after a keyboard focus
+// change, so the grid draws its own.
+void TestExtStringGrid::framesTheCurrentCellChosenByAClick() {
+    auto grid = MakeGrid(4, 5);
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->activateWindow();
+    ExtGridData& d = grid->Data();
+    d.OnGetCellColor = [](int row, int, TGridDrawState, TColor& brush, QFont&, TColor&) {
+        if (row == 3)
+            brush = clYellow;
+    };
+    const QRect clicked = grid->CellRect(2, 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, clicked.center());
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(2, 3));
+    QImage image = Shot(*grid);
+    QVERIFY(Framed(image, clicked));
+    QCOMPARE(Centre(image, clicked), QColor(Qt::yellow));
+    QVERIFY(!Framed(image, grid->CellRect(1, 1))); // the cell current before
+    QVERIFY(!Framed(image, grid->CellRect(2, 0))); // nor its title
+
+    grid->clearFocus();
+    QVERIFY(Framed(Shot(*grid), clicked));
+    d.ShowSelection = false; // an unfocused grid that shows no selection shows no current cell
+    d.OptionsChanged();
+    QVERIFY(!Framed(Shot(*grid), clicked));
+    grid->setFocus();
+    d.HideFocusRect = true;
+    d.OptionsChanged();
+    QVERIFY(!Framed(Shot(*grid), clicked));
 }
 
 void TestExtStringGrid::blinksOnlyWhileABlinkingCellIsShown() {

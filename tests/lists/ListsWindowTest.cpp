@@ -8,6 +8,7 @@
 #include "Classifier.h"
 #include "ExtGridFile.h"
 #include "ExtStringGrid.h"
+#include "FilterRules.h"
 #include "Reasons.h"
 #include "UAssFiltro.h"
 
@@ -227,6 +228,83 @@ private Q_SLOTS:
                                                                "Filtros: Grande oferta")
                                            : QStringLiteral("The subject is already in "
                                                             "the Filters: Grande oferta"));
+    }
+
+    // A message without a subject gives no rule, and the status bar says why.
+    void anEmptySubjectMakesNoRuleAndSaysWhy_data() {
+        AddLanguageRows("note", "A mensagem não tem assunto: nenhum filtro foi incluído.",
+                        "The message has no subject: no filter was added.");
+    }
+
+    void anEmptySubjectMakesNoRuleAndSaysWhy() {
+        QFETCH(bool, english);
+        QFETCH(QString, note);
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        if (english)
+            window.ToolButton1->trigger();
+        const int row = ClassifyIntoInbox(window, "From: a@b.example\r\nTo: me@acct.example\r\n"
+                                                  "Date: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\n"
+                                                  "Hello.\r\n");
+        QCOMPARE(window.State().Adv.Cells(MessageRow::Subject, row), QString());
+        ClickCell(window.Adv, MessageRow::Sender, row);
+        window.SBAssunto->click();
+        QCOMPARE(window.StatusText(0), note);
+        QCOMPARE(window.State().AdvFiltros.RowCount(), 2);
+        QVERIFY(!HoldsRule(window.State().AdvFiltros, 1));
+        QVERIFY(answers.texts().isEmpty());
+    }
+
+    // Every rule carries its number, however it came: the inbox's subject, the wizard; and the
+    // numbers follow when a rule goes.
+    void everyRuleIsNumbered() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        const ExtGridData& rules = window.State().AdvFiltros;
+        const auto numbers = [&rules] {
+            QStringList texts;
+            for (int row = 1; row < rules.RowCount(); ++row)
+                texts << rules.Cells(FilterRule::Number, row);
+            return texts;
+        };
+        for (const char* subject : {"Grande oferta", "Outra oferta"}) {
+            const int row = ClassifyIntoInbox(window, Message("offers@bulk.example", subject));
+            ClickCell(window.Adv, MessageRow::Sender, row);
+            window.SBAssunto->click();
+        }
+        // The menu appends after the empty first row, as it always did.
+        QCOMPARE(numbers(), (QStringList{"", "2", "3"}));
+        answers.queueDialog([](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            w.AssBAvancar->click();
+            ClickItem(w.CBOque, 1);
+            w.AssBAvancar->click();
+            ClickItem(w.CBCondicao, 5); // all numbers: no content
+            w.AssBAvancar->click();
+            w.AssBConcluir->click();
+        });
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
+        window.BFiltros->click(); // the wizard fills the empty first row
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
+        // Removing rule 2 moves the rules below it up, with their numbers.
+        answers.queueDialog([](QDialog& dialog) {
+            auto& w = dynamic_cast<TFAssFiltro&>(dialog);
+            w.RBExcluir->click();
+            w.AssBAvancar->click();
+            w.AssBConcluir->click();
+        });
+        ClickCell(window.AdvFiltros, FilterRule::Content, 2);
+        QCOMPARE(rules.Cells(FilterRule::Content, 2), QStringLiteral("Outra oferta"));
+        QCOMPARE(numbers(), (QStringList{"1", "2"}));
+        // The file keeps them, and the next start shows them.
+        TFmain next;
+        QCOMPARE(next.State().AdvFiltros.Cells(FilterRule::Number, 2), QStringLiteral("2"));
     }
 
     void theWizardWritesOneRuleAtATime() {

@@ -6,9 +6,13 @@
 #include "Accounts.h"
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
+#include "FilterRules.h"
+#include "PlainIniFormat.h"
 #include "Reasons.h"
+#include "RuleEditing.h"
 #include "RuleWords.h"
 #include "UConfig.h"
+#include "Wait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,11 +22,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -194,6 +201,37 @@ private Q_SLOTS:
         QCOMPARE(lookIn(), QStringLiteral("Procurar em:"));
         window.English1->trigger();
         QCOMPARE(lookIn(), QStringLiteral("Look in:"));
+
+        // The file list writes a folder's kind and a file's date in the language too.
+        QTemporaryDir files;
+        QVERIFY(QDir(files.path()).mkdir(QStringLiteral("pasta")));
+        QFile file(files.filePath(QStringLiteral("lista.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 12, 13), QTime(10, 5)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        const auto listed = [&window, &files] {
+            QFileDialog dialog(&window, QString(), files.path());
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.show();
+            auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            QStringList texts;
+            QorTest::WaitUntil([&] { return model->rowCount(root) == 2; });
+            for (int row = 0; row < model->rowCount(root); ++row)
+                texts << model->index(row, 2, root).data().toString()
+                      << model->index(row, 3, root).data().toString();
+            return texts.join(u'|');
+        };
+        QString english = listed();
+        QVERIFY2(english.contains(QStringLiteral("Folder")), qPrintable(english));
+        QVERIFY2(english.contains(QStringLiteral("12/13/24")), qPrintable(english));
+        window.Portugus1->trigger();
+        QString portuguese = listed();
+        QVERIFY2(portuguese.contains(QStringLiteral("Pasta")), qPrintable(portuguese));
+        QVERIFY2(portuguese.contains(QStringLiteral("13/12/2024")), qPrintable(portuguese));
+        QVERIFY2(!portuguese.contains(QStringLiteral("Dec")), qPrintable(portuguese));
     }
 
     void theSideBarSelectsPagesByCaptionInEitherLanguage_data() {
@@ -611,6 +649,125 @@ private Q_SLOTS:
         // Each grid keeps its own widths.
         QVERIFY(window.State().AdvApagadas.ColWidths(MessageRow::Subject) != 321);
         QVERIFY(QFileInfo::exists(folder.path("Conf/Colunas.ini")));
+    }
+
+    // A rule file whose widths are the grid's default (as tools and earlier runs wrote it), and a
+    // width store that took them over, leave the rule columns as the window designs them, wide
+    // enough for their words.
+    void ruleColumnsShowTheirWordsWhole() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        {
+            MainState written;
+            ExtGridData& rules = written.AdvFiltros;
+            rules.SetRowCount(3);
+            const struct {
+                int field, condition;
+                const char* content;
+            } kRules[] = {{FilterRule::FieldAttachment, FilterRule::Virus, "nota.exe"},
+                          {FilterRule::FieldSubject, 6, ""}};
+            for (int row = 1; row <= 2; ++row) {
+                const auto& r = kRules[row - 1];
+                rules.SetCells(FilterRule::FieldWord, row,
+                               FilterFieldWord(r.field, Language::Portuguese));
+                rules.SetCells(FilterRule::ConditionWord, row,
+                               FilterConditionWord(r.field, r.condition, Language::Portuguese));
+                rules.SetCells(FilterRule::Content, row, QString::fromUtf8(r.content));
+                rules.SetCellAsInteger(FilterRule::FieldIndex, row, r.field);
+                rules.SetCellAsInteger(FilterRule::ConditionIndex, row, r.condition);
+            }
+            QVERIFY(SaveFilters(written).ok);
+            QVERIFY(folder.read("Conf/QorFiltro.ini").contains("cw 2,64"));
+            QSettings stored(folder.path("Conf/Colunas.ini"), PlainIniFormat::Format());
+            for (int col = 0; col < FilterRule::Count; ++col)
+                stored.setValue(QStringLiteral("QorFiltro.Colunas.AdvFiltros/col%1").arg(col), 64);
+        }
+        TFmain window;
+        ShowOnPage(window, TFmain::PageFilters, false);
+        const ExtGridData& rules = window.State().AdvFiltros;
+        QCOMPARE(rules.Cells(FilterRule::ConditionWord, 2), QStringLiteral("Todas maiúsculas"));
+        const QFontMetrics metrics(window.AdvFiltros->font());
+        for (int row = 1; row <= 2; ++row)
+            for (int col = FilterRule::FieldWord; col <= FilterRule::Content; ++col)
+                QVERIFY2(metrics.horizontalAdvance(rules.Cells(col, row)) + 4 <=
+                             rules.ColWidths(col),
+                         qPrintable(rules.Cells(col, row)));
+        for (int col = 0; col < int(std::size(kFilterRuleWidths)); ++col)
+            QCOMPARE(rules.ColWidths(col), kFilterRuleWidths[col]);
+    }
+
+    // A rule column the user sized keeps its width, also over a run that never shows the page
+    // but writes the rule file; a stored width of nothing or past the screen is not taken.
+    void ruleWidthsTheUserSetAreKept() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        {
+            // A rule file as tools wrote it: every width the grid's default.
+            MainState written;
+            QVERIFY(SaveFilters(written).ok);
+            QVERIFY(folder.read("Conf/QorFiltro.ini").contains("cw 3,64"));
+        }
+        int chosen = 0;
+        {
+            TFmain window;
+            ShowOnPage(window, TFmain::PageFilters, false);
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            TExtStringGrid* grid = window.AdvFiltros;
+            const int before = window.State().AdvFiltros.ColWidths(FilterRule::Content);
+            const QRect title = grid->CellRect(FilterRule::Content, 0);
+            const QPoint border(title.right() + 1, title.center().y());
+            const auto send = [grid](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+                QMouseEvent e(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+                QApplication::sendEvent(grid->viewport(), &e);
+            };
+            send(QEvent::MouseButtonPress, border, Qt::LeftButton);
+            send(QEvent::MouseMove, border + QPoint(90, 0), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, border + QPoint(90, 0), Qt::NoButton);
+            chosen = window.State().AdvFiltros.ColWidths(FilterRule::Content);
+            QCOMPARE(chosen, before + 90);
+        }
+        {
+            // The inbox only, and a rule from a message: the rule file is written anew.
+            TFmain window;
+            window.show();
+            const int row = ClassifyIntoInbox(window, "From: a@b.example\r\nTo: me@acct.example"
+                                                      "\r\nSubject: Oferta\r\n\r\nHi\r\n");
+            QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {},
+                              window.Adv->CellRect(MessageRow::Sender, row).center());
+            window.SBAssunto->click();
+            QVERIFY(folder.read("Conf/QorFiltro.ini").contains("Oferta"));
+        }
+        {
+            TFmain window;
+            window.show();
+            QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::Content), chosen);
+            window.Outlook1ItemClick(
+                TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
+            QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::Content), chosen);
+        }
+        const int designed = kFilterRuleWidths[FilterRule::Content];
+        const int screen = QGuiApplication::primaryScreen()->geometry().width();
+        {
+            QSettings stored(folder.path("Conf/Colunas.ini"), PlainIniFormat::Format());
+            stored.setValue(
+                QStringLiteral("QorFiltro.Colunas.AdvFiltros/col%1").arg(int(FilterRule::Content)),
+                0);
+            stored.setValue(QStringLiteral("QorFiltro.Colunas.AdvFiltros/col%1")
+                                .arg(int(FilterRule::ConditionWord)),
+                            screen + 1);
+            stored.setValue(
+                QStringLiteral("Contas.ColContas.Adv/col%1").arg(int(MessageRow::Subject)), 0);
+        }
+        TFmain window;
+        ShowOnPage(window, TFmain::PageFilters, false);
+        QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::Content), designed);
+        QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::ConditionWord),
+                 kFilterRuleWidths[FilterRule::ConditionWord]);
+        QVERIFY(window.State().Adv.ColWidths(MessageRow::Subject) > 0);
     }
 
     void columnWidthsStayWithTheirDataFolder() {

@@ -4,6 +4,8 @@
 // followed the locale instead of the day-first dates it holds would sort wrongly.
 #include "MainWindowFixture.h"
 
+#include "Accounts.h"
+
 #include "ExtStringGrid.h"
 #include "GridColor.h"
 
@@ -172,6 +174,49 @@ private Q_SLOTS:
                      QStringLiteral("second"));
         }
         window.SetRunning(false);
+    }
+
+    // The cell a click chose is framed, in the inbox (on a ticked row's yellow too) and in the
+    // accounts grid, also once a speed button was pressed: the buttons act on that cell.
+    void theClickedCellIsFramed() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.resize(1100, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CheckThreeMessages(window);
+        const auto framed = [](TExtStringGrid* grid, int col, int row) {
+            const QImage image = grid->viewport()->grab().toImage();
+            const QRect cell = grid->CellRect(col, row);
+            const QColor mark = ColorToQColor(clHighlight);
+            return image.pixelColor(cell.center().x(), cell.top()) == mark &&
+                   image.pixelColor(cell.center().x(), cell.bottom()) == mark &&
+                   image.pixelColor(cell.left(), cell.center().y()) == mark &&
+                   image.pixelColor(cell.right(), cell.center().y()) == mark;
+        };
+        ClickCell(window.Adv, MessageRow::Tick, 2); // ticks the row: yellow
+        ClickCell(window.Adv, MessageRow::Sender, 2);
+        QCOMPARE(window.State().Adv.Cells(MessageRow::Tick, 2), QStringLiteral("T"));
+        QVERIFY(framed(window.Adv, MessageRow::Sender, 2));
+        QVERIFY(!framed(window.Adv, MessageRow::Tick, 2));
+        QVERIFY(!framed(window.Adv, MessageRow::Sender, 1));
+        answers.queueDialog([](QDialog& dialog) { dialog.reject(); });
+        window.SBCabec->click();
+        QVERIFY(framed(window.Adv, MessageRow::Sender, 2));
+
+        ExtGridData& accounts = window.State().AdvContas;
+        for (const char* name : {"Casa", "Trabalho"}) {
+            if (!accounts.CellIsEmpty(AccountRow::Name, accounts.RowCount() - 1))
+                accounts.SetRowCount(accounts.RowCount() + 1);
+            AddAccountRow(accounts, Language::Portuguese);
+            accounts.SetCells(AccountRow::Name, accounts.RowCount() - 1, QString::fromUtf8(name));
+        }
+        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageAccounts, Language::Portuguese));
+        ClickCell(window.AdvContas, AccountRow::Name, 2);
+        QVERIFY(framed(window.AdvContas, AccountRow::Name, 2));
+        QVERIFY(!framed(window.AdvContas, AccountRow::Name, 1));
     }
 };
 

@@ -167,6 +167,46 @@ private Q_SLOTS:
         }
     }
 
+    // A 1,280-pixel screen at 150 % is 853 pixels wide, and the desktop's font half as large
+    // again (a 10-point font takes 20 pixels): the window fits it on every page, in both
+    // languages, with the messages' speed buttons and the activity picture shown.
+    void theWindowFitsAScreenAtOneAndAHalfTimesTheSize() {
+        ProgramFolder folder;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPixelSize(20);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        constexpr int kScreenWidth = 1280 * 2 / 3;
+        TFmain window;
+        window.show();
+        ClassifyIntoInbox(window, "From: a@b.example\r\nTo: me@acct.example\r\n"
+                                  "Subject: Oi\r\n\r\nHello.\r\n");
+        for (const Language language : {Language::Portuguese, Language::English}) {
+            ChooseLanguage(window, language);
+            for (int page = TFmain::PageInbox; page <= TFmain::PageFavourites; ++page) {
+                ClickPage(window, TFmain::Page(page));
+                for (const bool busy : {false, true}) {
+                    if (busy)
+                        window.ShowActivity(2);
+                    else
+                        window.HideActivity();
+                    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    window.resize(kScreenWidth, window.height());
+                    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    const QByteArray where = "language " + QByteArray::number(int(language)) +
+                                             " page " + QByteArray::number(page) +
+                                             (busy ? " busy" : "") + ": at least " +
+                                             QByteArray::number(window.minimumSizeHint().width());
+                    QVERIFY2(window.width() <= kScreenWidth, where);
+                    QVERIFY2(window.minimumSizeHint().width() <= kScreenWidth, where);
+                }
+            }
+        }
+    }
+
     // The reasons of a message, in the header viewer and in the body viewer: the rule family
     // ("Lista Negra", "Black List") and the reason quoting a long address show whole.
     void theReasonsFitTheirColumnsInBothLanguages() {

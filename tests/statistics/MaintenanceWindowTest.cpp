@@ -382,6 +382,25 @@ private Q_SLOTS:
         });
     }
 
+    // Qor writes the workbook itself: the note beside the choice asks for no other program.
+    void theWorkbookNoteAsksForNoOtherProgram_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Portuguese")
+            << false << QString::fromUtf8("(não precisa do MS-Excel: o Qor grava a planilha)");
+        QTest::newRow("English") << true
+                                 << QStringLiteral(
+                                        "(MS-Excel not required: Qor writes the workbook)");
+    }
+
+    void theWorkbookNoteAsksForNoOtherProgram() {
+        QFETCH(bool, english);
+        QFETCH(QString, note);
+        StatisticsSetup setup(ScatteredDays(), english);
+        OpenMaintenance(setup.window, setup.answers,
+                        [&](TFEstati&, TFConfLog& m) { QCOMPARE(m.Label7->text(), note); });
+    }
+
     void englishTexts() {
         StatisticsSetup setup(ScatteredDays(), true);
         TFmain& window = setup.window;
