@@ -5,6 +5,7 @@
 
 #include "Accounts.h"
 #include "AppPaths.h"
+#include "Clock.h"
 #include "ColumnWidthStore.h"
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
@@ -193,6 +194,16 @@ void TFmain::FormClose() {
     const SaveOutcome log = LogMessagesAtExit(m_state);
     if (!log.ok)
         CurrentPrompter().warning(QStringLiteral("Qor"), log.message);
+}
+
+void TFmain::CommitData() {
+    if (m_closed)
+        return;
+    SaveAccounts(m_state);
+    SaveLanguage();
+    FilterLog log = m_state.Log;
+    AddExitRecords(log, m_state.Adv, m_state.AdvApagadas, Clock::Now());
+    log.SaveFilterLog(AppPaths::DataPath(kFilterLogFile));
 }
 
 QStringList TFmain::ListFiles(const QString& folder, const QString& mask) {

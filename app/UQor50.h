@@ -98,6 +98,10 @@ public:
     // The program folder with its trailing "/" (set at creation).
     const QString& AppDir() const { return m_appDir; }
     Language LanguageFlag() const { return m_state.LanguageFlag; }
+    // Saves what the close saves (the accounts, the language, and the log with a record of each
+    // message the grids hold) without closing: a session manager asks for it before it may end
+    // the session. The log in memory takes no such record; the close adds them once.
+    void CommitData();
 
     // --- pictures ---------------------------------------------------------------------------
     // The file of a picture in a language: "conectando.gif" / "connecting.gif" and so on.

@@ -3,6 +3,8 @@
 #include "Prompter.h"
 #include "QorApplication.h"
 #include "QtTranslations.h"
+#include "SessionEnd.h"
+#include "TerminationSignals.h"
 #include "UQor50.h"
 
 #include <QIcon>
@@ -11,6 +13,8 @@
 
 int main(int argc, char** argv) {
     QorApplication app(argc, argv);
+    // From here on a logout, a closed terminal or Ctrl+C waits for the window's close.
+    TerminationSignals endSignals;
     QorApplication::setIdentity();
     // The theme's icon when Qor is installed, else the one built in.
     QIcon builtIn;
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
     // its message (it happens before the event loop, which reports the later ones).
     try {
         TFmain mainWindow;
+        const SessionEnd sessionEnd(mainWindow, endSignals);
         mainWindow.show();
         return app.exec();
     } catch (const std::exception& e) {

@@ -11,6 +11,9 @@
 #include <QTemporaryFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace AppPaths {
 namespace {
@@ -63,6 +66,11 @@ QString ProgramDir() {
 
 // The shipped data that an installed program copies into the user's data folder.
 const std::array<QStringView, 3> kShippedFolders = {kConf, kImages, kHelp};
+
+// Where an install puts the shipped data, relative to the program: bin/qor and share/qor.
+QString InstalledDataDir(const QString& programDir) {
+    return QDir::cleanPath(programDir + QStringLiteral("/../share/qor"));
+}
 
 bool HoldsShippedData(const QString& dir) {
     for (QStringView folder : kShippedFolders) {
@@ -167,22 +175,13 @@ Sources DefaultSources() {
     sources.userDataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                           QStringLiteral("/qor");
     // Beside the program first (an unpacked copy), then the install's share folders.
-    sources.shippedDataDirs << sources.programDir
-                            << QDir::cleanPath(sources.programDir +
-                                               QStringLiteral("/../share/qor"));
+    sources.shippedDataDirs << sources.programDir << InstalledDataDir(sources.programDir);
     for (const QString& share :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         if (share + QStringLiteral("/qor") != sources.userDataDir)
             sources.shippedDataDirs << share + QStringLiteral("/qor");
     }
     return sources;
-}
-
-bool IsWritableFolder(const QString& dir) {
-    if (!QFileInfo(dir).isDir())
-        return false;
-    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".qor-write-test-XXXXXX")));
-    return probe.open();
 }
 
 QString WhyNotWritable(const QString& dir) {
@@ -220,28 +219,74 @@ bool SeedShippedData(const QString& fromDir, const QString& toDir, QString* erro
     return ok;
 }
 
-bool PrepareAppDir(const Sources& sources, QString* error) {
-    // An unpacked copy or a build tree has its data beside the program; a writable folder
-    // without them (a system folder, for root) is not taken for one.
-    if (HoldsShippedData(sources.programDir) && IsWritableFolder(sources.programDir)) {
-        SetAppDir(sources.programDir);
-        return MakeConfDir(error);
+namespace {
+
+// Makes the folder and each missing one above it; empty when it is there, else the system's
+// reason ("Permission denied", "Not a directory" where a file stands in the way).
+QString MakeFolder(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    for (qsizetype end = clean.indexOf(u'/', 1);; end = clean.indexOf(u'/', end + 1)) {
+        const QString folder = end < 0 ? clean : clean.first(end);
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (end < 0)
+            break;
     }
-    if (!QDir().mkpath(sources.userDataDir)) {
-        if (error)
-            *error = Pick(ReadStoredLanguage(), "Não foi possível criar a pasta de dados %1.",
-                          "Could not create the data folder %1.")
-                         .arg(sources.userDataDir);
-        return false;
+    return QFileInfo(clean).isDir() ? QString() : QString::fromLocal8Bit(std::strerror(ENOTDIR));
+}
+
+// The data folders beside Conf that Qor writes into: Attachs (attachments, the virus rules'
+// update, the views' copies), or AppDir itself while Attachs is still to be made.
+bool CheckAttachsFolder(QString* error) {
+    const QString attachs = AppDir() + QString::fromUtf16(kAttachs);
+    const QString folder = QFileInfo(attachs).isDir() ? attachs : QDir::cleanPath(AppDir());
+    const QString refused = WhyNotWritable(folder);
+    if (refused.isEmpty())
+        return true;
+    if (error)
+        *error = Pick(ReadStoredLanguage(),
+                      "Não é possível gravar na pasta %1 (%2). O Qor guarda nela os seus dados.",
+                      "The folder %1 cannot be written (%2). Qor keeps its data there.")
+                     .arg(QDir::toNativeSeparators(folder), refused);
+    return false;
+}
+
+} // namespace
+
+bool PrepareAppDir(const Sources& sources, QString* error) {
+    // Installed or not follows from where the program is: an install puts the shipped data in
+    // share/qor beside bin, and each user's data goes to a folder of their own. Otherwise (a
+    // build tree, an unpacked copy) the data live beside the program. Whether a folder can be
+    // written decides nothing: a folder of the user's data that refuses writes is reported,
+    // never swapped for another that would look empty. A folder without the shipped data (a
+    // system folder, for root) is not taken for an unpacked copy.
+    const QString installed = InstalledDataDir(sources.programDir);
+    const bool isInstalled = HoldsShippedData(installed);
+    if (!isInstalled && HoldsShippedData(sources.programDir)) {
+        SetAppDir(sources.programDir);
+        return MakeConfDir(error) && CheckAttachsFolder(error);
     }
     SetAppDir(sources.userDataDir);
-    if (!MakeConfDir(error))
+    const QString notMade = MakeFolder(sources.userDataDir);
+    if (!notMade.isEmpty()) {
+        if (error)
+            *error = Pick(ReadStoredLanguage(),
+                          "Não foi possível criar a pasta %1 (%2). O Qor guarda nela os seus "
+                          "dados.",
+                          "Could not create the folder %1 (%2). Qor keeps its data there.")
+                         .arg(QDir::toNativeSeparators(sources.userDataDir), notMade);
         return false;
-    for (const QString& shipped : sources.shippedDataDirs) {
-        if (HoldsShippedData(shipped)) {
+    }
+    if (!MakeConfDir(error) || !CheckAttachsFolder(error))
+        return false;
+    QStringList shipped = sources.shippedDataDirs;
+    if (isInstalled)
+        shipped.prepend(installed);
+    for (const QString& from : shipped) {
+        if (HoldsShippedData(from)) {
             // A file that cannot be copied leaves that file missing; the program reports it
             // when it needs it, so start-up goes on.
-            SeedShippedData(shipped, sources.userDataDir);
+            SeedShippedData(from, sources.userDataDir);
             break;
         }
     }

@@ -5,11 +5,12 @@
 // Linux file names are case-sensitive, so one table gives each folder and each known data file
 // one spelling on disk, and DataPath() maps every spelling the program uses to it.
 //
-// AppDir is the program's own folder when that folder is writable and holds the shipped data (a
-// build tree, an unpacked copy). An installed program (a read-only folder) keeps its data in the
-// per-user data folder
-// ($XDG_DATA_HOME/qor), which is seeded from the shipped data on start without ever
-// overwriting a file the user already has. AppDir always ends with "/".
+// An installed program (bin/qor with its shipped data in share/qor beside bin) keeps each user's
+// data in the per-user data folder ($XDG_DATA_HOME/qor), which is seeded from the shipped data
+// on start without ever overwriting a file the user already has. Otherwise AppDir is the
+// program's own folder when it holds the shipped data (a build tree, an unpacked copy), whether
+// or not it can be written: a data folder that refuses writes is reported at start, never
+// exchanged for another. AppDir always ends with "/".
 #pragma once
 
 #include <QString>
@@ -61,8 +62,6 @@ void SetProgramDirOverride(const QString& dir);
 // folders.
 Sources DefaultSources();
 
-// True when a file can be created in the folder (tried, not guessed from the mode bits).
-bool IsWritableFolder(const QString& dir);
 // Why a small file cannot be written in the folder, in the system's words ("Read-only file
 // system", "No space left on device"); empty when one can (tried and removed again).
 QString WhyNotWritable(const QString& dir);
@@ -72,8 +71,9 @@ QString WhyNotWritable(const QString& dir);
 bool SeedShippedData(const QString& fromDir, const QString& toDir, QString* error = nullptr);
 
 // Chooses AppDir from the sources, seeds it when it is the user's data folder, sets it and
-// makes the Conf folder. False with a reason, in the language stored under AppDir, when the
-// folder cannot be made or written.
+// makes the Conf folder. False with a reason, in the language stored under AppDir, when a folder
+// of the data (the user's data folder, Conf, Attachs) cannot be made or written: the reason
+// names the folder and gives the system's words.
 bool PrepareAppDir(const Sources& sources, QString* error = nullptr);
 bool PrepareAppDir(QString* error = nullptr);
 

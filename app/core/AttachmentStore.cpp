@@ -61,27 +61,30 @@ bool IsOwnMessageFolder(int fd) {
 }
 
 // Removes every file of a message folder but its marker; folders inside (which Qor never makes)
-// are left alone.
-void EmptyFolder(int fd) {
+// are left alone. True when nothing but the marker is left.
+bool EmptyFolder(int fd) {
     const int listFd = ::dup(fd);
     if (listFd < 0)
-        return;
+        return false;
     DIR* dir = ::fdopendir(listFd);
     if (!dir) {
         ::close(listFd);
-        return;
+        return false;
     }
+    bool empty = true;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
             std::strcmp(name, AttachmentStore::kMarkerName) == 0)
             continue;
         struct stat st {};
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-            ::unlinkat(fd, name, 0);
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
+            ::unlinkat(fd, name, 0) != 0)
+            empty = false;
     }
     ::closedir(dir);
     ::fchmod(fd, 0700);
+    return empty;
 }
 
 // The marker, an empty file, new (never through a link, never an existing file), mode 0600 at
@@ -158,8 +161,12 @@ void AttachmentStore::ClearMessageFolders() const {
         if (!IsMessageFolderName(entry->d_name))
             continue;
         const Fd folder(::openat(attachs.fd, entry->d_name, kFolderFlags));
-        if (folder.fd >= 0 && IsOwnMessageFolder(folder.fd))
-            EmptyFolder(folder.fd);
+        if (folder.fd < 0 || !IsOwnMessageFolder(folder.fd) || !EmptyFolder(folder.fd))
+            continue;
+        // Nothing of the message is left: the folder goes too, so that the folders of earlier
+        // checks do not pile up (the next message of this number makes it afresh).
+        if (::unlinkat(folder.fd, kMarkerName, 0) == 0)
+            ::unlinkat(attachs.fd, entry->d_name, AT_REMOVEDIR);
     }
     ::closedir(dir);
 }

@@ -1,7 +1,8 @@
 // The copies of a check's attachments and HTML bodies under Attachs: one folder per message,
 // "Attachs/<message index>/", made by Qor and marked as its own, readable by the user alone.
 // At the start of each check every such folder is emptied, so that files of different messages
-// never meet; nothing else under Attachs is touched. A folder is opened without following a
+// never meet, and removed when nothing else is left in it; nothing else under Attachs is
+// touched. A folder is opened without following a
 // link planted under its name, and files are written relative to it, new and never replaced.
 #pragma once
 
@@ -19,7 +20,8 @@ public:
     AttachmentStore(const AttachmentStore&) = delete;
     AttachmentStore& operator=(const AttachmentStore&) = delete;
 
-    // Empties every message folder Qor made under Attachs (and opens Attachs afresh next time).
+    // Empties every message folder Qor made under Attachs and removes each that holds nothing
+    // more (and opens Attachs afresh next time).
     void ClearMessageFolders() const;
 
     // The folder of one message, opened on the first write and emptied then.

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace ColumnWidthStore {
 
 namespace {
@@ -35,6 +37,19 @@ bool InRegistryFile(const ExtGridData& grid) {
 
 QString ValueName(int realCol) {
     return QStringLiteral("col") + QString::number(realCol);
+}
+
+// A widths file lies among the data files, which are their owner's alone. A new one is made
+// 0600 before the first write (the settings' atomic rewrite keeps the mode of the file it
+// replaces, where a file of its own would take the umask's 0644), and one that an earlier run
+// left readable to others is restricted.
+void KeepToOwner(const QString& path) {
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (file.exists())
+        file.setPermissions(owner);
+    else
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner);
 }
 
 } // namespace
@@ -71,15 +86,21 @@ QString SectionName(const ExtGridData& grid, const QString& gridName) {
 
 int AdoptConfigFolderWidths(const QStringList& keys) {
     const QString target = RegistryFileSetting();
-    if (target.isEmpty() || QFileInfo::exists(target))
+    const auto oldFile = [](const QString& key) {
+        return QDir(ConfigFolder()).filePath(key + QStringLiteral(".ini"));
+    };
+    if (target.isEmpty() || QFileInfo::exists(target) ||
+        std::none_of(keys.begin(), keys.end(),
+                     [&](const QString& key) { return QFileInfo::exists(oldFile(key)); }))
         return 0;
     int moved = 0;
     QStringList adopted;
     {
         QDir().mkpath(QFileInfo(target).absolutePath());
+        KeepToOwner(target);
         QSettings into(target, PlainIniFormat::Format());
         for (const QString& key : keys) {
-            const QString old = QDir(ConfigFolder()).filePath(key + QStringLiteral(".ini"));
+            const QString old = oldFile(key);
             if (!QFileInfo::exists(old))
                 continue;
             QSettings from(old, PlainIniFormat::Format());
@@ -95,8 +116,11 @@ int AdoptConfigFolderWidths(const QStringList& keys) {
             adopted << old;
         }
         into.sync();
-        if (into.status() != QSettings::NoError)
-            return 0; // the old files stay for the next run
+        if (into.status() != QSettings::NoError) {
+            // The old files stay for the next run, which finds no file here to stop it.
+            QFile::remove(target);
+            return 0;
+        }
     }
     for (const QString& old : adopted)
         QFile::remove(old);
@@ -108,6 +132,7 @@ void Save(const ExtGridData& grid, const QString& gridName) {
     if (path.isEmpty())
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
+    KeepToOwner(path);
     QSettings settings(path, PlainIniFormat::Format());
     settings.beginGroup(SectionName(grid, gridName));
     for (int c = 0; c < grid.RealColCount(); ++c) {

@@ -38,7 +38,10 @@ QByteArray Contents(const QString& path) {
 
 TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
     Read(MessageWithParts(Attachment("old.txt", "old")));
+    Read(MessageWithParts(Attachment("other.txt", "other")));
     ASSERT_TRUE(QFileInfo::exists(attachs + "/1/old.txt"));
+    // A folder the user put into a message folder keeps that folder, marked as Qor's.
+    ASSERT_TRUE(QDir(attachs).mkpath("2/kept"));
     // What the user keeps beside them, a numbered folder of the user's own among them.
     QDir(attachs).mkpath("2024");
     QDir(attachs).mkpath("notes");
@@ -52,6 +55,13 @@ TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
     classifier->ClearAttachmentFolders();
     EXPECT_EQ(FilesUnder(attachs),
               (QStringList{"2024/keep.txt", "notes/keep.txt", "vedomain.txt"}));
+    // A message folder left empty goes, so that the folders of earlier checks do not pile up.
+    EXPECT_EQ(QDir(attachs)
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(u' ')
+                  .toStdString(),
+              "2 2024 notes vedomain.txt");
+    EXPECT_TRUE(QFileInfo(attachs + "/2/.qor-message").isFile());
 
     // The next check's first message gets its own files only.
     const int row = Read(MessageWithParts(Attachment("new.txt", "new")));

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ColumnWidths : public ::testing::Test {
@@ -126,6 +128,35 @@ TEST_F(ColumnWidths, SerializedValuesAreReadAsText) {
     ColumnWidthStore::Load(again);
     EXPECT_EQ(again.ColWidths(0), 120);
     EXPECT_EQ(again.ColWidths(1), 77);
+}
+
+// The widths file lies among the data files, which only their owner reads: it is written 0600
+// whatever the umask, a new file as well as one an earlier run left readable to others, and so
+// is the file that widths of earlier runs move into.
+TEST_F(ColumnWidths, TheWidthsFileIsTheOwnersAlone) {
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+    };
+    const mode_t umask = ::umask(022);
+    const QString store = QDir(m_dir.path()).filePath("data/Conf/Colunas.ini");
+    ColumnWidthStore::SetRegistryFile(store);
+    {
+        QSettings earlier(QDir(m_dir.path()).filePath("Qor/Contas.ini"), QSettings::IniFormat);
+        earlier.setValue("ColContas.Adv/col1", 90);
+    }
+    EXPECT_EQ(ColumnWidthStore::AdoptConfigFolderWidths({QStringLiteral("Contas")}), 1);
+    EXPECT_EQ(modeOf(store), 0600u);
+    ASSERT_TRUE(QFile::remove(store));
+    ExtGridData g;
+    Configure(g, 3);
+    ColumnWidthStore::Save(g, QStringLiteral("Adv"));
+    EXPECT_EQ(modeOf(store), 0600u);
+    ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::Permissions(0x6644)));
+    ColumnWidthStore::Save(g, QStringLiteral("Adv"));
+    EXPECT_EQ(modeOf(store), 0600u);
+    ColumnWidthStore::SetRegistryFile({});
+    ::umask(umask);
 }
 
 } // namespace

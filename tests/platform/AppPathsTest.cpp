@@ -11,8 +11,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -193,20 +195,60 @@ TEST_F(AppPathsPrepare, SeedingNeverOverwritesTheUsersFiles) {
     EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("Help/Qor.HLP")));
 }
 
-TEST_F(AppPathsPrepare, ReadOnlyProgramFolderIsNotAppDir) {
+// A program folder that holds the user's data stays the data folder, whether or not it can be
+// written: Qor does not start on another folder that looks empty. A folder of the data that
+// refuses writes is named with the system's reason, in the stored language.
+TEST_F(AppPathsPrepare, AReadOnlyFolderOfTheUsersDataIsReportedNeverExchanged) {
+    struct Case {
+        QStringList readOnly; // under the program folder, "" for the folder itself
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"", "Conf"}, "Conf"},
+        {{"Attachs"}, "Attachs"},
+    };
     writeShippedData(m_sources.programDir, "beside");
-    bool prepared = false;
-    {
-        QorTest::ReadOnlyFolder readOnly(m_sources.programDir);
-        if (!readOnly.error().isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED(readOnly.error().toStdString());
-        ASSERT_FALSE(AppPaths::IsWritableFolder(m_sources.programDir));
-        prepared = AppPaths::PrepareAppDir(m_sources);
+    WriteFile(m_sources.programDir + QStringLiteral("/Conf/Idioma.txt"), "1\r\n");
+    WriteFile(m_sources.programDir + QStringLiteral("/Conf/QorContas.ini"), "accounts");
+    WriteFile(m_sources.programDir + QStringLiteral("/Attachs/listavirus.txt"), "rules");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        QString error;
+        bool prepared = true;
+        {
+            std::vector<std::unique_ptr<QorTest::ReadOnlyFolder>> readOnly;
+            for (const QString& folder : c.readOnly) {
+                readOnly.push_back(std::make_unique<QorTest::ReadOnlyFolder>(
+                    QDir::cleanPath(m_sources.programDir + u'/' + folder)));
+                if (!readOnly.back()->error().isEmpty())
+                    QOR_SKIP_UNLESS_REQUIRED(readOnly.back()->error().toStdString());
+            }
+            prepared = AppPaths::PrepareAppDir(m_sources, &error);
+            // Writable again in the reverse order: a folder's mount lies on its parent's.
+            while (!readOnly.empty())
+                readOnly.pop_back();
+        }
+        EXPECT_FALSE(prepared);
+        const int refusal = geteuid() == 0 ? EROFS : EACCES;
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("The folder %1 cannot be written (%2). Qor keeps its data there.")
+                      .arg(m_sources.programDir + u'/' + QLatin1String(c.named),
+                           QString::fromLocal8Bit(std::strerror(refusal)))
+                      .toStdString());
+        EXPECT_EQ(AppPaths::AppDir(), m_sources.programDir + QStringLiteral("/"));
+        EXPECT_FALSE(QFileInfo::exists(m_sources.userDataDir));
     }
-    ASSERT_TRUE(prepared);
+}
+
+// Installed is where the program is installed from: shipped data under ../share/qor make the
+// user's own folder the data folder even where the program's folder could be written and holds
+// shipped data of its own.
+TEST_F(AppPathsPrepare, AnInstalledProgramIsKnownByItsShareFolder) {
+    writeShippedData(m_share, "shipped");
+    writeShippedData(m_sources.programDir, "beside");
+    ASSERT_TRUE(AppPaths::PrepareAppDir(m_sources));
     EXPECT_EQ(AppPaths::AppDir(), m_sources.userDataDir + QStringLiteral("/"));
-    // The data beside the program seed the user's folder.
-    EXPECT_EQ(ReadFile(AppPaths::DataPath(u"conf\\domain.txt")), QByteArray("domain beside"));
+    EXPECT_EQ(ReadFile(AppPaths::DataPath(u"conf\\domain.txt")), QByteArray("domain shipped"));
 }
 
 TEST_F(AppPathsPrepare, ExistingConfFolderIsRestrictedToItsOwner) {
@@ -248,11 +290,16 @@ TEST_F(AppPathsPrepare, ReadOnlyDataFolderIsReportedInTheStoredLanguage) {
     }
 }
 
+// The user's folder that cannot be made is named, with the system's reason.
 TEST_F(AppPathsPrepare, UncreatableDataFolderIsReported) {
     WriteFile(m_root.filePath(QStringLiteral("home")), "a file, not a folder");
     QString error;
     EXPECT_FALSE(AppPaths::PrepareAppDir(m_sources, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.toStdString(),
+              QString::fromUtf8(
+                  "Não foi possível criar a pasta %1 (%2). O Qor guarda nela os seus dados.")
+                  .arg(m_sources.userDataDir, QString::fromLocal8Bit(std::strerror(ENOTDIR)))
+                  .toStdString());
 }
 
 } // namespace
