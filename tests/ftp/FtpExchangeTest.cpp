@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const QString kUploaded = QString::fromUtf8("Sua Lista Negra foi enviada com sucesso.");
@@ -37,6 +39,32 @@ QStringList RuleContents(const ExtGridData& rules) {
     for (int row = 1; row < rules.RowCount(); ++row)
         contents << rules.Cells(FilterRule::Content, row);
     return contents;
+}
+
+// The update server's folders and account, at the test peer's address.
+FtpSettings PeerSettings() {
+    FtpSettings settings = FtpSettings::read(QString());
+    settings.host = QString::fromLatin1(FtpPeer::kAddress);
+    settings.port = FtpPeer::kPort;
+    return settings;
+}
+
+struct TransferEnd {
+    bool ended = false;
+    FtpTransfer::Outcome outcome = FtpTransfer::Outcome::Done;
+    FtpFailure failure;
+};
+
+// Starts a transfer and waits at most waitMs for its end.
+TransferEnd RunToEnd(FtpTransfer& transfer, const std::function<void()>& start, int waitMs) {
+    TransferEnd end;
+    QObject::connect(&transfer, &FtpTransfer::finished, &transfer,
+                     [&end](FtpTransfer::Outcome outcome, const FtpFailure& failure) {
+                         end = {true, outcome, failure};
+                     });
+    start();
+    QorTest::WaitUntil([&end] { return end.ended; }, waitMs);
+    return end;
 }
 
 } // namespace
@@ -308,6 +336,81 @@ private Q_SLOTS:
                  QString::fromUtf8("o servidor enviou os dados devagar demais"));
         QCOMPARE(FtpFailureText({FtpFailure::Cause::TimedOut}, Language::English),
                  QStringLiteral("the server did not answer in time"));
+    }
+
+    // A server that takes or sends the whole file but never confirms the transfer: the wait for
+    // its word is bounded like the data, and the failure says what was missing rather than
+    // blaming the pace (the limits shortened for the test).
+    void anUnconfirmedTransferIsGivenUpAsUnconfirmed() {
+        const QByteArray list = "new1@list.example\r\nnew2@list.example\r\n";
+        for (const bool upload : {false, true}) {
+            FtpPeer peer(0, {}, {}, -1, false);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
+            peer.write("web/anti-spam/listanegrageral/lista.txt", list);
+            QTemporaryDir local;
+            const QString file = local.filePath(QStringLiteral("lista.txt"));
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(upload ? list : "old\r\n") > 0);
+            old.close();
+            const FtpSettings settings = PeerSettings();
+            FtpTransfer transfer;
+            transfer.setLimits({1024, std::chrono::milliseconds(1500), std::chrono::minutes(5)});
+            const TransferEnd end = RunToEnd(
+                transfer,
+                [&] {
+                    if (upload)
+                        transfer.upload(settings, file, settings.uploadFolder,
+                                        QStringLiteral("minha.txt"));
+                    else
+                        transfer.download(
+                            settings, settings.generalListFolder + u'/' + settings.generalListFile,
+                            file);
+                },
+                30000);
+            QVERIFY(end.ended);
+            QCOMPARE(end.outcome, FtpTransfer::Outcome::TransferFailed);
+            QVERIFY2(end.failure.cause == FtpFailure::Cause::NotConfirmed,
+                     qPrintable(FtpFailureText(end.failure, Language::English)));
+            if (upload) {
+                QCOMPARE(peer.read("web/anti-spam/listasenviadas/minha.txt"), list);
+            } else {
+                QFile kept(file);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+            }
+        }
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::NotConfirmed}, Language::Portuguese),
+                 QString::fromUtf8("o servidor não confirmou a transferência"));
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::NotConfirmed}, Language::English),
+                 QStringLiteral("the server did not confirm the transfer"));
+    }
+
+    // A peer on the FTP port that floods its greeting, sends one endless line, or a reply code
+    // no FTP server sends is told apart at once from a server that broke off or keeps silent.
+    void aPeerThatDoesNotSpeakFtpIsToldSoAtOnce() {
+        for (const char* mode : {"flood", "long-line", "code-000", "code-2200"}) {
+            HostileFtpPeer peer(QString::fromLatin1(mode));
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED("the hostile FTP peer did not start (python3)");
+            QTemporaryDir local;
+            const FtpSettings settings = PeerSettings();
+            FtpTransfer transfer;
+            // Well within the 30 s that a silent server is given.
+            const TransferEnd end = RunToEnd(
+                transfer,
+                [&] {
+                    transfer.download(settings, settings.generalListFile,
+                                      local.filePath(QStringLiteral("lista.txt")));
+                },
+                10000);
+            QVERIFY2(end.ended, mode);
+            QCOMPARE(end.outcome, FtpTransfer::Outcome::ConnectionFailed);
+            QVERIFY2(end.failure.cause == FtpFailure::Cause::NotFtp,
+                     qPrintable(QStringLiteral("%1: %2").arg(
+                         mode, FtpFailureText(end.failure, Language::English))));
+            QVERIFY(QDir(local.path()).isEmpty());
+        }
     }
 
     void virusUpdateIsMergedOnceAndNotTwice() {
