@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -166,7 +167,7 @@ private Q_SLOTS:
             peer.stop();
             QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
             QCOMPARE(window.Label1->text(),
-                     QString::fromUtf8("Download failure: a transferência foi interrompida"));
+                     QString::fromUtf8("Falha no download: a transferência foi interrompida"));
         }
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
         {
@@ -226,7 +227,7 @@ private Q_SLOTS:
             QTest::mouseClick(window.Button3, Qt::LeftButton);
             QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
             QCOMPARE(window.Label1->text(),
-                     QString::fromUtf8("Download failure: o servidor anunciou %1 bytes e enviou "
+                     QString::fromUtf8("Falha no download: o servidor anunciou %1 bytes e enviou "
                                        "38; o arquivo anterior foi mantido")
                          .arg(announced));
             QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")),
@@ -253,7 +254,7 @@ private Q_SLOTS:
             {"wrong password", server + "Senha=wrong\r\n", Language::Portuguese,
              QString::fromUtf8("Problema na coxeção usuário ou senha recusados pelo servidor")},
             {"no such file", server + "ArquivoListaGeral=none.txt\r\n", Language::Portuguese,
-             QString::fromUtf8("Download failure: arquivo ou pasta não encontrado no servidor")},
+             QString::fromUtf8("Falha no download: arquivo ou pasta não encontrado no servidor")},
             {"no such folder", server + "PastaListaGeral=web/none\r\n", Language::English,
              QStringLiteral("Download failure: file or folder not found on the server")},
             {"refused in English", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n",
@@ -513,8 +514,10 @@ private Q_SLOTS:
         QVERIFY(QorTest::WaitUntil([&] { return window.PB->value() > 0; }, 15000));
         peer.stop();
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
-        QCOMPARE(window.StatusText(),
-                 QString::fromUtf8("Download failure: a transferência foi interrompida"));
+        const QString broken =
+            QString::fromUtf8("Falha no download: a transferência foi interrompida");
+        QCOMPARE(window.StatusText(), broken);
+        QCOMPARE(answers.texts(), QStringList{broken});
         QVERIFY(window.isVisible());
         QVERIFY(window.Button1->isEnabled());
         QCOMPARE(RuleContents(state.AdvFiltros), rulesBefore);
@@ -567,12 +570,50 @@ private Q_SLOTS:
         window.show();
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
-        QCOMPARE(answers.texts(), QStringList{QString::fromUtf8("Falha na conexão")});
-        QCOMPARE(window.StatusText(), QString::fromUtf8("Falha na conexão: conexão recusada"));
+        const QString refused = QString::fromUtf8("Falha na conexão: conexão recusada");
+        QCOMPARE(answers.texts(), QStringList{refused});
+        QCOMPARE(window.StatusText(), refused);
         QVERIFY(window.Button1->isEnabled());
         QVERIFY(window.isVisible());
         QCOMPARE(state.AdvFiltros.RowCount(), 2);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/QorFiltro.ini"))));
+    }
+
+    // A failure of the update is read whole in a narrow window: in a box, and in the status
+    // panel, which wraps rather than cutting it at the window's edge.
+    void aVirusUpdateFailureIsShownWhole() {
+        ProgramFolder folder;
+        FtpPeer peer;
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
+        folder.write(QStringLiteral("Conf/Sistema.ini"),
+                     FtpPeer::settings() + "ArquivoVirus=/quindarelo/nenhum.txt\r\n");
+        MainState state;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFFTPVirus window(state, folder.path(QString()) + u'/', {});
+        window.show();
+        window.resize(window.minimumSizeHint().width(), window.height());
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+        const QString failure =
+            QString::fromUtf8("Falha no download: arquivo ou pasta não encontrado no servidor");
+        QCOMPARE(answers.texts(), QStringList{failure});
+        QCOMPARE(window.StatusText(), failure);
+        QVERIFY(QorTest::RunUntilIdle());
+        const QLabel* panel = window.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel"));
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->text(), failure);
+        QVERIFY(panel->wordWrap());
+        QVERIFY2(panel->height() >= panel->heightForWidth(panel->width()),
+                 qPrintable(QStringLiteral("%1 high, %2 needed at %3 wide")
+                                .arg(panel->height())
+                                .arg(panel->heightForWidth(panel->width()))
+                                .arg(panel->width())));
+        QVERIFY(panel->fontMetrics().horizontalAdvance(failure) > panel->width());
+        // The room comes from the window: the texts above keep theirs.
+        QVERIFY(window.Label1->height() >= window.Label1->minimumSizeHint().height());
+        QVERIFY(window.Button1->isEnabled());
     }
 
     void urlsKeepAbsolutePathsFromTheRoot() {
