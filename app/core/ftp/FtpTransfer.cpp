@@ -117,11 +117,10 @@ struct FtpJob {
     qint64 announcedSize = -1;
     qint64 uploadSize = -1;
     qint64 moved = 0;
-    // The control connection while it is open, and the code of a reply whose last line is still
-    // to come (empty between replies).
+    // The control connection while it is open, and whether a reply's last line is still to come.
     curl_socket_t controlSocket = CURL_SOCKET_BAD;
     qint64 controlBytes = 0; // the most the control connection was seen to bring
-    QByteArray openReplyCode;
+    bool replyOpen = false;
     // The server opened the data connection ("150"/"125"), and since when every byte of the file
     // has moved, waiting for the server to confirm the transfer (unset while data is missing).
     bool dataOpened = false;
@@ -198,17 +197,21 @@ bool EndsReply(QByteArrayView line) {
 // that starts with three digits and a blank); the lines between may hold anything. A line that
 // ends a reply with a code out of that range is refused too: no answer would ever come.
 bool TakeReplyLine(FtpJob& job, QByteArrayView line) {
-    if (!job.openReplyCode.isEmpty()) {
+    if (job.replyOpen) {
         if (!EndsReply(line))
             return true;
-        job.openReplyCode.clear();
-        return IsReplyCode(line.first(3));
-    }
-    if (line.size() < 4 || !IsReplyCode(line.first(3)) || (line[3] != ' ' && line[3] != '-'))
+        job.replyOpen = false;
+        if (!IsReplyCode(line.first(3)))
+            return false;
+    } else if (line.size() < 4 || !IsReplyCode(line.first(3)) ||
+               (line[3] != ' ' && line[3] != '-')) {
         return false;
-    if (line[3] == '-')
-        job.openReplyCode = line.first(3).toByteArray();
-    else if (line.startsWith("150 ") || line.startsWith("125 "))
+    } else if (line[3] == '-') {
+        job.replyOpen = true;
+        return true;
+    }
+    // The last line of a reply: "150" and "125" open the data connection.
+    if (line.startsWith("150 ") || line.startsWith("125 "))
         job.dataOpened = true;
     return true;
 }
