@@ -4,6 +4,7 @@
 #include "ExtGridXlsx.h"
 
 #include "ExtGridData.h"
+#include "GridErrorTexts.h"
 #include "Language.h"
 #include "LogGrids.h"
 #include "StatisticsTexts.h"
@@ -44,24 +45,24 @@ bool CanExport() {
     return true;
 }
 
-bool SaveGridAsHtml(ExtGridData& grid, const QString& path, QString* error) {
+bool SaveGridAsHtml(ExtGridData& grid, const QString& path, Language language, QString* error) {
     try {
         ExtGridHtml::SaveToHTML(grid, path);
         return true;
     } catch (const EExtGridError& e) {
         if (error)
-            *error = e.Message();
+            *error = GridErrorText(e, language);
         return false;
     }
 }
 
-bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, QString* error) {
+bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, Language language, QString* error) {
     try {
         ExtGridXlsx::SaveToXLS(grid, path);
         return true;
     } catch (const EExtGridError& e) {
         if (error)
-            *error = e.Message();
+            *error = GridErrorText(e, language);
         return false;
     }
 }
@@ -327,14 +328,14 @@ void TFConfLog::BConvClick() {
         ExtGridData grid;
         if (workbook) {
             FillFullLogGrid(grid, log, stats.records);
-            ok = LogExportHooks::SaveGridAsWorkbook(grid, path, &reason);
+            ok = LogExportHooks::SaveGridAsWorkbook(grid, path, l, &reason);
         } else {
             FillLogGrid(grid, log, stats.records, l);
             grid.IncludeFixedCells = true;
-            ok = LogExportHooks::SaveGridAsHtml(grid, path, &reason);
+            ok = LogExportHooks::SaveGridAsHtml(grid, path, l, &reason);
         }
     } catch (const EExtGridError& e) {
-        reason = e.Message();
+        reason = GridErrorText(e, l);
     }
     if (!ok) {
         CurrentPrompter().error(windowTitle(), reason);

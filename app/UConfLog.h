@@ -90,7 +90,8 @@ private:
 // here the conversion stays disabled.
 namespace LogExportHooks {
 bool CanExport();
-// Each writes the grid to the file and returns false with a reason when it cannot.
-bool SaveGridAsHtml(ExtGridData& grid, const QString& path, QString* error);
-bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, QString* error);
+// Each writes the grid to the file and returns false with a reason, in the language, when it
+// cannot.
+bool SaveGridAsHtml(ExtGridData& grid, const QString& path, Language language, QString* error);
+bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, Language language, QString* error);
 } // namespace LogExportHooks

@@ -4,6 +4,7 @@
 #include "Udominio.h"
 
 #include "ExtStringGrid.h"
+#include "GridErrorTexts.h"
 #include "Language.h"
 #include "LogGrids.h"
 #include "LogTableModel.h"
@@ -728,7 +729,7 @@ void TFEstati::PrintItemClick(int item) {
             StatisticsHooks::PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
         }
     } catch (const EExtGridError& e) {
-        CurrentPrompter().error(windowTitle(), e.Message());
+        CurrentPrompter().error(windowTitle(), GridErrorText(e, m_language));
     }
 }
 

@@ -209,8 +209,8 @@ void TFFTP::NMFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failu
         return;
     case FtpTransfer::Outcome::TooLarge:
     case FtpTransfer::Outcome::TransferFailed:
-        Label1->setText((uploading() ? QStringLiteral("Upload failure: ")
-                                     : QStringLiteral("Download failure: ")) +
+        Label1->setText((uploading() ? Pick(l, u"Falha no envio: ", u"Upload failure: ")
+                                     : Pick(l, u"Falha no download: ", u"Download failure: ")) +
                         cause);
         return;
     case FtpTransfer::Outcome::Cancelled:

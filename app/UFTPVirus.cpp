@@ -59,6 +59,10 @@ void TFFTPVirus::buildWindow() {
     layout->addLayout(buttons);
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
+    StatusPanel = Named(new QLabel(StatusBar1), "StatusPanel");
+    StatusPanel->setWordWrap(true);
+    StatusPanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusBar1->addWidget(StatusPanel, 1);
     layout->addWidget(StatusBar1);
     connect(Button1, &QPushButton::clicked, this, &TFFTPVirus::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFFTPVirus::Button2Click);
@@ -80,11 +84,23 @@ void TFFTPVirus::FormShow() {
 }
 
 QString TFFTPVirus::StatusText() const {
-    return StatusBar1->currentMessage();
+    return StatusPanel->text();
 }
 
 void TFFTPVirus::SetStatus(const QString& text) {
-    StatusBar1->showMessage(text);
+    StatusPanel->setText(text);
+    StatusPanel->setToolTip(text);
+    // A status that wraps onto more lines takes its room from the window, not from the
+    // controls above it.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
+}
+
+void TFFTPVirus::ShowFailure(const QString& text) {
+    SetStatus(text);
+    CurrentPrompter().warning(windowTitle(), text);
+    Button1->setEnabled(true);
 }
 
 void TFFTPVirus::Button1Click() {
@@ -119,34 +135,24 @@ void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailu
         return;
     if (outcome != FtpTransfer::Outcome::Done) {
         // The rules stay as they are: only a whole update is merged.
-        Button1->setEnabled(true);
         const QString cause = FtpFailureText(failure, l);
-        if (outcome == FtpTransfer::Outcome::ConnectionFailed) {
-            SetStatus(Pick(l, u"Falha na conexão", u"Connection failed") + QStringLiteral(": ") +
-                      cause);
-            CurrentPrompter().warning(windowTitle(),
-                                      Pick(l, u"Falha na conexão", u"Connection failed"));
-        } else {
-            SetStatus(QStringLiteral("Download failure: ") + cause);
-        }
+        ShowFailure((outcome == FtpTransfer::Outcome::ConnectionFailed
+                         ? Pick(l, u"Falha na conexão: ", u"Connection failed: ")
+                         : Pick(l, u"Falha no download: ", u"Download failure: ")) +
+                    cause);
         return;
     }
     SetStatus(Pick(l, u"Terminado", u"Finished"));
     QFile file(AppPaths::DataPath(kVirusUpdateFile));
     if (!file.open(QIODevice::ReadOnly)) {
-        CurrentPrompter().warning(windowTitle(), Pick(l, u"Arquivo de atualização não encontrado",
-                                                      u"File not found (Filters)"));
-        Button1->setEnabled(true);
+        ShowFailure(Pick(l, u"Arquivo de atualização não encontrado", u"File not found (Filters)"));
         return;
     }
     const VirusUpdateMerge merge =
         MergeVirusFilterUpdate(m_state.AdvFiltros, Cp1252::Decode(file.readAll()), l);
     if (merge.result != VirusUpdateMerge::Result::Merged) {
         // Nothing was merged; the window stays for another try or a cancel.
-        const QString refused = VirusUpdateRefusedText(merge, l);
-        SetStatus(refused);
-        CurrentPrompter().warning(windowTitle(), refused);
-        Button1->setEnabled(true);
+        ShowFailure(VirusUpdateRefusedText(merge, l));
         return;
     }
     if (merge.added > 0) {

@@ -32,6 +32,8 @@ public:
 
     QProgressBar* PB = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    // The status bar's one panel: it wraps, so that a failure is read whole.
+    QLabel* StatusPanel = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -45,6 +47,8 @@ private:
     void SimpleFTP1Work(qint64 done, qint64 total);
     void SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure);
     void SetStatus(const QString& text);
+    // Shows a failure in the status and in a box, whole, and lets the user try again.
+    void ShowFailure(const QString& text);
 
     MainState& m_state;
     QString m_appDir;

@@ -212,6 +212,14 @@ void TFdominio::LookUp() {
     m_memo.clear();
     Edit1->clear();
     const Language l = m_state.LanguageFlag;
+    if (const WhoisDomainFault fault = WhoisDomainFaultOf(EEmail->text());
+        fault != WhoisDomainFault::None) {
+        // Not a country's fault: the page says what is wrong with the domain itself.
+        m_lookupMessage = WhoisDomainFaultMessage(fault, l);
+        m_countryLine.clear();
+        ShowPage();
+        return;
+    }
     const QString domain = ExtractDomainForWhois(EEmail->text());
     const WhoisServerChoice choice = FindCountryWhoisServer(
         domain, m_state.CountryCodes, m_state.CountryNames, m_state.WhoisServers, l);

@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "ExtGridFile.h"
+#include "GridErrorTexts.h"
 #include "Language.h"
 #include "MainState.h"
 #include "Ucripta.h"
@@ -165,7 +166,7 @@ bool ReadAccountFile(ExtGridData& fileRows, const QString& path, QString* error)
         ExtGridFile::LoadFromFile(fileRows, path);
     } catch (const EExtGridError& e) {
         if (error)
-            *error = e.Message();
+            *error = GridErrorText(e, ReadStoredLanguage());
         return false;
     }
     fileRows.SetColCount(AccountRow::Count);

@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "ExtGridFile.h"
+#include "GridErrorTexts.h"
 #include "Language.h"
 #include "UnreadableFiles.h"
 
@@ -41,7 +42,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
         try {
             ExtGridFile::LoadFromFile(grid, file);
         } catch (const EExtGridError& e) {
-            reason = e.Message();
+            reason = GridErrorText(e, ReadStoredLanguage());
         }
     }
     const bool ok = reason.isEmpty();

@@ -2,6 +2,7 @@
 
 #include "MailText.h"
 #include "Reasons.h"
+#include "RunnableFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,14 +61,7 @@ QString SavedPartFile(const QString& attachsDir, int index, const QString& relat
 }
 
 bool IsExecutableExtension(const QString& e) {
-    static const QStringList kList = {
-        // The classic ones, and what a Linux desktop runs or installs at a double click.
-        QStringLiteral(".EXE"),      QStringLiteral(".COM"), QStringLiteral(".BAT"),
-        QStringLiteral(".VBS"),      QStringLiteral(".PIF"), QStringLiteral(".SCR"),
-        QStringLiteral(".DESKTOP"),  QStringLiteral(".SH"),  QStringLiteral(".RUN"),
-        QStringLiteral(".APPIMAGE"), QStringLiteral(".JAR"), QStringLiteral(".PY"),
-        QStringLiteral(".PL"),       QStringLiteral(".DEB")};
-    return kList.contains(e);
+    return IsRunnableExtension(e);
 }
 
 bool IsMacroExtension(const QString& e) {
@@ -101,12 +95,12 @@ bool BlockedByVirusRule(const MainState& state, int index, const QString& name) 
 AttachmentVerdict JudgeAttachment(const MainState& state, const QString& attachsDir, int index,
                                   const QString& relativePath) {
     const QString name = relativePath.section(u'/', -1);
-    if (BlockedByVirusRule(state, index, name) ||
-        SavedPartFile(attachsDir, index, relativePath).isEmpty())
+    const QString file = SavedPartFile(attachsDir, index, relativePath);
+    if (BlockedByVirusRule(state, index, name) || file.isEmpty())
         return AttachmentVerdict::Blocked;
-    const QString e = UpperExtension(name);
-    if (IsExecutableExtension(e))
+    if (RunsAsProgram(name, file))
         return AttachmentVerdict::Executable;
+    const QString e = UpperExtension(NameAsOpened(name));
     if (IsMacroExtension(e))
         return AttachmentVerdict::MacroDocument;
     return AttachmentVerdict::Open;

@@ -32,7 +32,9 @@ enum class AttachmentVerdict {
 bool IsExecutableExtension(const QString& upperExtension);
 bool IsMacroExtension(const QString& upperExtension);
 
-// Whether the part of message `index` named `relativePath` may be opened.
+// Whether the part of message `index` named `relativePath` may be opened. Whatever runs as a
+// program by its name (without the dots and blanks at its end) or by its content, as the
+// desktop's MIME database tells, is Executable.
 AttachmentVerdict JudgeAttachment(const MainState& state, const QString& attachsDir, int index,
                                   const QString& relativePath);
 

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "ExtGridFile.h"
 #include "FilterRules.h"
+#include "GridErrorTexts.h"
 #include "Language.h"
 #include "ListEditing.h"
 
@@ -171,7 +172,7 @@ SaveOutcome SaveFilters(MainState& state, const QString& path) {
     try {
         ExtGridFile::SaveToFile(grid, file);
     } catch (const EExtGridError& e) {
-        reason = e.Message();
+        reason = GridErrorText(e, state.LanguageFlag);
     }
     grid.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
     return MakeSaveOutcome(reason.isEmpty(), state.LanguageFlag, file, reason);

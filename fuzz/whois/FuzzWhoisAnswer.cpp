@@ -1,7 +1,7 @@
 // Arbitrary bytes as a WHOIS answer and as a sender address: the answer must decode, the
 // owner's address taken from it must hold only letters, digits, ".", "-" and one "@", and the
 // domain taken from an address must be lower-case ACE of at most 253 characters that the
-// table look-up accepts.
+// table look-up accepts, and that a question can carry unless the address was found faulty.
 #include "DomainLookup.h"
 #include "WhoisQuery.h"
 
@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString domain = ExtractDomainForWhois(answer);
     if (domain.size() > 253 || domain != domain.toLower() || !OnlyAddressCharacters(domain, false))
+        std::abort();
+    if (WhoisDomainFaultOf(answer) == WhoisDomainFault::None && !domain.isEmpty() &&
+        !WhoisQuery::isQuestionText(domain))
         std::abort();
     const QStringList codes{QStringLiteral("br"), QStringLiteral("com.br")};
     const QStringList names{QStringLiteral("Brasil")};

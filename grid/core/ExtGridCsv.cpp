@@ -270,16 +270,18 @@ Survey SurveyFile(const ExtGridData& grid, QIODevice& device, const QString& fil
             throw EExtGridError(
                 QStringLiteral("CSV file has a line of %1 fields, more than the limit of %2 "
                                "columns: ")
-                    .arg(fields)
-                    .arg(MaxFileColumns) +
-                fileName);
+                        .arg(fields)
+                        .arg(MaxFileColumns) +
+                    fileName,
+                EExtGridError::Cause::FileTooLarge, fileName);
     };
     for (int i = 0; i < buffered; ++i)
         check(firstLines[i]);
     while (reader.next(line))
         check(line);
     if (reader.failed())
-        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName,
+                            EExtGridError::Cause::CannotReadFile, fileName);
     return survey;
 }
 
@@ -435,32 +437,34 @@ void WriteCSV(const ExtGridData& grid, const QString& fileName, bool append,
     if (append) {
         QFile file(fileName);
         if (!OpenForAppend(file))
-            throw EExtGridError(cannotCreate);
+            throw EExtGridError(cannotCreate, EExtGridError::Cause::CannotCreateFile, fileName);
         WriteRows(
             grid, out,
             [&](QByteArray& block) {
                 if (file.write(block) != block.size())
-                    throw EExtGridError(QStringLiteral("Cannot write file ") + fileName);
+                    throw EExtGridError(QStringLiteral("Cannot write file ") + fileName,
+                                        EExtGridError::Cause::CannotWriteFile, fileName);
                 block.truncate(0);
             },
             reporter);
         if (!file.flush())
-            throw EExtGridError(QStringLiteral("Cannot write file ") + fileName);
+            throw EExtGridError(QStringLiteral("Cannot write file ") + fileName,
+                                EExtGridError::Cause::CannotWriteFile, fileName);
         return;
     }
     AtomicFileWriter writer(fileName);
     if (!writer.open())
-        throw EExtGridError(cannotCreate);
+        throw EExtGridError(cannotCreate, EExtGridError::Cause::CannotCreateFile, fileName);
     WriteRows(
         grid, out,
         [&](QByteArray& block) {
             if (!writer.write(block))
-                throw EExtGridError(cannotCreate);
+                throw EExtGridError(cannotCreate, EExtGridError::Cause::CannotCreateFile, fileName);
             block.truncate(0);
         },
         reporter);
     if (!writer.commit())
-        throw EExtGridError(cannotCreate);
+        throw EExtGridError(cannotCreate, EExtGridError::Cause::CannotCreateFile, fileName);
 }
 
 // --- reader -----------------------------------------------------------------------------------
@@ -469,7 +473,8 @@ void ReadCSV(ExtGridData& grid, const QString& fileName, bool append,
              const ProgressHandler& progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EExtGridError(QStringLiteral("Cannot open file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot open file ") + fileName,
+                            EExtGridError::Cause::CannotOpenFile, fileName);
     ReadCSVFromDevice(grid, file, fileName, append, progress);
 }
 
@@ -482,11 +487,13 @@ void ReadCSVFromDevice(ExtGridData& grid, QIODevice& device, const QString& file
     if (startRow + survey.lines > MaxFileRows)
         throw EExtGridError(
             QStringLiteral("CSV file has %1 lines, more than the limit of %2 rows: ")
-                .arg(survey.lines)
-                .arg(MaxFileRows) +
-            fileName);
+                    .arg(survey.lines)
+                    .arg(MaxFileRows) +
+                fileName,
+            EExtGridError::Cause::FileTooLarge, fileName);
     if (!device.seek(0))
-        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName,
+                            EExtGridError::Cause::CannotReadFile, fileName);
 
     ProgressReporter reporter(ExtGridFile::ResolveProgress(grid, progress));
     ExtGridFile::UpdateGuard update(grid);
@@ -557,7 +564,8 @@ void ReadCSVFromDevice(ExtGridData& grid, QIODevice& device, const QString& file
         reporter.report(++lineNumber, survey.lines);
     }
     if (reader.failed())
-        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName,
+                            EExtGridError::Cause::CannotReadFile, fileName);
 }
 
 } // namespace ExtGridCsv

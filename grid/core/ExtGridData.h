@@ -21,15 +21,36 @@
 #include <string>
 #include <vector>
 
-// Raised for cell-format, size, file and spreadsheet errors; carries the message as given.
+// Raised for cell-format, size, file and spreadsheet errors; carries the message as given. A
+// caller that tells the user in words of its own finds what failed in Why(), and the file (or
+// worksheet) concerned in Subject().
 class EExtGridError : public std::runtime_error {
 public:
-    explicit EExtGridError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_text(message) {}
+    enum class Cause {
+        Other,              // a limit or a misuse; only the message tells
+        CannotCreateFile,   // a file could not be created or written whole
+        CannotOpenFile,     // a file could not be opened for reading
+        CannotReadFile,     // reading a file failed after it was opened
+        CannotWriteFile,    // appending to a file failed
+        CorruptFile,        // a grid file is not one
+        FileTooLarge,       // a file asks for more rows or columns than a grid holds
+        NoWorkbookWriter,   // no workbook could be made
+        WorksheetNotFound,  // a workbook lacks the named worksheet (the subject)
+        CannotReadWorkbook, // a workbook is damaged or refused
+        PrintFailed,        // the printer refused the job or a page
+    };
+
+    explicit EExtGridError(const QString& message, Cause cause = Cause::Other, QString subject = {})
+        : std::runtime_error(message.toStdString()), m_text(message), m_cause(cause),
+          m_subject(std::move(subject)) {}
     const QString& Message() const { return m_text; }
+    Cause Why() const { return m_cause; }
+    const QString& Subject() const { return m_subject; }
 
 private:
     QString m_text;
+    Cause m_cause;
+    QString m_subject;
 };
 
 // The graphic a cell may show.

@@ -331,7 +331,8 @@ void WriteGridFile(const ExtGridData& grid, QByteArray& out, Flush&& flush,
 }
 
 [[noreturn]] void RaiseCorrupt(const QString& fileName) {
-    throw EExtGridError(QStringLiteral("File contains no data or corrupt file ") + fileName);
+    throw EExtGridError(QStringLiteral("File contains no data or corrupt file ") + fileName,
+                        EExtGridError::Cause::CorruptFile, fileName);
 }
 
 } // namespace
@@ -351,18 +352,18 @@ void SaveToFile(const ExtGridData& grid, const QString& fileName, const Progress
     const QString failure = QStringLiteral("Cannot create file ") + fileName;
     AtomicFileWriter writer(fileName);
     if (!writer.open())
-        throw EExtGridError(failure);
+        throw EExtGridError(failure, EExtGridError::Cause::CannotCreateFile, fileName);
     ProgressReporter reporter(ResolveProgress(grid, progress));
     QByteArray out;
     WriteGridFile(
         grid, out,
         [&](QByteArrayView block) {
             if (!block.isEmpty() && !writer.write(block))
-                throw EExtGridError(failure);
+                throw EExtGridError(failure, EExtGridError::Cause::CannotCreateFile, fileName);
         },
         reporter);
     if (!writer.commit())
-        throw EExtGridError(failure);
+        throw EExtGridError(failure, EExtGridError::Cause::CannotCreateFile, fileName);
 }
 
 // --- reader -----------------------------------------------------------------------------------
@@ -370,7 +371,8 @@ void SaveToFile(const ExtGridData& grid, const QString& fileName, const Progress
 void LoadFromFile(ExtGridData& grid, const QString& fileName, const ProgressHandler& progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EExtGridError(QStringLiteral("Cannot open file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot open file ") + fileName,
+                            EExtGridError::Cause::CannotOpenFile, fileName);
     LoadFromDevice(grid, file, fileName, progress);
 }
 
@@ -381,7 +383,8 @@ void LoadFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileNam
     QByteArrayView line;
     if (!reader.next(line)) {
         if (reader.failed())
-            throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
+            throw EExtGridError(QStringLiteral("Cannot read file ") + fileName,
+                                EExtGridError::Cause::CannotReadFile, fileName);
         return; // an empty file leaves the grid as it is
     }
     const int startCol = grid.IncludeFixedCells ? 0 : grid.FixedCols();
@@ -404,11 +407,12 @@ void LoadFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileNam
             throw EExtGridError(
                 QStringLiteral("Grid file asks for %1 columns and %2 rows, more than the limit "
                                "of %3 columns and %4 rows: ")
-                    .arg(newCols)
-                    .arg(newRows)
-                    .arg(MaxFileColumns)
-                    .arg(MaxFileRows) +
-                fileName);
+                        .arg(newCols)
+                        .arg(newRows)
+                        .arg(MaxFileColumns)
+                        .arg(MaxFileRows) +
+                    fileName,
+                EExtGridError::Cause::FileTooLarge, fileName);
     }
 
     UpdateGuard update(grid);
@@ -468,7 +472,8 @@ void LoadFromDevice(ExtGridData& grid, QIODevice& device, const QString& fileNam
     }
     storePending();
     if (reader.failed())
-        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot read file ") + fileName,
+                            EExtGridError::Cause::CannotReadFile, fileName);
 }
 
 } // namespace ExtGridFile

@@ -407,13 +407,13 @@ void SaveToHTML(ExtGridData& grid, const QString& fileName) {
     AtomicFileWriter file(fileName, AtomicFileWriter::Access::Shared);
     const QString failure = QStringLiteral("Cannot create file ") + fileName;
     if (!file.open())
-        throw EExtGridError(failure);
+        throw EExtGridError(failure, EExtGridError::Cause::CannotCreateFile, fileName);
     HtmlSink sink(&file);
     sink.raw(IncludedFile(grid.HTMLSettings.HeaderFile));
     WriteHtml(grid, sink);
     sink.raw(IncludedFile(grid.HTMLSettings.FooterFile));
     if (!sink.flush() || !file.commit())
-        throw EExtGridError(failure);
+        throw EExtGridError(failure, EExtGridError::Cause::CannotCreateFile, fileName);
 }
 
 } // namespace ExtGridHtml

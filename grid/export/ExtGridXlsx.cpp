@@ -163,12 +163,14 @@ QString SaveToXLS(ExtGridData& grid, const QString& fileName, const QString& she
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        throw EExtGridError(QStringLiteral("Cannot create file ") + target);
+        throw EExtGridError(QStringLiteral("Cannot create file ") + target,
+                            EExtGridError::Cause::CannotCreateFile, target);
     temp.close();
 
     Workbook book(QFile::encodeName(temp.fileName()), QFile::encodeName(QDir::tempPath()));
     if (!book.get())
-        throw EExtGridError(QStringLiteral("Excel OLE server not found"));
+        throw EExtGridError(QStringLiteral("Excel OLE server not found"),
+                            EExtGridError::Cause::NoWorkbookWriter);
     const QByteArray name = sheetName.isEmpty() ? QByteArray() : sheetName.toUtf8();
     lxw_worksheet* sheet =
         workbook_add_worksheet(book.get(), name.isEmpty() ? nullptr : name.constData());
@@ -235,13 +237,15 @@ QString SaveToXLS(ExtGridData& grid, const QString& fileName, const QString& she
         }
     }
     if (!book.close())
-        throw EExtGridError(QStringLiteral("Cannot create file ") + target);
+        throw EExtGridError(QStringLiteral("Cannot create file ") + target,
+                            EExtGridError::Cause::CannotCreateFile, target);
     QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                QFile::ReadOther);
     // rename() replaces the old file in one step: a reader sees the old or the new workbook.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)
-        throw EExtGridError(QStringLiteral("Cannot create file ") + target);
+        throw EExtGridError(QStringLiteral("Cannot create file ") + target,
+                            EExtGridError::Cause::CannotCreateFile, target);
     temp.setAutoRemove(false);
     return target;
 }

@@ -18,7 +18,8 @@ constexpr int64_t kRatioFloor = int64_t(1) << 20;
 
 [[noreturn]] void Refuse(const QString& fileName, const QString& why) {
     throw EExtGridError(QStringLiteral("Cannot read workbook ") + fileName + QStringLiteral(": ") +
-                        why);
+                            why,
+                        EExtGridError::Cause::CannotReadWorkbook, fileName);
 }
 
 // The archive in memory, closed however reading ends.
@@ -417,7 +418,8 @@ SheetCells ReadXlsx(const QByteArray& bytes, const QString& sheetName, const QSt
             }
         if (!chosen)
             throw EExtGridError(QStringLiteral("Excel worksheet ") + sheetName +
-                                QStringLiteral(" not found"));
+                                    QStringLiteral(" not found"),
+                                EExtGridError::Cause::WorksheetNotFound, sheetName);
     }
     if (!chosen)
         Refuse(fileName, QStringLiteral("it holds no worksheet"));
@@ -463,7 +465,8 @@ void LoadFromXLS(ExtGridData& grid, const QString& fileName, const QString& shee
     BusyCursor busy;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EExtGridError(QStringLiteral("Cannot open file ") + fileName);
+        throw EExtGridError(QStringLiteral("Cannot open file ") + fileName,
+                            EExtGridError::Cause::CannotOpenFile, fileName);
     if (file.size() > limits.maxFileBytes)
         Refuse(fileName, QStringLiteral("it is larger than %1 MiB").arg(limits.maxFileBytes >> 20));
     const QByteArray head = file.peek(8);

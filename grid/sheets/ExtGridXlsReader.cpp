@@ -19,7 +19,8 @@ namespace {
 
 [[noreturn]] void Refuse(const QString& fileName, const QString& why) {
     throw EExtGridError(QStringLiteral("Cannot read workbook ") + fileName + QStringLiteral(": ") +
-                        why);
+                            why,
+                        EExtGridError::Cause::CannotReadWorkbook, fileName);
 }
 
 class XlsHandle {
@@ -91,7 +92,8 @@ SheetCells ReadXlsDirect(const QString& fileName, const QString& sheetName,
         }
         if (!found)
             throw EExtGridError(QStringLiteral("Excel worksheet ") + sheetName +
-                                QStringLiteral(" not found"));
+                                    QStringLiteral(" not found"),
+                                EExtGridError::Cause::WorksheetNotFound, sheetName);
     }
     if (freexl_select_active_worksheet(xls.get(), chosen) != FREEXL_OK)
         Refuse(fileName, QStringLiteral("its worksheet cannot be read"));

@@ -54,10 +54,12 @@ int TExtStringGrid::PrintRect(QPrinter& printer, const QRect& cells) {
     if (!layout.choosePages(cells, fromPage, toPage, totalPages))
         return 0;
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw EExtGridError(QStringLiteral("Cannot print on ") + (printer.outputFileName().isEmpty()
-                                                                      ? printer.printerName()
-                                                                      : printer.outputFileName()));
+    if (!painter.begin(&printer)) {
+        const QString where =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        throw EExtGridError(QStringLiteral("Cannot print on ") + where,
+                            EExtGridError::Cause::PrintFailed, where);
+    }
     const double unit = printer.resolution() / 254.0;
     painter.scale(unit, unit);
     int pages = 0;
@@ -70,7 +72,8 @@ int TExtStringGrid::PrintRect(QPrinter& printer, const QRect& cells) {
     }
     painter.end();
     if (printer.printerState() == QPrinter::Error)
-        throw EExtGridError(QStringLiteral("The printer reported an error"));
+        throw EExtGridError(QStringLiteral("The printer reported an error"),
+                            EExtGridError::Cause::PrintFailed);
     return pages;
 }
 

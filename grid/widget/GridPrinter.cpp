@@ -637,7 +637,8 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
         drawing = painter && page >= fromPage && page <= toPage;
         if (drawing) {
             if (output > 0 && !device->newPage())
-                throw EExtGridError(QStringLiteral("The printer refused page %1").arg(page));
+                throw EExtGridError(QStringLiteral("The printer refused page %1").arg(page),
+                                    EExtGridError::Cause::PrintFailed);
             ++output;
             if (m_events.page)
                 m_events.page(*painter, page, L.W, L.H);

@@ -25,7 +25,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -37,6 +40,32 @@ QStringList RuleContents(const ExtGridData& rules) {
     for (int row = 1; row < rules.RowCount(); ++row)
         contents << rules.Cells(FilterRule::Content, row);
     return contents;
+}
+
+// The update server's folders and account, at the test peer's address.
+FtpSettings PeerSettings() {
+    FtpSettings settings = FtpSettings::read(QString());
+    settings.host = QString::fromLatin1(FtpPeer::kAddress);
+    settings.port = FtpPeer::kPort;
+    return settings;
+}
+
+struct TransferEnd {
+    bool ended = false;
+    FtpTransfer::Outcome outcome = FtpTransfer::Outcome::Done;
+    FtpFailure failure;
+};
+
+// Starts a transfer and waits at most waitMs for its end.
+TransferEnd RunToEnd(FtpTransfer& transfer, const std::function<void()>& start, int waitMs) {
+    TransferEnd end;
+    QObject::connect(&transfer, &FtpTransfer::finished, &transfer,
+                     [&end](FtpTransfer::Outcome outcome, const FtpFailure& failure) {
+                         end = {true, outcome, failure};
+                     });
+    start();
+    QorTest::WaitUntil([&end] { return end.ended; }, waitMs);
+    return end;
 }
 
 } // namespace
@@ -138,7 +167,7 @@ private Q_SLOTS:
             peer.stop();
             QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
             QCOMPARE(window.Label1->text(),
-                     QString::fromUtf8("Download failure: a transferência foi interrompida"));
+                     QString::fromUtf8("Falha no download: a transferência foi interrompida"));
         }
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
         {
@@ -198,7 +227,7 @@ private Q_SLOTS:
             QTest::mouseClick(window.Button3, Qt::LeftButton);
             QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
             QCOMPARE(window.Label1->text(),
-                     QString::fromUtf8("Download failure: o servidor anunciou %1 bytes e enviou "
+                     QString::fromUtf8("Falha no download: o servidor anunciou %1 bytes e enviou "
                                        "38; o arquivo anterior foi mantido")
                          .arg(announced));
             QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")),
@@ -225,7 +254,7 @@ private Q_SLOTS:
             {"wrong password", server + "Senha=wrong\r\n", Language::Portuguese,
              QString::fromUtf8("Problema na coxeção usuário ou senha recusados pelo servidor")},
             {"no such file", server + "ArquivoListaGeral=none.txt\r\n", Language::Portuguese,
-             QString::fromUtf8("Download failure: arquivo ou pasta não encontrado no servidor")},
+             QString::fromUtf8("Falha no download: arquivo ou pasta não encontrado no servidor")},
             {"no such folder", server + "PastaListaGeral=web/none\r\n", Language::English,
              QStringLiteral("Download failure: file or folder not found on the server")},
             {"refused in English", "[FTP]\r\nServidor=127.0.0.63\r\nPorta=2122\r\n",
@@ -308,6 +337,81 @@ private Q_SLOTS:
                  QString::fromUtf8("o servidor enviou os dados devagar demais"));
         QCOMPARE(FtpFailureText({FtpFailure::Cause::TimedOut}, Language::English),
                  QStringLiteral("the server did not answer in time"));
+    }
+
+    // A server that takes or sends the whole file but never confirms the transfer: the wait for
+    // its word is bounded like the data, and the failure says what was missing rather than
+    // blaming the pace (the limits shortened for the test).
+    void anUnconfirmedTransferIsGivenUpAsUnconfirmed() {
+        const QByteArray list = "new1@list.example\r\nnew2@list.example\r\n";
+        for (const bool upload : {false, true}) {
+            FtpPeer peer(0, {}, {}, -1, false);
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
+            peer.write("web/anti-spam/listanegrageral/lista.txt", list);
+            QTemporaryDir local;
+            const QString file = local.filePath(QStringLiteral("lista.txt"));
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(upload ? list : "old\r\n") > 0);
+            old.close();
+            const FtpSettings settings = PeerSettings();
+            FtpTransfer transfer;
+            transfer.setLimits({1024, std::chrono::milliseconds(1500), std::chrono::minutes(5)});
+            const TransferEnd end = RunToEnd(
+                transfer,
+                [&] {
+                    if (upload)
+                        transfer.upload(settings, file, settings.uploadFolder,
+                                        QStringLiteral("minha.txt"));
+                    else
+                        transfer.download(
+                            settings, settings.generalListFolder + u'/' + settings.generalListFile,
+                            file);
+                },
+                30000);
+            QVERIFY(end.ended);
+            QCOMPARE(end.outcome, FtpTransfer::Outcome::TransferFailed);
+            QVERIFY2(end.failure.cause == FtpFailure::Cause::NotConfirmed,
+                     qPrintable(FtpFailureText(end.failure, Language::English)));
+            if (upload) {
+                QCOMPARE(peer.read("web/anti-spam/listasenviadas/minha.txt"), list);
+            } else {
+                QFile kept(file);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+            }
+        }
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::NotConfirmed}, Language::Portuguese),
+                 QString::fromUtf8("o servidor não confirmou a transferência"));
+        QCOMPARE(FtpFailureText({FtpFailure::Cause::NotConfirmed}, Language::English),
+                 QStringLiteral("the server did not confirm the transfer"));
+    }
+
+    // A peer on the FTP port that floods its greeting, sends one endless line, or a reply code
+    // no FTP server sends is told apart at once from a server that broke off or keeps silent.
+    void aPeerThatDoesNotSpeakFtpIsToldSoAtOnce() {
+        for (const char* mode : {"flood", "long-line", "code-000", "code-2200"}) {
+            HostileFtpPeer peer(QString::fromLatin1(mode));
+            if (!peer.ready())
+                QOR_QSKIP_UNLESS_REQUIRED("the hostile FTP peer did not start (python3)");
+            QTemporaryDir local;
+            const FtpSettings settings = PeerSettings();
+            FtpTransfer transfer;
+            // Well within the 30 s that a silent server is given.
+            const TransferEnd end = RunToEnd(
+                transfer,
+                [&] {
+                    transfer.download(settings, settings.generalListFile,
+                                      local.filePath(QStringLiteral("lista.txt")));
+                },
+                10000);
+            QVERIFY2(end.ended, mode);
+            QCOMPARE(end.outcome, FtpTransfer::Outcome::ConnectionFailed);
+            QVERIFY2(end.failure.cause == FtpFailure::Cause::NotFtp,
+                     qPrintable(QStringLiteral("%1: %2").arg(
+                         mode, FtpFailureText(end.failure, Language::English))));
+            QVERIFY(QDir(local.path()).isEmpty());
+        }
     }
 
     void virusUpdateIsMergedOnceAndNotTwice() {
@@ -413,8 +517,10 @@ private Q_SLOTS:
         QVERIFY(QorTest::WaitUntil([&] { return window.PB->value() > 0; }, 15000));
         peer.stop();
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
-        QCOMPARE(window.StatusText(),
-                 QString::fromUtf8("Download failure: a transferência foi interrompida"));
+        const QString broken =
+            QString::fromUtf8("Falha no download: a transferência foi interrompida");
+        QCOMPARE(window.StatusText(), broken);
+        QCOMPARE(answers.texts(), QStringList{broken});
         QVERIFY(window.isVisible());
         QVERIFY(window.Button1->isEnabled());
         QCOMPARE(RuleContents(state.AdvFiltros), rulesBefore);
@@ -467,12 +573,50 @@ private Q_SLOTS:
         window.show();
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
-        QCOMPARE(answers.texts(), QStringList{QString::fromUtf8("Falha na conexão")});
-        QCOMPARE(window.StatusText(), QString::fromUtf8("Falha na conexão: conexão recusada"));
+        const QString refused = QString::fromUtf8("Falha na conexão: conexão recusada");
+        QCOMPARE(answers.texts(), QStringList{refused});
+        QCOMPARE(window.StatusText(), refused);
         QVERIFY(window.Button1->isEnabled());
         QVERIFY(window.isVisible());
         QCOMPARE(state.AdvFiltros.RowCount(), 2);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/QorFiltro.ini"))));
+    }
+
+    // A failure of the update is read whole in a narrow window: in a box, and in the status
+    // panel, which wraps rather than cutting it at the window's edge.
+    void aVirusUpdateFailureIsShownWhole() {
+        ProgramFolder folder;
+        FtpPeer peer;
+        if (!peer.ready())
+            QOR_QSKIP_UNLESS_REQUIRED(FtpPeer::kNotStarted);
+        folder.write(QStringLiteral("Conf/Sistema.ini"),
+                     FtpPeer::settings() + "ArquivoVirus=/quindarelo/nenhum.txt\r\n");
+        MainState state;
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFFTPVirus window(state, folder.path(QString()) + u'/', {});
+        window.show();
+        window.resize(window.minimumSizeHint().width(), window.height());
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+        const QString failure =
+            QString::fromUtf8("Falha no download: arquivo ou pasta não encontrado no servidor");
+        QCOMPARE(answers.texts(), QStringList{failure});
+        QCOMPARE(window.StatusText(), failure);
+        QVERIFY(QorTest::RunUntilIdle());
+        const QLabel* panel = window.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel"));
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->text(), failure);
+        QVERIFY(panel->wordWrap());
+        QVERIFY2(panel->height() >= panel->heightForWidth(panel->width()),
+                 qPrintable(QStringLiteral("%1 high, %2 needed at %3 wide")
+                                .arg(panel->height())
+                                .arg(panel->heightForWidth(panel->width()))
+                                .arg(panel->width())));
+        QVERIFY(panel->fontMetrics().horizontalAdvance(failure) > panel->width());
+        // The room comes from the window: the texts above keep theirs.
+        QVERIFY(window.Label1->height() >= window.Label1->minimumSizeHint().height());
+        QVERIFY(window.Button1->isEnabled());
     }
 
     void urlsKeepAbsolutePathsFromTheRoot() {

@@ -19,9 +19,11 @@ public:
     static constexpr char kPassword[] = "talvex4082";
 
     // bytesPerSecond > 0 throttles the data connections; a certificate and its key (PEM files)
-    // make the server offer TLS; announcedSize >= 0 is what it answers to every SIZE.
+    // make the server offer TLS; announcedSize >= 0 is what it answers to every SIZE; without
+    // confirmsTransfers it never sends the reply that confirms a finished transfer.
     explicit FtpPeer(int bytesPerSecond = 0, const QString& certificate = {},
-                     const QString& key = {}, qint64 announcedSize = -1) {
+                     const QString& key = {}, qint64 announcedSize = -1,
+                     bool confirmsTransfers = true) {
         for (const char* folder : {"web/anti-spam/listasenviadas", "web/anti-spam/listanegrageral",
                                    "quindarelo/web/anti-spam/listaassunto"})
             QDir().mkpath(path(QString::fromLatin1(folder)));
@@ -36,6 +38,8 @@ public:
             args << certificate << key;
         if (announcedSize >= 0)
             args << QStringLiteral("--announce-size") << QString::number(announcedSize);
+        if (!confirmsTransfers)
+            args << QStringLiteral("--no-final-reply");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The interpreter that Debian's python3-pyftpdlib is installed for.
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
@@ -73,6 +77,32 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// A peer on the same address and port that does not speak FTP (tests/ftp/hostile_ftp_server.py):
+// mode is what it sends in place of a greeting ("flood", "long-line", "code-000", "code-2200").
+class HostileFtpPeer {
+public:
+    explicit HostileFtpPeer(const QString& mode) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("QOR_SOURCE_DIR") + "/tests/ftp/hostile_ftp_server.py",
+             FtpPeer::kAddress, QString::number(FtpPeer::kPort), mode});
+        m_ready = m_process.waitForStarted() && m_process.waitForReadyRead(10000) &&
+                  m_process.readLine().startsWith("ready");
+    }
+    ~HostileFtpPeer() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool ready() const { return m_ready; }
+
+private:
     QProcess m_process;
     bool m_ready = false;
 };

@@ -2,13 +2,14 @@
 """A real FTP server for the list-exchange tests (pyftpdlib).
 
     ftp_server.py ADDRESS PORT USER PASSWORD HOME [BYTES-PER-SECOND [CERTIFICATE KEY]]
-                  [--announce-size N]
+                  [--announce-size N] [--no-final-reply]
 
 Serves HOME as the user's root on ADDRESS:PORT; with BYTES-PER-SECOND above 0 the data
 connections are throttled, so that a test can break a transfer in the middle or watch it crawl.
 With a CERTIFICATE and its KEY (PEM) the server offers TLS (AUTH TLS) without requiring it. With
---announce-size it answers every SIZE with N, whatever the file holds. Prints "ready" once it
-listens.
+--announce-size it answers every SIZE with N, whatever the file holds. With --no-final-reply it
+never confirms a finished transfer (the "226" after the data is left out). Prints "ready" once
+it listens.
 """
 import sys
 
@@ -20,6 +21,9 @@ from pyftpdlib.servers import FTPServer
 def main():
     args = sys.argv[1:]
     announced = None
+    confirms = "--no-final-reply" not in args
+    if not confirms:
+        args.remove("--no-final-reply")
     if "--announce-size" in args:
         at = args.index("--announce-size")
         announced = int(args[at + 1])
@@ -39,6 +43,12 @@ def main():
             def ftp_SIZE(self, path):
                 self.respond("213 %d" % announced)
         handler = Lying
+    if not confirms:
+        class Unconfirming(handler):
+            def respond(self, resp, *rest, **options):
+                if not resp.startswith("226 "):
+                    super().respond(resp, *rest, **options)
+        handler = Unconfirming
     handler.authorizer = authorizer
     if rate > 0:
         throttled = ThrottledDTPHandler

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace GridFilesTest;
@@ -88,6 +89,45 @@ TEST(GridFilesFailure, UncreatableAndUnopenableFilesRaiseTheirMessages) {
               ("Cannot open file " + nowhere).toStdString());
     EXPECT_EQ(MessageOf([&] { ExtGridCsv::LoadFromCSV(grid, nowhere); }),
               ("Cannot open file " + nowhere).toStdString());
+}
+
+// A caller that tells the user in words of its own finds what failed and the file it was.
+TEST(GridFilesFailure, EachFileFailureCarriesItsCauseAndFile) {
+    TempFolder dir;
+    ExtGridData grid;
+    const QString nowhere = dir.path("missing/sub/file.ini");
+    const QString corrupt = dir.path("corrupt.ini");
+    const QString huge = dir.path("huge.ini");
+    ASSERT_TRUE(WriteBytes(corrupt, "x,y\r\n0,0,a\r\n"));
+    ASSERT_TRUE(WriteBytes(huge, "10001,1\r\n"));
+    using Cause = EExtGridError::Cause;
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        Cause cause;
+        QString file;
+    } cases[] = {
+        {"grid file save", [&] { ExtGridFile::SaveToFile(grid, nowhere); }, Cause::CannotCreateFile,
+         nowhere},
+        {"CSV save", [&] { ExtGridCsv::SaveToCSV(grid, nowhere); }, Cause::CannotCreateFile,
+         nowhere},
+        {"grid file load", [&] { ExtGridFile::LoadFromFile(grid, nowhere); }, Cause::CannotOpenFile,
+         nowhere},
+        {"CSV load", [&] { ExtGridCsv::LoadFromCSV(grid, nowhere); }, Cause::CannotOpenFile,
+         nowhere},
+        {"corrupt", [&] { ExtGridFile::LoadFromFile(grid, corrupt); }, Cause::CorruptFile, corrupt},
+        {"too large", [&] { ExtGridFile::LoadFromFile(grid, huge); }, Cause::FileTooLarge, huge},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EExtGridError& e) {
+            EXPECT_EQ(e.Why(), c.cause) << c.what;
+            EXPECT_EQ(e.Subject(), c.file) << c.what;
+            EXPECT_TRUE(e.Message().endsWith(c.file)) << c.what;
+        }
+    }
 }
 
 TEST(GridFilesFailure, CsvFilesAskingForTooLargeAGridAreRefused) {

@@ -156,7 +156,8 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     rules.SetCellAsInteger(FilterRule::ConditionIndex, 1, FilterRule::Virus);
     const int row = Classify(window, Multipart("<html><body>Veja</body></html>",
                                                {"fatura.zip", "Happy99.exe", "setup.sh",
-                                                "Carta.Doc", "atalho.desktop"}));
+                                                "Carta.Doc", "atalho.desktop", "setup.msi",
+                                                "pacote.rpm", "loja.flatpakref"}));
     using Answer = Prompter::Answer;
     const struct {
         QString name;
@@ -167,7 +168,10 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
                  {QStringLiteral("Happy99.exe"), Answer::Yes, false},
                  {QStringLiteral("setup.sh"), Answer::Yes, false},
                  {QStringLiteral("Carta.Doc"), Answer::Yes, false},
-                 {QStringLiteral("atalho.desktop"), Answer::Yes, false}};
+                 {QStringLiteral("atalho.desktop"), Answer::Yes, false},
+                 {QStringLiteral("setup.msi"), Answer::Yes, false},
+                 {QStringLiteral("pacote.rpm"), Answer::Yes, false},
+                 {QStringLiteral("loja.flatpakref"), Answer::Yes, false}};
     ViewBody(window, answers, row, [&](TFcorpo& viewer) {
         // The list editor shows over the attachment row with the first item chosen by the
         // program, which opens nothing; so does every reopening below.
@@ -176,7 +180,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
         ASSERT_TRUE(QorTest::WaitUntil([&] { return editing.EditActive(); }));
         EXPECT_EQ(editing.EditorType(), etComboList);
         EXPECT_EQ(editing.ComboEditor().currentIndex(), 0);
-        ASSERT_GE(editing.ComboEditor().count(), 5);
+        ASSERT_GE(editing.ComboEditor().count(), 8);
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_TRUE(answers.shown().empty());
         for (const auto& c : cases) {

@@ -118,6 +118,32 @@ private Q_SLOTS:
                  Pick(language, QByteArray("0\r\n"), QByteArray("1\r\n")));
     }
 
+    // A grid file that is no grid file is told in the user's language at the start, not in
+    // the grid's own words.
+    void anUnreadableGridFileIsToldInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("rules") << QStringLiteral("QorFiltro.ini");
+        QTest::newRow("accounts") << QStringLiteral("QorContas.ini");
+    }
+    void anUnreadableGridFileIsToldInTheUsersLanguage() {
+        QFETCH(QString, file);
+        ProgramFolder folder;
+        folder.write("Conf/Idioma.txt", "0\r\n");
+        folder.write(QStringLiteral("Conf/") + file, "x,y\r\n0,0,a\r\n");
+        ScriptedPrompter answers;
+        ScopedPrompter use(answers);
+        TFmain window;
+        window.show();
+        QCOMPARE(answers.texts().size(), 1);
+        const QString told = answers.texts().constFirst();
+        QVERIFY2(told.startsWith(
+                     QString::fromUtf8("O arquivo %1 não pôde ser lido (O arquivo ").arg(file)),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QString::fromUtf8("não contém dados ou está corrompido)")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(u"File contains"), qPrintable(told));
+    }
+
     void aProgramFolderWithoutAttachsThatCannotBeMadeStopsTheStart() {
         ProgramFolder folder;
         folder.write("Attachs", "a file where the folder should be");

@@ -270,7 +270,8 @@ private Q_SLOTS:
     }
 
     // A file that cannot be replaced keeps the log as it was, in memory too, and says so; a
-    // conversion that cannot write its file keeps the old copy and names the file.
+    // conversion that cannot write its file keeps the old copy and names the file, in the
+    // user's language.
     void aFailedSaveKeepsTheLogAndTheOldCopies() {
         StatisticsSetup setup(ScatteredDays());
         TFmain& window = setup.window;
@@ -303,7 +304,7 @@ private Q_SLOTS:
                 m.BConv->click();
                 QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
                 QCOMPARE(answers.shown().back().text,
-                         QStringLiteral("Cannot create file ") +
+                         QString::fromUtf8("Não foi possível criar o arquivo ") +
                              AppPaths::DataPath(QString::fromUtf16(file)));
             }
         });

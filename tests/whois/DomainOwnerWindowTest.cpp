@@ -2,8 +2,9 @@
 // loopback: the answer shown as plain text and saved, the owner's address and the mail to it,
 // the messages of a lookup that asks no server, a failure that does not show the previous
 // owner, Enter that starts a lookup and never gives it up, a page emptied while an answer is
-// awaited, an answer that never ends shown as possibly incomplete, a cancel from the wait
-// window, and the main window's menus that open it.
+// awaited, an answer that never ends or is cut by a reset shown as possibly incomplete, a domain
+// that cannot be asked about told as such, a cancel from the wait window, and the main window's
+// menus that open it.
 #include "DesktopOpener.h"
 #include "MainWindowFixture.h"
 #include "Udominio.h"
@@ -188,24 +189,29 @@ private Q_SLOTS:
 
     void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete_data() {
         QTest::addColumn<Language>("language");
+        QTest::addColumn<bool>("reset");
         QTest::addColumn<QString>("page");
-        QTest::newRow("portuguese")
-            << Language::Portuguese
-            << QString::fromUtf8("Resposta possivelmente incompleta: o servidor não terminou de "
-                                 "responder\nPaís : Brasil\nowner: dono@loja.br\n");
+        const QString portuguese =
+            QString::fromUtf8("Resposta possivelmente incompleta: o servidor não terminou de "
+                              "responder\nPaís : Brasil\nowner: dono@loja.br\n");
+        QTest::newRow("portuguese") << Language::Portuguese << false << portuguese;
         QTest::newRow("english")
-            << Language::English
+            << Language::English << false
             << QStringLiteral("Answer possibly incomplete: the server did not finish its answer\n"
                               "Country : Brasil\nowner: dono@loja.br\n");
+        // A connection reset after the answer began is no end of it either.
+        QTest::newRow("reset") << Language::Portuguese << true << portuguese;
     }
     void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete() {
         QFETCH(Language, language);
+        QFETCH(bool, reset);
         QFETCH(QString, page);
         ProgramFolder folder;
         WhoisPeer peer;
         QVERIFY(peer.listening());
         peer.answer = "owner: dono@loja.br\r\n";
-        peer.keepOpen = true;
+        peer.keepOpen = !reset;
+        peer.resetAfterAnswer = reset;
         MainState state;
         FillTable(state, peer);
         state.LanguageFlag = language;
@@ -220,6 +226,46 @@ private Q_SLOTS:
         QCOMPARE(window.WebBrowser1->toPlainText(), page);
         QCOMPARE(SavedPage(folder), page);
         QCOMPARE(window.Edit1->text(), QStringLiteral("dono@loja.br"));
+    }
+
+    // An address whose domain cannot be asked about: the page says what is wrong with it, in
+    // the user's language, and no server is asked.
+    void aDomainThatCannotBeAskedSaysWhy_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("control character")
+            << QString::fromUtf16(u"ana@\x01loja.br") << Language::Portuguese
+            << QString::fromUtf8("O domínio do endereço contém um caractere de controle");
+        QTest::newRow("control character inside")
+            << QString::fromUtf16(u"ana@lo\x1bja.br") << Language::English
+            << QStringLiteral("The domain of the address holds a control character");
+        QTest::newRow("too long") << QStringLiteral("ana@") + QString(260, u'x') +
+                                         QStringLiteral(".br")
+                                  << Language::Portuguese
+                                  << QString::fromUtf8(
+                                         "O domínio do endereço tem mais de 253 caracteres");
+    }
+    void aDomainThatCannotBeAskedSaysWhy() {
+        QFETCH(QString, sender);
+        QFETCH(Language, language);
+        QFETCH(QString, message);
+        ProgramFolder folder;
+        WhoisPeer peer;
+        QVERIFY(peer.listening());
+        peer.answer = "owner: dono@loja.br\r\n";
+        MainState state;
+        FillTable(state, peer);
+        state.LanguageFlag = language;
+        state.LookupSender = sender;
+        TFdominio window(state, folder.path(QString()) + u'/');
+        window.setWhoisPort(peer.port());
+        window.show();
+        QVERIFY(QorTest::WaitUntil([&] { return !SavedPage(folder).isEmpty(); }));
+        QCOMPARE(window.PageText(), message + u'\n');
+        QCOMPARE(SavedPage(folder), window.PageText());
+        QVERIFY(QorTest::RunUntilIdle());
+        QCOMPARE(peer.connections, 0);
     }
 
     void theWaitWindowCancelsASilentServer() {

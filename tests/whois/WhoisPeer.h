@@ -1,12 +1,14 @@
 // A scripted WHOIS server on a loopback address: it reads the question line, then sends its
-// answer and closes, sends it and keeps the connection open, or stays silent. It keeps every
-// question it was asked and counts the connections made to it.
+// answer and closes, sends it and keeps the connection open, sends it and resets the connection,
+// or stays silent. It keeps every question it was asked and counts the connections made to it.
 #pragma once
 
 #include <QByteArrayList>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
 
 class WhoisPeer : public QObject {
 public:
@@ -26,8 +28,16 @@ public:
                     if (silent)
                         return;
                     socket->write(answer);
-                    if (!keepOpen)
+                    if (resetAfterAnswer) {
+                        // Closed with a linger of 0 s: the connection ends with a reset.
+                        socket->waitForBytesWritten(5000);
+                        const linger now{1, 0};
+                        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now,
+                                     sizeof now);
+                        socket->abort();
+                    } else if (!keepOpen) {
                         socket->disconnectFromHost();
+                    }
                 });
             }
         });
@@ -39,7 +49,8 @@ public:
 
     QByteArray answer;
     bool silent = false;
-    bool keepOpen = false; // answers, then never closes
+    bool keepOpen = false;         // answers, then never closes
+    bool resetAfterAnswer = false; // answers, then resets the connection
     QByteArrayList questions;
     int connections = 0;
 

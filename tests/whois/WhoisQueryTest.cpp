@@ -40,6 +40,43 @@ TEST(WhoisDomain, TakesTheDomainAfterTheFirstAtWithTextOnBothSides) {
     EXPECT_TRUE(ExtractDomainForWhois(QStringLiteral("a@") + QString(300, u'x')).isEmpty());
 }
 
+// The longest domain there can be: 63 + 1 + 63 + 1 + 63 + 1 + 58 + ".de" = 253 characters.
+QString LongestDomain() {
+    return QString(63, u'a') + u'.' + QString(63, u'b') + u'.' + QString(63, u'c') + u'.' +
+           QString(58, u'd') + QStringLiteral(".de");
+}
+
+TEST(WhoisDomain, ADomainThatCannotBeAskedSaysWhy) {
+    ASSERT_EQ(LongestDomain().size(), 253);
+    const struct {
+        QString address;
+        WhoisDomainFault fault;
+    } cases[] = {
+        {QString::fromUtf16(u"ana@\x01loja.br"), WhoisDomainFault::ControlCharacter},
+        {QString::fromUtf16(u"ana@lo\x1bja.br"), WhoisDomainFault::ControlCharacter},
+        {QString::fromUtf16(u"ana@loja.br\x7f"), WhoisDomainFault::ControlCharacter},
+        {QString::fromUtf16(u"<ana@loja.br\x85>"), WhoisDomainFault::ControlCharacter},
+        // A line break or a tab ends the address; what follows is not its domain.
+        {QString::fromUtf16(u"ana@loja.br\r\nINJECTED"), WhoisDomainFault::None},
+        {QString::fromUtf16(u"ana@loja.br\tAna"), WhoisDomainFault::None},
+        {QStringLiteral("ana@loja.br; rm -rf /"), WhoisDomainFault::None},
+        {QStringLiteral("ana"), WhoisDomainFault::None},
+        {QStringLiteral("ana@") + LongestDomain(), WhoisDomainFault::None},
+        {QStringLiteral("ana@x") + LongestDomain(), WhoisDomainFault::TooLong},
+        {QStringLiteral("a@") + QString(300, u'x'), WhoisDomainFault::TooLong},
+        // Short as typed, but longer than 253 characters in the form that is asked.
+        // (six labels of 40 "é", 46 characters each once encoded).
+        {QStringLiteral("a@") + (QString(40, u'\x00e9') + u'.').repeated(6) + QStringLiteral("fr"),
+         WhoisDomainFault::TooLong},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WhoisDomainFaultOf(c.address), c.fault) << c.address.toStdString();
+    EXPECT_EQ(WhoisDomainFaultMessage(WhoisDomainFault::ControlCharacter, Language::Portuguese),
+              QString::fromUtf8("O domínio do endereço contém um caractere de controle"));
+    EXPECT_EQ(WhoisDomainFaultMessage(WhoisDomainFault::TooLong, Language::English),
+              QStringLiteral("The domain of the address is longer than 253 characters"));
+}
+
 TEST(WhoisDomain, OwnerIsTheFirstAddressCutAtForeignCharacters) {
     EXPECT_EQ(ExtractEmailAddress(u"Registrant: <Dono.Loja@Loja.COM.br>, admin@x.br"),
               QStringLiteral("Dono.Loja@Loja.COM.br"));
@@ -164,6 +201,21 @@ TEST(WhoisQuery, AServerThatNeverClosesGivesWhatCameMarkedUnfinished) {
     EXPECT_FALSE(whole->unfinished);
 }
 
+// A reset arrives as the same socket error as a close, yet it is no end of the answer.
+TEST(WhoisQuery, AConnectionResetAfterPartOfAnAnswerMarksItUnfinished) {
+    WhoisPeer peer;
+    ASSERT_TRUE(peer.listening());
+    peer.answer = "domain: loja.de\r\nowner: dono@loja.de\r\n";
+    peer.resetAfterAnswer = true;
+    WhoisQuery query;
+    const auto result = Ask(query, peer, "loja.de");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, WhoisQuery::Outcome::Answered);
+    EXPECT_EQ(result->answer, QString::fromLatin1(peer.answer));
+    EXPECT_TRUE(result->unfinished);
+    EXPECT_FALSE(result->error.isEmpty());
+}
+
 TEST(WhoisQuery, AQuestionIsOneLineOrNothingIsSent) {
     WhoisPeer peer;
     ASSERT_TRUE(peer.listening());
@@ -177,12 +229,17 @@ TEST(WhoisQuery, AQuestionIsOneLineOrNothingIsSent) {
                                            u"ex\x85.com"sv,
                                            u"ex\x2028.com"sv,
                                            u"\x043f\x0440.com"sv};
-    for (const std::u16string_view domain : refused) {
+    // Longer than a domain can be.
+    const QString tooLong = u'x' + LongestDomain();
+    QStringList domains{tooLong};
+    for (const std::u16string_view domain : refused)
+        domains << QString::fromUtf16(domain.data(), domain.size());
+    for (const QString& domain : std::as_const(domains)) {
         WhoisQuery query;
         std::optional<WhoisQuery::Result> result;
         QObject::connect(&query, &WhoisQuery::finished, &query,
                          [&result](const WhoisQuery::Result& r) { result = r; });
-        query.start(peer.host(), QString::fromUtf16(domain.data(), domain.size()), peer.port());
+        query.start(peer.host(), domain, peer.port());
         ASSERT_TRUE(result) << "refused at once";
         EXPECT_EQ(result->outcome, WhoisQuery::Outcome::Failed);
         EXPECT_FALSE(result->error.isEmpty());
@@ -193,6 +250,7 @@ TEST(WhoisQuery, AQuestionIsOneLineOrNothingIsSent) {
     EXPECT_TRUE(peer.questions.isEmpty());
     EXPECT_FALSE(WhoisQuery::isQuestionText(QStringLiteral("ex.com\r\n")));
     EXPECT_TRUE(WhoisQuery::isQuestionText(QStringLiteral("xn--caf-dma.fr")));
+    EXPECT_TRUE(WhoisQuery::isQuestionText(LongestDomain()));
 }
 
 TEST(WhoisQuery, RefusedConnectionFails) {

@@ -40,6 +40,9 @@ QString FtpFailureText(const FtpFailure& failure, Language l) {
                     "the server's certificate was refused");
     case Cause::Broken:
         return Pick(l, "a transferência foi interrompida", "the transfer was broken off");
+    case Cause::NotConfirmed:
+        return Pick(l, "o servidor não confirmou a transferência",
+                    "the server did not confirm the transfer");
     case Cause::SizeMismatch:
         return Pick(l, "o servidor anunciou %1 bytes e enviou %2; o arquivo anterior foi mantido",
                     "the server announced %1 bytes and sent %2; the previous file was kept")

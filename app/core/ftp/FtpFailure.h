@@ -23,6 +23,7 @@ struct FtpFailure {
         Insecure,       // the secure connection (TLS) could not be made
         Certificate,    // the server's certificate was refused
         Broken,         // the transfer broke off before its end
+        NotConfirmed,   // the data went whole, but the server never confirmed the transfer
         SizeMismatch,   // the server announced one size and sent another
         TooLarge,       // the file is larger than a download may be
         LocalFile,      // the local file could not be read or written (detail: why)

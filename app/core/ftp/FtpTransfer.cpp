@@ -13,13 +13,25 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <optional>
 
 namespace {
 
 // Beyond this a server that does not answer is given up.
 constexpr long kConnectTimeoutSeconds = 30;
+
+// What a server may send on the control connection of one transfer: a few dozen short replies,
+// with room for a long banner and the certificates of a secure connection several times over.
+// A server that sends more (endless reply lines, one line of megabytes) is not an FTP server.
+constexpr qint64 kMaxControlBytes = 64 << 10;
 
 } // namespace
 
@@ -99,9 +111,20 @@ struct FtpJob {
     bool tooLarge = false;
     bool tooSlow = false;
     bool overdue = false;
+    bool notFtp = false;
+    bool unconfirmed = false;
     qint64 received = 0;
     qint64 announcedSize = -1;
+    qint64 uploadSize = -1;
     qint64 moved = 0;
+    // The control connection while it is open, and whether a reply's last line is still to come.
+    curl_socket_t controlSocket = CURL_SOCKET_BAD;
+    qint64 controlBytes = 0; // the most the control connection was seen to bring
+    bool replyOpen = false;
+    // The server opened the data connection ("150"/"125"), and since when every byte of the file
+    // has moved, waiting for the server to confirm the transfer (unset while data is missing).
+    bool dataOpened = false;
+    std::optional<Pop3ReplyPace::Clock::time_point> completeSince;
     Pop3ReplyPace pace{0, std::chrono::milliseconds(0)};
     Pop3ReplyPace::Clock::time_point started;
     QSaveFile* target = nullptr;
@@ -159,13 +182,81 @@ qint64 AnnouncedSize(QByteArrayView line) {
     return -1;
 }
 
+bool IsReplyCode(QByteArrayView digits) {
+    return digits.size() == 3 && digits[0] >= '1' && digits[0] <= '5' && digits[1] >= '0' &&
+           digits[1] <= '9' && digits[2] >= '0' && digits[2] <= '9';
+}
+
+bool EndsReply(QByteArrayView line) {
+    return line.size() >= 4 && line[3] == ' ' && line[0] >= '0' && line[0] <= '9' &&
+           line[1] >= '0' && line[1] <= '9' && line[2] >= '0' && line[2] <= '9';
+}
+
+// Whether a line fits the FTP reply it belongs to: a reply starts with a code of three digits
+// from 100 to 599 and a blank (a reply of one line) or a hyphen (more lines follow, up to one
+// that starts with three digits and a blank); the lines between may hold anything. A line that
+// ends a reply with a code out of that range is refused too: no answer would ever come.
+bool TakeReplyLine(FtpJob& job, QByteArrayView line) {
+    if (job.replyOpen) {
+        if (!EndsReply(line))
+            return true;
+        job.replyOpen = false;
+        if (!IsReplyCode(line.first(3)))
+            return false;
+    } else if (line.size() < 4 || !IsReplyCode(line.first(3)) ||
+               (line[3] != ' ' && line[3] != '-')) {
+        return false;
+    } else if (line[3] == '-') {
+        job.replyOpen = true;
+        return true;
+    }
+    // The last line of a reply: "150" and "125" open the data connection.
+    if (line.startsWith("150 ") || line.startsWith("125 "))
+        job.dataOpened = true;
+    return true;
+}
+
+// Whether the server sent more on the control connection than an FTP server does, counting
+// the bytes as the system received them: libcurl shortens an overlong line before any callback
+// sees it, and gives up on its own at some length.
+bool ControlOverflowed(FtpJob& job) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (job.controlSocket != CURL_SOCKET_BAD &&
+        ::getsockopt(job.controlSocket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+        size >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        job.controlBytes = std::max(job.controlBytes, qint64(info.tcpi_bytes_received));
+    return job.controlBytes > kMaxControlBytes;
+}
+
+// Records the control connection, the first one that libcurl opens.
+int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype purpose) {
+    auto* job = static_cast<FtpJob*>(user);
+    if (purpose == CURLSOCKTYPE_IPCXN && job->controlSocket == CURL_SOCKET_BAD)
+        job->controlSocket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+int OnSocketClosed(void* user, curl_socket_t socket) {
+    auto* job = static_cast<FtpJob*>(user);
+    if (socket == job->controlSocket) {
+        ControlOverflowed(*job); // its last count, for a transfer that libcurl gave up
+        job->controlSocket = CURL_SOCKET_BAD;
+    }
+    return ::close(socket);
+}
+
 // Every reply of the server passes here (libcurl hands FTP replies to the header callback).
 size_t OnReply(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<FtpJob*>(user);
     const size_t bytes = size * count;
+    const QByteArrayView line(data, qsizetype(bytes));
+    if (!TakeReplyLine(*job, line) || ControlOverflowed(*job)) {
+        job->notFtp = true;
+        return 0; // ends the transfer with a write error
+    }
     if (job->upload)
         return bytes;
-    const QByteArrayView line(data, qsizetype(bytes));
     const qint64 announced = AnnouncedSize(line);
     const bool fromSizeReply = line.startsWith("213 ");
     if (announced >= 0 && (job->announcedSize < 0 || fromSizeReply))
@@ -182,6 +273,10 @@ int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
     auto* job = static_cast<FtpJob*>(user);
     if (job->cancel)
         return 1;
+    if (ControlOverflowed(*job)) {
+        job->notFtp = true;
+        return 1;
+    }
     const auto now = Pop3ReplyPace::Clock::now();
     const qint64 done = job->upload ? qint64(upNow) : qint64(downNow);
     if (done > job->moved) {
@@ -192,7 +287,20 @@ int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
         job->overdue = true;
         return 1;
     }
-    if (now > job->pace.deadline()) {
+    // Once every byte has moved, only the server's confirmation is awaited: the pace no longer
+    // applies, and the wait is bounded like one window of data.
+    const qint64 expected = job->upload ? job->uploadSize : job->announcedSize;
+    const bool complete = job->dataOpened && expected >= 0 && done == expected;
+    if (!complete)
+        job->completeSince.reset();
+    else if (!job->completeSince)
+        job->completeSince = now;
+    if (job->completeSince) {
+        if (now - *job->completeSince > job->limits.paceWindow) {
+            job->unconfirmed = true;
+            return 1;
+        }
+    } else if (now > job->pace.deadline()) {
         job->tooSlow = true;
         return 1;
     }
@@ -344,16 +452,21 @@ std::pair<FtpTransfer::Outcome, FtpFailure> Transfer(FtpJob& job) {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &job);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnConnected);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &job);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, OnSocketOpened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &job);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClosed);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &job);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnReply);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &job);
     if (job.upload) {
+        job.uploadSize = source.size();
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadChunk);
         curl_easy_setopt(curl, CURLOPT_READDATA, &job);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.uploadSize));
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteChunk);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnReply);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &job);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                          curl_off_t(FtpTransfer::kMaxDownloadBytes));
         // libcurl would stop reading at the size the server announces and call a shorter file
@@ -374,12 +487,17 @@ std::pair<FtpTransfer::Outcome, FtpFailure> Transfer(FtpJob& job) {
     curl_slist_free_all(preQuote);
     if (job.cancel)
         return {Outcome::Cancelled, {}};
+    if (job.notFtp || (code != CURLE_OK && job.controlBytes > kMaxControlBytes))
+        return {Outcome::ConnectionFailed, {Cause::NotFtp}};
     if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return {Outcome::TooLarge, {Cause::TooLarge}};
     if (job.overdue)
         return {Outcome::TransferFailed, {Cause::TimedOut}};
     if (job.tooSlow)
         return {Outcome::TransferFailed, {Cause::TooSlow}};
+    // libcurl gives up the wait for the confirmation on its own after a minute.
+    if (job.unconfirmed || (job.completeSince && code == CURLE_OPERATION_TIMEDOUT))
+        return {Outcome::TransferFailed, {Cause::NotConfirmed}};
     if (code != CURLE_OK)
         return {IsConnectionError(code) ? Outcome::ConnectionFailed : Outcome::TransferFailed,
                 failure};

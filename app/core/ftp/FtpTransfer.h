@@ -3,8 +3,10 @@
 // thread that started it. Active mode ("PORT -"), TLS when the server offers it. A download
 // goes to a temporary file beside its target and replaces the target only when complete, so a
 // broken transfer leaves the old file intact. The server may be hostile: a download is bounded
-// in size, must arrive whole (when the server announces a size, exactly that many bytes), and
-// every transfer must keep a slowest pace and end within an overall time.
+// in size, must arrive whole (when the server announces a size, exactly that many bytes), every
+// transfer must keep a slowest pace and end within an overall time, the server's confirmation of
+// a transfer whose data has moved whole is awaited for one pace window, and a peer whose replies
+// do not have the form of FTP replies is given up at once.
 #pragma once
 
 #include "FtpFailure.h"
@@ -38,7 +40,8 @@ struct FtpSettings {
 
 // How slow and how long a transfer may be. The pace is the POP3 session's: at least
 // minBytesPerSecond on average over any paceWindow from the start (so a file smaller than one
-// window's worth must be whole within one window).
+// window's worth must be whole within one window); once the data has moved whole, the server
+// has one paceWindow to confirm the transfer.
 struct FtpLimits {
     qint64 minBytesPerSecond = 1024;
     std::chrono::milliseconds paceWindow{60'000};

@@ -17,9 +17,6 @@ bool IsDomainChar(QChar c) {
     return IsAsciiAddressChar(c) || (c.unicode() > 0x7f && c.isLetterOrNumber());
 }
 
-// The longest domain a name server accepts; anything longer is no domain.
-constexpr qsizetype kMaxDomainLength = 253;
-
 qsizetype IndexIgnoringCase(const QStringList& list, const QString& text) {
     if (text.isEmpty())
         return -1;
@@ -29,16 +26,27 @@ qsizetype IndexIgnoringCase(const QStringList& list, const QString& text) {
     return -1;
 }
 
+// The first "@" with text on both sides; -1 when there is none.
+qsizetype DomainAt(QStringView address) {
+    for (qsizetype i = 1; i + 1 < address.size(); ++i) {
+        if (address[i] == u'@')
+            return i;
+    }
+    return -1;
+}
+
+// A character that cannot stand in a domain and does not end an address either. NUL, a line
+// break and a tab end an address as a blank does.
+bool IsStrayControl(QChar c) {
+    const char16_t u = c.unicode();
+    const bool control = u < 0x20 || (u >= 0x7f && u <= 0x9f);
+    return control && u != 0 && u != u'\t' && u != u'\r' && u != u'\n';
+}
+
 } // namespace
 
 QString ExtractDomainForWhois(QStringView address) {
-    qsizetype at = -1;
-    for (qsizetype i = 1; i + 1 < address.size(); ++i) {
-        if (address[i] == u'@') {
-            at = i;
-            break;
-        }
-    }
+    const qsizetype at = DomainAt(address);
     if (at < 0)
         return {};
     QString domain;
@@ -60,6 +68,37 @@ QString ExtractDomainForWhois(QStringView address) {
     if (ace.isEmpty() || ace.size() > kMaxDomainLength)
         return {};
     return QString::fromLatin1(ace).toLower();
+}
+
+WhoisDomainFault WhoisDomainFaultOf(QStringView address) {
+    const qsizetype at = DomainAt(address);
+    if (at < 0)
+        return WhoisDomainFault::None;
+    qsizetype end = at + 1;
+    while (end < address.size() && IsDomainChar(address[end]))
+        ++end;
+    if (end < address.size() && IsStrayControl(address[end]))
+        return WhoisDomainFault::ControlCharacter;
+    const QStringView domain = address.sliced(at + 1, end - at - 1);
+    if (domain.size() > kMaxDomainLength ||
+        QUrl::toAce(domain.toString()).size() > kMaxDomainLength)
+        return WhoisDomainFault::TooLong;
+    return WhoisDomainFault::None;
+}
+
+QString WhoisDomainFaultMessage(WhoisDomainFault fault, Language language) {
+    switch (fault) {
+    case WhoisDomainFault::None:
+        break;
+    case WhoisDomainFault::ControlCharacter:
+        return Pick(language, u"O domínio do endereço contém um caractere de controle",
+                    u"The domain of the address holds a control character");
+    case WhoisDomainFault::TooLong:
+        return Pick(language, u"O domínio do endereço tem mais de %1 caracteres",
+                    u"The domain of the address is longer than %1 characters")
+            .arg(kMaxDomainLength);
+    }
+    return {};
 }
 
 QString ExtractEmailAddress(QStringView text) {

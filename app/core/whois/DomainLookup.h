@@ -16,6 +16,16 @@
 // there is no such "@" or no valid domain follows it.
 QString ExtractDomainForWhois(QStringView address);
 
+// The longest domain there is (in its ACE form); nothing longer is asked about.
+constexpr qsizetype kMaxDomainLength = 253;
+
+// Why the domain of an address cannot be asked about, where that is not simply a missing or
+// unknown domain: the characters after the "@" hold a control character (a line break or a tab
+// ends the address instead), or the domain is longer than a domain can be.
+enum class WhoisDomainFault { None, ControlCharacter, TooLong };
+WhoisDomainFault WhoisDomainFaultOf(QStringView address);
+QString WhoisDomainFaultMessage(WhoisDomainFault fault, Language language);
+
 // `ExtractEmailAddress`: around the first "@" of the text, the longest run of ASCII letters,
 // digits, "." and "-" directly to its left and to its right, joined by "@". Empty when the text
 // holds no "@" or either side is empty.

@@ -1,7 +1,28 @@
 #include "WhoisQuery.h"
 
+#include "DomainLookup.h"
+
 #include <QStringDecoder>
 #include <QTcpSocket>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether the connection behind the descriptor ended with a reset rather than the server's
+// close: a close leaves it waiting for ours, a reset leaves nothing.
+bool WasReset(int descriptor) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return descriptor >= 0 && ::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+}
+
+} // namespace
 
 WhoisQuery::WhoisQuery(QObject* parent) : QObject(parent) {
     m_timer.setSingleShot(true);
@@ -14,6 +35,8 @@ WhoisQuery::WhoisQuery(QObject* parent) : QObject(parent) {
 }
 
 WhoisQuery::~WhoisQuery() {
+    if (m_endWatch >= 0)
+        ::close(m_endWatch);
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -28,31 +51,33 @@ void WhoisQuery::start(const QString& host, const QString& domain, quint16 port)
         m_socket->deleteLater();
         m_socket = nullptr;
     }
+    if (m_endWatch >= 0) {
+        ::close(m_endWatch);
+        m_endWatch = -1;
+    }
     m_answer.clear();
     m_truncated = false;
     if (!isQuestionText(domain)) {
         // CR or LF would end the question early and let a second line through.
         Result refused;
-        refused.error = QStringLiteral("the domain holds a character a question cannot carry");
+        refused.error = QStringLiteral("the domain is too long or holds a character a question "
+                                       "cannot carry");
         Q_EMIT finished(refused);
         return;
     }
     m_question = domain.toLatin1() + "\r\n";
     m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_question); });
-    connect(m_socket, &QTcpSocket::readyRead, this, &WhoisQuery::readAvailable);
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        readAvailable();
-        if (m_socket)
-            finish(Outcome::Answered);
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_endWatch = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        m_socket->write(m_question);
     });
+    connect(m_socket, &QTcpSocket::readyRead, this, &WhoisQuery::readAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &WhoisQuery::serverClosed);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (!m_socket)
             return;
         if (error == QAbstractSocket::RemoteHostClosedError) {
-            readAvailable();
-            if (m_socket)
-                finish(Outcome::Answered);
+            serverClosed();
             return;
         }
         // A connection that broke after some answer came still shows what came.
@@ -63,6 +88,17 @@ void WhoisQuery::start(const QString& host, const QString& domain, quint16 port)
     });
     m_timer.start(m_timeoutMs);
     m_socket->connectToHost(host, port);
+}
+
+void WhoisQuery::serverClosed() {
+    readAvailable();
+    if (!m_socket)
+        return;
+    if (WasReset(m_endWatch))
+        finish(m_answer.isEmpty() ? Outcome::Failed : Outcome::Answered,
+               QStringLiteral("connection reset by the server"));
+    else
+        finish(Outcome::Answered);
 }
 
 void WhoisQuery::cancel() {
@@ -84,6 +120,10 @@ void WhoisQuery::readAvailable() {
 
 void WhoisQuery::finish(Outcome outcome, const QString& error) {
     m_timer.stop();
+    if (m_endWatch >= 0) {
+        ::close(m_endWatch);
+        m_endWatch = -1;
+    }
     QTcpSocket* socket = m_socket;
     m_socket = nullptr;
     if (socket) {
@@ -114,6 +154,8 @@ QString WhoisQuery::decodeAnswer(const QByteArray& bytes) {
 }
 
 bool WhoisQuery::isQuestionText(const QString& domain) {
+    if (domain.size() > kMaxDomainLength)
+        return false;
     for (const QChar c : domain) {
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u > 0xff)

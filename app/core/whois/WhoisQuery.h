@@ -2,7 +2,8 @@
 // until the server closes the connection. It runs on the event loop, so the window that asked
 // stays responsive and can cancel; a silent server is given up after a time-out, and an answer
 // is cut at a bound so that a hostile server cannot fill the memory. The question is one line:
-// a domain holding a control character is refused before any connection is made.
+// a domain holding a control character, or longer than a domain can be, is refused before any
+// connection is made. Only a close ends an answer: after a reset, what came may be a part.
 #pragma once
 
 #include <QObject>
@@ -29,8 +30,8 @@ public:
         Outcome outcome = Outcome::Failed;
         QString answer;         // what arrived, as text (UTF-8 when valid, else Latin-1)
         bool truncated = false; // the answer reached kMaxAnswerBytes and the rest was dropped
-        // The server never ended the answer (a time-out or a broken connection): what came may
-        // be only its beginning.
+        // The server never ended the answer (a time-out, or a connection that broke or was
+        // reset): what came may be only its beginning.
         bool unfinished = false;
         QString error; // the socket's words for a failure
     };
@@ -40,7 +41,8 @@ public:
 
     // Asks host for domain; a query still running is dropped first. finished() follows once: at
     // once, with Outcome::Failed, when the domain holds a character that has no place in a
-    // question line (a control character, or one that Latin-1 cannot carry).
+    // question line (a control character, or one that Latin-1 cannot carry) or is longer than
+    // a domain can be.
     void start(const QString& host, const QString& domain, quint16 port = kPort);
     // Ends a running query with Outcome::Cancelled; nothing when none runs.
     void cancel();
@@ -58,9 +60,13 @@ Q_SIGNALS:
 
 private:
     void readAvailable();
+    void serverClosed();
     void finish(Outcome outcome, const QString& error = {});
 
     QTcpSocket* m_socket = nullptr;
+    // A second descriptor of the connection, kept open so that how the server ended it can
+    // still be read once the socket has closed its own: Qt reports a reset as a close.
+    int m_endWatch = -1;
     QTimer m_timer;
     QByteArray m_answer;
     QByteArray m_question;
