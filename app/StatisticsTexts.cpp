@@ -72,10 +72,6 @@ QStringList LogHeaders(Language l) {
                             u"Kbytes"_qs, u"Domain"_qs});
 }
 
-QString NotAvailable(Language l) {
-    return Pick(l, u"não disponível nesta versão", u"not available in this version");
-}
-
 QString PrintFailed(Language l, const QString& where) {
     return Pick(l, u"Não foi possível imprimir em ", u"Cannot print on ") + where;
 }

@@ -27,7 +27,6 @@ QStringList AcceptedTitles(Language language);
 QStringList DeletedTitles(Language language);
 // Headers of the log table's first seven columns.
 QStringList LogHeaders(Language language);
-QString NotAvailable(Language language);
 QString PrintFailed(Language language, const QString& where);
 
 } // namespace StatisticsTexts

@@ -7,7 +7,6 @@
 #include "GridErrorTexts.h"
 #include "Language.h"
 #include "LogGrids.h"
-#include "StatisticsTexts.h"
 #include "UEstati.h"
 #include "UQor50.h"
 
@@ -37,14 +36,8 @@ template <typename T> T* Named(T* object, const char* name) {
     return object;
 }
 
-} // namespace
-
-namespace LogExportHooks {
-
-bool CanExport() {
-    return true;
-}
-
+// Each writes the grid to the file and returns false with a reason, in the language, when it
+// cannot.
 bool SaveGridAsHtml(ExtGridData& grid, const QString& path, Language language, QString* error) {
     try {
         ExtGridHtml::SaveToHTML(grid, path);
@@ -67,7 +60,7 @@ bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, Language languag
     }
 }
 
-} // namespace LogExportHooks
+} // namespace
 
 TFConfLog::TFConfLog(TFEstati& statistics, TFmain& main, QWidget* parent)
     : QDialog(parent ? parent : &statistics), m_statistics(statistics), m_main(main),
@@ -157,8 +150,6 @@ void TFConfLog::BuildWindow() {
     // The two groups of choices are independent of each other.
     for (QGroupBox* box : {GroupBox2, GroupBox4})
         box->setFlat(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
-        w->setEnabled(LogExportHooks::CanExport());
 
     BSair = Named(new QPushButton(this), "BSair");
     layout->addWidget(BSair, 0, Qt::AlignRight);
@@ -198,9 +189,6 @@ void TFConfLog::ApplyTexts() {
     BConv->setText(Pick(l, u"&Converter", u"&Convert"));
     BSair->setText(Pick(l, u"&Sair", u"&Exit"));
     ShowLogDates();
-    const QString notice = StatisticsTexts::NotAvailable(l);
-    for (QWidget* w : std::initializer_list<QWidget*>{RExcel, RHtml, BConv})
-        w->setToolTip(w->isEnabled() ? QString() : notice);
 }
 
 void TFConfLog::showEvent(QShowEvent* event) {
@@ -312,8 +300,6 @@ void TFConfLog::DeleteRange() {
 }
 
 void TFConfLog::BConvClick() {
-    if (!LogExportHooks::CanExport())
-        return;
     const Language l = m_language;
     const bool workbook = RExcel->isChecked();
     if (!workbook && !RHtml->isChecked())
@@ -328,11 +314,11 @@ void TFConfLog::BConvClick() {
         ExtGridData grid;
         if (workbook) {
             FillFullLogGrid(grid, log, stats.records);
-            ok = LogExportHooks::SaveGridAsWorkbook(grid, path, l, &reason);
+            ok = SaveGridAsWorkbook(grid, path, l, &reason);
         } else {
             FillLogGrid(grid, log, stats.records, l);
             grid.IncludeFixedCells = true;
-            ok = LogExportHooks::SaveGridAsHtml(grid, path, l, &reason);
+            ok = SaveGridAsHtml(grid, path, l, &reason);
         }
     } catch (const EExtGridError& e) {
         reason = GridErrorText(e, l);

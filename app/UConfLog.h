@@ -16,7 +16,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class FilterLog;
-class ExtGridData;
 class TFEstati;
 class TFmain;
 
@@ -85,13 +84,3 @@ private:
     Language m_language = Language::Portuguese;
     bool m_logChanged = false;
 };
-
-// The writers of the HTML page and the workbook come with the grid's export; until they are
-// here the conversion stays disabled.
-namespace LogExportHooks {
-bool CanExport();
-// Each writes the grid to the file and returns false with a reason, in the language, when it
-// cannot.
-bool SaveGridAsHtml(ExtGridData& grid, const QString& path, Language language, QString* error);
-bool SaveGridAsWorkbook(ExtGridData& grid, const QString& path, Language language, QString* error);
-} // namespace LogExportHooks

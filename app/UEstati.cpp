@@ -187,16 +187,6 @@ TExtStringGrid* MakeSenderGrid(QWidget* parent, const char* name) {
     return grid;
 }
 
-} // namespace
-
-// --- hooks of pieces this version lacks ----------------------------------------------------------
-
-namespace StatisticsHooks {
-
-bool CanPrintGrids() {
-    return true;
-}
-
 // The grid is printed as the screen shows it, through a widget that views the data.
 int PrintGrid(ExtGridData& grid, QPrinter& printer) {
     TExtStringGrid view;
@@ -206,16 +196,12 @@ int PrintGrid(ExtGridData& grid, QPrinter& printer) {
     return pages;
 }
 
-bool CanLookUpDomains() {
-    return true;
-}
-
 // LookupSender is already set by the menu that asks.
 void LookUpDomain(TFmain& main) {
     ShowDomainOwner(main.State(), main.AppDir(), &main);
 }
 
-} // namespace StatisticsHooks
+} // namespace
 
 // --- creation ------------------------------------------------------------------------------------
 
@@ -265,7 +251,6 @@ void TFEstati::BuildWindow() {
         PrintItems[size_t(i)] = Named(PopupMenu1->addAction(QString()), kPrintItems[i]);
         connect(PrintItems[size_t(i)], &QAction::triggered, this, [this, i] { PrintItemClick(i); });
     }
-    PopupMenu1->setToolTipsVisible(true);
     SpeedItem2->setMenu(PopupMenu1);
     SpeedItem2->setPopupMode(QToolButton::InstantPopup);
     connect(SpeedItem1, &QToolButton::clicked, this, &TFEstati::SpeedItem1Click);
@@ -313,12 +298,6 @@ void TFEstati::BuildWindow() {
     connect(MenuItem2, &QAction::triggered, this, &TFEstati::MenuItem2Click);
     connect(Aquempertenceodomnio1, &QAction::triggered, this,
             &TFEstati::Aquempertenceodomnio1Click);
-    for (QAction* whois : {Aquempertenceodomnio1, Aquempertenceodomnio2})
-        whois->setEnabled(StatisticsHooks::CanLookUpDomains());
-    for (size_t i = 3; i < PrintItems.size(); ++i)
-        PrintItems[i]->setEnabled(StatisticsHooks::CanPrintGrids());
-    for (QMenu* menu : {PopupMenu2, PopupMenu3})
-        menu->setToolTipsVisible(true);
 }
 
 QWidget* TFEstati::BuildPeriodPage() {
@@ -481,13 +460,6 @@ void TFEstati::ApplyStatisticsTexts() {
     AdicionanosFavoritos1->setText(Pick(l, u"Adiciona nos &Favoritos", u"Add to &Favorites"));
     for (QAction* item : {Aquempertenceodomnio1, Aquempertenceodomnio2})
         item->setText(Pick(l, u"A quem pertence o &domínio", u"&Whois"));
-    // What this version cannot do yet says so where it would be.
-    const QString notice = StatisticsTexts::NotAvailable(l);
-    for (QAction* item : {Aquempertenceodomnio1, Aquempertenceodomnio2, PrintItems[3],
-                          PrintItems[4], PrintItems[5]})
-        item->setToolTip(item->isEnabled() ? QString()
-                                           : QString(item->text()).remove(u'&') +
-                                                 QStringLiteral(" (") + notice + u')');
     SGEmail->Data().SelectionColor = TColor(0x808080); // grey: these senders are gone
     SGDom->Data().ColumnHeaders = StatisticsTexts::AcceptedHeaders(l);
     SGEmail->Data().ColumnHeaders = StatisticsTexts::DeletedHeaders(l);
@@ -712,8 +684,6 @@ void TFEstati::PrintItemClick(int item) {
         PrintChartWithDialog(item == 0 ? Chart1 : item == 1 ? Chartmes : Charttorta);
         return;
     }
-    if (!StatisticsHooks::CanPrintGrids())
-        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(
         StatisticsTexts::PrintDocumentName(PageControl1->tabText(item).remove(u'&')));
@@ -724,9 +694,9 @@ void TFEstati::PrintItemClick(int item) {
         if (item == 5) {
             ExtGridData table;
             FillLogGrid(table, m_main.State().Log, m_stats.records, m_language);
-            StatisticsHooks::PrintGrid(table, printer);
+            PrintGrid(table, printer);
         } else {
-            StatisticsHooks::PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
+            PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
         }
     } catch (const EExtGridError& e) {
         CurrentPrompter().error(windowTitle(), GridErrorText(e, m_language));
@@ -834,7 +804,7 @@ void TFEstati::Aquempertenceodomnio2Click() {
     state.LookupSender = SenderAt(SGDom, SelectedAcceptedRow);
     state.LookupReplyTo.clear();
     state.LookupReturnPath.clear();
-    StatisticsHooks::LookUpDomain(m_main);
+    LookUpDomain(m_main);
 }
 
 void TFEstati::Aquempertenceodomnio1Click() {
@@ -842,5 +812,5 @@ void TFEstati::Aquempertenceodomnio1Click() {
     state.LookupSender = SenderAt(SGEmail, SelectedDeletedRow);
     state.LookupReplyTo.clear();
     state.LookupReturnPath.clear();
-    StatisticsHooks::LookUpDomain(m_main);
+    LookUpDomain(m_main);
 }

@@ -29,7 +29,6 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class LogTableModel;
-class ExtGridData;
 class TExtStringGrid;
 class TFmain;
 
@@ -180,12 +179,3 @@ private:
     int m_periodPage = 0;
     int m_firstMonth = 0; // of the month chart, 0 January
 };
-
-// The pieces this version lacks, each one call: printing a grid, and the domain-owner window.
-// Their controls stay disabled while these say false.
-namespace StatisticsHooks {
-bool CanPrintGrids();
-int PrintGrid(ExtGridData& grid, QPrinter& printer);
-bool CanLookUpDomains();
-void LookUpDomain(TFmain& main);
-} // namespace StatisticsHooks

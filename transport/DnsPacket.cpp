@@ -10,12 +10,6 @@ class Reader {
 public:
     Reader(const quint8* data, int length, int pos) : m_data(data), m_length(length), m_pos(pos) {}
     bool Has(int n) const { return n >= 0 && m_pos <= m_length - n; }
-    bool U8(int& v) {
-        if (!Has(1))
-            return false;
-        v = m_data[m_pos++];
-        return true;
-    }
     bool U16(int& v) {
         if (!Has(2))
             return false;

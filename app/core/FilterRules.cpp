@@ -68,15 +68,6 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     return ok;
 }
 
-void ActivateFilterRow(MainState& state) {
-    ExtGridData& grid = state.AdvFiltros;
-    const int row = state.FilterRow;
-    if (row < 1 || row >= grid.RowCount() || !grid.CellIsEmpty(FilterRule::Active, row))
-        return;
-    grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));
-    grid.AddCheckBox(FilterRule::Active, row, false, true);
-}
-
 bool HoldsRule(const ExtGridData& rules, int row) {
     for (const int col : {FilterRule::FieldWord, FilterRule::ConditionWord, FilterRule::Content,
                           FilterRule::FieldIndex, FilterRule::ConditionIndex}) {

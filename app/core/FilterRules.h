@@ -26,9 +26,6 @@ void DesignFilterRuleWidths(ExtGridData& rules);
 // file under AppDir.
 bool LoadFilters(MainState& state, const QString& path = QString(), QString* error = nullptr);
 
-// `ActivateFilterRow`: gives the row FilterRow a ticked check box when its active cell is empty.
-void ActivateFilterRow(MainState& state);
-
 // Whether a row of the rule grid holds a rule: a field, condition, content or index. The active
 // box does not count, since loading the rule file gives every row one, an empty row too.
 bool HoldsRule(const ExtGridData& rules, int row);

@@ -6,7 +6,6 @@
 #include "MailCheck.h"
 #include "QorApplication.h"
 #include "ScriptedPrompter.h"
-#include "Settings.h"
 #include "StoredWords.h"
 #include "UQor50.h"
 
@@ -84,7 +83,9 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
         return 1;
     }
     AppPaths::ScopedAppDir appDir(program.path());
-    Settings::ScopedFolder settingsFolder(program.path() + QStringLiteral("/settings"));
+    // The user's configuration folder too is the run's own: the main window adopts (and
+    // removes) the column widths that earlier versions kept there.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(program.path() + QStringLiteral("/config")));
     QString error;
     if (!AppPaths::SeedShippedData(settings.shippedData, program.path(), &error) ||
         !AppPaths::MakeConfDir(&error)) {

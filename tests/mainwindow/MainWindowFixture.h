@@ -7,7 +7,6 @@
 #include "GuiTestMain.h"
 #include "MainState.h"
 #include "ScriptedPrompter.h"
-#include "Settings.h"
 #include "UQor50.h"
 
 #include <QDir>
@@ -18,10 +17,10 @@
 #include <QTemporaryDir>
 
 // A temporary program folder holding the shipped data (imagens, Conf/domain.txt), made AppDir
-// for the life of the object; the settings store lives inside it too.
+// for the life of the object.
 class ProgramFolder {
 public:
-    ProgramFolder() : m_appDir(m_dir.path()), m_settings(m_dir.path() + "/settings") {
+    ProgramFolder() : m_appDir(m_dir.path()) {
         QDir().mkpath(path("Conf"));
         const QString shipped = qEnvironmentVariable("QOR_SOURCE_DIR") + "/data";
         AppPaths::SeedShippedData(shipped, m_dir.path());
@@ -44,7 +43,6 @@ public:
 private:
     QTemporaryDir m_dir;
     AppPaths::ScopedAppDir m_appDir;
-    Settings::ScopedFolder m_settings;
 };
 
 // A test run in each language: the rows "portuguese" and "english", with the column "english"
