@@ -21,6 +21,21 @@ bool IsLineBreak(QChar c) {
     return c == u'\r' || c == u'\n';
 }
 
+// The letters a to z upper-cased, every other character as it is; branch-free, so that the
+// compiler can work on many characters at once (headers and bodies are upper-cased for every
+// message).
+char16_t UpperAsciiChar(char16_t c) {
+    return char16_t(c - (char16_t(c - u'a') < 26 ? (u'a' - u'A') : 0));
+}
+
+// Whether `text` upper-cased is `upper`, which is as long.
+bool UpperCasedEquals(QStringView text, QStringView upper) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (UpperAsciiChar(text[i].unicode()) != upper[i].unicode())
+            return false;
+    return true;
+}
+
 // Index just after the line end that begins at `i` (CR LF, CR or LF).
 qsizetype SkipLineBreak(QStringView text, qsizetype i) {
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
@@ -36,12 +51,8 @@ QString UpperAscii(QStringView text) {
     QString out(text.size(), Qt::Uninitialized);
     const char16_t* from = text.utf16();
     char16_t* to = reinterpret_cast<char16_t*>(out.data());
-    // Branch-free, so that the compiler can work on many characters at once (headers and
-    // bodies are upper-cased for every message).
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = from[i];
-        to[i] = char16_t(c - (char16_t(c - u'a') < 26 ? (u'a' - u'A') : 0));
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        to[i] = UpperAsciiChar(from[i]);
     return out;
 }
 
@@ -102,7 +113,11 @@ bool HoldsHtmlTag(QStringView text) {
 }
 
 bool ContainsText(QStringView value, QStringView content) {
-    return ContainsNonEmpty(UpperAscii(value), UpperAscii(content));
+    return ContainsText(UpperCased{UpperAscii(value)}, UpperCased{UpperAscii(content)});
+}
+
+bool ContainsText(UpperCased value, UpperCased content) {
+    return ContainsNonEmpty(value.text, content.text);
 }
 
 bool ContainsExact(QStringView value, QStringView content) {
@@ -110,11 +125,21 @@ bool ContainsExact(QStringView value, QStringView content) {
 }
 
 bool StartsWithText(QStringView value, QStringView content) {
-    return !content.isEmpty() && UpperAscii(value).startsWith(UpperAscii(content));
+    return StartsWithText(value, UpperCased{UpperAscii(content)});
+}
+
+bool StartsWithText(QStringView value, UpperCased content) {
+    const qsizetype n = content.text.size();
+    return n > 0 && n <= value.size() && UpperCasedEquals(value.first(n), content.text);
 }
 
 bool EndsWithText(QStringView value, QStringView content) {
-    return !content.isEmpty() && UpperAscii(value).endsWith(UpperAscii(content));
+    return EndsWithText(value, UpperCased{UpperAscii(content)});
+}
+
+bool EndsWithText(QStringView value, UpperCased content) {
+    const qsizetype n = content.text.size();
+    return n > 0 && n <= value.size() && UpperCasedEquals(value.last(n), content.text);
 }
 
 std::optional<QString> HeaderValue(QStringView header, QStringView name) {

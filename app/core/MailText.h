@@ -38,6 +38,16 @@ bool ContainsExact(QStringView value, QStringView content); // letter case count
 bool StartsWithText(QStringView value, QStringView content);
 bool EndsWithText(QStringView value, QStringView content); // true only when found at the end
 
+// A text that UpperAscii has upper-cased already. The rules upper-case each content once, and a
+// long header or body once for all the rules on it, and hand the tests these.
+struct UpperCased {
+    QStringView text;
+};
+bool ContainsText(UpperCased value, UpperCased content);
+// These compare only as much of the value as the content is long, without upper-casing it.
+bool StartsWithText(QStringView value, UpperCased content);
+bool EndsWithText(QStringView value, UpperCased content);
+
 // The header fields that `ParseHeader` takes into a message row. A tag counts only at the start
 // of a header line (so "In-Reply-To:" is not "Reply-To:"); the first such line wins, its folded
 // continuation lines included. A field whose tag is missing is left unset.

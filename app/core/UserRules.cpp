@@ -42,24 +42,6 @@ quint32 PairKey(QChar a, QChar b) {
            quint32(std::min<char16_t>(b.unicode(), 127));
 }
 
-// The user rules' four tests on a value whose upper-cased form is given (so a long header or
-// body is upper-cased once per message, not once per rule).
-bool TextMatches(int condition, const QString& value, const QString& upperValue,
-                 const QString& content, const QString& upperContent) {
-    switch (condition) {
-    case FilterRule::ContainsAnyCase:
-        return ContainsNonEmpty(upperValue, upperContent);
-    case FilterRule::ContainsExactCase:
-        return ContainsNonEmpty(value, content);
-    case FilterRule::StartsWith:
-        return !content.isEmpty() && upperValue.startsWith(upperContent);
-    case FilterRule::EndsWith:
-        return !content.isEmpty() && upperValue.endsWith(upperContent);
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 PairFilter::PairFilter(QStringView upper) {
@@ -107,20 +89,16 @@ bool RuleText::matches(const UserRule& rule) {
         if (contains && !m_pairs->mayContain(rule.upperContent))
             return false;
     }
-    if (contains)
-        return TextMatches(rule.condition, m_text,
-                           rule.condition == FilterRule::ContainsAnyCase ? upper() : m_text,
-                           rule.content, rule.upperContent);
-    // Starts and ends are compared upper-cased (upper-casing keeps every character's place),
-    // without upper-casing the whole text for them.
-    const qsizetype n = rule.upperContent.size();
-    if (rule.content.isEmpty() || n > m_text.size())
-        return false;
-    if (m_upper)
-        return TextMatches(rule.condition, m_text, *m_upper, rule.content, rule.upperContent);
-    const QStringView text(m_text);
-    return UpperAscii(rule.condition == FilterRule::StartsWith ? text.first(n) : text.last(n)) ==
-           rule.upperContent;
+    switch (rule.condition) {
+    case FilterRule::ContainsAnyCase:
+        return ContainsText(UpperCased{upper()}, UpperCased{rule.upperContent});
+    case FilterRule::ContainsExactCase:
+        return ContainsExact(m_text, rule.content);
+    case FilterRule::StartsWith:
+        return StartsWithText(m_text, UpperCased{rule.upperContent});
+    default:
+        return EndsWithText(m_text, UpperCased{rule.upperContent});
+    }
 }
 
 std::vector<int> MatchingUserRules(const UserRuleSet& rules, int field, const QString& text) {
