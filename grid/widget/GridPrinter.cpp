@@ -161,6 +161,7 @@ struct GridPrinter::Layout {
         std::vector<int> columns; // displayed columns, repeated fixed ones first
         std::vector<int> x;
         std::vector<int> contentHeight; // by row - cells.top(), measured once
+        std::vector<int> aboveHeight;   // repeated fixed rows above the block, by row
         int right = 0;
     };
     std::vector<Stripe> stripes;
@@ -403,9 +404,11 @@ int GridPrinter::run(QPainter* painter, QPagedPaintDevice* device, const QRect& 
 
     // The content height of a row within a stripe, measured once.
     auto contentHeight = [&](Layout::Stripe& stripe, int row) {
-        if (stripe.contentHeight.empty())
-            stripe.contentHeight.assign(size_t(L.cells.height()), -1);
-        int& known = stripe.contentHeight[size_t(row - L.cells.top())];
+        // Fixed rows repeated above a block that starts below them lie outside the block.
+        std::vector<int>& cache = row < L.cells.top() ? stripe.aboveHeight : stripe.contentHeight;
+        if (cache.empty())
+            cache.assign(size_t(row < L.cells.top() ? L.cells.top() : L.cells.height()), -1);
+        int& known = cache[size_t(row < L.cells.top() ? row : row - L.cells.top())];
         if (known >= 0)
             return known;
         int height = 0;

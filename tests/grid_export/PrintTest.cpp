@@ -183,6 +183,36 @@ TEST_F(Printing, PagesRepeatFixedRowsAndCarryHeaderAndFooter) {
     }
 }
 
+TEST_F(Printing, ABlockBelowTheFixedRowsRepeatsThemOnEveryPage) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    grid.Data().PrintSettings.RepeatFixedRows = true;
+    // Rows 50 to 120: the fixed row lies outside the block and is printed all the same.
+    const QRect block(0, 50, 3, 71);
+    const int pages = grid.PrintRect(printer, block);
+    ASSERT_GE(pages, 2);
+    const QList<WordPage> read = ReadWords(path);
+    ASSERT_EQ(read.size(), pages);
+    int rowsSeen = 0;
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page + 1);
+        double fixedTop = -1;
+        double firstRowTop = read[page].height;
+        for (const Word& w : read[page].words) {
+            if (w.text == QStringLiteral("Sender"))
+                fixedTop = w.top;
+            if (w.text.contains(QStringLiteral("@example.org"))) {
+                ++rowsSeen;
+                firstRowTop = std::min(firstRowTop, w.top);
+                EXPECT_GE(w.text.section(u'@', 0, 0).mid(6).toInt(), 50) << w.text.toStdString();
+            }
+        }
+        EXPECT_GE(fixedTop, 0);
+        EXPECT_LT(fixedTop, firstRowTop);
+    }
+    EXPECT_EQ(rowsSeen, 71);
+}
+
 TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {
     if (!HavePoppler())
         QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
