@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "ExtStringGrid.h"
 #include "GridPrinter.h"
+#include "PageHeaderFooter.h"
 #include "Peers.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ struct Word {
     QString text;
     double top = 0; // points from the top of the page
     double bottom = 0;
+    double left = 0; // points from the left of the page
 };
 
 struct WordPage {
@@ -69,7 +71,7 @@ QList<WordPage> ReadWords(const QString& path) {
     static const QRegularExpression page(
         QStringLiteral("<page width=\"[\\d.]+\" height=\"([\\d.]+)\""));
     static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
                        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<WordPage> pages;
     const QString html =
@@ -78,8 +80,8 @@ QList<WordPage> ReadWords(const QString& path) {
         if (const auto m = page.match(line); m.hasMatch())
             pages.append(WordPage{m.captured(1).toDouble(), {}});
         else if (const auto w = word.match(line); w.hasMatch() && !pages.isEmpty())
-            pages.last().words.append(
-                Word{w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble()});
+            pages.last().words.append(Word{w.captured(4), w.captured(2).toDouble(),
+                                           w.captured(3).toDouble(), w.captured(1).toDouble()});
     }
     return pages;
 }
@@ -351,14 +353,14 @@ TEST_F(Printing, PreviewShowsThePagesOfThePrint) {
 
 TEST(PrintTexts, ElementsJoinAsTheirPositionSays) {
     QString left;
-    GridPrinter::AddElement(left, "14:05", true);
-    GridPrinter::AddElement(left, "09/03/2026", true);
+    AddHeaderElement(left, "14:05", true);
+    AddHeaderElement(left, "09/03/2026", true);
     EXPECT_EQ(left, QStringLiteral("09/03/2026 14:05 "));
     QString right;
-    GridPrinter::AddElement(right, "14:05", false);
-    GridPrinter::AddElement(right, "09/03/2026", false);
+    AddHeaderElement(right, "14:05", false);
+    AddHeaderElement(right, "09/03/2026", false);
     EXPECT_EQ(right, QStringLiteral(" 14:05 09/03/2026"));
-    EXPECT_EQ(GridPrinter::QtDateFormat("dd/mm/yyyy hh:nn"), QStringLiteral("dd/MM/yyyy hh:mm"));
+    EXPECT_EQ(QtDateFormat("dd/mm/yyyy hh:nn"), QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
 TEST(PrintTexts, MaxRowLineCountCountsShownCellsOfMultilineGrids) {
