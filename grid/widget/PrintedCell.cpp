@@ -1,7 +1,6 @@
 #include "PrintedCell.h"
 
 #include "CellPainter.h"
-#include "ExtUtil.h"
 #include "ImageList.h"
 #include "MiniHtml.h"
 #include "PrintCanvas.h"
@@ -107,13 +106,9 @@ void PrintedCell::draw(int realCol, int row, const TRect& rect, double scale, in
     }
     if (!(graphic && graphic->Kind == ctDataCheckBox) && !content.text.isEmpty()) {
         m_canvas.setFont(look.font);
-        // A link is judged by the text the cell holds, a number by the text drawn.
-        if (!content.html && m_grid.URLShow && ExtUtil::IsUrl(content.stored))
+        if (content.link)
             UseLinkFont(m_canvas, m_grid.URLColor);
-        TAlignment alignment = taLeftJustify;
-        if (m_grid.AutoNumAlign && ExtUtil::ClassifyNumberText(content.text) != ExtUtil::nkText)
-            alignment = taRightJustify;
-        m_grid.GetCellAlignment(realCol, row, alignment);
+        const TAlignment alignment = CellAlignment(m_grid, realCol, row);
         const CellTextRoute route = ChooseTextRoute(m_grid, content, CellDevice::Paper);
         if (route != CellTextRoute::Lines) {
             HtmlDrawParams params = PaperHtmlParams({textLeft + int(2 * kUnitsPerScreenPixel),

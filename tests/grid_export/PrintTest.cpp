@@ -215,6 +215,32 @@ TEST_F(Printing, ABlockBelowTheFixedRowsRepeatsThemOnEveryPage) {
     EXPECT_EQ(rowsSeen, 71);
 }
 
+// A number is told by the text the cell holds, on paper as on the screen: rich text whose plain
+// text is a number, or a link that is a number without its protocol, stays on the left.
+TEST_F(Printing, CellsAlignOnPaperAsOnScreen) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    ExtGridData& d = grid.Data();
+    d.SetRowCount(5);
+    d.AutoNumAlign = true;
+    d.URLShow = true;
+    d.SetCells(1, 1, "{\\rtf1\\ansi 4242}");
+    d.SetCells(1, 2, "http://31337");
+    d.SetCells(1, 3, "777");
+    d.SetCells(1, 4, "a subject that makes the column wide");
+    ASSERT_EQ(grid.Print(printer), 1);
+    const QList<WordPage> pages = ReadWords(path);
+    ASSERT_EQ(pages.size(), 1);
+    QHash<QString, double> left;
+    for (const Word& w : pages[0].words)
+        left.insert(w.text, w.left);
+    ASSERT_TRUE(left.contains("Subject") && left.contains("4242") && left.contains("31337") &&
+                left.contains("777"));
+    EXPECT_NEAR(left["4242"], left["Subject"], 0.5);
+    EXPECT_NEAR(left["31337"], left["Subject"], 0.5);
+    EXPECT_GT(left["777"], left["Subject"] + 50); // a number the cell holds goes right
+}
+
 TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {
     if (!HavePoppler())
         QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
