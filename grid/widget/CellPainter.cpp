@@ -75,12 +75,29 @@ CellContent ReadCellContent(ExtGridData& grid, int realCol, int row, PasswordVie
     return content;
 }
 
-TAlignment CellTextAlignment(ExtGridData& grid, int realCol, int row, QStringView classified) {
+TAlignment CellAlignment(ExtGridData& grid, int realCol, int row) {
     TAlignment alignment = taLeftJustify;
-    if (grid.AutoNumAlign && ExtUtil::ClassifyNumberText(classified) != ExtUtil::nkText)
+    if (grid.AutoNumAlign &&
+        ExtUtil::ClassifyNumberText(grid.Cells(realCol, row)) != ExtUtil::nkText)
         alignment = taRightJustify;
     grid.GetCellAlignment(realCol, row, alignment);
     return alignment;
+}
+
+CellTextRoute ChooseTextRoute(const ExtGridData& grid, const CellContent& content,
+                              CellDevice device) {
+    if (content.html)
+        return CellTextRoute::Html;
+    const bool wrap =
+        grid.WordWrap && (device == CellDevice::Screen || grid.PrintSettings.NoAutoSize);
+    return wrap ? CellTextRoute::Wrapped : CellTextRoute::Lines;
+}
+
+void FillCellBackground(TCanvas& canvas, const TRect& rect, TColor brush, bool painted) {
+    canvas.setBrushColor(brush);
+    if (!painted)
+        canvas.fillRect(rect);
+    canvas.setBrushColor(clNone);
 }
 
 QStringList CellLines(const QString& text, bool multiLine) {
@@ -107,6 +124,16 @@ int CellGraphicWidth(const TCellGraphic& graphic, const ImageList* images) {
     if (graphic.Kind == ctImageList && images)
         return images->width();
     return 0;
+}
+
+CheckGlyph CheckGlyphOf(const ExtGridData& grid, int realCol, int row,
+                        const TCellGraphic& graphic) {
+    if (graphic.Kind == ctCheckBox)
+        return graphic.State ? CheckGlyph::Ticked : CheckGlyph::Clear;
+    if (graphic.Kind == ctDataCheckBox)
+        return grid.Cells(realCol, row) == grid.CheckTrue() ? CheckGlyph::Ticked
+                                                            : CheckGlyph::Clear;
+    return CheckGlyph::None;
 }
 
 int CellLineStep(int lineHeight, int lineCount, const CellLineStyle& style) {

@@ -1,8 +1,10 @@
-// How a cell's text is read from the grid, laid out and drawn, for the screen and for paper
-// alike. The devices differ only in what they hand in: the frame the text lies in (pixels on the
-// screen, tenths of a millimetre on paper), how far apart the lines of a multi-line cell are,
-// and whether the device keeps drawing inside the cell (the screen clips each cell, paper does
-// not). Colours, selection, backgrounds and the controls drawn in cells stay with the device.
+// How a cell is read from the grid, decided on, laid out and drawn, for the screen and for paper
+// alike: every choice about a cell that both devices make is made here once, so the two cannot
+// drift apart. The devices differ only in what they hand in: the frame the text lies in (pixels
+// on the screen, tenths of a millimetre on paper), how far apart the lines of a multi-line cell
+// are, and whether the device keeps drawing inside the cell (the screen clips each cell, paper
+// does not). Which colours a cell takes (the selection, the screen's and paper's own colour
+// handlers), background pictures and how a control looks stay with the device.
 #pragma once
 
 #include "Canvas.h"
@@ -30,8 +32,25 @@ struct CellContent {
 CellContent ReadCellContent(ExtGridData& grid, int realCol, int row, PasswordView passwords);
 
 // The horizontal alignment of a cell: right for numbers when the grid aligns them, then as the
-// alignment handler says. `classified` is the text judged to be a number or not.
-TAlignment CellTextAlignment(ExtGridData& grid, int realCol, int row, QStringView classified);
+// alignment handler says. A number is judged on the text the cell holds, not on the text drawn
+// (a link without its protocol, rich text as plain text). Check boxes and images beside the text
+// follow it too.
+TAlignment CellAlignment(ExtGridData& grid, int realCol, int row);
+
+// Where a cell is drawn: the screen, or paper.
+enum class CellDevice { Screen, Paper };
+
+// How a cell's text is laid out: by the mini-HTML engine as marked-up text, by it as plain text
+// wrapped at words, or line by line. Paper wraps only where the columns keep their screen widths
+// (NoAutoSize): a measured column is as wide as its widest line.
+enum class CellTextRoute { Html, Wrapped, Lines };
+CellTextRoute ChooseTextRoute(const ExtGridData& grid, const CellContent& content,
+                              CellDevice device);
+
+// Fills a cell with its background colour, unless the device has painted its backdrop already
+// (the grid's own colour, a picture), and clears the brush: the text is drawn on that fill with
+// no second background behind each run.
+void FillCellBackground(TCanvas& canvas, const TRect& rect, TColor brush, bool painted);
 
 // The lines of a cell's text: the text whole unless the grid holds multi-line cells.
 QStringList CellLines(const QString& text, bool multiLine);
@@ -41,6 +60,11 @@ void UseLinkFont(TCanvas& canvas, TColor linkColor);
 
 // The width of a check box or an image graphic in screen pixels; 0 for other graphics.
 int CellGraphicWidth(const TCellGraphic& graphic, const ImageList* images);
+
+// The glyph of a check box: ticked or clear, by the box's own state or, for a box whose state is
+// the cell's text, by that text being the grid's CheckTrue; None for any other graphic.
+enum class CheckGlyph { None, Clear, Ticked };
+CheckGlyph CheckGlyphOf(const ExtGridData& grid, int realCol, int row, const TCellGraphic& graphic);
 
 // Where the lines of a cell's text go. Centred text is centred in the whole box; left- and
 // right-aligned text keeps `inset` from the box's sides, top- and bottom-aligned text

@@ -356,7 +356,6 @@ private:
     void drawCurrentCellMark(QPainter& painter, bool focused);
     void drawGridLines(QPainter& painter, const std::vector<Span>& cols,
                        const std::vector<Span>& rows);
-    TAlignment cellAlignment(int realCol, int row);
     QFont cellFont(int realCol, int row);
     QPoint topLeft() const; // (LeftCol, TopRow)
     void scrolledFrom(const QPoint& before);

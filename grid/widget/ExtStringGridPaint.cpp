@@ -26,10 +26,6 @@ bool TExtStringGrid::isFixedZone(int col, int row) const {
     return col < m_data->FixedCols() || row < m_data->FixedRows();
 }
 
-TAlignment TExtStringGrid::cellAlignment(int realCol, int row) {
-    return CellTextAlignment(*m_data, realCol, row, m_data->Cells(realCol, row));
-}
-
 void TExtStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect dirty = event->rect();
@@ -376,25 +372,22 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
     }
     font.color = textColor;
     canvas.setFont(font);
-    canvas.setBrushColor(brush);
     const QImage& picture = m_data->BackGround.Bitmap;
     const bool selectedByState =
         (state & gdSelected) && (!(state & gdFocused) || (m_options & goDrawFocusSelected));
-    if (picture.isNull() || (state & gdFixed) || (selectedByState && m_data->ShowSelection)) {
-        // The paint began by filling everything in the grid's colour: a cell of that colour
-        // is filled already.
-        if (brush != m_color)
-            canvas.fillRect(rect);
-    } else if (m_data->BackGround.Display == bdTile) {
+    const bool showsPicture =
+        !picture.isNull() && !(state & gdFixed) && !(selectedByState && m_data->ShowSelection);
+    if (showsPicture && m_data->BackGround.Display == bdTile) {
         const QPoint offset(m_tileOffsetX.count(col) ? m_tileOffsetX[col] : 0,
                             m_tileOffsetY.count(row) ? m_tileOffsetY[row] : 0);
         canvas.painter().drawTiledPixmap(rect.toQRect(), QPixmap::fromImage(picture), offset);
-    } else {
+    } else if (showsPicture) {
         canvas.painter().drawImage(QPoint(m_data->BackGround.Left, m_data->BackGround.Top),
                                    picture);
     }
-    // Text is drawn on the cell's own fill: no second background behind each run.
-    canvas.setBrushColor(clNone);
+    // The paint began by filling everything in the grid's colour: a cell of that colour is
+    // filled already.
+    FillCellBackground(canvas, rect, brush, showsPicture || brush == m_color);
 
     const CellContent content = ReadCellContent(*m_data, realCol, row, PasswordView::Masked);
     const bool sortMark =
@@ -402,7 +395,8 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
         (realCol == m_data->SortColumn() || m_data->SortIndexes.FindIndex(realCol) >= 0) &&
         (realCol + 1 > m_data->FixedCols() || m_data->SortFixedCols);
 
-    if (content.html) {
+    const CellTextRoute route = ChooseTextRoute(*m_data, content, CellDevice::Screen);
+    if (route == CellTextRoute::Html) {
         if (content.text.contains(QStringLiteral("<BLINK"), Qt::CaseInsensitive))
             m_blinkSeen = true;
         HtmlDrawParams params;
@@ -421,7 +415,7 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
     if (!drawText)
         return;
 
-    const TAlignment alignment = cellAlignment(realCol, row);
+    const TAlignment alignment = CellAlignment(*m_data, realCol, row);
     textHeight = canvas.textHeight(QStringLiteral("hg"));
     TRect r{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
     if (sortMark && alignment == taCenter)
@@ -434,7 +428,7 @@ void TExtStringGrid::drawCellText(PainterCanvas& canvas, int col, int realCol, i
     if (content.link)
         UseLinkFont(canvas, linkColor);
 
-    if (m_data->WordWrap) {
+    if (route == CellTextRoute::Wrapped) {
         HtmlDrawParams params;
         params.rect = {r.left - 1, r.top, r.right, r.bottom};
         params.literal = true;
@@ -489,22 +483,23 @@ void TExtStringGrid::drawCellGraphic(PainterCanvas& canvas, int realCol, int row
         const QImage image = m_images->image(graphic->ImageIndex);
         if (image.isNull())
             return;
-        const QPoint at = ImagePosition(rect, *graphic, m_images->width(), m_images->height(),
-                                        cellAlignment(realCol, row), textWidth, textHeight);
+        const QPoint at =
+            ImagePosition(rect, *graphic, m_images->width(), m_images->height(),
+                          CellAlignment(*m_data, realCol, row), textWidth, textHeight);
         canvas.drawImage(at.x(), at.y(), image);
         return;
     }
-    if (graphic->Kind != ctCheckBox && graphic->Kind != ctDataCheckBox)
+    const CheckGlyph glyph = CheckGlyphOf(*m_data, realCol, row, *graphic);
+    if (glyph == CheckGlyph::None)
         return;
     const bool ownState = graphic->Kind == ctCheckBox;
-    const bool ticked =
-        ownState ? graphic->State : m_data->Cells(realCol, row) == m_data->CheckTrue();
-    const QPoint at =
-        CheckBoxPosition(rect, cellAlignment(realCol, row), graphic->VAlign, ownState, textWidth);
+    const QPoint at = CheckBoxPosition(rect, CellAlignment(*m_data, realCol, row), graphic->VAlign,
+                                       ownState, textWidth);
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = QRect(at.x(), at.y(), kCheckBoxSize, kCheckBoxSize);
-    option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+    option.state = QStyle::State_Enabled |
+                   (glyph == CheckGlyph::Ticked ? QStyle::State_On : QStyle::State_Off);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &canvas.painter(), this);
 }
 

@@ -1,14 +1,14 @@
-// Lays a grid out on printer pages and draws it: column widths measured from the cells (or
-// fixed, or taken from the screen), scaled to the page width as FitToPage says, columns spread
-// over stripes of pages when they do not fit across, rows over pages with the fixed rows and
-// columns repeated when asked, header and footer texts (title, date, time, page number), grid
-// lines and cell borders. Cells are read and their text drawn by the painter the screen uses
-// (CellPainter.h), marked-up cells and wrapped text through DrawHTMLText.
+// Prints a block of a grid's cells on pages: column widths measured from the cells (or fixed,
+// or taken from the screen), scaled to the page width as FitToPage says, columns spread over
+// stripes of pages when they do not fit across, rows over pages with the fixed rows and columns
+// repeated when asked, header and footer texts (title, date, time, page number), grid lines and
+// cell borders. The work is split: PageLayout.h places the columns once for both passes,
+// PagePaginator.h spreads the rows over pages, PageDrawer.h draws the pages, PageHeaderFooter.h
+// their texts and PrintedCell.h each cell, through the painter the screen uses (CellPainter.h).
 //
 // Every length is in tenths of a millimetre, the unit of PrintSettings; the painter's one
 // scale transform maps it onto the printer's resolution, and fonts are sized in that unit, so
-// measuring (without a device) and drawing use the same metrics. The same page geometry serves
-// the pass that counts the pages and the pass that prints them.
+// measuring (without a device) and drawing use the same metrics.
 #pragma once
 
 #include "ExtGridData.h"
@@ -17,11 +17,13 @@
 #include <QSizeF>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
 class ImageList;
+class PagePaginator;
+class PrintCanvas;
+struct PageLayout;
 
 struct GridPrintEvents {
     std::function<void(int pages, int& fromPage, int& toPage)> start;
@@ -58,20 +60,16 @@ public:
     int print(QPainter& painter, QPagedPaintDevice& device, const QRect& cells, int fromPage,
               int toPage, int totalPages);
 
-    // Where an element of the header or footer goes into a position's text: in front at a
-    // left position, behind elsewhere (exposed for the tests of the texts).
-    static void AddElement(QString& text, const QString& element, bool left);
-    // A date format of the settings ("dd/mm/yyyy", "nn" minutes) as a Qt format.
-    static QString QtDateFormat(const QString& format);
-
 private:
-    struct Layout;
-    int run(QPainter* painter, QPagedPaintDevice* device, const QRect& cells, int fromPage,
-            int toPage, int totalPages);
+    // The layout of the block clamped to the grid, made once for both passes; nullptr for an
+    // empty block.
+    const PageLayout* layOut(const QRect& cells, PrintCanvas& canvas);
 
     ExtGridData& m_grid;
     const ImageList* m_images;
     GridPrintEvents m_events;
     QSizeF m_pageSize;
-    std::unique_ptr<Layout> m_layout;
+    std::unique_ptr<PageLayout> m_layout;
+    // Keeps the row heights it measured for the next pass.
+    std::unique_ptr<PagePaginator> m_paginator;
 };

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "ExtStringGrid.h"
 #include "GridPrinter.h"
+#include "PageHeaderFooter.h"
 #include "Peers.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ struct Word {
     QString text;
     double top = 0; // points from the top of the page
     double bottom = 0;
+    double left = 0; // points from the left of the page
 };
 
 struct WordPage {
@@ -69,7 +71,7 @@ QList<WordPage> ReadWords(const QString& path) {
     static const QRegularExpression page(
         QStringLiteral("<page width=\"[\\d.]+\" height=\"([\\d.]+)\""));
     static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
                        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<WordPage> pages;
     const QString html =
@@ -78,8 +80,8 @@ QList<WordPage> ReadWords(const QString& path) {
         if (const auto m = page.match(line); m.hasMatch())
             pages.append(WordPage{m.captured(1).toDouble(), {}});
         else if (const auto w = word.match(line); w.hasMatch() && !pages.isEmpty())
-            pages.last().words.append(
-                Word{w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble()});
+            pages.last().words.append(Word{w.captured(4), w.captured(2).toDouble(),
+                                           w.captured(3).toDouble(), w.captured(1).toDouble()});
     }
     return pages;
 }
@@ -181,6 +183,62 @@ TEST_F(Printing, PagesRepeatFixedRowsAndCarryHeaderAndFooter) {
         EXPECT_NEAR(fixed->top, fixedTop, 0.5);
         EXPECT_NEAR(footer->top, footerTop, 0.5);
     }
+}
+
+TEST_F(Printing, ABlockBelowTheFixedRowsRepeatsThemOnEveryPage) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    grid.Data().PrintSettings.RepeatFixedRows = true;
+    // Rows 50 to 120: the fixed row lies outside the block and is printed all the same.
+    const QRect block(0, 50, 3, 71);
+    const int pages = grid.PrintRect(printer, block);
+    ASSERT_GE(pages, 2);
+    const QList<WordPage> read = ReadWords(path);
+    ASSERT_EQ(read.size(), pages);
+    int rowsSeen = 0;
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page + 1);
+        double fixedTop = -1;
+        double firstRowTop = read[page].height;
+        for (const Word& w : read[page].words) {
+            if (w.text == QStringLiteral("Sender"))
+                fixedTop = w.top;
+            if (w.text.contains(QStringLiteral("@example.org"))) {
+                ++rowsSeen;
+                firstRowTop = std::min(firstRowTop, w.top);
+                EXPECT_GE(w.text.section(u'@', 0, 0).mid(6).toInt(), 50) << w.text.toStdString();
+            }
+        }
+        EXPECT_GE(fixedTop, 0);
+        EXPECT_LT(fixedTop, firstRowTop);
+    }
+    EXPECT_EQ(rowsSeen, 71);
+}
+
+// A number is told by the text the cell holds, on paper as on the screen: rich text whose plain
+// text is a number, or a link that is a number without its protocol, stays on the left.
+TEST_F(Printing, CellsAlignOnPaperAsOnScreen) {
+    if (!HavePoppler())
+        QOR_SKIP_UNLESS_REQUIRED("poppler-utils (pdfinfo, pdftotext) is not installed");
+    ExtGridData& d = grid.Data();
+    d.SetRowCount(5);
+    d.AutoNumAlign = true;
+    d.URLShow = true;
+    d.SetCells(1, 1, "{\\rtf1\\ansi 4242}");
+    d.SetCells(1, 2, "http://31337");
+    d.SetCells(1, 3, "777");
+    d.SetCells(1, 4, "a subject that makes the column wide");
+    ASSERT_EQ(grid.Print(printer), 1);
+    const QList<WordPage> pages = ReadWords(path);
+    ASSERT_EQ(pages.size(), 1);
+    QHash<QString, double> left;
+    for (const Word& w : pages[0].words)
+        left.insert(w.text, w.left);
+    ASSERT_TRUE(left.contains("Subject") && left.contains("4242") && left.contains("31337") &&
+                left.contains("777"));
+    EXPECT_NEAR(left["4242"], left["Subject"], 0.5);
+    EXPECT_NEAR(left["31337"], left["Subject"], 0.5);
+    EXPECT_GT(left["777"], left["Subject"] + 50); // a number the cell holds goes right
 }
 
 TEST_F(Printing, PageChoiceBreaksAndEmptyBlocks) {
@@ -321,14 +379,14 @@ TEST_F(Printing, PreviewShowsThePagesOfThePrint) {
 
 TEST(PrintTexts, ElementsJoinAsTheirPositionSays) {
     QString left;
-    GridPrinter::AddElement(left, "14:05", true);
-    GridPrinter::AddElement(left, "09/03/2026", true);
+    AddHeaderElement(left, "14:05", true);
+    AddHeaderElement(left, "09/03/2026", true);
     EXPECT_EQ(left, QStringLiteral("09/03/2026 14:05 "));
     QString right;
-    GridPrinter::AddElement(right, "14:05", false);
-    GridPrinter::AddElement(right, "09/03/2026", false);
+    AddHeaderElement(right, "14:05", false);
+    AddHeaderElement(right, "09/03/2026", false);
     EXPECT_EQ(right, QStringLiteral(" 14:05 09/03/2026"));
-    EXPECT_EQ(GridPrinter::QtDateFormat("dd/mm/yyyy hh:nn"), QStringLiteral("dd/MM/yyyy hh:mm"));
+    EXPECT_EQ(QtDateFormat("dd/mm/yyyy hh:nn"), QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
 TEST(PrintTexts, MaxRowLineCountCountsShownCellsOfMultilineGrids) {

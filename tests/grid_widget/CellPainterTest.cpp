@@ -171,3 +171,65 @@ TEST(GridWidgetCellPainter, SpacesLinesAndDrawsBordersPerDevice) {
         EXPECT_EQ(lines, expected) << outside;
     }
 }
+
+// The choices both devices make about a cell: the alignment (judged on the text the cell holds),
+// the way its text is laid out (paper wraps only with NoAutoSize), the check box's glyph and the
+// background fill.
+TEST(GridWidgetCellPainter, DecidesACellOnceForScreenAndPaper) {
+    ExtGridData grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(5);
+    grid.AutoNumAlign = true;
+    grid.URLShow = true;
+    const QStringList texts = {"42", "{\\rtf1 42}", "http://42", "<B>x</B>", "plain"};
+    const TAlignment aligned[] = {taRightJustify, taLeftJustify, taLeftJustify, taLeftJustify,
+                                  taLeftJustify};
+    for (int row = 0; row < texts.size(); ++row) {
+        grid.SetCells(0, row, texts[row]);
+        EXPECT_EQ(CellAlignment(grid, 0, row), aligned[row]) << texts[row].toStdString();
+    }
+    grid.OnGetAlignment = [](int, int, TAlignment& alignment) { alignment = taCenter; };
+    EXPECT_EQ(CellAlignment(grid, 0, 0), taCenter);
+
+    struct Route {
+        bool html;
+        bool wordWrap;
+        bool noAutoSize;
+        CellTextRoute screen;
+        CellTextRoute paper;
+    };
+    const Route routes[] = {
+        {true, true, true, CellTextRoute::Html, CellTextRoute::Html},
+        {false, false, true, CellTextRoute::Lines, CellTextRoute::Lines},
+        {false, true, false, CellTextRoute::Wrapped, CellTextRoute::Lines},
+        {false, true, true, CellTextRoute::Wrapped, CellTextRoute::Wrapped},
+    };
+    for (const Route& r : routes) {
+        CellContent content;
+        content.html = r.html;
+        grid.WordWrap = r.wordWrap;
+        grid.PrintSettings.NoAutoSize = r.noAutoSize;
+        EXPECT_EQ(ChooseTextRoute(grid, content, CellDevice::Screen), r.screen);
+        EXPECT_EQ(ChooseTextRoute(grid, content, CellDevice::Paper), r.paper);
+    }
+
+    grid.SetCheckTrue(QStringLiteral("T"));
+    grid.SetCells(1, 0, QStringLiteral("T"));
+    grid.SetCells(1, 1, QStringLiteral("F"));
+    TCellGraphic box;
+    box.Kind = ctDataCheckBox;
+    EXPECT_EQ(CheckGlyphOf(grid, 1, 0, box), CheckGlyph::Ticked);
+    EXPECT_EQ(CheckGlyphOf(grid, 1, 1, box), CheckGlyph::Clear);
+    box.Kind = ctCheckBox;
+    box.State = true;
+    EXPECT_EQ(CheckGlyphOf(grid, 1, 1, box), CheckGlyph::Ticked);
+    box.Kind = ctImageList;
+    EXPECT_EQ(CheckGlyphOf(grid, 1, 0, box), CheckGlyph::None);
+
+    for (const bool painted : {false, true}) {
+        FakeCanvas canvas;
+        FillCellBackground(canvas, {0, 0, 10, 10}, clYellow, painted);
+        EXPECT_EQ(canvas.ops().size(), painted ? 0u : 1u);
+        EXPECT_EQ(canvas.brushColor(), clNone); // no second background behind the text
+    }
+}
