@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -344,19 +345,26 @@ private:
     GMimeContentEncoding m_encoding;
 };
 
+bool IsUtf8(QByteArrayView charset) {
+    return charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+           charset.compare("utf8", Qt::CaseInsensitive) == 0;
+}
+
 // Bytes in a charset that a header names, as text: converted when the charset is known (a
 // sequence that makes no character becomes U+FFFD), else read as UTF-8 or Windows-1252.
 QString TextFromCharset(QByteArrayView charset, QByteArrayView bytes) {
+    if (IsUtf8(charset)) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        return utf8.decode(bytes);
+    }
     const QByteArray name = charset.toByteArray();
-    if (IsUnicodeOrAscii(name.constData()) ||
-        !CanConvertToUtf8(g_mime_charset_iconv_name(name.constData())))
+    if (IsUnicodeOrAscii(name.constData()))
         return TextFromUnknownCharset(bytes);
-    const iconv_t cd = g_mime_iconv_open("UTF-8", name.constData());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return TextFromUnknownCharset(bytes);
-    QString text = ConvertReplacingBadSequences(cd, bytes);
-    g_mime_iconv_close(cd);
-    return text;
+    const char* iconvName = g_mime_charset_iconv_name(name.constData());
+    std::optional<QString> text;
+    if (CanConvertToUtf8(iconvName))
+        text = ConvertReplacingBadSequences(iconvName, bytes);
+    return text ? *std::move(text) : TextFromUnknownCharset(bytes);
 }
 
 // Header text outside encoded words, read word by word as the MIME library reads it: each word

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 using AllocationHook = void (*)(const volatile void* block, size_t size);
@@ -19,6 +20,13 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 #include <malloc.h>
 #include <thread>
 #endif
+
+// Texts in failures as text, not as arrays of characters, line ends shown.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    QString shown = text;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    *os << '"' << shown.toStdString() << '"';
+}
 
 namespace {
 
@@ -353,6 +361,10 @@ TEST(MessageAdapter, ABadSequenceInAnEncodedWordSpoilsOnlyItself) {
         {"=?big5?Q?=A4=A4=A4=E5=A4=30=B4=FA=B8=D5?=", QString::fromUtf8("中文\uFFFD0測試")},
         {"=?big5?Q?=A4=A4=A4=E5=A4?=", QString::fromUtf8("中文\uFFFD")},
         {"=?windows-1253?Q?=C1=AA=C2?= ok", QString::fromUtf8("Α\uFFFDΒ ok")},
+        // Words declared UTF-8 keep what is valid of them.
+        {"=?utf-8?Q?Jos=C3=A9=FF?=", QString::fromUtf8("José\uFFFD")},
+        {"=?UTF-8?Q?=C3_ok_=E2=82=AC?=", QString::fromUtf8("\uFFFD ok €")},
+        {"=?utf-8?B?Sm9z6Q==?= =?utf-8?Q?_Silva?=", QString::fromUtf8("Jos\uFFFD Silva")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
@@ -618,6 +630,49 @@ TEST(MessageAdapter, QuickReadingMatchesTheMessageObjectOnShippedMail) {
     if (count == 0)
         QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
                                  "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
+}
+
+// Converters that hold a character back in case a combining mark follows (Hebrew, Vietnamese,
+// Tamil): the last character must come out, and a bad byte must not move or lose its
+// neighbours.
+TEST(MessageAdapter, ConvertersThatHoldACharacterBackGiveItAtTheEnd) {
+    const struct {
+        const char* raw;
+        QString text;
+    } cases[] = {
+        {"=?windows-1258?Q?SYSTEMWORKS?=", "SYSTEMWORKS"},
+        {"=?windows-1258?Q?A=EC?=", QString::fromUtf8("Á")}, // a mark after its letter
+        {"=?windows-1258?Q?SYSTEM=81WORKS?=", QString::fromUtf8("SYSTEM\uFFFDWORKS")},
+        {"=?windows-1258?Q?WORKS=81?=", QString::fromUtf8("WORKS\uFFFD")},
+        {"=?windows-1258?Q?A=81=C0B?=", QString::fromUtf8("A\uFFFDÀB")},
+        {"=?windows-1255?Q?=F9=EC=E5=ED?=", QString::fromUtf8("שלום")},
+        {"=?windows-1255?Q?=F9=FF=EC=E5=ED?=", QString::fromUtf8("ש\uFFFDלום")},
+        {"=?windows-1255?Q?=F9=EC=E5=ED=FF?=", QString::fromUtf8("שלום\uFFFD")},
+        {"=?tcvn5712-1?Q?BOUNCE.EXE?=", "BOUNCE.EXE"},
+        {"=?tcvn5712-1?Q?Vi=D2t?=", QString::fromUtf8("Viềt")},
+        {"=?tscii?Q?abc=AB?=", QString::fromUtf8("abcஅ")},
+        {"=?tscii?Q?abc=FF=AB?=", QString::fromUtf8("abc\uFFFDஅ")},
+        // A converter with a shift state keeps it past a bad sequence.
+        {"=?iso-2022-jp?B?GyRCMCEiLzAhGyhC?=", QString::fromUtf8("亜\uFFFD\uFFFD亜")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
+
+    // An attachment's name and a text part in such a charset, on both readings.
+    const QByteArray raw = "From: a@b.c\r\nSubject: =?windows-1258?Q?SYSTEMWORKS?=\r\n"
+                           "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                           "Content-Type: text/plain; charset=windows-1258\r\n\r\n"
+                           "please click here\r\n--b\r\n"
+                           "Content-Type: application/octet-stream\r\n"
+                           "Content-Disposition: attachment;\r\n"
+                           " filename=\"=?windows-1258?Q?BOUNCE.EXE?=\"\r\n\r\nMZ\r\n--b--\r\n";
+    for (const MailMessage& m :
+         {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+        EXPECT_EQ(m.subject(), "SYSTEMWORKS");
+        EXPECT_EQ(FileNames(m), QStringList{"BOUNCE.EXE"});
+        ASSERT_FALSE(m.parts().isEmpty());
+        EXPECT_EQ(m.parts()[0].text, "please click here");
+    }
 }
 
 } // namespace
