@@ -407,12 +407,13 @@ const char* LastRawHeader(GMimeObject* object, const char* name) {
 }
 
 // A stand-in for "=?" while the library reads parameters: it decodes encoded words in them
-// itself, and loses words after a padded base64 word.
+// itself, and loses the words after a padded base64 word (whose end "==?=" holds a "=?").
 constexpr char kWordStart = '\x01';
 
 // The file name of a part as the library finds it (the disposition's "filename", else the
-// type's "name"), with encoded words decoded here. `rawField` gives the last field of a name in
-// the part's header as received.
+// type's "name"), with encoded words decoded here whenever the field holds any: the library
+// does not always say that it decoded some (it never does in a field it read for the tree).
+// `rawField` gives the last field of a name in the part's header as received.
 template <typename RawField>
 QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* type,
                      const RawField& rawField, GMimeParserOptions* options) {
@@ -435,10 +436,11 @@ QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
                                                        paramName)
                      : nullptr;
     }
-    if (!param || g_mime_param_get_encoding_method(param) != GMIME_PARAM_ENCODING_METHOD_RFC2047)
+    // An extended (RFC 2231) value is the library's to read.
+    if (!param || g_mime_param_get_encoding_method(param) == GMIME_PARAM_ENCODING_METHOD_RFC2231)
         return FromUtf8(name);
     const QByteArray raw = rawField(fieldName);
-    if (raw.isNull() || raw.contains(kWordStart))
+    if (raw.isNull() || !raw.contains("=?") || raw.contains(kWordStart))
         return FromUtf8(name);
     GCharPtr unfolded(g_mime_utils_header_unfold(raw.constData()));
     for (char* p = unfolded.get(); (p = std::strstr(p, "=?")) != nullptr;)
@@ -457,7 +459,7 @@ QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
     }
     GMimeParam* again = params ? g_mime_param_list_get_parameter(params, paramName) : nullptr;
     const char* value = again ? g_mime_param_get_value(again) : nullptr;
-    if (!value)
+    if (!value || g_mime_param_get_encoding_method(again) == GMIME_PARAM_ENCODING_METHOD_RFC2231)
         return FromUtf8(name);
     QByteArray encoded(value);
     encoded.replace(kWordStart, '=');

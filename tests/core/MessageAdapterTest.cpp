@@ -675,4 +675,44 @@ TEST(MessageAdapter, ConvertersThatHoldACharacterBackGiveItAtTheEnd) {
     }
 }
 
+// A name given as several encoded words, the first of them padded base64, reads whole whichever
+// way its part is read: by the fast reading, through the library's field objects (a name in
+// Content-Type) or through the library's tree (a content field repeated).
+TEST(MessageAdapter, AFileNameInAdjacentEncodedWordsIsWholeOnEveryPath) {
+    const QByteArray invoice = "=?utf-8?B?aW52b2ljZQ==?= =?utf-8?B?LmV4ZQ==?=";
+    const QByteArray report =
+        "=?utf-8?B?UmVsYXTDs3JpbyBkZQ==?=\r\n =?utf-8?B?IHZlbmRhcyAyMDAyLnBkZg==?=";
+    const struct {
+        const char* what;
+        QByteArray fields;
+        QString name;
+    } cases[] = {
+        {"in Content-Disposition",
+         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"" +
+             invoice + "\"\r\n",
+         "invoice.exe"},
+        {"in Content-Type", "Content-Type: application/octet-stream; name=\"" + invoice + "\"\r\n",
+         "invoice.exe"},
+        {"in Content-Type, folded",
+         "Content-Type: application/pdf;\r\n name=\"" + report + "\"\r\n",
+         QString::fromUtf8("Relatório de vendas 2002.pdf")},
+        {"with a repeated Content-Transfer-Encoding",
+         "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: 7bit\r\n"
+         "Content-Transfer-Encoding: 7bit\r\nContent-Disposition: attachment; filename=\"" +
+             invoice + "\"\r\n",
+         "invoice.exe"},
+        {"unquoted", "Content-Type: application/octet-stream; name=" + invoice + "\r\n",
+         "invoice.exe"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                               "--b\r\n" +
+                               c.fields + "\r\nMZ\r\n--b--\r\n";
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)})
+            EXPECT_EQ(FileNames(m), QStringList{c.name}) << c.what;
+        ExpectSameReading(raw, c.what);
+    }
+}
+
 } // namespace
