@@ -300,23 +300,6 @@ QByteArray ReadStream(GMimeStream* source, GMimeContentEncoding encoding, const 
     return out;
 }
 
-// The decoded content of a part in the library's tree.
-class TreeContent {
-public:
-    explicit TreeContent(GMimePart* part) : m_part(part) {}
-    QByteArray read(const char* fromCharset, bool* truncated) const {
-        GMimeDataWrapper* wrapper = g_mime_part_get_content(m_part);
-        GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
-        if (!source)
-            return {};
-        return ReadStream(source, g_mime_data_wrapper_get_encoding(wrapper), fromCharset,
-                          truncated);
-    }
-
-private:
-    GMimePart* m_part;
-};
-
 // The decoded content of a part found without the tree: its bytes as received.
 class RawContent {
 public:
@@ -343,6 +326,70 @@ public:
 private:
     QByteArrayView m_bytes;
     GMimeContentEncoding m_encoding;
+};
+
+// How many bytes before a boundary line at `at` are the line end of the line before it: LF or
+// CR LF, as that line ends (none when the boundary line starts the content at `from`).
+qsizetype OwnLineEndBefore(QByteArrayView data, qsizetype from, qsizetype at) {
+    if (at <= from || data[at - 1] != '\n')
+        return 0;
+    return at - 2 >= from && data[at - 2] == '\r' ? 2 : 1;
+}
+
+// How many bytes before a boundary line at `at` the library gives to it: it goes by the boundary
+// line's own end (CR LF: two, else one; a last line without a line end counts as it ends).
+qsizetype LibraryLineEndBefore(QByteArrayView data, qsizetype at) {
+    const qsizetype lf = data.indexOf('\n', at);
+    const qsizetype last = (lf < 0 ? data.size() : lf) - 1;
+    return last >= at && data[last] == '\r' ? 2 : 1;
+}
+
+// The content of a part in the library's tree up to its own last line end. The library ends a
+// content before a boundary by the boundary line's line end, not by the content's: a last line in
+// LF before a boundary in CR LF loses its last character, a last line in CR LF before a boundary
+// in LF keeps its CR. The content is a slice of the parser's input, so its end is mended there;
+// nothing when it is not such a slice or ended with the input.
+std::optional<QByteArrayView> ContentToItsLineEnd(GMimeStream* stream) {
+    if (!GMIME_IS_STREAM_MEM(stream))
+        return std::nullopt;
+    const GByteArray* buffer = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    if (!buffer)
+        return std::nullopt;
+    const QByteArrayView data(reinterpret_cast<const char*>(buffer->data), qsizetype(buffer->len));
+    const qint64 start = stream->bound_start;
+    const qint64 end = stream->bound_end;
+    if (start < 0 || start > data.size() || end < 0 || end >= data.size())
+        return std::nullopt;
+    // The boundary line starts one or two bytes after the end, as its own line end says.
+    for (const qsizetype given : {1, 2}) {
+        const qsizetype at = qsizetype(end) + given;
+        if (at < start || at + 2 > data.size() || data[at] != '-' || data[at + 1] != '-' ||
+            LibraryLineEndBefore(data, at) != given)
+            continue;
+        const qsizetype contentEnd =
+            std::max(qsizetype(start), at - OwnLineEndBefore(data, start, at));
+        return data.sliced(start, contentEnd - start);
+    }
+    return std::nullopt;
+}
+
+// The decoded content of a part in the library's tree.
+class TreeContent {
+public:
+    explicit TreeContent(GMimePart* part) : m_part(part) {}
+    QByteArray read(const char* fromCharset, bool* truncated) const {
+        GMimeDataWrapper* wrapper = g_mime_part_get_content(m_part);
+        GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
+        if (!source)
+            return {};
+        const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
+        if (const std::optional<QByteArrayView> bytes = ContentToItsLineEnd(source))
+            return RawContent(*bytes, encoding).read(fromCharset, truncated);
+        return ReadStream(source, encoding, fromCharset, truncated);
+    }
+
+private:
+    GMimePart* m_part;
 };
 
 bool IsUtf8(QByteArrayView charset) {
@@ -537,8 +584,10 @@ public:
     MessageBuilder(MailMessage& m, GMimeParserOptions* options)
         : m_message(m), m_options(options) {}
 
-    static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
-                         GMimeParserOptions* options);
+    // `content` is the top entity's content as the library was given it, `body` the message's
+    // body as received.
+    static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView content,
+                         QByteArrayView body, GMimeParserOptions* options);
     // The same from the bounded entity without the library's tree, when the entity has a plain
     // shape; false (nothing read) otherwise.
     static bool readBodyWithoutTree(MailMessage& message, QByteArrayView entity,
@@ -808,6 +857,47 @@ QByteArray WithFirstMessageFieldsOnly(const QByteArray& header) {
     return out;
 }
 
+// Whether a line (without its LF) is a delimiter of the boundary "--" + b, plain or closing, as
+// the library matches it: one CR at its end dropped, then blanks only after it.
+bool IsDelimiterLine(QByteArrayView line, QByteArrayView dashBoundary) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (!line.startsWith(dashBoundary))
+        return false;
+    line = line.sliced(dashBoundary.size());
+    if (line.startsWith("--"))
+        line = line.sliced(2);
+    for (const char c : line)
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    return true;
+}
+
+// The prologue of the top multipart up to its own last line end (see ContentToItsLineEnd), from
+// the content the library was given; nothing when the library's own prologue does not show that
+// it stopped at the same delimiter (so that a reading this scan cannot follow is left as it is).
+std::optional<QByteArray> PrologueToItsLineEnd(QByteArrayView content, const char* boundary,
+                                               const char* libraryPrologue) {
+    if (!boundary)
+        return std::nullopt;
+    const QByteArray dashBoundary = QByteArray("--") + boundary;
+    for (qsizetype at = 0; at < content.size();) {
+        const qsizetype lf = content.indexOf('\n', at);
+        const qsizetype lineEnd = lf < 0 ? content.size() : lf;
+        if (IsDelimiterLine(content.sliced(at, lineEnd - at), dashBoundary)) {
+            // The library keeps a prologue only when it has at least the line end it takes.
+            const qsizetype given = LibraryLineEndBefore(content, at);
+            if ((at >= given) != (libraryPrologue != nullptr) ||
+                (libraryPrologue &&
+                 PrologueText(content.first(at - given)) != QByteArrayView(libraryPrologue)))
+                return std::nullopt;
+            return PrologueText(content.first(at - OwnLineEndBefore(content, 0, at)));
+        }
+        at = lineEnd + 1;
+    }
+    return std::nullopt;
+}
+
 // The bounded input of the MIME library: a message's header (always whole) and as much of its
 // body as keeps the tree within the limits.
 QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
@@ -826,11 +916,15 @@ QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
 // The body's text and its parts from the top entity the MIME library built (null when it built
 // none). The body's text is the text before the first part of a multipart message (its parts are
 // read on their own), else the body as received.
-void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
-                              GMimeParserOptions* options) {
+void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArrayView content,
+                              QByteArrayView body, GMimeParserOptions* options) {
     if (top && GMIME_IS_MULTIPART(top)) {
         const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(top));
-        message.m_bodyText = BoundedText(prologue ? QByteArrayView(prologue) : QByteArrayView());
+        const std::optional<QByteArray> mended = PrologueToItsLineEnd(
+            content, g_mime_object_get_content_type_parameter(top, "boundary"), prologue);
+        message.m_bodyText = BoundedText(mended     ? QByteArrayView(*mended)
+                                         : prologue ? QByteArrayView(prologue)
+                                                    : QByteArrayView());
     } else {
         message.m_bodyText = BoundedText(body);
     }
@@ -1063,7 +1157,9 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
         MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
         return message;
     GObjectPtr<GMimeObject> entity(ParseEntity(mime, input));
-    MessageBuilder::readBody(message, entity.get(), split.body, mime.options);
+    MessageBuilder::readBody(message, entity.get(),
+                             QByteArrayView(input).sliced(contentFields.size() + 2), split.body,
+                             mime.options);
     return message;
 }
 
@@ -1075,8 +1171,8 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     message.m_headerTruncated = split.truncated;
 
     // The parser sees the bounded header and as much of the body as the limits allow.
-    const QByteArray input = BoundedEntity(WithFirstMessageFieldsOnly(message.m_rawHeader),
-                                           split.body, &message.m_partsTruncated);
+    const QByteArray header = WithFirstMessageFieldsOnly(message.m_rawHeader);
+    const QByteArray input = BoundedEntity(header, split.body, &message.m_partsTruncated);
     MimeParser& mime = MimeParser::forThisThread();
     GObjectPtr<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
@@ -1099,7 +1195,8 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     message.m_date = ToQDateTime(g_mime_message_get_date(parsed.get()));
     if (split.body.isEmpty())
         return message;
-    MessageBuilder::readBody(message, g_mime_message_get_mime_part(parsed.get()), split.body,
+    MessageBuilder::readBody(message, g_mime_message_get_mime_part(parsed.get()),
+                             QByteArrayView(input).sliced(header.size() + 2), split.body,
                              mime.options);
     return message;
 }

@@ -715,4 +715,39 @@ TEST(MessageAdapter, AFileNameInAdjacentEncodedWordsIsWholeOnEveryPath) {
     }
 }
 
+// The line end before a boundary belongs to the boundary, whatever line end the boundary line
+// itself has: the text keeps its last line whole, and no CR of that line end stays behind.
+TEST(MessageAdapter, ATextKeepsItsLastLineWhateverTheBoundarysLineEnd) {
+    const QByteArray head = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    const QByteArray text = "Content-Type: text/plain\r\n\r\n";
+    const struct {
+        const char* what;
+        QByteArray body;
+        const char* first; // the first part's text
+        const char* prologue;
+    } cases[] = {
+        {"LF before a CR LF boundary",
+         "pro\n--b\r\n" + text + "please click here\n--b\r\n" + text + "two\r\n--b--\r\n",
+         "please click here", "pro"},
+        {"LF before a CR LF closing boundary", "--b\r\n" + text + "please click here\n--b--\r\n",
+         "please click here", ""},
+        {"CR LF before an LF boundary",
+         "pro\r\n--b\n" + text + "please click here\r\n--b\n" + text + "two\r\n--b--\r\n",
+         "please click here", "pro"},
+        {"a closing boundary at the end without a line end",
+         "--b\r\n" + text + "please click here\r\n--b--", "please click here", ""},
+        {"a boundary ended by a lone CR at the end",
+         "--b\r\n" + text + "please click here\n--b--\r", "please click here", ""},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = head + c.body;
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+            ASSERT_FALSE(m.parts().isEmpty()) << c.what;
+            EXPECT_EQ(m.parts()[0].text, c.first) << c.what;
+            EXPECT_EQ(m.bodyText(), c.prologue) << c.what;
+        }
+    }
+}
+
 } // namespace
