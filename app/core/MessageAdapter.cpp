@@ -50,6 +50,11 @@ template <typename T> struct GObjectPtr {
     GObjectPtr(const GObjectPtr&) = delete;
     GObjectPtr& operator=(const GObjectPtr&) = delete;
     T* get() const { return p; }
+    void reset(T* ptr) {
+        if (p)
+            g_object_unref(p);
+        p = ptr;
+    }
 };
 
 // The parser and its options, made once per thread: making them anew for every message costs
@@ -793,6 +798,86 @@ bool ReadSubjectAndDate(const std::vector<PlainField>& fields, QString& subject,
     return true;
 }
 
+// Offsets in the parser's input of the content fields that a header block of the tree repeats
+// (every Content-Type and Content-Disposition after the block's first), of the outermost blocks
+// that repeat any: what lies inside such a block may change once it is read by its first fields.
+void FindRepeatedContentFields(GMimeObject* object, int depth, std::vector<gint64>& offsets) {
+    if (!object || depth > kMaxDepth)
+        return;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    bool seenType = false;
+    bool seenDisposition = false;
+    const size_t before = offsets.size();
+    const int n = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < n; ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+        const char* name = g_mime_header_get_name(header);
+        bool* seen = g_ascii_strcasecmp(name, "Content-Type") == 0          ? &seenType
+                     : g_ascii_strcasecmp(name, "Content-Disposition") == 0 ? &seenDisposition
+                                                                            : nullptr;
+        if (!seen)
+            continue;
+        if (*seen)
+            offsets.push_back(g_mime_header_get_offset(header));
+        *seen = true;
+    }
+    if (offsets.size() > before)
+        return;
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            FindRepeatedContentFields(g_mime_multipart_get_part(multipart, i), depth + 1, offsets);
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (inner)
+            FindRepeatedContentFields(g_mime_message_get_mime_part(inner), depth + 1, offsets);
+    }
+}
+
+// Renames fields of the parser's input in place ("Content-Type" becomes "Xontent-Type"), so that
+// the library takes them for fields of no meaning and no offset moves. False when none of the
+// offsets is such a field.
+bool RenameContentFields(QByteArray& input, const std::vector<gint64>& offsets) {
+    bool renamed = false;
+    constexpr QByteArrayView kPrefix = "content-";
+    for (const gint64 offset : offsets) {
+        if (offset < 0 || offset > input.size() - kPrefix.size() ||
+            QByteArrayView(input)
+                    .sliced(qsizetype(offset), kPrefix.size())
+                    .compare(kPrefix, Qt::CaseInsensitive) != 0)
+            continue;
+        input[qsizetype(offset)] = 'X';
+        renamed = true;
+    }
+    return renamed;
+}
+
+// Of a content field a header block repeats, the library keeps the last, for the tree's shape
+// too; a reader keeps the first, as for the message's From, To, Subject and Date. `parse` builds
+// the tree of the input, and `top` finds its top entity; while some block repeats a field, the
+// later ones are renamed and the input parsed again (outermost blocks first), at most a few
+// times: a structure nested deeper in such blocks counts as too complex to read whole.
+constexpr int kMaxFieldRenamingRounds = 8;
+
+template <typename T, typename Parse, typename Top>
+void ParseKeepingFirstContentFields(QByteArray& input, GObjectPtr<T>& parsed, const Parse& parse,
+                                    const Top& top, bool* tooComplex) {
+    std::vector<gint64> offsets;
+    for (int round = 0;; ++round) {
+        parsed.reset(parse(input));
+        offsets.clear();
+        FindRepeatedContentFields(top(parsed.get()), 0, offsets);
+        if (offsets.empty())
+            return;
+        if (round == kMaxFieldRenamingRounds) {
+            *tooComplex = true;
+            return;
+        }
+        if (!RenameContentFields(input, offsets))
+            return;
+    }
+}
+
 // The parts of a body under the content fields of its header, read as a MIME entity.
 GMimeObject* ParseEntity(MimeParser& mime, const QByteArray& input) {
     GObjectPtr<GMimeStream> stream(
@@ -934,8 +1019,9 @@ void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArray
 
 namespace {
 
-// The content fields of one header block, when each occurs at most once (the library's readings
-// of repeated fields differ from field to field; such blocks are left to it).
+// The content fields of one header block: of a repeated Content-Type or Content-Disposition the
+// first, as the tree is read too (ParseKeepingFirstContentFields); a block that repeats its
+// Content-Transfer-Encoding is left to the library.
 struct ContentFields {
     const PlainField* type = nullptr;
     const PlainField* disposition = nullptr;
@@ -945,16 +1031,17 @@ struct ContentFields {
 bool ContentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) {
     out = {};
     for (const PlainField& f : fields) {
-        const PlainField** slot = SameFieldName(f.name, "Content-Type")          ? &out.type
-                                  : SameFieldName(f.name, "Content-Disposition") ? &out.disposition
-                                  : SameFieldName(f.name, "Content-Transfer-Encoding")
-                                      ? &out.encoding
-                                      : nullptr;
-        if (!slot)
-            continue;
-        if (*slot)
-            return false;
-        *slot = &f;
+        if (SameFieldName(f.name, "Content-Type")) {
+            if (!out.type)
+                out.type = &f;
+        } else if (SameFieldName(f.name, "Content-Disposition")) {
+            if (!out.disposition)
+                out.disposition = &f;
+        } else if (SameFieldName(f.name, "Content-Transfer-Encoding")) {
+            if (out.encoding)
+                return false;
+            out.encoding = &f;
+        }
     }
     return true;
 }
@@ -1152,11 +1239,14 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
         if (IsContentField(f.name))
             contentFields += f.field;
     }
-    const QByteArray input = BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
+    QByteArray input = BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
     if (!message.m_partsTruncated &&
         MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
         return message;
-    GObjectPtr<GMimeObject> entity(ParseEntity(mime, input));
+    GObjectPtr<GMimeObject> entity(nullptr);
+    ParseKeepingFirstContentFields(
+        input, entity, [&mime](const QByteArray& in) { return ParseEntity(mime, in); },
+        [](GMimeObject* top) { return top; }, &message.m_partsTruncated);
     MessageBuilder::readBody(message, entity.get(),
                              QByteArrayView(input).sliced(contentFields.size() + 2), split.body,
                              mime.options);
@@ -1172,16 +1262,23 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
 
     // The parser sees the bounded header and as much of the body as the limits allow.
     const QByteArray header = WithFirstMessageFieldsOnly(message.m_rawHeader);
-    const QByteArray input = BoundedEntity(header, split.body, &message.m_partsTruncated);
+    QByteArray input = BoundedEntity(header, split.body, &message.m_partsTruncated);
     MimeParser& mime = MimeParser::forThisThread();
-    GObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
-    g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
-    g_mime_parser_set_format(mime.parser.get(), GMIME_FORMAT_MESSAGE);
-    GObjectPtr<GMimeMessage> parsed(
-        g_mime_parser_construct_message(mime.parser.get(), mime.options));
-    // Lets go of this message's bytes; the parser itself is kept for the next message.
-    g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
+    const auto parseMessage = [&mime](const QByteArray& in) {
+        GObjectPtr<GMimeStream> stream(
+            g_mime_stream_mem_new_with_buffer(in.constData(), static_cast<size_t>(in.size())));
+        g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
+        g_mime_parser_set_format(mime.parser.get(), GMIME_FORMAT_MESSAGE);
+        GMimeMessage* built = g_mime_parser_construct_message(mime.parser.get(), mime.options);
+        // Lets go of this message's bytes; the parser itself is kept for the next message.
+        g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
+        return built;
+    };
+    GObjectPtr<GMimeMessage> parsed(nullptr);
+    ParseKeepingFirstContentFields(
+        input, parsed, parseMessage,
+        [](GMimeMessage* m) { return m ? g_mime_message_get_mime_part(m) : nullptr; },
+        &message.m_partsTruncated);
     if (!parsed.get()) {
         message.m_bodyText = BoundedText(split.body);
         return message;

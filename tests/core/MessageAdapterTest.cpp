@@ -750,4 +750,70 @@ TEST(MessageAdapter, ATextKeepsItsLastLineWhateverTheBoundarysLineEnd) {
     }
 }
 
+// Of a content field a part repeats, the first counts, as for the message's own From, To,
+// Subject and Date: a second field cannot hide an attachment or change its name.
+TEST(MessageAdapter, OfARepeatedContentFieldInAPartTheFirstCounts) {
+    const struct {
+        const char* what;
+        QByteArray fields;
+        MessagePart::Kind kind;
+        const char* type;
+        const char* nameOrText;
+    } cases[] = {
+        {"an attachment, then inline",
+         "Content-Type: application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename=invoice.exe\r\nContent-Disposition: inline\r\n",
+         MessagePart::Kind::Attachment, "application/octet-stream", "invoice.exe"},
+        {"two file names",
+         "Content-Type: application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename=invoice.exe\r\n"
+         "Content-Disposition: attachment; filename=invoice.txt\r\n",
+         MessagePart::Kind::Attachment, "application/octet-stream", "invoice.exe"},
+        {"a named type, then text",
+         "Content-Type: application/x-msdownload; name=\"setup.exe\"\r\n"
+         "Content-Type: text/plain\r\n",
+         MessagePart::Kind::Attachment, "application/x-msdownload", "setup.exe"},
+        {"text, then a named type",
+         "Content-Type: text/plain; charset=us-ascii\r\n"
+         "Content-Type: application/zip; name=\"a.zip\"\r\n",
+         MessagePart::Kind::Text, "text/plain", "MZ"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                               "--b\r\n" +
+                               c.fields + "\r\nMZ\r\n--b--\r\n";
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+            EXPECT_EQ(m.parts().size(), 1) << c.what;
+            if (m.parts().isEmpty())
+                continue;
+            const MessagePart& p = m.parts()[0];
+            EXPECT_EQ(p.kind, c.kind) << c.what;
+            EXPECT_EQ(p.contentType, c.type) << c.what;
+            EXPECT_EQ(p.kind == MessagePart::Kind::Text ? p.text : p.fileName, c.nameOrText)
+                << c.what;
+        }
+    }
+
+    // The shape follows the first type too: a multipart whose second type says text is taken
+    // apart, in the message's own header, in a part, and in a part inside such a part.
+    const QByteArray inner = "--i\r\nContent-Type: application/octet-stream; name=virus.exe\r\n"
+                             "Content-Disposition: attachment\r\nContent-Disposition: inline\r\n"
+                             "\r\nMZ\r\n--i--\r\n";
+    const QByteArray twoTypes = "Content-Type: multipart/mixed; boundary=i\r\n"
+                                "Content-Type: text/plain\r\n\r\n";
+    const QByteArray outer =
+        "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n";
+    for (const QByteArray& raw :
+         {"From: a@b.c\r\n" + twoTypes + inner, outer + twoTypes + inner + "--b--\r\n",
+          outer + twoTypes + "--i\r\n" + QByteArray(twoTypes).replace("=i", "=j") +
+              QByteArray(inner).replace("--i", "--j") + "--i--\r\n--b--\r\n"}) {
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+            EXPECT_EQ(FileNames(m), QStringList{"virus.exe"}) << raw.constData();
+            EXPECT_FALSE(m.partsTruncated());
+        }
+    }
+}
+
 } // namespace
