@@ -990,7 +990,7 @@ QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
     const qsizetype headerSize = header.size();
     header += body;
     const MimeStructureLimit limit =
-        LimitMimeStructure(header, MailMessage::kMaxParts, kMaxContainers);
+        LimitMimeStructure(header, MailMessage::kMaxParts, kMaxContainers, ContentTypeBoundary);
     *cut = limit.cut;
     header.truncate(std::max(limit.readable, headerSize));
     return header;
@@ -1204,6 +1204,16 @@ QString DecodeHeaderText(QByteArrayView rawValue) {
     const GCharPtr unfolded = UnfoldedValue(rawValue.toByteArray());
     return DecodeEncodedWords(unfolded.get() ? QByteArrayView(unfolded.get()) : QByteArrayView(),
                               TextFromCharset, TextFromPlainHeader);
+}
+
+QByteArray ContentTypeBoundary(QByteArrayView contentType) {
+    InitMimeLibrary();
+    const QByteArray value = contentType.toByteArray();
+    GObjectPtr<GMimeContentType> parsed(
+        g_mime_content_type_parse(MimeParser::forThisThread().options, value.constData()));
+    const char* boundary =
+        parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
+    return boundary ? QByteArray(boundary) : QByteArray();
 }
 
 QString BoundedBodyText(const QString& text) {
