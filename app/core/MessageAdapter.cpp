@@ -715,6 +715,14 @@ GCharPtr UnfoldedValue(const QByteArray& rawValue) {
     return GCharPtr(g_mime_utils_header_unfold(rawValue.constData()));
 }
 
+// A Content-Type or Content-Disposition value as the library's tree reads the field: unfolded,
+// then its encoded words and 8-bit text decoded as in any unstructured field, then parsed.
+GCharPtr TreeFieldValue(const QByteArray& rawValue, GMimeParserOptions* options) {
+    const GCharPtr unfolded = UnfoldedValue(rawValue);
+    return GCharPtr(unfolded.get() ? g_mime_utils_header_decode_text(options, unfolded.get())
+                                   : nullptr);
+}
+
 // What the message object would hold for a plain header: the address lists of the first From
 // and the first To field, the first Subject, the first Date. False when an address field cannot
 // be read as a whole.
@@ -1111,7 +1119,9 @@ MimeBlock ClassifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
     if (ParsePlainMimeValue(value, true, plain)) {
         block.boundary = plain.param("boundary").toByteArray();
     } else {
-        GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options, value.constData()));
+        const GCharPtr treeValue = TreeFieldValue(value, options);
+        GObjectPtr<GMimeContentType> parsed(
+            treeValue.get() ? g_mime_content_type_parse(options, treeValue.get()) : nullptr);
         block.boundary =
             parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
     }
@@ -1158,13 +1168,17 @@ bool ReadTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOp
             parts.append(std::move(out));
         return true;
     }
-    GObjectPtr<GMimeContentType> type(
-        content.type ? g_mime_content_type_parse(options, content.type->rawValue().constData())
-                     : g_mime_content_type_new("text", "plain"));
+    const GCharPtr typeText =
+        content.type ? TreeFieldValue(content.type->rawValue(), options) : GCharPtr(nullptr);
+    const GCharPtr dispositionText = content.disposition
+                                         ? TreeFieldValue(content.disposition->rawValue(), options)
+                                         : GCharPtr(nullptr);
+    GObjectPtr<GMimeContentType> type(typeText.get()
+                                          ? g_mime_content_type_parse(options, typeText.get())
+                                          : g_mime_content_type_new("text", "plain"));
     GObjectPtr<GMimeContentDisposition> disposition(
-        content.disposition
-            ? g_mime_content_disposition_parse(options, content.disposition->rawValue().constData())
-            : nullptr);
+        dispositionText.get() ? g_mime_content_disposition_parse(options, dispositionText.get())
+                              : nullptr);
     const auto rawField = [&content](const char* name) {
         const PlainField* f =
             std::strcmp(name, "Content-Type") == 0 ? content.type : content.disposition;
@@ -1208,9 +1222,10 @@ QString DecodeHeaderText(QByteArrayView rawValue) {
 
 QByteArray ContentTypeBoundary(QByteArrayView contentType) {
     InitMimeLibrary();
-    const QByteArray value = contentType.toByteArray();
+    GMimeParserOptions* options = MimeParser::forThisThread().options;
+    const GCharPtr value = TreeFieldValue(contentType.toByteArray(), options);
     GObjectPtr<GMimeContentType> parsed(
-        g_mime_content_type_parse(MimeParser::forThisThread().options, value.constData()));
+        value.get() ? g_mime_content_type_parse(options, value.get()) : nullptr);
     const char* boundary =
         parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
     return boundary ? QByteArray(boundary) : QByteArray();

@@ -606,6 +606,13 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
                     "charset=utf-8; charset=koi8-r\r\n\r\nw\r\n--b\r\nContent-Type: application/x; "
                     "name =n.bin\r\n\r\nv\r\n--b\r\nContent-Disposition: attachment; "
                     "filename='q.exe'\r\n\r\nu\r\n--b--\r\n")},
+        // Values the library's field objects read: as the tree reads them, unfolded and
+        // decoded before they are parsed.
+        {"a name whose quote never closes",
+         mixed("b", "--b\r\nContent-Type: application/x; name=\"setup.ex \r\n\r\nMZ\r\n--b--\r\n")},
+        {"an 8-bit name",
+         mixed("b", "--b\r\nContent-Type: application/x\r\nContent-Disposition: "
+                    "attachment; filename=\"caf\xe9 \xe5.txt\"\r\n\r\nx\r\n--b--\r\n")},
     };
     for (const auto& c : cases)
         ExpectSameReading(c.raw, c.what);
