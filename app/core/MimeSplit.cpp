@@ -198,7 +198,8 @@ private:
                 top->hasPrologue = true;
             }
         }
-        if (found == Found::Boundary) {
+        // A parent's delimiter before the first part ends this multipart without parts.
+        if (found == Found::Boundary && m_matchedLevel == level) {
             do {
                 skipLine();
                 found = entity(depth + 1, block.digest, nullptr);

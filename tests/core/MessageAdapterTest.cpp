@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <ostream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -542,6 +543,9 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
         {"a parent boundary closes an open child",
          mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--c\r\n" + text +
                         "child\r\n--p\r\n" + text + "next\r\n--p--\r\n")},
+        {"a parent boundary before a child's first part",
+         mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--p\r\n\r\n--c\r\n"
+                    "\r\nafter\r\n--p--\r\n")},
         {"a child closed, then its parent's epilogue",
          mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--c\r\n" + text +
                         "c1\r\n--c--\r\nchild epilogue\r\n--p--\r\nparent epilogue")},
