@@ -28,6 +28,11 @@ bool IsLinearBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
+// The blanks the library allows after a delimiter.
+bool IsLibraryBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 QByteArrayView WithoutTrailingBlanks(QByteArrayView text) {
     while (!text.isEmpty() && IsLinearBlank(text.back()))
         text.chop(1);
@@ -127,9 +132,14 @@ private:
         const QByteArrayView text = WithoutTrailingBlanks(line.sliced(2));
         if (m_boundaries.contains(QByteArray::fromRawData(text.data(), text.size())))
             return Delimiter::Part;
-        if (text.endsWith("--")) {
-            const QByteArrayView closed = WithoutTrailingBlanks(text.chopped(2));
-            if (m_boundaries.contains(QByteArray::fromRawData(closed.data(), closed.size())))
+        // A closing delimiter ends the header being read, so it must be one the library takes:
+        // the boundary exactly, "--" right after it, then only the library's blanks.
+        QByteArrayView closing = line.sliced(2);
+        while (!closing.isEmpty() && IsLibraryBlank(closing.back()))
+            closing.chop(1);
+        if (closing.endsWith("--")) {
+            closing.chop(2);
+            if (m_exactBoundaries.contains(QByteArray::fromRawData(closing.data(), closing.size())))
                 return Delimiter::Close;
         }
         return Delimiter::None;
@@ -231,8 +241,10 @@ private:
     }
 
     void addBoundary(QByteArrayView boundary) {
-        if (!boundary.isNull()) // without one, the library makes no parts
-            m_boundaries.insert(WithoutTrailingBlanks(boundary).toByteArray());
+        if (boundary.isNull()) // without one, the library makes no parts
+            return;
+        m_boundaries.insert(WithoutTrailingBlanks(boundary).toByteArray());
+        m_exactBoundaries.insert(boundary.toByteArray());
     }
 
     struct Block {
@@ -256,7 +268,8 @@ private:
     bool m_inContentType = false;
     QByteArray m_contentType; // unfolded
     bool m_contentTypeTooLong = false;
-    QSet<QByteArray> m_boundaries; // without trailing blanks, which a boundary line may add
+    QSet<QByteArray> m_boundaries;      // without trailing blanks, which a boundary line may add
+    QSet<QByteArray> m_exactBoundaries; // as named, for closing delimiters
     bool m_everyDashLine = false;
     bool m_anyDigest = false; // then every multipart's parts are taken as a digest's
 };

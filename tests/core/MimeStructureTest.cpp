@@ -107,6 +107,19 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
     EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2, ContentTypeBoundary).cut);
     EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1, ContentTypeBoundary).cut);
 
+    // A line that only looks like a closing delimiter (a CR before its "--") is no delimiter:
+    // the library reads the fields after it as the part's header, and the multipart they name
+    // is a container.
+    const QByteArray lookalike =
+        "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\n--o\r--\r\n"
+        "Content-Type: multipart/mixed\r\n\r\nx\r\n--o--\r\n";
+    EXPECT_FALSE(LimitMimeStructure(lookalike, 100, 2, ContentTypeBoundary).cut);
+    EXPECT_TRUE(LimitMimeStructure(lookalike, 100, 1, ContentTypeBoundary).cut);
+    // A boundary that ends in a blank closes with "--" right after that blank.
+    const QByteArray blankEnd = "Content-Type: multipart/mixed; boundary=\"o \"\r\n\r\n--o \r\n"
+                                "\r\nx\r\n--o --\r\nContent-Type: multipart/mixed\r\n\r\n";
+    EXPECT_FALSE(LimitMimeStructure(blankEnd, 100, 1, ContentTypeBoundary).cut);
+
     // A digest's part without a type of its own is a forwarded message; one of plain text is not.
     const QByteArray digest = "Content-Type: multipart/digest; boundary=d\r\n\r\n"
                               "--d\r\n\r\nSubject: one\r\n\r\nx\r\n"
