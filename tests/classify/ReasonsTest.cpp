@@ -117,6 +117,20 @@ TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
     EXPECT_EQ(ReasonArgsAt(state.AdvMotivos, 1), QStringList{"anexo@assunto.example"});
 }
 
+TEST_F(ClassifyFixture, ABodyRulesReasonShowsTheWordItsRuleHolds) {
+    // Written in Portuguese, then the language switched: the rule keeps "Corpo", and so does its
+    // reason, in English too, as the reason grid is rendered anew.
+    AddRule(FilterRule::FieldBody, 0, QStringLiteral("click here"));
+    state.LanguageFlag = Language::English;
+    const int row =
+        Read("From: a@b.example\nTo: me@acct.example\nSubject: s\n\nplease click here\n");
+    EXPECT_EQ(ReasonsOf(state, row),
+              (std::vector<SeenReason>{{"Contains click here", "Corpo", 16}}));
+    RenderReasonGrid(state.AdvMotivos, Language::Portuguese);
+    EXPECT_EQ(ReasonsOf(state, row),
+              (std::vector<SeenReason>{{"Igual a click here", "Corpo", 16}}));
+}
+
 TEST(ClassifyReasons, EveryCellOfAReasonRowIsKeptWhateverItsCharacters) {
     // Texts within Windows-1252 ("\u20ac", "?", C1 controls) and beyond it (CJK, an emoji) keep
     // every character, and each reason keeps its own row, index, picture and kind.
