@@ -1264,17 +1264,22 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
         if (IsContentField(f.name))
             contentFields += f.field;
     }
-    QByteArray input = BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
+    const QByteArray plainInput =
+        BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
     if (!message.m_partsTruncated &&
-        MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
+        MessageBuilder::readBodyWithoutTree(message, plainInput, split.body, mime.options))
         return message;
+    // The library is given the body under the header the message object gets, byte for byte:
+    // where its reading depends on where a line falls in its read buffer (a line longer than
+    // that buffer, a header cut by the end), both readings then fall the same way.
+    const QByteArray header = WithFirstMessageFieldsOnly(message.m_rawHeader);
+    QByteArray input = BoundedEntity(header, split.body, &message.m_partsTruncated);
     GObjectPtr<GMimeObject> entity(nullptr);
     ParseKeepingFirstContentFields(
         input, entity, [&mime](const QByteArray& in) { return ParseEntity(mime, in); },
         [](GMimeObject* top) { return top; }, &message.m_partsTruncated);
-    MessageBuilder::readBody(message, entity.get(),
-                             QByteArrayView(input).sliced(contentFields.size() + 2), split.body,
-                             mime.options);
+    MessageBuilder::readBody(message, entity.get(), QByteArrayView(input).sliced(header.size() + 2),
+                             split.body, mime.options);
     return message;
 }
 

@@ -610,6 +610,17 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
                     "charset=utf-8; charset=koi8-r\r\n\r\nw\r\n--b\r\nContent-Type: application/x; "
                     "name =n.bin\r\n\r\nv\r\n--b\r\nContent-Disposition: attachment; "
                     "filename='q.exe'\r\n\r\nu\r\n--b--\r\n")},
+        // The library's reading of a header cut by the end depends on where its lines fall in
+        // its read buffer (a line here is longer than that buffer): both readings give it the
+        // same bytes.
+        {"a last header cut by the end, after a very long header line",
+         "From: a@b.c\r\nX-Pad: " + QByteArray(3511, 'x') +
+             "\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n" + QByteArray(25, 'x') +
+             "\n--b\n" + QByteArray(247, 'x') +
+             "\nContent-Type: mult\x15ipart/mixed; boundary=b--inner\n--b\r\nConetnt-Type: "
+             "text/plain; cha boundary=b--inner\n--b\r\n" +
+             QByteArray(91, 'x') + "\nDate: Mon, 4 Jun 2024 imag00:00:0re\n--b\r\n" +
+             QByteArray(13, 'x') + "\n"},
         // Values the library's field objects read: as the tree reads them, unfolded and
         // decoded before they are parsed.
         {"a name whose quote never closes",
