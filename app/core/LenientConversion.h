@@ -6,7 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <iconv.h>
+#include <optional>
 
-// Converts with an open converter to UTF-8 (whose shift state is reset first).
-QString ConvertReplacingBadSequences(iconv_t toUtf8, QByteArrayView bytes);
+// `charset` is a name the C library's converters know ("ISO-8859-1", "CP1258"); nothing when
+// they cannot convert from it.
+std::optional<QString> ConvertReplacingBadSequences(const char* charset, QByteArrayView bytes);

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +50,11 @@ template <typename T> struct GObjectPtr {
     GObjectPtr(const GObjectPtr&) = delete;
     GObjectPtr& operator=(const GObjectPtr&) = delete;
     T* get() const { return p; }
+    void reset(T* ptr) {
+        if (p)
+            g_object_unref(p);
+        p = ptr;
+    }
 };
 
 // The parser and its options, made once per thread: making them anew for every message costs
@@ -299,23 +305,6 @@ QByteArray ReadStream(GMimeStream* source, GMimeContentEncoding encoding, const 
     return out;
 }
 
-// The decoded content of a part in the library's tree.
-class TreeContent {
-public:
-    explicit TreeContent(GMimePart* part) : m_part(part) {}
-    QByteArray read(const char* fromCharset, bool* truncated) const {
-        GMimeDataWrapper* wrapper = g_mime_part_get_content(m_part);
-        GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
-        if (!source)
-            return {};
-        return ReadStream(source, g_mime_data_wrapper_get_encoding(wrapper), fromCharset,
-                          truncated);
-    }
-
-private:
-    GMimePart* m_part;
-};
-
 // The decoded content of a part found without the tree: its bytes as received.
 class RawContent {
 public:
@@ -344,19 +333,90 @@ private:
     GMimeContentEncoding m_encoding;
 };
 
+// How many bytes before a boundary line at `at` are the line end of the line before it: LF or
+// CR LF, as that line ends (none when the boundary line starts the content at `from`).
+qsizetype OwnLineEndBefore(QByteArrayView data, qsizetype from, qsizetype at) {
+    if (at <= from || data[at - 1] != '\n')
+        return 0;
+    return at - 2 >= from && data[at - 2] == '\r' ? 2 : 1;
+}
+
+// How many bytes before a boundary line at `at` the library gives to it: it goes by the boundary
+// line's own end (CR LF: two, else one; a last line without a line end counts as it ends).
+qsizetype LibraryLineEndBefore(QByteArrayView data, qsizetype at) {
+    const qsizetype lf = data.indexOf('\n', at);
+    const qsizetype last = (lf < 0 ? data.size() : lf) - 1;
+    return last >= at && data[last] == '\r' ? 2 : 1;
+}
+
+// The content of a part in the library's tree up to its own last line end. The library ends a
+// content before a boundary by the boundary line's line end, not by the content's: a last line in
+// LF before a boundary in CR LF loses its last character, a last line in CR LF before a boundary
+// in LF keeps its CR. The content is a slice of the parser's input, so its end is mended there;
+// nothing when it is not such a slice or ended with the input.
+std::optional<QByteArrayView> ContentToItsLineEnd(GMimeStream* stream) {
+    if (!GMIME_IS_STREAM_MEM(stream))
+        return std::nullopt;
+    const GByteArray* buffer = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    if (!buffer)
+        return std::nullopt;
+    const QByteArrayView data(reinterpret_cast<const char*>(buffer->data), qsizetype(buffer->len));
+    const qint64 start = stream->bound_start;
+    const qint64 end = stream->bound_end;
+    if (start < 0 || start > data.size() || end < 0 || end >= data.size())
+        return std::nullopt;
+    // The boundary line starts one or two bytes after the end, as its own line end says.
+    for (const qsizetype given : {1, 2}) {
+        const qsizetype at = qsizetype(end) + given;
+        if (at < start || at + 2 > data.size() || data[at] != '-' || data[at + 1] != '-' ||
+            LibraryLineEndBefore(data, at) != given)
+            continue;
+        const qsizetype contentEnd =
+            std::max(qsizetype(start), at - OwnLineEndBefore(data, start, at));
+        return data.sliced(start, contentEnd - start);
+    }
+    return std::nullopt;
+}
+
+// The decoded content of a part in the library's tree.
+class TreeContent {
+public:
+    explicit TreeContent(GMimePart* part) : m_part(part) {}
+    QByteArray read(const char* fromCharset, bool* truncated) const {
+        GMimeDataWrapper* wrapper = g_mime_part_get_content(m_part);
+        GMimeStream* source = wrapper ? g_mime_data_wrapper_get_stream(wrapper) : nullptr;
+        if (!source)
+            return {};
+        const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
+        if (const std::optional<QByteArrayView> bytes = ContentToItsLineEnd(source))
+            return RawContent(*bytes, encoding).read(fromCharset, truncated);
+        return ReadStream(source, encoding, fromCharset, truncated);
+    }
+
+private:
+    GMimePart* m_part;
+};
+
+bool IsUtf8(QByteArrayView charset) {
+    return charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+           charset.compare("utf8", Qt::CaseInsensitive) == 0;
+}
+
 // Bytes in a charset that a header names, as text: converted when the charset is known (a
 // sequence that makes no character becomes U+FFFD), else read as UTF-8 or Windows-1252.
 QString TextFromCharset(QByteArrayView charset, QByteArrayView bytes) {
+    if (IsUtf8(charset)) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        return utf8.decode(bytes);
+    }
     const QByteArray name = charset.toByteArray();
-    if (IsUnicodeOrAscii(name.constData()) ||
-        !CanConvertToUtf8(g_mime_charset_iconv_name(name.constData())))
+    if (IsUnicodeOrAscii(name.constData()))
         return TextFromUnknownCharset(bytes);
-    const iconv_t cd = g_mime_iconv_open("UTF-8", name.constData());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return TextFromUnknownCharset(bytes);
-    QString text = ConvertReplacingBadSequences(cd, bytes);
-    g_mime_iconv_close(cd);
-    return text;
+    const char* iconvName = g_mime_charset_iconv_name(name.constData());
+    std::optional<QString> text;
+    if (CanConvertToUtf8(iconvName))
+        text = ConvertReplacingBadSequences(iconvName, bytes);
+    return text ? *std::move(text) : TextFromUnknownCharset(bytes);
 }
 
 // Header text outside encoded words, read word by word as the MIME library reads it: each word
@@ -399,12 +459,13 @@ const char* LastRawHeader(GMimeObject* object, const char* name) {
 }
 
 // A stand-in for "=?" while the library reads parameters: it decodes encoded words in them
-// itself, and loses words after a padded base64 word.
+// itself, and loses the words after a padded base64 word (whose end "==?=" holds a "=?").
 constexpr char kWordStart = '\x01';
 
 // The file name of a part as the library finds it (the disposition's "filename", else the
-// type's "name"), with encoded words decoded here. `rawField` gives the last field of a name in
-// the part's header as received.
+// type's "name"), with encoded words decoded here whenever the field holds any: the library
+// does not always say that it decoded some (it never does in a field it read for the tree).
+// `rawField` gives the last field of a name in the part's header as received.
 template <typename RawField>
 QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* type,
                      const RawField& rawField, GMimeParserOptions* options) {
@@ -427,10 +488,11 @@ QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
                                                        paramName)
                      : nullptr;
     }
-    if (!param || g_mime_param_get_encoding_method(param) != GMIME_PARAM_ENCODING_METHOD_RFC2047)
+    // An extended (RFC 2231) value is the library's to read.
+    if (!param || g_mime_param_get_encoding_method(param) == GMIME_PARAM_ENCODING_METHOD_RFC2231)
         return FromUtf8(name);
     const QByteArray raw = rawField(fieldName);
-    if (raw.isNull() || raw.contains(kWordStart))
+    if (raw.isNull() || !raw.contains("=?") || raw.contains(kWordStart))
         return FromUtf8(name);
     GCharPtr unfolded(g_mime_utils_header_unfold(raw.constData()));
     for (char* p = unfolded.get(); (p = std::strstr(p, "=?")) != nullptr;)
@@ -449,7 +511,7 @@ QString PartFileName(GMimeContentDisposition* disposition, GMimeContentType* typ
     }
     GMimeParam* again = params ? g_mime_param_list_get_parameter(params, paramName) : nullptr;
     const char* value = again ? g_mime_param_get_value(again) : nullptr;
-    if (!value)
+    if (!value || g_mime_param_get_encoding_method(again) == GMIME_PARAM_ENCODING_METHOD_RFC2231)
         return FromUtf8(name);
     QByteArray encoded(value);
     encoded.replace(kWordStart, '=');
@@ -527,8 +589,10 @@ public:
     MessageBuilder(MailMessage& m, GMimeParserOptions* options)
         : m_message(m), m_options(options) {}
 
-    static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
-                         GMimeParserOptions* options);
+    // `content` is the top entity's content as the library was given it, `body` the message's
+    // body as received.
+    static void readBody(MailMessage& message, GMimeObject* top, QByteArrayView content,
+                         QByteArrayView body, GMimeParserOptions* options);
     // The same from the bounded entity without the library's tree, when the entity has a plain
     // shape; false (nothing read) otherwise.
     static bool readBodyWithoutTree(MailMessage& message, QByteArrayView entity,
@@ -651,6 +715,14 @@ GCharPtr UnfoldedValue(const QByteArray& rawValue) {
     return GCharPtr(g_mime_utils_header_unfold(rawValue.constData()));
 }
 
+// A Content-Type or Content-Disposition value as the library's tree reads the field: unfolded,
+// then its encoded words and 8-bit text decoded as in any unstructured field, then parsed.
+GCharPtr TreeFieldValue(const QByteArray& rawValue, GMimeParserOptions* options) {
+    const GCharPtr unfolded = UnfoldedValue(rawValue);
+    return GCharPtr(unfolded.get() ? g_mime_utils_header_decode_text(options, unfolded.get())
+                                   : nullptr);
+}
+
 // What the message object would hold for a plain header: the address lists of the first From
 // and the first To field, the first Subject, the first Date. False when an address field cannot
 // be read as a whole.
@@ -734,6 +806,86 @@ bool ReadSubjectAndDate(const std::vector<PlainField>& fields, QString& subject,
     return true;
 }
 
+// Offsets in the parser's input of the content fields that a header block of the tree repeats
+// (every Content-Type and Content-Disposition after the block's first), of the outermost blocks
+// that repeat any: what lies inside such a block may change once it is read by its first fields.
+void FindRepeatedContentFields(GMimeObject* object, int depth, std::vector<gint64>& offsets) {
+    if (!object || depth > kMaxDepth)
+        return;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    bool seenType = false;
+    bool seenDisposition = false;
+    const size_t before = offsets.size();
+    const int n = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < n; ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+        const char* name = g_mime_header_get_name(header);
+        bool* seen = g_ascii_strcasecmp(name, "Content-Type") == 0          ? &seenType
+                     : g_ascii_strcasecmp(name, "Content-Disposition") == 0 ? &seenDisposition
+                                                                            : nullptr;
+        if (!seen)
+            continue;
+        if (*seen)
+            offsets.push_back(g_mime_header_get_offset(header));
+        *seen = true;
+    }
+    if (offsets.size() > before)
+        return;
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            FindRepeatedContentFields(g_mime_multipart_get_part(multipart, i), depth + 1, offsets);
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (inner)
+            FindRepeatedContentFields(g_mime_message_get_mime_part(inner), depth + 1, offsets);
+    }
+}
+
+// Renames fields of the parser's input in place ("Content-Type" becomes "Xontent-Type"), so that
+// the library takes them for fields of no meaning and no offset moves. False when none of the
+// offsets is such a field.
+bool RenameContentFields(QByteArray& input, const std::vector<gint64>& offsets) {
+    bool renamed = false;
+    constexpr QByteArrayView kPrefix = "content-";
+    for (const gint64 offset : offsets) {
+        if (offset < 0 || offset > input.size() - kPrefix.size() ||
+            QByteArrayView(input)
+                    .sliced(qsizetype(offset), kPrefix.size())
+                    .compare(kPrefix, Qt::CaseInsensitive) != 0)
+            continue;
+        input[qsizetype(offset)] = 'X';
+        renamed = true;
+    }
+    return renamed;
+}
+
+// Of a content field a header block repeats, the library keeps the last, for the tree's shape
+// too; a reader keeps the first, as for the message's From, To, Subject and Date. `parse` builds
+// the tree of the input, and `top` finds its top entity; while some block repeats a field, the
+// later ones are renamed and the input parsed again (outermost blocks first), at most a few
+// times: a structure nested deeper in such blocks counts as too complex to read whole.
+constexpr int kMaxFieldRenamingRounds = 8;
+
+template <typename T, typename Parse, typename Top>
+void ParseKeepingFirstContentFields(QByteArray& input, GObjectPtr<T>& parsed, const Parse& parse,
+                                    const Top& top, bool* tooComplex) {
+    std::vector<gint64> offsets;
+    for (int round = 0;; ++round) {
+        parsed.reset(parse(input));
+        offsets.clear();
+        FindRepeatedContentFields(top(parsed.get()), 0, offsets);
+        if (offsets.empty())
+            return;
+        if (round == kMaxFieldRenamingRounds) {
+            *tooComplex = true;
+            return;
+        }
+        if (!RenameContentFields(input, offsets))
+            return;
+    }
+}
+
 // The parts of a body under the content fields of its header, read as a MIME entity.
 GMimeObject* ParseEntity(MimeParser& mime, const QByteArray& input) {
     GObjectPtr<GMimeStream> stream(
@@ -798,6 +950,47 @@ QByteArray WithFirstMessageFieldsOnly(const QByteArray& header) {
     return out;
 }
 
+// Whether a line (without its LF) is a delimiter of the boundary "--" + b, plain or closing, as
+// the library matches it: one CR at its end dropped, then blanks only after it.
+bool IsDelimiterLine(QByteArrayView line, QByteArrayView dashBoundary) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (!line.startsWith(dashBoundary))
+        return false;
+    line = line.sliced(dashBoundary.size());
+    if (line.startsWith("--"))
+        line = line.sliced(2);
+    for (const char c : line)
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    return true;
+}
+
+// The prologue of the top multipart up to its own last line end (see ContentToItsLineEnd), from
+// the content the library was given; nothing when the library's own prologue does not show that
+// it stopped at the same delimiter (so that a reading this scan cannot follow is left as it is).
+std::optional<QByteArray> PrologueToItsLineEnd(QByteArrayView content, const char* boundary,
+                                               const char* libraryPrologue) {
+    if (!boundary)
+        return std::nullopt;
+    const QByteArray dashBoundary = QByteArray("--") + boundary;
+    for (qsizetype at = 0; at < content.size();) {
+        const qsizetype lf = content.indexOf('\n', at);
+        const qsizetype lineEnd = lf < 0 ? content.size() : lf;
+        if (IsDelimiterLine(content.sliced(at, lineEnd - at), dashBoundary)) {
+            // The library keeps a prologue only when it has at least the line end it takes.
+            const qsizetype given = LibraryLineEndBefore(content, at);
+            if ((at >= given) != (libraryPrologue != nullptr) ||
+                (libraryPrologue &&
+                 PrologueText(content.first(at - given)) != QByteArrayView(libraryPrologue)))
+                return std::nullopt;
+            return PrologueText(content.first(at - OwnLineEndBefore(content, 0, at)));
+        }
+        at = lineEnd + 1;
+    }
+    return std::nullopt;
+}
+
 // The bounded input of the MIME library: a message's header (always whole) and as much of its
 // body as keeps the tree within the limits.
 QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
@@ -805,7 +998,7 @@ QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
     const qsizetype headerSize = header.size();
     header += body;
     const MimeStructureLimit limit =
-        LimitMimeStructure(header, MailMessage::kMaxParts, kMaxContainers);
+        LimitMimeStructure(header, MailMessage::kMaxParts, kMaxContainers, ContentTypeBoundary);
     *cut = limit.cut;
     header.truncate(std::max(limit.readable, headerSize));
     return header;
@@ -816,11 +1009,15 @@ QByteArray BoundedEntity(QByteArray header, QByteArrayView body, bool* cut) {
 // The body's text and its parts from the top entity the MIME library built (null when it built
 // none). The body's text is the text before the first part of a multipart message (its parts are
 // read on their own), else the body as received.
-void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArrayView body,
-                              GMimeParserOptions* options) {
+void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArrayView content,
+                              QByteArrayView body, GMimeParserOptions* options) {
     if (top && GMIME_IS_MULTIPART(top)) {
         const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(top));
-        message.m_bodyText = BoundedText(prologue ? QByteArrayView(prologue) : QByteArrayView());
+        const std::optional<QByteArray> mended = PrologueToItsLineEnd(
+            content, g_mime_object_get_content_type_parameter(top, "boundary"), prologue);
+        message.m_bodyText = BoundedText(mended     ? QByteArrayView(*mended)
+                                         : prologue ? QByteArrayView(prologue)
+                                                    : QByteArrayView());
     } else {
         message.m_bodyText = BoundedText(body);
     }
@@ -830,8 +1027,9 @@ void MessageBuilder::readBody(MailMessage& message, GMimeObject* top, QByteArray
 
 namespace {
 
-// The content fields of one header block, when each occurs at most once (the library's readings
-// of repeated fields differ from field to field; such blocks are left to it).
+// The content fields of one header block: of a repeated Content-Type or Content-Disposition the
+// first, as the tree is read too (ParseKeepingFirstContentFields); a block that repeats its
+// Content-Transfer-Encoding is left to the library.
 struct ContentFields {
     const PlainField* type = nullptr;
     const PlainField* disposition = nullptr;
@@ -841,16 +1039,17 @@ struct ContentFields {
 bool ContentFieldsOf(const std::vector<PlainField>& fields, ContentFields& out) {
     out = {};
     for (const PlainField& f : fields) {
-        const PlainField** slot = SameFieldName(f.name, "Content-Type")          ? &out.type
-                                  : SameFieldName(f.name, "Content-Disposition") ? &out.disposition
-                                  : SameFieldName(f.name, "Content-Transfer-Encoding")
-                                      ? &out.encoding
-                                      : nullptr;
-        if (!slot)
-            continue;
-        if (*slot)
-            return false;
-        *slot = &f;
+        if (SameFieldName(f.name, "Content-Type")) {
+            if (!out.type)
+                out.type = &f;
+        } else if (SameFieldName(f.name, "Content-Disposition")) {
+            if (!out.disposition)
+                out.disposition = &f;
+        } else if (SameFieldName(f.name, "Content-Transfer-Encoding")) {
+            if (out.encoding)
+                return false;
+            out.encoding = &f;
+        }
     }
     return true;
 }
@@ -920,7 +1119,9 @@ MimeBlock ClassifyBlock(QByteArrayView header, bool parentIsDigest, GMimeParserO
     if (ParsePlainMimeValue(value, true, plain)) {
         block.boundary = plain.param("boundary").toByteArray();
     } else {
-        GObjectPtr<GMimeContentType> parsed(g_mime_content_type_parse(options, value.constData()));
+        const GCharPtr treeValue = TreeFieldValue(value, options);
+        GObjectPtr<GMimeContentType> parsed(
+            treeValue.get() ? g_mime_content_type_parse(options, treeValue.get()) : nullptr);
         block.boundary =
             parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
     }
@@ -967,13 +1168,17 @@ bool ReadTreelessLeaf(QByteArrayView header, QByteArrayView bytes, GMimeParserOp
             parts.append(std::move(out));
         return true;
     }
-    GObjectPtr<GMimeContentType> type(
-        content.type ? g_mime_content_type_parse(options, content.type->rawValue().constData())
-                     : g_mime_content_type_new("text", "plain"));
+    const GCharPtr typeText =
+        content.type ? TreeFieldValue(content.type->rawValue(), options) : GCharPtr(nullptr);
+    const GCharPtr dispositionText = content.disposition
+                                         ? TreeFieldValue(content.disposition->rawValue(), options)
+                                         : GCharPtr(nullptr);
+    GObjectPtr<GMimeContentType> type(typeText.get()
+                                          ? g_mime_content_type_parse(options, typeText.get())
+                                          : g_mime_content_type_new("text", "plain"));
     GObjectPtr<GMimeContentDisposition> disposition(
-        content.disposition
-            ? g_mime_content_disposition_parse(options, content.disposition->rawValue().constData())
-            : nullptr);
+        dispositionText.get() ? g_mime_content_disposition_parse(options, dispositionText.get())
+                              : nullptr);
     const auto rawField = [&content](const char* name) {
         const PlainField* f =
             std::strcmp(name, "Content-Type") == 0 ? content.type : content.disposition;
@@ -1015,6 +1220,17 @@ QString DecodeHeaderText(QByteArrayView rawValue) {
                               TextFromCharset, TextFromPlainHeader);
 }
 
+QByteArray ContentTypeBoundary(QByteArrayView contentType) {
+    InitMimeLibrary();
+    GMimeParserOptions* options = MimeParser::forThisThread().options;
+    const GCharPtr value = TreeFieldValue(contentType.toByteArray(), options);
+    GObjectPtr<GMimeContentType> parsed(
+        value.get() ? g_mime_content_type_parse(options, value.get()) : nullptr);
+    const char* boundary =
+        parsed.get() ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
+    return boundary ? QByteArray(boundary) : QByteArray();
+}
+
 QString BoundedBodyText(const QString& text) {
     if (text.size() <= MailMessage::kMaxBodyText)
         return text;
@@ -1048,12 +1264,22 @@ MailMessage MailMessage::parse(QByteArrayView raw) {
         if (IsContentField(f.name))
             contentFields += f.field;
     }
-    const QByteArray input = BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
+    const QByteArray plainInput =
+        BoundedEntity(contentFields, split.body, &message.m_partsTruncated);
     if (!message.m_partsTruncated &&
-        MessageBuilder::readBodyWithoutTree(message, input, split.body, mime.options))
+        MessageBuilder::readBodyWithoutTree(message, plainInput, split.body, mime.options))
         return message;
-    GObjectPtr<GMimeObject> entity(ParseEntity(mime, input));
-    MessageBuilder::readBody(message, entity.get(), split.body, mime.options);
+    // The library is given the body under the header the message object gets, byte for byte:
+    // where its reading depends on where a line falls in its read buffer (a line longer than
+    // that buffer, a header cut by the end), both readings then fall the same way.
+    const QByteArray header = WithFirstMessageFieldsOnly(message.m_rawHeader);
+    QByteArray input = BoundedEntity(header, split.body, &message.m_partsTruncated);
+    GObjectPtr<GMimeObject> entity(nullptr);
+    ParseKeepingFirstContentFields(
+        input, entity, [&mime](const QByteArray& in) { return ParseEntity(mime, in); },
+        [](GMimeObject* top) { return top; }, &message.m_partsTruncated);
+    MessageBuilder::readBody(message, entity.get(), QByteArrayView(input).sliced(header.size() + 2),
+                             split.body, mime.options);
     return message;
 }
 
@@ -1065,17 +1291,24 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     message.m_headerTruncated = split.truncated;
 
     // The parser sees the bounded header and as much of the body as the limits allow.
-    const QByteArray input = BoundedEntity(WithFirstMessageFieldsOnly(message.m_rawHeader),
-                                           split.body, &message.m_partsTruncated);
+    const QByteArray header = WithFirstMessageFieldsOnly(message.m_rawHeader);
+    QByteArray input = BoundedEntity(header, split.body, &message.m_partsTruncated);
     MimeParser& mime = MimeParser::forThisThread();
-    GObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
-    g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
-    g_mime_parser_set_format(mime.parser.get(), GMIME_FORMAT_MESSAGE);
-    GObjectPtr<GMimeMessage> parsed(
-        g_mime_parser_construct_message(mime.parser.get(), mime.options));
-    // Lets go of this message's bytes; the parser itself is kept for the next message.
-    g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
+    const auto parseMessage = [&mime](const QByteArray& in) {
+        GObjectPtr<GMimeStream> stream(
+            g_mime_stream_mem_new_with_buffer(in.constData(), static_cast<size_t>(in.size())));
+        g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
+        g_mime_parser_set_format(mime.parser.get(), GMIME_FORMAT_MESSAGE);
+        GMimeMessage* built = g_mime_parser_construct_message(mime.parser.get(), mime.options);
+        // Lets go of this message's bytes; the parser itself is kept for the next message.
+        g_mime_parser_init_with_stream(mime.parser.get(), mime.emptyStream.get());
+        return built;
+    };
+    GObjectPtr<GMimeMessage> parsed(nullptr);
+    ParseKeepingFirstContentFields(
+        input, parsed, parseMessage,
+        [](GMimeMessage* m) { return m ? g_mime_message_get_mime_part(m) : nullptr; },
+        &message.m_partsTruncated);
     if (!parsed.get()) {
         message.m_bodyText = BoundedText(split.body);
         return message;
@@ -1089,7 +1322,8 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     message.m_date = ToQDateTime(g_mime_message_get_date(parsed.get()));
     if (split.body.isEmpty())
         return message;
-    MessageBuilder::readBody(message, g_mime_message_get_mime_part(parsed.get()), split.body,
+    MessageBuilder::readBody(message, g_mime_message_get_mime_part(parsed.get()),
+                             QByteArrayView(input).sliced(header.size() + 2), split.body,
                              mime.options);
     return message;
 }

@@ -82,5 +82,8 @@ private:
 QString TextFromUnknownCharset(QByteArrayView bytes);
 // A header value as received (folded, with encoded words) as text.
 QString DecodeHeaderText(QByteArrayView rawValue);
+// The boundary parameter of a Content-Type value as the MIME library reads it; null when it
+// names none (see BoundaryReader in MimeStructure.h).
+QByteArray ContentTypeBoundary(QByteArrayView contentType);
 // A text cut to MailMessage::kMaxBodyText characters.
 QString BoundedBodyText(const QString& text);

@@ -58,8 +58,12 @@ private:
     }
 
     // Content lines from m_pos to the next boundary line (m_pos is left at it) or the end.
-    // `crlf` is how many bytes before the boundary line belong to it.
+    // `crlf` is how many bytes before the boundary line belong to it: the line end of the line
+    // before, LF or CR LF as that line has it (the library goes by the boundary line's own line
+    // end, and so takes the last character of a line that ends in LF before a boundary in CR LF,
+    // or leaves the CR of a CR LF before a boundary in LF).
     Found scan(qsizetype* lineStart, int* crlf) {
+        const qsizetype from = m_pos;
         qsizetype p = m_pos;
         while (p < m_data.size()) {
             // A last line without a line end is looked at as any other.
@@ -78,7 +82,7 @@ private:
                 return Found::End;
             if (found != Found::Nothing) {
                 *lineStart = p;
-                *crlf = nl > p && m_data[nl - 1] == '\r' ? 2 : 1;
+                *crlf = p == from ? 0 : (p - 1 > from && m_data[p - 2] == '\r' ? 2 : 1);
                 m_pos = p;
                 return found;
             }
@@ -190,17 +194,12 @@ private:
             top->multipart = true;
             const qsizetype length = lineStart - faceStart;
             if (length >= crlf) {
-                QByteArray face = m_data.sliced(faceStart, length - crlf).toByteArray();
-                // The library keeps the prologue as a C string, line ends as LF.
-                const qsizetype nul = face.indexOf('\0');
-                if (nul >= 0)
-                    face.truncate(nul);
-                face.replace("\r\n", "\n");
-                top->prologue = std::move(face);
+                top->prologue = PrologueText(m_data.sliced(faceStart, length - crlf));
                 top->hasPrologue = true;
             }
         }
-        if (found == Found::Boundary) {
+        // A parent's delimiter before the first part ends this multipart without parts.
+        if (found == Found::Boundary && m_matchedLevel == level) {
             do {
                 skipLine();
                 found = entity(depth + 1, block.digest, nullptr);
@@ -229,6 +228,15 @@ private:
 };
 
 } // namespace
+
+QByteArray PrologueText(QByteArrayView bytes) {
+    QByteArray text = bytes.toByteArray();
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    text.replace("\r\n", "\n");
+    return text;
+}
 
 MimeSplitResult SplitMimeEntity(QByteArrayView entity, const MimeSplitReader& reader, int maxDepth,
                                 int maxLeaves) {

@@ -2,7 +2,9 @@
 // line end before a boundary belonging to it, the text before the first part), without the
 // library's object tree: reading a short message's tree costs more than all the rest of its
 // classification. Only entities of a plain shape are followed; for anything else the split
-// gives up and the caller reads the entity with the library.
+// gives up and the caller reads the entity with the library. One thing is read otherwise, and
+// the reader mends the library's tree to match: a content ends before its own last line end,
+// where the library goes by the line end of the boundary line that follows.
 #pragma once
 
 #include <QByteArray>
@@ -36,6 +38,9 @@ struct MimeSplitResult {
     bool hasPrologue = false; // and its prologue was read
     QByteArray prologue;      // its text before the first part, line ends as LF
 };
+
+// A multipart's prologue as the library keeps it: a C string (cut at a NUL), line ends as LF.
+QByteArray PrologueText(QByteArrayView bytes);
 
 // `entity` starts with its header block. Nesting deeper than `maxDepth` or more than `maxLeaves`
 // leaves are not followed.

@@ -28,6 +28,11 @@ bool IsLinearBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
+// The blanks the library allows after a delimiter.
+bool IsLibraryBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 QByteArrayView WithoutTrailingBlanks(QByteArrayView text) {
     while (!text.isEmpty() && IsLinearBlank(text.back()))
         text.chop(1);
@@ -59,8 +64,10 @@ qsizetype ContentTypeValueStart(QByteArrayView line) {
 
 class StructureScan {
 public:
-    StructureScan(QByteArrayView entity, qsizetype maxParts, qsizetype maxContainers)
-        : m_entity(entity), m_maxParts(maxParts), m_maxContainers(maxContainers) {}
+    StructureScan(QByteArrayView entity, qsizetype maxParts, qsizetype maxContainers,
+                  BoundaryReader readBoundary)
+        : m_entity(entity), m_maxParts(maxParts), m_maxContainers(maxContainers),
+          m_readBoundary(readBoundary) {}
 
     MimeStructureLimit run() {
         const char* const data = m_entity.data();
@@ -101,8 +108,10 @@ private:
             return true;
         }
         if (line.front() == ' ' || line.front() == '\t') {
-            if (m_inContentType)
+            if (m_inContentType) {
+                appendToContentType("\n");
                 appendToContentType(WithoutLineEnd(line));
+            }
             return true;
         }
         if (!endContentType())
@@ -123,9 +132,14 @@ private:
         const QByteArrayView text = WithoutTrailingBlanks(line.sliced(2));
         if (m_boundaries.contains(QByteArray::fromRawData(text.data(), text.size())))
             return Delimiter::Part;
-        if (text.endsWith("--")) {
-            const QByteArrayView closed = WithoutTrailingBlanks(text.chopped(2));
-            if (m_boundaries.contains(QByteArray::fromRawData(closed.data(), closed.size())))
+        // A closing delimiter ends the header being read, so it must be one the library takes:
+        // the boundary exactly, "--" right after it, then only the library's blanks.
+        QByteArrayView closing = line.sliced(2);
+        while (!closing.isEmpty() && IsLibraryBlank(closing.back()))
+            closing.chop(1);
+        if (closing.endsWith("--")) {
+            closing.chop(2);
+            if (m_exactBoundaries.contains(QByteArray::fromRawData(closing.data(), closing.size())))
                 return Delimiter::Close;
         }
         return Delimiter::None;
@@ -153,7 +167,8 @@ private:
         m_contentTypeTooLong = false;
     }
 
-    // The library reads a header line without any of its CR bytes, wherever they stand.
+    // The library reads a header line without any of its CR bytes, wherever they stand, and
+    // keeps the LF between folded lines.
     void appendToContentType(QByteArrayView text) {
         if (m_contentType.size() + text.size() > kMaxContentTypeBytes) {
             m_contentTypeTooLong = true;
@@ -181,7 +196,7 @@ private:
         m_inContentType = false;
         const QByteArrayView value = m_contentType;
         // A value of the plain shape is read as the library reads it; of any other, every word
-        // that may name a container is taken to.
+        // that may name a container is taken to, and the library reads its boundary.
         PlainMimeValue plain;
         const bool read = !m_contentTypeTooLong && ParsePlainMimeValue(value, true, plain);
         const auto names = [&](QByteArrayView part, QByteArrayView lowerWord) {
@@ -196,8 +211,10 @@ private:
         if (multipart) {
             if (names(plain.subtype, "digest"))
                 m_anyDigest = true;
-            if (!read || !addBoundary(plain.param("boundary")))
+            if (m_contentTypeTooLong)
                 m_everyDashLine = true;
+            else
+                addBoundary(boundaryOf(value, read ? &plain : nullptr));
         }
         m_contentType.clear();
         m_contentTypeTooLong = false;
@@ -215,13 +232,19 @@ private:
         return true;
     }
 
-    // False when the library may read the boundary otherwise (as an encoded word).
-    bool addBoundary(QByteArrayView boundary) {
-        if (boundary.contains("=?"))
-            return false;
-        if (!boundary.isNull()) // without one, the library makes no parts
-            m_boundaries.insert(WithoutTrailingBlanks(boundary).toByteArray());
-        return true;
+    // The boundary of a multipart's value: read plainly when it is plain and holds no encoded
+    // word (which the library may decode), else by the library.
+    QByteArray boundaryOf(QByteArrayView value, const PlainMimeValue* plain) const {
+        if (plain && !plain->param("boundary").contains("=?"))
+            return plain->param("boundary").toByteArray();
+        return m_readBoundary(value);
+    }
+
+    void addBoundary(QByteArrayView boundary) {
+        if (boundary.isNull()) // without one, the library makes no parts
+            return;
+        m_boundaries.insert(WithoutTrailingBlanks(boundary).toByteArray());
+        m_exactBoundaries.insert(boundary.toByteArray());
     }
 
     struct Block {
@@ -236,6 +259,7 @@ private:
     const QByteArrayView m_entity;
     const qsizetype m_maxParts;
     const qsizetype m_maxContainers;
+    const BoundaryReader m_readBoundary;
     qsizetype m_parts = 0;
     qsizetype m_containers = 0;
     qsizetype m_cutAt = 0;
@@ -244,7 +268,8 @@ private:
     bool m_inContentType = false;
     QByteArray m_contentType; // unfolded
     bool m_contentTypeTooLong = false;
-    QSet<QByteArray> m_boundaries; // without trailing blanks, which a boundary line may add
+    QSet<QByteArray> m_boundaries;      // without trailing blanks, which a boundary line may add
+    QSet<QByteArray> m_exactBoundaries; // as named, for closing delimiters
     bool m_everyDashLine = false;
     bool m_anyDigest = false; // then every multipart's parts are taken as a digest's
 };
@@ -252,6 +277,6 @@ private:
 } // namespace
 
 MimeStructureLimit LimitMimeStructure(QByteArrayView entity, qsizetype maxParts,
-                                      qsizetype maxContainers) {
-    return StructureScan(entity, maxParts, maxContainers).run();
+                                      qsizetype maxContainers, BoundaryReader readBoundary) {
+    return StructureScan(entity, maxParts, maxContainers, readBoundary).run();
 }

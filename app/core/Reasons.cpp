@@ -61,10 +61,14 @@ RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language l
     case ReasonKind::BlankSubject:
         return {Pick(l, u"Assunto em branco", u"Blank field Subject"), Pick(l, kSystem)};
     case ReasonKind::UserRule: {
-        // The words come from the tables when the rule's indices are known, else as stored.
+        // The words come from the tables when the rule's indices are known, else as stored. A
+        // body rule keeps the field word it was written with through every language switch, so
+        // its reason shows that word too.
         const int field = Arg(args, 0).toInt();
         const int condition = Arg(args, 1).toInt();
-        QString fieldWord = FilterFieldWord(field, l);
+        QString fieldWord = field == FilterRule::FieldBody && !Arg(args, 3).isEmpty()
+                                ? Arg(args, 3)
+                                : FilterFieldWord(field, l);
         QString conditionWord = FilterConditionWord(field, condition, l);
         if (fieldWord.isEmpty())
             fieldWord = Arg(args, 3);

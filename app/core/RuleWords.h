@@ -32,8 +32,8 @@ inline constexpr std::array<TextPair, kRuleFieldCount> kRuleFieldWords{{
 // always left "Corpo"/"Body" as it stands, so a body rule keeps the word of the language it was
 // written in, on screen and in the rule file, and rule files hold it in either language; turning
 // it over now would change how rules users already have are shown. Leaving it is safe: the word
-// is only shown, a rule is tested by its field index, and a body rule's reason is written anew
-// from that index in the language of the moment.
+// is only shown, a rule is tested by its field index, and a body rule's reason shows the word
+// its rule holds.
 inline constexpr std::span<const TextPair> kSwitchedRuleFieldWords =
     std::span<const TextPair>(kRuleFieldWords).first(FilterRule::FieldBody);
 static_assert(FilterRule::FieldBody == kRuleFieldCount - 1, "the body field is the last");

@@ -1,5 +1,6 @@
 // The structure pre-scan against the MIME library it protects: from the bytes the scan lets
 // through, the library never builds more parts or containers than the scan allowed.
+#include "MessageAdapter.h"
 #include "MimeStructure.h"
 
 #include <gmime/gmime.h>
@@ -54,7 +55,8 @@ GMimeParserOptions* ReaderOptions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView entity(reinterpret_cast<const char*>(data), qsizetype(size));
-    const MimeStructureLimit limit = LimitMimeStructure(entity, kParts, kContainers);
+    const MimeStructureLimit limit =
+        LimitMimeStructure(entity, kParts, kContainers, ContentTypeBoundary);
     if (limit.readable < 0 || limit.readable > entity.size() ||
         limit.cut == (limit.readable == entity.size()))
         std::abort();

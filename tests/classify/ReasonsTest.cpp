@@ -62,6 +62,19 @@ TEST(ClassifyReasons, RenderInBothLanguages) {
          "Emitente-domínio",
          "Ends with spam.example",
          "Sender-domain"},
+        // A body rule's field word is never switched: the reason shows the word its rule holds.
+        {ReasonKind::UserRule,
+         {"5", "0", "viagra", "Corpo", "Igual a"},
+         "Igual a viagra",
+         "Corpo",
+         "Contains viagra",
+         "Corpo"},
+        {ReasonKind::UserRule,
+         {"5", "1", "Viagra", "Body", "Equals (exact match)"},
+         "Exatamente igual Viagra",
+         "Body",
+         "Equals (exact match) Viagra",
+         "Body"},
         // Unknown indices keep the words as the rule stored them.
         {ReasonKind::UserRule,
          {"9", "9", "x", "Campo", "Cond"},
@@ -102,6 +115,20 @@ TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
     EXPECT_EQ(ReasonsOf(state, row), english);
     EXPECT_EQ(ReasonKindAt(state.AdvMotivos, 1), ReasonKind::MyList);
     EXPECT_EQ(ReasonArgsAt(state.AdvMotivos, 1), QStringList{"anexo@assunto.example"});
+}
+
+TEST_F(ClassifyFixture, ABodyRulesReasonShowsTheWordItsRuleHolds) {
+    // Written in Portuguese, then the language switched: the rule keeps "Corpo", and so does its
+    // reason, in English too, as the reason grid is rendered anew.
+    AddRule(FilterRule::FieldBody, 0, QStringLiteral("click here"));
+    state.LanguageFlag = Language::English;
+    const int row =
+        Read("From: a@b.example\nTo: me@acct.example\nSubject: s\n\nplease click here\n");
+    EXPECT_EQ(ReasonsOf(state, row),
+              (std::vector<SeenReason>{{"Contains click here", "Corpo", 16}}));
+    RenderReasonGrid(state.AdvMotivos, Language::Portuguese);
+    EXPECT_EQ(ReasonsOf(state, row),
+              (std::vector<SeenReason>{{"Igual a click here", "Corpo", 16}}));
 }
 
 TEST(ClassifyReasons, EveryCellOfAReasonRowIsKeptWhateverItsCharacters) {

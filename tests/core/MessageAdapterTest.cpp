@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <functional>
+#include <iostream>
+#include <ostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 using AllocationHook = void (*)(const volatile void* block, size_t size);
@@ -19,6 +21,13 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 #include <malloc.h>
 #include <thread>
 #endif
+
+// Texts in failures as text, not as arrays of characters, line ends shown.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    QString shown = text;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    *os << '"' << shown.toStdString() << '"';
+}
 
 namespace {
 
@@ -353,6 +362,10 @@ TEST(MessageAdapter, ABadSequenceInAnEncodedWordSpoilsOnlyItself) {
         {"=?big5?Q?=A4=A4=A4=E5=A4=30=B4=FA=B8=D5?=", QString::fromUtf8("中文\uFFFD0測試")},
         {"=?big5?Q?=A4=A4=A4=E5=A4?=", QString::fromUtf8("中文\uFFFD")},
         {"=?windows-1253?Q?=C1=AA=C2?= ok", QString::fromUtf8("Α\uFFFDΒ ok")},
+        // Words declared UTF-8 keep what is valid of them.
+        {"=?utf-8?Q?Jos=C3=A9=FF?=", QString::fromUtf8("José\uFFFD")},
+        {"=?UTF-8?Q?=C3_ok_=E2=82=AC?=", QString::fromUtf8("\uFFFD ok €")},
+        {"=?utf-8?B?Sm9z6Q==?= =?utf-8?Q?_Silva?=", QString::fromUtf8("Jos\uFFFD Silva")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
@@ -530,6 +543,9 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
         {"a parent boundary closes an open child",
          mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--c\r\n" + text +
                         "child\r\n--p\r\n" + text + "next\r\n--p--\r\n")},
+        {"a parent boundary before a child's first part",
+         mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--p\r\n\r\n--c\r\n"
+                    "\r\nafter\r\n--p--\r\n")},
         {"a child closed, then its parent's epilogue",
          mixed("p", "--p\r\nContent-Type: multipart/related; boundary=c\r\n\r\n--c\r\n" + text +
                         "c1\r\n--c--\r\nchild epilogue\r\n--p--\r\nparent epilogue")},
@@ -594,6 +610,24 @@ TEST(MessageAdapter, PartsReadWithoutTheTreeMatchTheMessageObject) {
                     "charset=utf-8; charset=koi8-r\r\n\r\nw\r\n--b\r\nContent-Type: application/x; "
                     "name =n.bin\r\n\r\nv\r\n--b\r\nContent-Disposition: attachment; "
                     "filename='q.exe'\r\n\r\nu\r\n--b--\r\n")},
+        // The library's reading of a header cut by the end depends on where its lines fall in
+        // its read buffer (a line here is longer than that buffer): both readings give it the
+        // same bytes.
+        {"a last header cut by the end, after a very long header line",
+         "From: a@b.c\r\nX-Pad: " + QByteArray(3511, 'x') +
+             "\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n" + QByteArray(25, 'x') +
+             "\n--b\n" + QByteArray(247, 'x') +
+             "\nContent-Type: mult\x15ipart/mixed; boundary=b--inner\n--b\r\nConetnt-Type: "
+             "text/plain; cha boundary=b--inner\n--b\r\n" +
+             QByteArray(91, 'x') + "\nDate: Mon, 4 Jun 2024 imag00:00:0re\n--b\r\n" +
+             QByteArray(13, 'x') + "\n"},
+        // Values the library's field objects read: as the tree reads them, unfolded and
+        // decoded before they are parsed.
+        {"a name whose quote never closes",
+         mixed("b", "--b\r\nContent-Type: application/x; name=\"setup.ex \r\n\r\nMZ\r\n--b--\r\n")},
+        {"an 8-bit name",
+         mixed("b", "--b\r\nContent-Type: application/x\r\nContent-Disposition: "
+                    "attachment; filename=\"caf\xe9 \xe5.txt\"\r\n\r\nx\r\n--b--\r\n")},
     };
     for (const auto& c : cases)
         ExpectSameReading(c.raw, c.what);
@@ -618,6 +652,190 @@ TEST(MessageAdapter, QuickReadingMatchesTheMessageObjectOnShippedMail) {
     if (count == 0)
         QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
                                  "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
+}
+
+// Converters that hold a character back in case a combining mark follows (Hebrew, Vietnamese,
+// Tamil): the last character must come out, and a bad byte must not move or lose its
+// neighbours.
+TEST(MessageAdapter, ConvertersThatHoldACharacterBackGiveItAtTheEnd) {
+    const struct {
+        const char* raw;
+        QString text;
+    } cases[] = {
+        {"=?windows-1258?Q?SYSTEMWORKS?=", "SYSTEMWORKS"},
+        {"=?windows-1258?Q?A=EC?=", QString::fromUtf8("Á")}, // a mark after its letter
+        {"=?windows-1258?Q?SYSTEM=81WORKS?=", QString::fromUtf8("SYSTEM\uFFFDWORKS")},
+        {"=?windows-1258?Q?WORKS=81?=", QString::fromUtf8("WORKS\uFFFD")},
+        {"=?windows-1258?Q?A=81=C0B?=", QString::fromUtf8("A\uFFFDÀB")},
+        {"=?windows-1255?Q?=F9=EC=E5=ED?=", QString::fromUtf8("שלום")},
+        {"=?windows-1255?Q?=F9=FF=EC=E5=ED?=", QString::fromUtf8("ש\uFFFDלום")},
+        {"=?windows-1255?Q?=F9=EC=E5=ED=FF?=", QString::fromUtf8("שלום\uFFFD")},
+        {"=?tcvn5712-1?Q?BOUNCE.EXE?=", "BOUNCE.EXE"},
+        {"=?tcvn5712-1?Q?Vi=D2t?=", QString::fromUtf8("Viềt")},
+        {"=?tscii?Q?abc=AB?=", QString::fromUtf8("abcஅ")},
+        {"=?tscii?Q?abc=FF=AB?=", QString::fromUtf8("abc\uFFFDஅ")},
+        // A converter with a shift state keeps it past a bad sequence.
+        {"=?iso-2022-jp?B?GyRCMCEiLzAhGyhC?=", QString::fromUtf8("亜\uFFFD\uFFFD亜")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
+
+    // An attachment's name and a text part in such a charset, on both readings.
+    const QByteArray raw = "From: a@b.c\r\nSubject: =?windows-1258?Q?SYSTEMWORKS?=\r\n"
+                           "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                           "Content-Type: text/plain; charset=windows-1258\r\n\r\n"
+                           "please click here\r\n--b\r\n"
+                           "Content-Type: application/octet-stream\r\n"
+                           "Content-Disposition: attachment;\r\n"
+                           " filename=\"=?windows-1258?Q?BOUNCE.EXE?=\"\r\n\r\nMZ\r\n--b--\r\n";
+    for (const MailMessage& m :
+         {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+        EXPECT_EQ(m.subject(), "SYSTEMWORKS");
+        EXPECT_EQ(FileNames(m), QStringList{"BOUNCE.EXE"});
+        ASSERT_FALSE(m.parts().isEmpty());
+        EXPECT_EQ(m.parts()[0].text, "please click here");
+    }
+}
+
+// A name given as several encoded words, the first of them padded base64, reads whole whichever
+// way its part is read: by the fast reading, through the library's field objects (a name in
+// Content-Type) or through the library's tree (a content field repeated).
+TEST(MessageAdapter, AFileNameInAdjacentEncodedWordsIsWholeOnEveryPath) {
+    const QByteArray invoice = "=?utf-8?B?aW52b2ljZQ==?= =?utf-8?B?LmV4ZQ==?=";
+    const QByteArray report =
+        "=?utf-8?B?UmVsYXTDs3JpbyBkZQ==?=\r\n =?utf-8?B?IHZlbmRhcyAyMDAyLnBkZg==?=";
+    const struct {
+        const char* what;
+        QByteArray fields;
+        QString name;
+    } cases[] = {
+        {"in Content-Disposition",
+         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"" +
+             invoice + "\"\r\n",
+         "invoice.exe"},
+        {"in Content-Type", "Content-Type: application/octet-stream; name=\"" + invoice + "\"\r\n",
+         "invoice.exe"},
+        {"in Content-Type, folded",
+         "Content-Type: application/pdf;\r\n name=\"" + report + "\"\r\n",
+         QString::fromUtf8("Relatório de vendas 2002.pdf")},
+        {"with a repeated Content-Transfer-Encoding",
+         "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: 7bit\r\n"
+         "Content-Transfer-Encoding: 7bit\r\nContent-Disposition: attachment; filename=\"" +
+             invoice + "\"\r\n",
+         "invoice.exe"},
+        {"unquoted", "Content-Type: application/octet-stream; name=" + invoice + "\r\n",
+         "invoice.exe"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                               "--b\r\n" +
+                               c.fields + "\r\nMZ\r\n--b--\r\n";
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)})
+            EXPECT_EQ(FileNames(m), QStringList{c.name}) << c.what;
+        ExpectSameReading(raw, c.what);
+    }
+}
+
+// The line end before a boundary belongs to the boundary, whatever line end the boundary line
+// itself has: the text keeps its last line whole, and no CR of that line end stays behind.
+TEST(MessageAdapter, ATextKeepsItsLastLineWhateverTheBoundarysLineEnd) {
+    const QByteArray head = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    const QByteArray text = "Content-Type: text/plain\r\n\r\n";
+    const struct {
+        const char* what;
+        QByteArray body;
+        const char* first; // the first part's text
+        const char* prologue;
+    } cases[] = {
+        {"LF before a CR LF boundary",
+         "pro\n--b\r\n" + text + "please click here\n--b\r\n" + text + "two\r\n--b--\r\n",
+         "please click here", "pro"},
+        {"LF before a CR LF closing boundary", "--b\r\n" + text + "please click here\n--b--\r\n",
+         "please click here", ""},
+        {"CR LF before an LF boundary",
+         "pro\r\n--b\n" + text + "please click here\r\n--b\n" + text + "two\r\n--b--\r\n",
+         "please click here", "pro"},
+        {"a closing boundary at the end without a line end",
+         "--b\r\n" + text + "please click here\r\n--b--", "please click here", ""},
+        {"a boundary ended by a lone CR at the end",
+         "--b\r\n" + text + "please click here\n--b--\r", "please click here", ""},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = head + c.body;
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+            ASSERT_FALSE(m.parts().isEmpty()) << c.what;
+            EXPECT_EQ(m.parts()[0].text, c.first) << c.what;
+            EXPECT_EQ(m.bodyText(), c.prologue) << c.what;
+        }
+    }
+}
+
+// Of a content field a part repeats, the first counts, as for the message's own From, To,
+// Subject and Date: a second field cannot hide an attachment or change its name.
+TEST(MessageAdapter, OfARepeatedContentFieldInAPartTheFirstCounts) {
+    const struct {
+        const char* what;
+        QByteArray fields;
+        MessagePart::Kind kind;
+        const char* type;
+        const char* nameOrText;
+    } cases[] = {
+        {"an attachment, then inline",
+         "Content-Type: application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename=invoice.exe\r\nContent-Disposition: inline\r\n",
+         MessagePart::Kind::Attachment, "application/octet-stream", "invoice.exe"},
+        {"two file names",
+         "Content-Type: application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename=invoice.exe\r\n"
+         "Content-Disposition: attachment; filename=invoice.txt\r\n",
+         MessagePart::Kind::Attachment, "application/octet-stream", "invoice.exe"},
+        {"a named type, then text",
+         "Content-Type: application/x-msdownload; name=\"setup.exe\"\r\n"
+         "Content-Type: text/plain\r\n",
+         MessagePart::Kind::Attachment, "application/x-msdownload", "setup.exe"},
+        {"text, then a named type",
+         "Content-Type: text/plain; charset=us-ascii\r\n"
+         "Content-Type: application/zip; name=\"a.zip\"\r\n",
+         MessagePart::Kind::Text, "text/plain", "MZ"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                               "--b\r\n" +
+                               c.fields + "\r\nMZ\r\n--b--\r\n";
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+            EXPECT_EQ(m.parts().size(), 1) << c.what;
+            if (m.parts().isEmpty())
+                continue;
+            const MessagePart& p = m.parts()[0];
+            EXPECT_EQ(p.kind, c.kind) << c.what;
+            EXPECT_EQ(p.contentType, c.type) << c.what;
+            EXPECT_EQ(p.kind == MessagePart::Kind::Text ? p.text : p.fileName, c.nameOrText)
+                << c.what;
+        }
+    }
+
+    // The shape follows the first type too: a multipart whose second type says text is taken
+    // apart, in the message's own header, in a part, and in a part inside such a part.
+    const QByteArray inner = "--i\r\nContent-Type: application/octet-stream; name=virus.exe\r\n"
+                             "Content-Disposition: attachment\r\nContent-Disposition: inline\r\n"
+                             "\r\nMZ\r\n--i--\r\n";
+    const QByteArray twoTypes = "Content-Type: multipart/mixed; boundary=i\r\n"
+                                "Content-Type: text/plain\r\n\r\n";
+    const QByteArray outer =
+        "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n";
+    for (const QByteArray& raw :
+         {"From: a@b.c\r\n" + twoTypes + inner, outer + twoTypes + inner + "--b--\r\n",
+          outer + twoTypes + "--i\r\n" + QByteArray(twoTypes).replace("=i", "=j") +
+              QByteArray(inner).replace("--i", "--j") + "--i--\r\n--b--\r\n"}) {
+        for (const MailMessage& m :
+             {MailMessage::parse(raw), MailMessage::parseWithMessageObject("X: y\r\n " + raw)}) {
+            EXPECT_EQ(FileNames(m), QStringList{"virus.exe"}) << raw.constData();
+            EXPECT_FALSE(m.partsTruncated());
+        }
+    }
 }
 
 } // namespace

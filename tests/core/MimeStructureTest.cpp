@@ -37,7 +37,8 @@ TEST(MimeStructure, PlainTextHasNoStructureToCount) {
     };
     for (const auto& c : cases) {
         const QByteArray entity = c.header + "\r\n" + c.body;
-        const MimeStructureLimit limit = LimitMimeStructure(entity, 10000, 512);
+        const MimeStructureLimit limit =
+            LimitMimeStructure(entity, 10000, 512, ContentTypeBoundary);
         EXPECT_FALSE(limit.cut) << c.name;
         EXPECT_EQ(limit.readable, entity.size()) << c.name;
 
@@ -61,16 +62,19 @@ TEST(MimeStructure, PartsAreTheLinesOfAMultipartsBoundary) {
         {"other lines are text", "multipart/mixed; boundary=b4", "--b4x\r\n-- b4\r\n", 0},
         {"CR bytes inside the field, which the library drops", "multipart/mixed; bou\r\rndary=b6",
          "--b6\r\n", 3},
-        {"a comment may hide the boundary: every dash line counts",
-         "multipart/mixed; (c) boundary=b5", "--anything\r\n", 3},
-        {"an encoded boundary: every dash line counts", "multipart/mixed; boundary=\"=?a?Q?b?=\"",
-         "--x\r\n", 3},
+        // Other shapes are read as the library reads them, and only their boundary counts.
+        {"a comment before the boundary", "multipart/mixed; (c) boundary=b5", "--b5\r\n", 3},
+        {"dash lines under such a field are text", "multipart/mixed; (c) boundary=b5",
+         "--anything\r\n", 0},
+        {"a trailing semicolon", "multipart/mixed; boundary=b7;", "--b7\r\n", 3},
+        {"an encoded boundary", "multipart/mixed; boundary=\"=?a?Q?b?=\"", "--b\r\n", 3},
+        {"an extended boundary", "multipart/mixed; boundary*=utf-8''%41b", "--Ab\r\n", 3},
     };
     for (const auto& c : cases) {
         const QByteArray entity = "Content-Type: " + c.contentType + "\r\n\r\npreamble\r\n" +
                                   Repeated(c.delimiter + part, 3);
-        EXPECT_FALSE(LimitMimeStructure(entity, 3, 512).cut) << c.name;
-        const MimeStructureLimit fewer = LimitMimeStructure(entity, 2, 512);
+        EXPECT_FALSE(LimitMimeStructure(entity, 3, 512, ContentTypeBoundary).cut) << c.name;
+        const MimeStructureLimit fewer = LimitMimeStructure(entity, 2, 512, ContentTypeBoundary);
         EXPECT_EQ(fewer.cut, c.parts == 3) << c.name;
         if (fewer.cut) {
             EXPECT_EQ(fewer.readable, entity.lastIndexOf(c.delimiter)) << c.name;
@@ -79,8 +83,8 @@ TEST(MimeStructure, PartsAreTheLinesOfAMultipartsBoundary) {
     // The closing delimiter counts too, and a part after it is the epilogue's text.
     const QByteArray closed = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n" + part +
                               "--b--  \r\nContent-Type: message/rfc822\r\n\r\n";
-    EXPECT_FALSE(LimitMimeStructure(closed, 2, 1).cut);
-    EXPECT_TRUE(LimitMimeStructure(closed, 1, 1).cut);
+    EXPECT_FALSE(LimitMimeStructure(closed, 2, 1, ContentTypeBoundary).cut);
+    EXPECT_TRUE(LimitMimeStructure(closed, 1, 1, ContentTypeBoundary).cut);
 }
 
 TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
@@ -89,8 +93,8 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
                              "--i\r\n\r\ntext\r\n--i--\r\n";
     const QByteArray entity =
         "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\n" + inner + "--o--\r\n";
-    EXPECT_FALSE(LimitMimeStructure(entity, 100, 3).cut);
-    const MimeStructureLimit two = LimitMimeStructure(entity, 100, 2);
+    EXPECT_FALSE(LimitMimeStructure(entity, 100, 3, ContentTypeBoundary).cut);
+    const MimeStructureLimit two = LimitMimeStructure(entity, 100, 2, ContentTypeBoundary);
     EXPECT_TRUE(two.cut);
     EXPECT_EQ(two.readable, entity.indexOf("Subject: inner"));
 
@@ -99,20 +103,57 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
     // opens the next container.
     const QByteArray unbroken = "Content-Type: multipart/mixed; boundary=a\r\n--a\r\n"
                                 "Content-Type: multipart/mixed; boundary=b\r\n--b\r\n\r\nx\r\n";
-    EXPECT_FALSE(LimitMimeStructure(unbroken, 2, 2).cut);
-    EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2).cut);
-    EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1).cut);
+    EXPECT_FALSE(LimitMimeStructure(unbroken, 2, 2, ContentTypeBoundary).cut);
+    EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2, ContentTypeBoundary).cut);
+    EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1, ContentTypeBoundary).cut);
+
+    // A line that only looks like a closing delimiter (a CR before its "--") is no delimiter:
+    // the library reads the fields after it as the part's header, and the multipart they name
+    // is a container.
+    const QByteArray lookalike =
+        "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\n--o\r--\r\n"
+        "Content-Type: multipart/mixed\r\n\r\nx\r\n--o--\r\n";
+    EXPECT_FALSE(LimitMimeStructure(lookalike, 100, 2, ContentTypeBoundary).cut);
+    EXPECT_TRUE(LimitMimeStructure(lookalike, 100, 1, ContentTypeBoundary).cut);
+    // A boundary that ends in a blank closes with "--" right after that blank.
+    const QByteArray blankEnd = "Content-Type: multipart/mixed; boundary=\"o \"\r\n\r\n--o \r\n"
+                                "\r\nx\r\n--o --\r\nContent-Type: multipart/mixed\r\n\r\n";
+    EXPECT_FALSE(LimitMimeStructure(blankEnd, 100, 1, ContentTypeBoundary).cut);
 
     // A digest's part without a type of its own is a forwarded message; one of plain text is not.
     const QByteArray digest = "Content-Type: multipart/digest; boundary=d\r\n\r\n"
                               "--d\r\n\r\nSubject: one\r\n\r\nx\r\n"
                               "--d\r\nContent-Type: text/plain\r\n\r\ny\r\n--d--\r\n";
-    EXPECT_FALSE(LimitMimeStructure(digest, 100, 2).cut);
-    EXPECT_TRUE(LimitMimeStructure(digest, 100, 1).cut);
+    EXPECT_FALSE(LimitMimeStructure(digest, 100, 2, ContentTypeBoundary).cut);
+    EXPECT_TRUE(LimitMimeStructure(digest, 100, 1, ContentTypeBoundary).cut);
     // A type the library may not read is no plain type.
     QByteArray odd = digest;
     odd.replace("Content-Type: text/plain", "Content-Type: \vtext/plain");
-    EXPECT_TRUE(LimitMimeStructure(odd, 100, 2).cut);
+    EXPECT_TRUE(LimitMimeStructure(odd, 100, 2, ContentTypeBoundary).cut);
+}
+
+// Signature lines ("-- ") are text, not parts, even where a digest makes every part without a
+// type of its own a forwarded message and a multipart's field is not of the plain shape.
+TEST(MimeStructure, SignatureLinesBesideADigestAreNoParts) {
+    QByteArray signatures;
+    for (int i = 0; i < 520; ++i)
+        signatures += "-- \r\nsig\r\n";
+    for (const QByteArray& outer : {QByteArray("multipart/mixed; boundary=o;"),
+                                    QByteArray("multipart/mixed; (outer) boundary=\"o\""),
+                                    QByteArray("multipart/mixed;\r\n boundary=\"o\" (outer)")}) {
+        const QByteArray entity = "Content-Type: " + outer +
+                                  "\r\n\r\n--o\r\nContent-Type: multipart/digest; boundary=d\r\n"
+                                  "\r\n--d\r\n\r\nSubject: digested\r\n\r\nx\r\n--d--\r\n"
+                                  "--o\r\nContent-Type: text/plain\r\n\r\n" +
+                                  signatures + "--o--\r\n";
+        const MimeStructureLimit limit =
+            LimitMimeStructure(entity, 10000, 512, ContentTypeBoundary);
+        EXPECT_FALSE(limit.cut) << outer.constData();
+        const MailMessage m = MailMessage::parse("From: a@b.c\r\n" + entity);
+        EXPECT_FALSE(m.partsTruncated()) << outer.constData();
+        ASSERT_EQ(m.parts().size(), 2) << outer.constData();
+        EXPECT_TRUE(m.parts()[1].text.startsWith("-- \r\nsig")) << outer.constData();
+    }
 }
 
 } // namespace
