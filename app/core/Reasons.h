@@ -28,6 +28,7 @@ enum class ReasonKind : int {
     ProbableSpammer = 15,     // no arguments
     AttachmentNotSaved = 16,  // the attachment's name
     StructureTooComplex = 17, // no arguments
+    Count                     // one past the last kind; a new kind goes just before it
 };
 
 struct RenderedReason {
