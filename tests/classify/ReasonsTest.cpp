@@ -131,7 +131,7 @@ TEST(ClassifyReasons, EveryKindIsWrittenKeptAndSwitched) {
 TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
     state.LanguageFlag = Language::English;
     state.MyList.assign({QStringLiteral("anexo@assunto.example")});
-    state.SpammerSwitch = true;
+    state.switches.SpammerSwitch = true;
     const int row = Read("From: anexo@assunto.example\nTo: me@acct.example\nSubject: Anexo\n\nx\n");
     const std::vector<SeenReason> english{{"My List: anexo@assunto.example", "Black List", 16}};
     EXPECT_EQ(ReasonsOf(state, row), english);
