@@ -4,33 +4,41 @@
 #include "SmtpRelayServer.h"
 #include "WinsockErrors.h"
 
-QString SendResultText(int code, Language language) {
-    const Language l = language;
+namespace {
+
+// The relay's own failures.
+QString RelayFailureText(int code, Language l) {
     switch (code) {
-    case 0:
-        return Pick(l, u"Enviada", u"Delivered");
-    case RelayResult::Unconfirmed:
-        return Pick(l,
-                    u"Sem confirmação: a conexão caiu depois do envio; a mensagem pode ter sido "
-                    u"entregue",
-                    u"Unconfirmed: the connection dropped after the message was sent; it may have "
-                    u"been delivered");
-    case -9:
+    case RelayResult::NoDnsAnswer:
         return Pick(l, u"Falha: Servidor DNS não responde", u"Failed: DNS Server not responding");
-    case -8:
+    case RelayResult::Aborted:
         return Pick(l, u"Falha: Cancelado pelo usuário", u"Failed: Aborted by user");
-    case -7:
-    case -6:
-    case -5:
-    case -4:
-    case -3:
+    case RelayResult::DataFailed:
+    case RelayResult::QuitFailed:
+    case RelayResult::MailFromFailed:
+    case RelayResult::RcptFailed:
+    case RelayResult::OpenFailed:
         return Pick(l, u"Falha: Problema no envio dos dados",
                     u"Failed: Could not perform the DATA command");
-    case -2:
+    case RelayResult::SmtpTimeout:
         return Pick(l, u"Falha: Tempo esgotado - SMTP não responde",
                     u"Failed: Time Out - Recipient's SMTP Server didn't respond");
-    case -1:
+    case RelayResult::NoMailHost:
         return Pick(l, u"Falha: DNS inválido", u"Failed: Invalid DNS");
+    default:
+        return Pick(l, u"Falha: Erro %1", u"Failed: Error %1").arg(code);
+    }
+}
+
+// A failure the server or the connection reported, by its number.
+QString ServerErrorText(int code, Language l) {
+    return Pick(l, u"Falha: Erro do servidor SMTP  %1",
+                u"Failed: Recipient's  SMTP server returned error %1")
+        .arg(code);
+}
+
+QString SmtpReplyText(int code, Language l) {
+    switch (code) {
     case 501:
         return InvalidAddressText(l);
     case 550:
@@ -42,17 +50,41 @@ QString SendResultText(int code, Language language) {
                     u"Failed: Exceeded storage allocation");
     case 554:
         return Pick(l, u"Falha: Comunicação com o servidor falhou", u"Failed: Transaction failed");
-    case Winsock::Interrupted: // the server closed the connection before its reply
+    default:
+        return ServerErrorText(code, l);
+    }
+}
+
+QString SocketErrorText(int code, Language l) {
+    if (code == Winsock::Interrupted) // the server closed the connection before its reply
         return Pick(l, u"Falha: O servidor SMTP fechou a conexão",
                     u"Failed: Recipient's SMTP server closed the connection");
-    default:
+    return ServerErrorText(code, l);
+}
+
+} // namespace
+
+QString SendResultText(SendResult result, Language language) {
+    const Language l = language;
+    switch (result.kind) {
+    case SendResult::Kind::Delivered:
+        return Pick(l, u"Enviada", u"Delivered");
+    case SendResult::Kind::Unconfirmed:
+        return Pick(l,
+                    u"Sem confirmação: a conexão caiu depois do envio; a mensagem pode ter sido "
+                    u"entregue",
+                    u"Unconfirmed: the connection dropped after the message was sent; it may have "
+                    u"been delivered");
+    case SendResult::Kind::RelayFailure:
+        return RelayFailureText(result.code, l);
+    case SendResult::Kind::SmtpReply:
+        return SmtpReplyText(result.code, l);
+    case SendResult::Kind::SocketError:
+        return SocketErrorText(result.code, l);
+    case SendResult::Kind::Unknown:
         break;
     }
-    if (code > 0)
-        return Pick(l, u"Falha: Erro do servidor SMTP  %1",
-                    u"Failed: Recipient's  SMTP server returned error %1")
-            .arg(code);
-    return Pick(l, u"Falha: Erro %1", u"Failed: Error %1").arg(code);
+    return Pick(l, u"Falha: Erro %1", u"Failed: Error %1").arg(result.code);
 }
 
 QString InvalidAddressText(Language language) {

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <optional>
 #include <utility>
 
 using namespace OptionsFile;
@@ -84,22 +83,26 @@ void TFconfig::buildWindow() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     group1->addWidget(Label1);
-    auto addBox = [&](const char* name) {
+    for (size_t i = 0; i < kSystemRules.size(); ++i) {
         auto* box = new QCheckBox(GroupBox1);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setChecked(true);
+        box->setObjectName(QLatin1String(kSystemRules[i].box));
+        box->setChecked(SystemSwitches{}.*kSystemRules[i].isOn);
         group1->addWidget(box);
         connect(box, &QCheckBox::clicked, this, &TFconfig::boxClicked);
-        return box;
+        m_ruleBoxes[i] = box;
+    }
+    // The boxes under the names the program's other windows and tests know them by.
+    const auto named = [this](const char* name) {
+        return GroupBox1->findChild<QCheckBox*>(QLatin1String(name));
     };
-    CBemiigualdesti = addBox("CBemiigualdesti");
-    CBEmiembranco = addBox("CBEmiembranco");
-    CBEmiedestibranco = addBox("CBEmiedestibranco");
-    CBassuntobranco = addBox("CBassuntobranco");
-    CBemirespparadifere = addBox("CBemirespparadifere");
-    CBDomidifereEmail = addBox("CBDomidifereEmail");
-    CBSpammer = addBox("CBSpammer");
-    CBTama = addBox("CBTama");
+    CBemiigualdesti = named("CBemiigualdesti");
+    CBEmiembranco = named("CBEmiembranco");
+    CBEmiedestibranco = named("CBEmiedestibranco");
+    CBassuntobranco = named("CBassuntobranco");
+    CBemirespparadifere = named("CBemirespparadifere");
+    CBDomidifereEmail = named("CBDomidifereEmail");
+    CBSpammer = named("CBSpammer");
+    CBTama = named("CBTama");
     group1->addStretch(1);
     Button1 = new QPushButton(TabSheet1);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -165,20 +168,8 @@ void TFconfig::applyLanguage(Language language) {
                          "habilitados/desabilitados.",
                          "Qor has the following system filters that can be "
                          "enabled/disabled beyond the regular filters."));
-    CBemiigualdesti->setText(Pick(l, "Emitente igual ao destinatário", "From: equal TO:"));
-    CBDomidifereEmail->setText(Pick(l,
-                                    "Domínio do destinatário difere do email da conta de correio",
-                                    "TO: domain is not equal to your email domain"));
-    CBEmiedestibranco->setText(
-        Pick(l, "Emitente e destinatário em branco", "Blank From: and TO: "));
-    CBemirespparadifere->setText(Pick(l, "Domínio do Emitente e responder-para diferem",
-                                      "Domain in Replay-To: not equal to domain in FROM:"));
-    CBEmiembranco->setText(Pick(l, "Emitente em branco", "Blank From: "));
-    CBassuntobranco->setText(Pick(l, "Assunto em branco", "Blank subject"));
-    CBTama->setText(Pick(l, "Avisar quando tamanho da mensagem for superior a 100Kb",
-                         "Size of message greater than 100 Kb"));
-    CBSpammer->setText(
-        Pick(l, "Avisar se o emitente é um provável spammer", "Sender is a probable spammer"));
+    for (size_t i = 0; i < kSystemRules.size(); ++i)
+        m_ruleBoxes[i]->setText(Pick(l, kSystemRules[i].label));
     Button1->setText(QStringLiteral("&Ok"));
     PageControl1->setTabText(1, Pick(l, "para Enviar mensagens", "to Send messages"));
     GroupBox2->setTitle(Pick(l, "Tipos de conexão (Opcional)", "Connectios(Optional)"));
@@ -199,14 +190,8 @@ void TFconfig::applyLanguage(Language language) {
 
 SystemSwitches TFconfig::switches() const {
     SystemSwitches s;
-    s.SenderIsRecipientSwitch = CBemiigualdesti->isChecked();
-    s.RecipientDomainSwitch = CBDomidifereEmail->isChecked();
-    s.BlankSenderAndRecipientSwitch = CBEmiedestibranco->isChecked();
-    s.BlankSenderSwitch = CBEmiembranco->isChecked();
-    s.ReplyToDomainSwitch = CBemirespparadifere->isChecked();
-    s.BlankSubjectSwitch = CBassuntobranco->isChecked();
-    s.MessageSizeSwitch = CBTama->isChecked();
-    s.SpammerSwitch = CBSpammer->isChecked();
+    for (size_t i = 0; i < kSystemRules.size(); ++i)
+        s.*kSystemRules[i].isOn = m_ruleBoxes[i]->isChecked();
     return s;
 }
 
@@ -220,29 +205,17 @@ QString TFconfig::optionsFilePath() {
 }
 
 void TFconfig::loadOptions() {
-    const auto values = ReadStoredValues(ReadOptionLines(optionsFilePath()));
-    const std::array<std::pair<StoredKey, QCheckBox*>, 8> boxes = {{
-        {KeyAssuntoBranco, CBassuntobranco},
-        {KeyDomiDifereEmail, CBDomidifereEmail},
-        {KeyEmiEDestiBranco, CBEmiedestibranco},
-        {KeyEmiEmBranco, CBEmiembranco},
-        {KeyEmiIgualDesti, CBemiigualdesti},
-        {KeyEmiRespParaDifere, CBemirespparadifere},
-        {KeyTama, CBTama},
-        {KeySpammer, CBSpammer},
-    }};
-    for (const auto& [key, box] : boxes) {
-        if (!values[key])
-            continue;
-        if (const std::optional<bool> checked = ParseBool(*values[key]))
-            box->setChecked(*checked);
+    const StoredOptions stored = ReadOptions(ReadOptionLines(optionsFilePath()));
+    for (size_t i = 0; i < kSystemRules.size(); ++i) {
+        if (stored.switches[i])
+            m_ruleBoxes[i]->setChecked(*stored.switches[i]);
     }
-    if (values[KeyEip]) {
+    if (stored.dnsServer) {
         // Only an address is taken; anything else in the file leaves the field as it is.
-        const QString stored = QString::fromLatin1(*values[KeyEip]).trimmed();
-        if (stored.isEmpty() || IsValidDnsServerAddress(stored)) {
-            Eip->setText(stored);
-            m_storedDns = stored;
+        const QString text = QString::fromLatin1(*stored.dnsServer).trimmed();
+        if (text.isEmpty() || IsValidDnsServerAddress(text)) {
+            Eip->setText(text);
+            m_storedDns = text;
         }
     }
     m_changed = false;
@@ -252,21 +225,10 @@ void TFconfig::loadOptions() {
 bool TFconfig::saveOptions() {
     const QString typed = Eip->text().trimmed();
     const QString dns = typed.isEmpty() || IsValidDnsServerAddress(typed) ? typed : m_storedDns;
-    std::array<QByteArray, KeyCount> values;
-    values[KeyAssuntoBranco] = BoolText(CBassuntobranco->isChecked());
-    values[KeyDomiDifereEmail] = BoolText(CBDomidifereEmail->isChecked());
-    values[KeyEmiEDestiBranco] = BoolText(CBEmiedestibranco->isChecked());
-    values[KeyEmiEmBranco] = BoolText(CBEmiembranco->isChecked());
-    values[KeyEmiIgualDesti] = BoolText(CBemiigualdesti->isChecked());
-    values[KeyEmiRespParaDifere] = BoolText(CBemirespparadifere->isChecked());
-    values[KeyTama] = BoolText(CBTama->isChecked());
-    values[KeyEip] = dns.toLatin1();
-    values[KeySpammer] = BoolText(CBSpammer->isChecked());
-
     const QString path = optionsFilePath();
     if (!AppPaths::MakeConfDir())
         return false;
-    if (!WriteFileAtomically(path, WithStoredValues(ReadOptionLines(path), values)))
+    if (!WriteFileAtomically(path, WithOptions(ReadOptionLines(path), switches(), dns.toLatin1())))
         return false;
     m_storedDns = dns;
     m_changed = false;

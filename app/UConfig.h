@@ -1,5 +1,5 @@
-// The options window: the switches of the eight system rules and the DNS server that the send
-// window asks for mail exchangers. Its values live in Conf/Sistema.ini, section "Sistema".
+// The options window: the switches of the system rules (`SystemRules.h`) and the DNS server that
+// the send window asks for mail exchangers. Its values live in Conf/Sistema.ini, section "Sistema".
 //
 // The window is created once with the main window and lives to the end; closing it only hides
 // it. It knows nothing of the main window: the language comes from a function it asks each time
@@ -7,11 +7,13 @@
 #pragma once
 
 #include "Language.h"
+#include "SystemRules.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -20,20 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-
-// The system-rule switches that the classification reads, one per check box of the window.
-struct SystemSwitches {
-    bool SenderIsRecipientSwitch = true;       // CBemiigualdesti
-    bool RecipientDomainSwitch = true;         // CBDomidifereEmail
-    bool BlankSenderAndRecipientSwitch = true; // CBEmiedestibranco
-    bool BlankSenderSwitch = true;             // CBEmiembranco
-    bool ReplyToDomainSwitch = true;           // CBemirespparadifere
-    bool BlankSubjectSwitch = true;            // CBassuntobranco
-    bool MessageSizeSwitch = true;             // CBTama
-    bool SpammerSwitch = true;                 // CBSpammer
-
-    bool operator==(const SystemSwitches&) const = default;
-};
 
 // True for a dotted IPv4 address that can name a DNS server: four decimal parts 0-255 without
 // leading zeros (which some resolvers read as octal), not 0.x.x.x, not multicast or above.
@@ -60,8 +48,9 @@ public:
     // Reads the stored values into the boxes and the DNS field (values missing from the file
     // keep what the boxes hold) and announces the switches.
     void loadOptions();
-    // Writes the nine stored values; false (and the old file kept) when the file cannot be
-    // written. A DNS text that is not a valid address is not stored: the stored one stays.
+    // Writes the stored values (each switch and the DNS server); false (and the old file kept)
+    // when the file cannot be written. A DNS text that is not a valid address is not stored: the
+    // stored one stays.
     bool saveOptions();
 
     // The toolbar's "&Configuração" button: shows the window, not modally, in front.
@@ -74,7 +63,8 @@ public:
     // does this with the language of the moment.
     void applyLanguage(Language language);
 
-    // Components, named as the program's other windows and tests refer to them.
+    // Components, named as the program's other windows and tests refer to them. The boxes of the
+    // system rules are made from `kSystemRules`, each named there.
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
@@ -117,6 +107,8 @@ private:
     bool checkDnsField();
 
     LanguageSource m_language;
+    // The system rules' boxes, in the order of `kSystemRules`.
+    std::array<QCheckBox*, kSystemRules.size()> m_ruleBoxes{};
     // The stored DNS text, kept when the field holds an invalid one at save time.
     QString m_storedDns;
     // True when the boxes or the DNS field changed since the last load or save.

@@ -137,14 +137,7 @@ void TFmain::ReportLoadProblem(const QString& what) {
 }
 
 void TFmain::ApplySwitches(const SystemSwitches& s) {
-    m_state.SpammerSwitch = s.SpammerSwitch;
-    m_state.SenderIsRecipientSwitch = s.SenderIsRecipientSwitch;
-    m_state.RecipientDomainSwitch = s.RecipientDomainSwitch;
-    m_state.BlankSenderAndRecipientSwitch = s.BlankSenderAndRecipientSwitch;
-    m_state.BlankSenderSwitch = s.BlankSenderSwitch;
-    m_state.ReplyToDomainSwitch = s.ReplyToDomainSwitch;
-    m_state.BlankSubjectSwitch = s.BlankSubjectSwitch;
-    m_state.MessageSizeSwitch = s.MessageSizeSwitch;
+    m_state.switches = s;
 }
 
 void TFmain::showEvent(QShowEvent* event) {

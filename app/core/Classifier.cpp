@@ -1,6 +1,7 @@
 #include "Classifier.h"
 #include "RowViews.h"
 #include "StoredWords.h"
+#include "SystemRules.h"
 
 #include "AppPaths.h"
 #include "Clock.h"
@@ -32,6 +33,11 @@ int IndexCell(const ExtGridData& grid, int col, int row) {
 
 QString TextAt(const CompactTextList& list, int index) {
     return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+// The reason a system rule gives, as its row of the table names it.
+constexpr ReasonKind ReasonOf(bool SystemSwitches::*isOn) {
+    return SystemRuleOf(isOn).reason;
 }
 
 } // namespace
@@ -80,8 +86,8 @@ void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 siz
     ExtGridData& adv = m_state.Adv;
     m_attachmentNames.clear();
 
-    if (sizeBytes > kSizeWarningBytes && m_state.MessageSizeSwitch) {
-        AddReason(m_state, row, ReasonKind::SizeWarning);
+    if (sizeBytes > kSizeWarningBytes && m_state.switches.MessageSizeSwitch) {
+        AddReason(m_state, row, ReasonOf(&SystemSwitches::MessageSizeSwitch));
         adv.SetCellImage(MessageRow::FilterImage, row, ImageSize, 0, 0);
     }
 
@@ -177,16 +183,16 @@ void Classifier::CheckDomains(int row) {
 
     const QString replyTo = adv.Cells(MessageRow::ReplyTo, row);
     const QString sender = adv.Cells(MessageRow::Sender, row);
-    if (m_state.ReplyToDomainSwitch && !replyTo.isEmpty() && !sender.isEmpty()) {
+    if (m_state.switches.ReplyToDomainSwitch && !replyTo.isEmpty() && !sender.isEmpty()) {
         const QString d1 = UpperAscii(ExtractDomain(replyTo));
         const QString d2 = UpperAscii(ExtractDomain(sender));
         if (d1 != d2) {
             MarkMessage(row);
-            AddReason(m_state, row, ReasonKind::ReplyToDomain, {d1, d2});
+            AddReason(m_state, row, ReasonOf(&SystemSwitches::ReplyToDomainSwitch), {d1, d2});
         }
     }
 
-    if (m_state.RecipientDomainSwitch) {
+    if (m_state.switches.RecipientDomainSwitch) {
         // The rule holds only when no recipient shares the account's domain. Without any
         // recipient address the empty domain is compared, as a single recipient would be.
         const QString accountDomain = UpperAscii(ExtractDomain(accountAddress));
@@ -197,7 +203,8 @@ void Classifier::CheckDomains(int row) {
         if (differs) {
             adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
             Tick(row, kDomainNote);
-            AddReason(m_state, row, ReasonKind::RecipientDomain, {accountDomain, firstDomain});
+            AddReason(m_state, row, ReasonOf(&SystemSwitches::RecipientDomainSwitch),
+                      {accountDomain, firstDomain});
         }
     }
 }
@@ -347,18 +354,17 @@ void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
         return;
     const QString sender = adv.Cells(MessageRow::Sender, row);
     const QString recipients = adv.Cells(MessageRow::Recipients, row);
-    const auto system = [&](bool on, bool test, ReasonKind kind) {
-        if (on && test) {
+    const auto system = [&](bool SystemSwitches::*isOn, bool hit) {
+        if (m_state.switches.*isOn && hit) {
             MarkMessage(row);
-            AddReason(m_state, row, kind);
+            AddReason(m_state, row, ReasonOf(isOn));
         }
     };
-    system(m_state.SenderIsRecipientSwitch, sender == recipients, ReasonKind::SenderIsRecipient);
-    system(m_state.BlankSenderAndRecipientSwitch, sender == recipients && recipients.isEmpty(),
-           ReasonKind::BlankSenderAndRecipient);
-    system(m_state.BlankSenderSwitch, sender.isEmpty(), ReasonKind::BlankSender);
-    system(m_state.BlankSubjectSwitch, adv.CellIsEmpty(MessageRow::Subject, row),
-           ReasonKind::BlankSubject);
+    system(&SystemSwitches::SenderIsRecipientSwitch, sender == recipients);
+    system(&SystemSwitches::BlankSenderAndRecipientSwitch,
+           sender == recipients && recipients.isEmpty());
+    system(&SystemSwitches::BlankSenderSwitch, sender.isEmpty());
+    system(&SystemSwitches::BlankSubjectSwitch, adv.CellIsEmpty(MessageRow::Subject, row));
     ApplyUserRules(row, ruleHits);
 }
 
@@ -464,10 +470,11 @@ void Classifier::ApplyBodyRules(int index, int row) {
 
 void Classifier::CheckProbableSpammer(int row) {
     const ExtGridData& adv = m_state.Adv;
-    if (m_state.SpammerSwitch && LooksLikeSpammerAddress(adv.Cells(MessageRow::Sender, row)) &&
+    if (m_state.switches.SpammerSwitch &&
+        LooksLikeSpammerAddress(adv.Cells(MessageRow::Sender, row)) &&
         adv.Cells(MessageRow::FavouriteNote, row) != kFavouriteNote) {
         MarkMessage(row);
-        AddReason(m_state, row, ReasonKind::ProbableSpammer);
+        AddReason(m_state, row, ReasonOf(&SystemSwitches::SpammerSwitch));
     }
 }
 

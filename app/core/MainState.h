@@ -10,6 +10,7 @@
 #include "FilterLog.h"
 #include "IndexedTextList.h"
 #include "Language.h"
+#include "SystemRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -186,14 +187,8 @@ public:
     QString LookupSender, LookupReplyTo, LookupReturnPath;
     bool NoSaveAttachments = false;
 
-    bool SpammerSwitch = false;
-    bool SenderIsRecipientSwitch = false;
-    bool RecipientDomainSwitch = false;
-    bool BlankSenderAndRecipientSwitch = false;
-    bool BlankSenderSwitch = false;
-    bool ReplyToDomainSwitch = false;
-    bool BlankSubjectSwitch = false;
-    bool MessageSizeSwitch = false;
+    // The system rules' switches: all off until the options window hands its boxes over.
+    SystemSwitches switches = AllSystemSwitches(false);
 
     bool VirusFound = false;
     bool FtpDownloadMode = false, FtpUploadMode = false;

@@ -8,20 +8,35 @@ namespace {
 
 const QByteArray kSection = QByteArrayLiteral("Sistema");
 
-const std::array<QByteArray, KeyCount> kKeyNames = {
-    QByteArrayLiteral("CBassuntobranco.Checked"),
-    QByteArrayLiteral("CBDomidifereEmail.Checked"),
-    QByteArrayLiteral("CBEmiedestibranco.Checked"),
-    QByteArrayLiteral("CBEmiembranco.Checked"),
-    QByteArrayLiteral("CBemiigualdesti.Checked"),
-    QByteArrayLiteral("CBemirespparadifere.Checked"),
-    QByteArrayLiteral("CBTama.Checked"),
-    QByteArrayLiteral("Eip.Text"),
-    QByteArrayLiteral("CBSpammer.Checked"),
-};
+// Our keys: one a rule and one for the DNS server.
+constexpr int kKeyCount = int(kSystemRules.size()) + 1;
+
+constexpr bool EachPlaceIsTakenOnce() {
+    std::array<bool, kKeyCount> taken{};
+    const auto take = [&taken](int place) {
+        if (place < 0 || place >= kKeyCount || taken[size_t(place)])
+            return false;
+        taken[size_t(place)] = true;
+        return true;
+    };
+    for (const SystemRule& rule : kSystemRules)
+        if (!take(rule.storedPlace))
+            return false;
+    return take(kDnsServerPlace);
+}
+static_assert(EachPlaceIsTakenOnce(), "the stored places must be 0 to the number of rules");
+
+// The keys by place: in the order a new section lists them.
+const std::array<QByteArray, kKeyCount> kKeyNames = [] {
+    std::array<QByteArray, kKeyCount> names;
+    for (const SystemRule& rule : kSystemRules)
+        names[size_t(rule.storedPlace)] = QByteArray(rule.box) + ".Checked";
+    names[kDnsServerPlace] = QByteArrayLiteral("Eip.Text");
+    return names;
+}();
 
 int StoredKeyIndex(const QByteArray& key) {
-    for (int i = 0; i < KeyCount; ++i) {
+    for (int i = 0; i < kKeyCount; ++i) {
         if (key.compare(kKeyNames[i], Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -38,28 +53,9 @@ bool IsOurSection(const QByteArray& trimmedLine) {
                                                    .compare(kSection, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-QList<QByteArray> ReadOptionLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxOptionsFileBytes)
-        return {};
-    return SplitOptionLines(file.read(kMaxOptionsFileBytes));
-}
-
-QList<QByteArray> SplitOptionLines(const QByteArray& bytes) {
-    QList<QByteArray> lines = bytes.split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-std::array<std::optional<QByteArray>, KeyCount> ReadStoredValues(const QList<QByteArray>& lines) {
-    std::array<std::optional<QByteArray>, KeyCount> values;
+// Our values by place, as the file holds them.
+std::array<std::optional<QByteArray>, kKeyCount> ReadStoredValues(const QList<QByteArray>& lines) {
+    std::array<std::optional<QByteArray>, kKeyCount> values;
     bool inSection = false;
     for (const QByteArray& line : lines) {
         const QByteArray trimmed = line.trimmed();
@@ -81,6 +77,7 @@ std::array<std::optional<QByteArray>, KeyCount> ReadStoredValues(const QList<QBy
     return values;
 }
 
+// "true", "1", "yes" and "false", "0", "no" in any letter case; nothing for other values.
 std::optional<bool> ParseBool(const QByteArray& value) {
     const QByteArray lower = value.toLower();
     if (lower == "true" || lower == "1" || lower == "yes")
@@ -90,16 +87,17 @@ std::optional<bool> ParseBool(const QByteArray& value) {
     return std::nullopt;
 }
 
+// The file with our values (by place) in it.
 QByteArray WithStoredValues(const QList<QByteArray>& lines,
-                            const std::array<QByteArray, KeyCount>& values) {
+                            const std::array<QByteArray, kKeyCount>& values) {
     QList<QByteArray> out;
-    std::array<bool, KeyCount> written{};
+    std::array<bool, kKeyCount> written{};
     auto appendMissing = [&] {
         // Missing keys go after the section's last non-empty line.
         qsizetype at = out.size();
         while (at > 0 && out[at - 1].trimmed().isEmpty())
             --at;
-        for (int i = 0; i < KeyCount; ++i) {
+        for (int i = 0; i < kKeyCount; ++i) {
             if (!written[i])
                 out.insert(at++, kKeyNames[i] + '=' + values[i]);
             written[i] = true;
@@ -140,8 +138,53 @@ QByteArray WithStoredValues(const QList<QByteArray>& lines,
     return text;
 }
 
-QByteArray BoolText(bool value) {
-    return value ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
+} // namespace
+
+QList<QByteArray> ReadOptionLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxOptionsFileBytes)
+        return {};
+    return SplitOptionLines(file.read(kMaxOptionsFileBytes));
+}
+
+QList<QByteArray> SplitOptionLines(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+SystemSwitches StoredOptions::switchesOver(SystemSwitches unstored) const {
+    for (size_t i = 0; i < kSystemRules.size(); ++i) {
+        if (switches[i])
+            unstored.*kSystemRules[i].isOn = *switches[i];
+    }
+    return unstored;
+}
+
+StoredOptions ReadOptions(const QList<QByteArray>& lines) {
+    const auto values = ReadStoredValues(lines);
+    StoredOptions options;
+    for (size_t i = 0; i < kSystemRules.size(); ++i) {
+        if (const auto& value = values[size_t(kSystemRules[i].storedPlace)])
+            options.switches[i] = ParseBool(*value);
+    }
+    options.dnsServer = values[kDnsServerPlace];
+    return options;
+}
+
+QByteArray WithOptions(const QList<QByteArray>& lines, const SystemSwitches& switches,
+                       const QByteArray& dnsServer) {
+    std::array<QByteArray, kKeyCount> values;
+    for (const SystemRule& rule : kSystemRules)
+        values[size_t(rule.storedPlace)] =
+            switches.*rule.isOn ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
+    values[kDnsServerPlace] = dnsServer;
+    return WithStoredValues(lines, values);
 }
 
 } // namespace OptionsFile

@@ -86,6 +86,7 @@ RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language l
                      u"Message structure too complex to read whole"),
                 Pick(l, kSystem)};
     case ReasonKind::None:
+    case ReasonKind::Count:
         break;
     }
     return {};
@@ -197,7 +198,8 @@ ReasonKind ReasonKindAt(const ExtGridData& reasons, int row) {
     if (reasons.CellIsEmpty(ReasonRow::Kind, row))
         return ReasonKind::None;
     const int k = reasons.CellAsInteger(ReasonRow::Kind, row);
-    return (k >= 1 && k <= int(ReasonKind::StructureTooComplex)) ? ReasonKind(k) : ReasonKind::None;
+    return (k > int(ReasonKind::None) && k < int(ReasonKind::Count)) ? ReasonKind(k)
+                                                                     : ReasonKind::None;
 }
 
 QStringList ReasonArgsAt(const ExtGridData& reasons, int row) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
-// Loads what the folder has into the state; a missing file leaves its default (every switch on,
-// both black lists used, Portuguese). False with a reason when a file exists but is unreadable.
+// Loads what the folder has into the state; a missing file leaves its default (the switches as a
+// first run of the program has them, both black lists used, Portuguese). False with a reason when a
+// file exists but is unreadable.
 bool LoadConfFolder(MainState& state, const QString& confDir, QString* error);

@@ -160,7 +160,8 @@ double TimeWindow(double& cpu) {
     QCoreApplication::exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
-    const QString delivered = SendResultText(0, Language::Portuguese);
+    const QString delivered =
+        SendResultText(SendResultOf(RelayResult::Delivered), Language::Portuguese);
     int failures = 0;
     for (int row = 1; row <= kRecipients; ++row)
         if (window.SendList().Cells(TFenviar::ColResult, row) != delivered && failures++ < 5)

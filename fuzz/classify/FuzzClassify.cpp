@@ -27,9 +27,7 @@ struct Setting {
     Classifier classifier{state, dir.path() + QStringLiteral("/Attachs")};
 
     Setting() {
-        state.SpammerSwitch = state.SenderIsRecipientSwitch = state.RecipientDomainSwitch = true;
-        state.BlankSenderAndRecipientSwitch = state.BlankSenderSwitch = true;
-        state.ReplyToDomainSwitch = state.BlankSubjectSwitch = state.MessageSizeSwitch = true;
+        state.switches = AllSystemSwitches(true);
         state.MyList.assign({QStringLiteral("a@b.c")});
         state.NationalList.assign({QStringLiteral("x@y.z")});
         state.Favourites.assign({QStringLiteral("E= f@b.c"), QStringLiteral("A= hello")});

@@ -15,21 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QList<QByteArray> lines =
         SplitOptionLines(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-    for (const std::optional<QByteArray>& value : ReadStoredValues(lines))
-        if (value)
-            (void)ParseBool(*value);
+    (void)ReadOptions(lines).switchesOver(SystemSwitches{});
 
     // The first byte chooses the values saved.
-    std::array<QByteArray, KeyCount> values;
-    for (int key = 0; key < KeyCount; ++key)
-        values[key] = BoolText(data[0] & (1 << (key % 8)));
-    values[KeyEip] = (data[0] & 1) ? QByteArray("192.168.0.1") : QByteArray();
+    SystemSwitches switches;
+    for (std::size_t i = 0; i < kSystemRules.size(); ++i)
+        switches.*kSystemRules[i].isOn = data[0] & (1 << (i % 8));
+    const QByteArray dns = (data[0] & 1) ? QByteArray("192.168.0.1") : QByteArray();
 
-    const QByteArray saved = WithStoredValues(lines, values);
+    const QByteArray saved = WithOptions(lines, switches, dns);
     const QList<QByteArray> savedLines = SplitOptionLines(saved);
-    const auto read = ReadStoredValues(savedLines);
-    for (int key = 0; key < KeyCount; ++key)
-        Check(read[key] && *read[key] == values[key]);
-    Check(WithStoredValues(savedLines, values) == saved);
+    const StoredOptions read = ReadOptions(savedLines);
+    for (const std::optional<bool>& stored : read.switches)
+        Check(stored.has_value());
+    Check(read.switchesOver(AllSystemSwitches(!(data[0] & 1))) == switches);
+    Check(read.dnsServer && *read.dnsServer == dns);
+    Check(WithOptions(savedLines, switches, dns) == saved);
     return 0;
 }

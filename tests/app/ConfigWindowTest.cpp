@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTest::newRow("spammer") << &TFconfig::CBSpammer << &SystemSwitches::SpammerSwitch;
     }
 
-    // A click on any box, the size warning's included, hands out all eight switches at once.
+    // A click on any box, the size warning's included, hands out all the switches at once.
     void eachBoxFeedsItsOwnSwitch() {
         QFETCH(BoxGetter, box);
         QFETCH(SwitchGetter, flag);
@@ -131,6 +131,42 @@ private Q_SLOTS:
         expected.*flag = false;
         QCOMPARE(spy.at(0).at(0).value<SystemSwitches>(), expected);
         QCOMPARE(window.switches(), expected);
+    }
+
+    // Every rule of the table has its box, ticked at a first run, with its text in both
+    // languages, and its switch kept in the file under its own key across a restart.
+    void everyRuleHasItsBoxTextAndKey_data() {
+        QTest::addColumn<int>("rule");
+        for (size_t i = 0; i < kSystemRules.size(); ++i)
+            QTest::newRow(kSystemRules[i].box) << int(i);
+    }
+
+    void everyRuleHasItsBoxTextAndKey() {
+        QFETCH(int, rule);
+        const SystemRule& r = kSystemRules[size_t(rule)];
+        Folder folder;
+        Language language = Language::Portuguese;
+        {
+            TFconfig window([&language] { return language; });
+            auto* const box = window.findChild<QCheckBox*>(QLatin1String(r.box));
+            QVERIFY(box);
+            QCOMPARE(box->isChecked(), SystemSwitches{}.*r.isOn);
+            window.show();
+            QCOMPARE(box->text(), QString::fromUtf16(r.label.portuguese));
+            window.hide();
+            language = Language::English;
+            window.show();
+            QCOMPARE(box->text(), QString::fromUtf16(r.label.english));
+            QVERIFY(box->text() != QString::fromUtf16(r.label.portuguese));
+            box->click();
+            window.Button1->click();
+        }
+        QVERIFY(ReadAll(TFconfig::optionsFilePath())
+                    .contains(QByteArray(r.box) + ".Checked=False\r\n"));
+        TFconfig restarted;
+        SystemSwitches expected;
+        expected.*r.isOn = false;
+        QCOMPARE(restarted.switches(), expected);
     }
 
     void dnsAddressCheck_data() {

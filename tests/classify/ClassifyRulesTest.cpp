@@ -4,7 +4,9 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -36,11 +38,7 @@ std::vector<Case> Cases() {
          "plain.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) {
-             s.SpammerSwitch = s.SenderIsRecipientSwitch = s.RecipientDomainSwitch = true;
-             s.BlankSenderAndRecipientSwitch = s.BlankSenderSwitch = true;
-             s.ReplyToDomainSwitch = s.BlankSubjectSwitch = s.MessageSizeSwitch = true;
-         },
+         [](MainState& s, ClassifyFixture&) { s.switches = AllSystemSwitches(true); },
          {},
          false,
          "",
@@ -54,7 +52,7 @@ std::vector<Case> Cases() {
          [](MainState& s, ClassifyFixture& f) {
              s.Favourites.assign({QStringLiteral("E= FRIEND@example.org")});
              s.MyList.assign({QStringLiteral("friend@example.org")});
-             s.SpammerSwitch = true;
+             s.switches.SpammerSwitch = true;
              static_cast<ClassifyCases&>(f).AddRule(4, 5, QStringLiteral("Photos.scr;love.vbs"));
          },
          {{"Email: friend@example.org", "Favoritos", 16},
@@ -71,7 +69,7 @@ std::vector<Case> Cases() {
          [](MainState& s, ClassifyFixture&) {
              s.Favourites.assign(
                  {QStringLiteral("A= lunch"), QStringLiteral("A= "), QStringLiteral("A= friday")});
-             s.BlankSenderSwitch = true;
+             s.switches.BlankSenderSwitch = true;
          },
          {{"Assunto: LUNCH ON FRIDAY", "Favoritos", 16},
           {"Assunto: LUNCH ON FRIDAY", "Favoritos", 16}},
@@ -118,7 +116,7 @@ std::vector<Case> Cases() {
          "plain.eml",
          100000,
          false,
-         [](MainState& s, ClassifyFixture&) { s.MessageSizeSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.switches.MessageSizeSwitch = true; },
          {},
          false,
          "",
@@ -129,7 +127,7 @@ std::vector<Case> Cases() {
          "plain.eml",
          100001,
          false,
-         [](MainState& s, ClassifyFixture&) { s.MessageSizeSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.switches.MessageSizeSwitch = true; },
          {{"Tamanho da mensagem > 100 Kb", "Tamanho", 22}},
          false,
          "",
@@ -166,7 +164,7 @@ std::vector<Case> Cases() {
          "in_reply_to.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.ReplyToDomainSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.switches.ReplyToDomainSwitch = true; },
          {},
          false,
          "",
@@ -177,7 +175,7 @@ std::vector<Case> Cases() {
          "two_recipients.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.RecipientDomainSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.switches.RecipientDomainSwitch = true; },
          {},
          false,
          "",
@@ -188,7 +186,7 @@ std::vector<Case> Cases() {
          "foreign_recipients.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.RecipientDomainSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.switches.RecipientDomainSwitch = true; },
          {{"Domínio: ACCT.EXAMPLE difere do destinatário(TO: OTHER.EXAMPLE)", "Domínio", 16}},
          true,
          "Dominio",
@@ -200,7 +198,8 @@ std::vector<Case> Cases() {
          -1,
          true,
          [](MainState& s, ClassifyFixture& f) {
-             s.SpammerSwitch = s.BlankSubjectSwitch = s.ReplyToDomainSwitch = true;
+             s.switches.SpammerSwitch = s.switches.BlankSubjectSwitch =
+                 s.switches.ReplyToDomainSwitch = true;
              static_cast<ClassifyCases&>(f).AddRule(1, 3, QStringLiteral("BULK.EXAMPLE"));
              static_cast<ClassifyCases&>(f).AddRule(1, 4, QString()); // "Em branco": never
              static_cast<ClassifyCases&>(f).AddRule(0, 0, QString()); // empty: never
@@ -274,6 +273,55 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ClassifyCases, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// Each system rule of the options window gives its own reason when its switch is on, and no
+// other switch brings that reason when it is off.
+TEST_F(ClassifyFixture, EachSystemSwitchGivesItsOwnReason) {
+    // A message each rule marks, by the rule's switch; a new rule adds its own here.
+    const QByteArray plain = "From: a@b.example\nTo: me@acct.example\nSubject: s\n\nx\n";
+    const struct {
+        bool SystemSwitches::*isOn;
+        QByteArray message;
+        qint64 size = -1;
+    } marked[] = {
+        {&SystemSwitches::SenderIsRecipientSwitch,
+         "From: same@acct.example\nTo: same@acct.example\nSubject: s\n\nx\n"},
+        {&SystemSwitches::BlankSenderSwitch, "To: me@acct.example\nSubject: s\n\nx\n"},
+        {&SystemSwitches::BlankSenderAndRecipientSwitch, "Subject: s\n\nx\n"},
+        {&SystemSwitches::BlankSubjectSwitch, "From: a@b.example\nTo: me@acct.example\n\nx\n"},
+        {&SystemSwitches::ReplyToDomainSwitch,
+         "From: a@b.example\nReply-To: c@d.example\nTo: me@acct.example\nSubject: s\n\nx\n"},
+        {&SystemSwitches::RecipientDomainSwitch,
+         "From: a@b.example\nTo: c@other.example\nSubject: s\n\nx\n"},
+        {&SystemSwitches::SpammerSwitch,
+         "From: a12@b.example\nTo: me@acct.example\nSubject: s\n\nx\n"},
+        {&SystemSwitches::MessageSizeSwitch, plain, 100001},
+    };
+    const auto kindsOf = [this](int index) {
+        std::vector<ReasonKind> kinds;
+        for (int row = 1; row < state.AdvMotivos.RowCount(); ++row) {
+            if (!state.AdvMotivos.CellIsEmpty(ReasonRow::MessageIndex, row) &&
+                state.AdvMotivos.CellAsInteger(ReasonRow::MessageIndex, row) == index)
+                kinds.push_back(ReasonKindAt(state.AdvMotivos, row));
+        }
+        return kinds;
+    };
+    for (const SystemRule& rule : kSystemRules) {
+        SCOPED_TRACE(rule.box);
+        const auto found = std::find_if(std::begin(marked), std::end(marked),
+                                        [&](const auto& m) { return m.isOn == rule.isOn; });
+        ASSERT_NE(found, std::end(marked)) << "no message for this rule";
+        for (const bool on : {true, false}) {
+            state.switches = AllSystemSwitches(!on);
+            state.switches.*rule.isOn = on;
+            const std::vector<ReasonKind> kinds = kindsOf(Read(found->message, found->size));
+            EXPECT_EQ(std::count(kinds.begin(), kinds.end(), rule.reason), on ? 1 : 0);
+        }
+    }
+    // The size warning's message gives no reason below the size, every switch on.
+    state.switches = AllSystemSwitches(true);
+    EXPECT_TRUE(kindsOf(Read(plain)).empty());
+}
 
 TEST_F(ClassifyFixture, TheDateCellIsDayMonthYear) {
     // Written as QDate::toString("dd/MM/yyyy") writes it, day and month padded to two digits.

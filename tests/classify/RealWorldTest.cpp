@@ -31,9 +31,7 @@ TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
     if (files.isEmpty())
         QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
                                  "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
-    state.SpammerSwitch = state.SenderIsRecipientSwitch = state.RecipientDomainSwitch = true;
-    state.BlankSenderAndRecipientSwitch = state.BlankSenderSwitch = true;
-    state.ReplyToDomainSwitch = state.BlankSubjectSwitch = state.MessageSizeSwitch = true;
+    state.switches = AllSystemSwitches(true);
     state.MyList.assign({QStringLiteral("barry@python.org")});
     state.NationalList.assign({QStringLiteral("bperson@dom.ain")});
     state.Favourites.assign({QStringLiteral("A= test")});

@@ -99,10 +99,52 @@ TEST(ClassifyReasons, RenderInBothLanguages) {
     }
 }
 
+// Every kind there is, with arguments in every column: its text in both languages, its row kept
+// and read back, and the row written anew in the other language when the language switches.
+TEST(ClassifyReasons, EveryKindIsWrittenKeptAndSwitched) {
+    const QStringList args{"1", "2", "zz@example.org", "Campo", "Cond"};
+    ASSERT_EQ(args.size(), ReasonRow::MaxArgs);
+    for (const Language first : {Language::Portuguese, Language::English}) {
+        const Language second = OtherLanguage(first);
+        MainState state;
+        state.LanguageFlag = first;
+        for (int k = int(ReasonKind::None) + 1; k < int(ReasonKind::Count); ++k) {
+            SCOPED_TRACE(k);
+            const auto kind = ReasonKind(k);
+            const RenderedReason inFirst = RenderReason(kind, args, first);
+            const RenderedReason inSecond = RenderReason(kind, args, second);
+            EXPECT_FALSE(inFirst.text.isEmpty());
+            EXPECT_FALSE(inFirst.filter.isEmpty());
+            EXPECT_FALSE(inSecond.text.isEmpty());
+            EXPECT_FALSE(inSecond.filter.isEmpty());
+            // A sender's address reads the same in both languages, but never its whole reason.
+            EXPECT_TRUE(inFirst.text != inSecond.text || inFirst.filter != inSecond.filter);
+
+            AddReason(state, 40 + k, kind, args);
+            const int row = state.AdvMotivos.RowCount() - 2;
+            EXPECT_EQ(ReasonKindAt(state.AdvMotivos, row), kind);
+            EXPECT_EQ(ReasonArgsAt(state.AdvMotivos, row), args);
+            EXPECT_EQ(state.AdvMotivos.CellAsInteger(ReasonRow::MessageIndex, row), 40 + k);
+            EXPECT_EQ(state.AdvMotivos.Cells(ReasonRow::Text, row), inFirst.text);
+            EXPECT_EQ(state.AdvMotivos.Cells(ReasonRow::Filter, row), inFirst.filter);
+            EXPECT_EQ(state.AdvMotivos.CellAsInteger(ReasonRow::Image, row), ReasonImage(kind));
+        }
+        RenderReasonGrid(state.AdvMotivos, second);
+        for (int row = 1; row < state.AdvMotivos.RowCount() - 1; ++row) {
+            const auto kind = ReasonKind(state.AdvMotivos.CellAsInteger(ReasonRow::Kind, row));
+            SCOPED_TRACE(int(kind));
+            const RenderedReason expected = RenderReason(kind, args, second);
+            EXPECT_EQ(state.AdvMotivos.Cells(ReasonRow::Text, row), expected.text);
+            EXPECT_EQ(state.AdvMotivos.Cells(ReasonRow::Filter, row), expected.filter);
+        }
+        EXPECT_EQ(state.AdvMotivos.RowCount(), int(ReasonKind::Count) + 1);
+    }
+}
+
 TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
     state.LanguageFlag = Language::English;
     state.MyList.assign({QStringLiteral("anexo@assunto.example")});
-    state.SpammerSwitch = true;
+    state.switches.SpammerSwitch = true;
     const int row = Read("From: anexo@assunto.example\nTo: me@acct.example\nSubject: Anexo\n\nx\n");
     const std::vector<SeenReason> english{{"My List: anexo@assunto.example", "Black List", 16}};
     EXPECT_EQ(ReasonsOf(state, row), english);

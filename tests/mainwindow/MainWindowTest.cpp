@@ -60,9 +60,9 @@ private Q_SLOTS:
 
         TFmain window;
         // The stored switches hold from creation on, before the window is shown.
-        QVERIFY(!window.State().SpammerSwitch);
-        QVERIFY(!window.State().MessageSizeSwitch);
-        QVERIFY(window.State().BlankSubjectSwitch);
+        QVERIFY(!window.State().switches.SpammerSwitch);
+        QVERIFY(!window.State().switches.MessageSizeSwitch);
+        QVERIFY(window.State().switches.BlankSubjectSwitch);
         QCOMPARE(window.LanguageFlag(), Language::Portuguese);
         window.show();
 
