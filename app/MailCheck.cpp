@@ -73,7 +73,7 @@ void MailCheck::setJob(Job job) {
         m_classifier.WriteElsewhere = [this](int index, std::vector<AttachmentWriter::File> files) {
             m_attachmentWriter.write(index, std::move(files),
                                      [this](int i, const QStringList& names) {
-                                         m_classifier.NoteAttachmentsNotSaved(i, names);
+                                         m_classifier.noteAttachmentsNotSaved(i, names);
                                      });
         };
     else
@@ -412,7 +412,7 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
 }
 
 void MailCheck::refreshReadingRules() {
-    std::shared_ptr<const UserRuleSet> rules = m_classifier.RuleSnapshot();
+    std::shared_ptr<const UserRuleSet> rules = m_classifier.ruleSnapshot();
     const std::lock_guard lock(m_readingRulesMutex);
     m_readingRules = std::move(rules);
 }

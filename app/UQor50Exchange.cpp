@@ -17,14 +17,14 @@
 void TFmain::Dequemodomnio1Click() {
     // The speed button can be pressed before any row was clicked: the grid's row then.
     const int row = m_state.CurrentMessageRow > 0 ? m_state.CurrentMessageRow : Adv->Row();
-    OpenDomainOwner(m_state.Adv, row);
+    openDomainOwner(m_state.Adv, row);
 }
 
 void TFmain::Aquempertenceodomnio1Click() {
-    OpenDomainOwner(m_state.AdvApagadas, DeletedGridRow);
+    openDomainOwner(m_state.AdvApagadas, DeletedGridRow);
 }
 
-void TFmain::OpenDomainOwner(const ExtGridData& grid, int row) {
+void TFmain::openDomainOwner(const ExtGridData& grid, int row) {
     // A row that holds no message has no domain to ask about.
     if (row <= 0 || row >= grid.RowCount() || grid.Cells(MessageRow::SizeKb, row).isEmpty())
         return;
@@ -38,7 +38,7 @@ void TFmain::BMinhaClick() {
     // The list sent is the one shown: the user's own.
     if (!RBMinha->isChecked()) {
         RBMinha->setChecked(true);
-        ShowBlackList();
+        showBlackList();
     }
     if (m_state.MyList.isEmpty()) {
         CurrentPrompter().information(windowTitle(),
@@ -59,8 +59,8 @@ void TFmain::BNacionalClick() {
         [this] {
             QString error;
             if (!LoadNationalList(m_state, &error))
-                ReportLoadProblem(error);
-            ShowBlackList();
+                reportLoadProblem(error);
+            showBlackList();
         },
         this);
 }

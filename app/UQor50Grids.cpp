@@ -128,22 +128,22 @@ public:
     explicit GridWatch(TFmain* owner) : m_owner(owner) {}
     void cellChanged(int realCol, int row) override {
         if (realCol == MessageRow::SizeKb && row == 1)
-            m_owner->UpdateSpeedButtons();
+            m_owner->updateSpeedButtons();
     }
-    void rowsChanged() override { m_owner->UpdateSpeedButtons(); }
-    void countsChanged() override { m_owner->UpdateSpeedButtons(); }
+    void rowsChanged() override { m_owner->updateSpeedButtons(); }
+    void countsChanged() override { m_owner->updateSpeedButtons(); }
 
 private:
     TFmain* m_owner;
 };
 
-void TFmain::BuildGridImages() {
+void TFmain::buildGridImages() {
     m_images = std::make_unique<ImageList>(16, 16);
     for (int index = 0; index <= LastGridImage; ++index)
         m_images->add(DrawImage(index));
 }
 
-void TFmain::WireGridEvents() {
+void TFmain::wireGridEvents() {
     ExtGridData& adv = m_state.Adv;
     adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font, TColor&) {
         const ExtGridData& grid = m_state.Adv;
@@ -172,7 +172,7 @@ void TFmain::WireGridEvents() {
     const auto canSort = [this, currentIndex](int col, bool& doSort) {
         if (col <= MessageRow::VirusImage || m_running)
             doSort = false;
-        const int row = CurrentMessage();
+        const int row = currentMessage();
         *currentIndex = row > 0 ? m_state.Adv.CellAsInteger(MessageRow::MessageIndex, row) : -1;
     };
     // Dates are written day first whatever the system's locale says.
@@ -198,7 +198,7 @@ void TFmain::WireGridEvents() {
         ExtGridData& adv = m_state.Adv;
         KeepEmptyRowsLast(adv);
         for (int row = 1; row < adv.RowCount() && *currentIndex > 0; ++row)
-            if (IsMessageRow(row) &&
+            if (isMessageRow(row) &&
                 adv.CellAsInteger(MessageRow::MessageIndex, row) == *currentIndex)
                 m_state.CurrentMessageRow = row;
     };
@@ -211,7 +211,7 @@ void TFmain::WireGridEvents() {
 
     // Only a row that holds a message becomes the one the viewers and list actions work on.
     Adv->OnClickCell = [this](int row, int) {
-        if (IsMessageRow(row))
+        if (isMessageRow(row))
             m_state.CurrentMessageRow = row;
     };
     Adv->OnCheckBoxClick = [this](int col, int row, bool state) {
@@ -231,7 +231,7 @@ void TFmain::WireGridEvents() {
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
         grid->viewport()->installEventFilter(this);
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
-        grid->OnOpenLink = [this](const QString& link) { OpenLink(link, m_state.LanguageFlag); };
+        grid->OnOpenLink = [this](const QString& link) { openLink(link, m_state.LanguageFlag); };
 
     m_gridWatch = std::make_unique<GridWatch>(this);
     m_state.Adv.AddListener(m_gridWatch.get());
@@ -251,7 +251,7 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (is(AdvContas)) {
-            AccountsRightClick(point);
+            AdvContasRightClick(point);
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && is(Adv)) {
@@ -262,14 +262,14 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
             AdvContas->CellFromPoint(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (cell.y() > 0) {
             m_state.CurrentAccountRow = cell.y();
-            AlterAccount();
+            alterAccount();
         }
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TFmain::IsOpenableLink(const QString& link) {
+bool TFmain::isOpenableLink(const QString& link) {
     const QUrl url(link.trimmed(), QUrl::StrictMode);
     if (!url.isValid())
         return false;
@@ -279,11 +279,11 @@ bool TFmain::IsOpenableLink(const QString& link) {
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-bool TFmain::OpenLink(const QString& link, Language language) {
-    return IsOpenableLink(link) && DesktopOpener::Open(QUrl(link.trimmed()), language);
+bool TFmain::openLink(const QString& link, Language language) {
+    return isOpenableLink(link) && DesktopOpener::Open(QUrl(link.trimmed()), language);
 }
 
-int TFmain::GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
+int TFmain::gridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
     return grid->CellFromPoint(viewportPoint).y();
 }
 
@@ -292,24 +292,24 @@ void TFmain::AdvRightClick(const QPoint& point) {
     // During a check the menu is withdrawn. A row without a message (the empty row a check
     // leaves at the end) still offers the menu's marking of all messages, but does not
     // become the message the viewers and list actions work on.
-    const int row = GridRowAt(Adv, point);
+    const int row = gridRowAt(Adv, point);
     if (row <= 0 || !m_inboxMenuEnabled)
         return;
-    if (IsMessageRow(row))
+    if (isMessageRow(row))
         m_state.CurrentMessageRow = row;
     PopupMenu1->popup(Adv->viewport()->mapToGlobal(point));
 }
 
 void TFmain::AdvDoubleClick(const QPoint& point) {
-    const int row = GridRowAt(Adv, point);
-    if (!IsMessageRow(row) || !m_inboxMenuEnabled)
+    const int row = gridRowAt(Adv, point);
+    if (!isMessageRow(row) || !m_inboxMenuEnabled)
         return;
     m_state.CurrentMessageRow = row;
     PopupMenu1->popup(Adv->mapToGlobal(QPoint(250, 100)));
 }
 
 void TFmain::AdvApagadasRightClick(const QPoint& point) {
-    DeletedGridRow = GridRowAt(AdvApagadas, point);
+    DeletedGridRow = gridRowAt(AdvApagadas, point);
     // Whose domain: only a row that holds a message has one to ask about.
     Aquempertenceodomnio1->setEnabled(
         DeletedGridRow > 0 && DeletedGridRow < m_state.AdvApagadas.RowCount() &&
@@ -317,13 +317,13 @@ void TFmain::AdvApagadasRightClick(const QPoint& point) {
     PopupMenu3->popup(AdvApagadas->viewport()->mapToGlobal(point));
 }
 
-void TFmain::AccountsRightClick(const QPoint& point) {
+void TFmain::AdvContasRightClick(const QPoint& point) {
     const QPoint cell = AdvContas->CellFromPoint(point);
     if (cell.y() > 0) {
         m_state.CurrentAccountRow = cell.y();
         m_state.CurrentAccountCol = m_state.AdvContas.DataColumnIndex(cell.x());
     }
-    UpdateAccountActions();
+    updateAccountActions();
     PopupMenu2->popup(AdvContas->viewport()->mapToGlobal(point));
 }
 
@@ -339,7 +339,7 @@ void TFmain::AdvCheckBoxClick(int, int, bool state) {
         ++m_state.MarkedCount;
     else if (m_state.MarkedCount > 0)
         --m_state.MarkedCount;
-    UpdateDeleteButton();
+    updateDeleteButton();
 }
 
 void TFmain::Marcartodasasmensagens1Click() {

@@ -13,7 +13,7 @@
 
 void TFmain::Mostrarocabealhodamensagem1Click() {
     if (m_state.Adv.RowCount() < 2 || m_state.Adv.Cells(MessageRow::SizeKb, 1).isEmpty() ||
-        CurrentMessage() == 0)
+        currentMessage() == 0)
         return;
     TFCabec viewer(m_state, m_images.get(), this);
     CurrentPrompter().exec(viewer);
@@ -21,7 +21,7 @@ void TFmain::Mostrarocabealhodamensagem1Click() {
 }
 
 void TFmain::Vercorpodamensagem1Click() {
-    const int row = CurrentMessage();
+    const int row = currentMessage();
     const ExtGridData& adv = m_state.Adv;
     if (row == 0 || adv.Cells(MessageRow::DeletedNote, row) == StoredWord::Deleted)
         return;
@@ -39,7 +39,7 @@ void TFmain::Vercorpodamensagem1Click() {
     if (!ok || index < 1 || index >= m_state.BodyTexts.size())
         return;
     if (m_state.BodyTexts.at(index) != StoredWord::HeaderOnlyBody) {
-        ShowBody(row);
+        showBody(row);
         return;
     }
     if (adv.Cells(MessageRow::WebMail, row) == StoredWord::WebMailYes) {
@@ -55,7 +55,7 @@ void TFmain::Vercorpodamensagem1Click() {
             // A failed fetch was reported by the check; the wait ends either way.
             FApres->hideWait();
             if (read)
-                ShowBody(readRow);
+                showBody(readRow);
         },
         Qt::SingleShotConnection);
     if (!m_check->ReadSelectedBody(row)) {
@@ -65,11 +65,11 @@ void TFmain::Vercorpodamensagem1Click() {
     }
 }
 
-void TFmain::ShowBody(int row) {
+void TFmain::showBody(int row) {
     if (row < 1 || row >= m_state.Adv.RowCount())
         return;
     if (!m_state.VirusFound)
-        HideActivity();
+        hideActivity();
     m_state.CurrentMessageRow = row;
     {
         TFcorpo viewer(m_state, m_images.get(), this);

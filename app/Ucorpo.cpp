@@ -42,7 +42,7 @@ MessageBrowser::MessageBrowser(QWidget* parent) : QTextBrowser(parent) {
     setSearchPaths({});
 }
 
-void MessageBrowser::SetMessageFolder(const QString& attachsDir, int index) {
+void MessageBrowser::setMessageFolder(const QString& attachsDir, int index) {
     m_attachsDir = attachsDir;
     m_index = index;
 }
@@ -126,7 +126,7 @@ TFcorpo::TFcorpo(MainState& state, ImageList* images, QWidget* parent)
     layout->addWidget(split, 1);
     resize(700, 600);
 
-    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::LinkClicked);
+    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::linkClicked);
 }
 
 bool TFcorpo::eventFilter(QObject* watched, QEvent* event) {
@@ -191,9 +191,9 @@ void TFcorpo::FormShow() {
     FitReasonColumns(AdvCorpoM);
     AdvCorpoM->SelectCell(2, 1);
 
-    WebBrowser1->SetMessageFolder(AppPaths::AttachsDir(), m_index);
+    WebBrowser1->setMessageFolder(AppPaths::AttachsDir(), m_index);
     if (!parts.isEmpty()) {
-        ShowFirstPart(parts.first());
+        showFirstPart(parts.first());
         return;
     }
     // The text is kept in Attachs/m.txt as well, readable by the user alone.
@@ -206,7 +206,7 @@ void TFcorpo::FormShow() {
     WebBrowser1->setPlainText(body);
 }
 
-void TFcorpo::ShowFirstPart(const QString& relativePath) {
+void TFcorpo::showFirstPart(const QString& relativePath) {
     const QString file = SavedPartFile(AppPaths::AttachsDir(), m_index, relativePath);
     const QString body = Rcorpo->toPlainText();
     if (file.isEmpty()) {
@@ -283,9 +283,9 @@ void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
     DesktopOpener::Open(QUrl::fromLocalFile(file), l);
 }
 
-void TFcorpo::LinkClicked(const QUrl& url) {
+void TFcorpo::linkClicked(const QUrl& url) {
     const QString address = url.toString();
-    if (!TFmain::IsOpenableLink(address))
+    if (!TFmain::isOpenableLink(address))
         return;
     const Language l = m_state.LanguageFlag;
     if (CurrentPrompter().question(QStringLiteral("Qor"),

@@ -48,7 +48,7 @@ Classifier::~Classifier() {
     m_state.AdvFiltros.RemoveListener(&m_ruleWatch);
 }
 
-const UserRuleSet& Classifier::ActiveRules() {
+const UserRuleSet& Classifier::activeRules() {
     const ExtGridData& rules = m_state.AdvFiltros;
     // Changes made inside an open update are not announced yet: read the grid again then.
     if (m_rules && m_rulesValid && !rules.Updating())
@@ -70,12 +70,12 @@ const UserRuleSet& Classifier::ActiveRules() {
     return *m_rules;
 }
 
-std::shared_ptr<const UserRuleSet> Classifier::RuleSnapshot() {
-    ActiveRules();
+std::shared_ptr<const UserRuleSet> Classifier::ruleSnapshot() {
+    activeRules();
     return m_rules;
 }
 
-void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
+void Classifier::classifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
                                  const MessageReadAhead* ahead) {
     ExtGridData& adv = m_state.Adv;
     m_attachmentNames.clear();
@@ -105,10 +105,10 @@ void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 siz
     CheckVirusSubject(row);
     CheckBlackLists(row);
     ApplyFilters(row, ahead ? &ahead->ruleHits : nullptr);
-    CheckProbableSpammer(row);
+    checkProbableSpammer(row);
 }
 
-void Classifier::Tick(int row, const QString& note) {
+void Classifier::tick(int row, const QString& note) {
     ExtGridData& adv = m_state.Adv;
     const bool counted = !adv.CellIsEmpty(MessageRow::MarkNote, row);
     adv.SetCells(MessageRow::MarkNote, row, note);
@@ -122,7 +122,7 @@ void Classifier::Tick(int row, const QString& note) {
 
 void Classifier::MarkMessage(int row) {
     m_state.Adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-    Tick(row, kRuleNote);
+    tick(row, kRuleNote);
 }
 
 void Classifier::ParseHeader(int row, const HeaderFields* fields) {
@@ -196,22 +196,22 @@ void Classifier::CheckDomains(int row) {
         const QString firstDomain = domains.isEmpty() ? QString() : domains.first();
         if (differs) {
             adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-            Tick(row, kDomainNote);
+            tick(row, kDomainNote);
             AddReason(m_state, row, ReasonKind::RecipientDomain, {accountDomain, firstDomain});
         }
     }
 }
 
-void Classifier::NoteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
+void Classifier::noteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
     ExtGridData& grid = m_state.AdvAnexos;
     const int row = onDemand ? index : grid.RowCount() - 1;
     if (n >= grid.ColCount())
-        grid.SetColCount(std::min(n + 1, ExtGridData::MaxColCount));
+        grid.SetColCount(std::min(n + 1, ExtGridData::kMaxColCount));
     grid.SetCells(n, row, relativePath);
 }
 
-void Classifier::ClearAttachmentFolders() {
-    m_attachments.ClearMessageFolders();
+void Classifier::clearAttachmentFolders() {
+    m_attachments.clearMessageFolders();
 }
 
 void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand,
@@ -231,7 +231,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     QStringList bodyCopyNames;
     for (qsizetype i = 0; i < parts.size(); ++i)
         if (isHtmlText(i))
-            bodyCopyNames.append(folder.TakeName(QString::number(index) + QStringLiteral(".html")));
+            bodyCopyNames.append(folder.takeName(QString::number(index) + QStringLiteral(".html")));
 
     int n = -1;
     qsizetype bodyCopies = 0;
@@ -244,7 +244,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             m_attachmentNames.append(fileName);
             ++n;
             CheckVirusAttachmentName(fileName, row);
-            name = folder.TakeName(SafeAttachmentName(fileName));
+            name = folder.takeName(SafeAttachmentName(fileName));
             if (!m_state.NoSaveAttachments)
                 bytes = part.content;
             adv.SetCellImage(MessageRow::ReadState, row, ImageAttachments, 0, 0);
@@ -268,11 +268,11 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
         if (!m_state.NoSaveAttachments) {
             if (writeElsewhere)
                 elsewhere.push_back({name, std::move(bytes), std::move(text)});
-            else if (!folder.Write(name, bytes))
+            else if (!folder.write(name, bytes))
                 AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
         }
-        if (n < ExtGridData::MaxColCount)
-            NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
+        if (n < ExtGridData::kMaxColCount)
+            noteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
     }
     m_state.AdvAnexos.SetRowCount(m_state.AdvAnexos.RowCount() + 1);
     if (!elsewhere.empty())
@@ -285,7 +285,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     }
 }
 
-void Classifier::NoteAttachmentsNotSaved(int index, const QStringList& names) {
+void Classifier::noteAttachmentsNotSaved(int index, const QStringList& names) {
     for (const QString& name : names)
         AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
 }
@@ -293,7 +293,7 @@ void Classifier::NoteAttachmentsNotSaved(int index, const QStringList& names) {
 void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
     m_state.NoSaveAttachments = false;
     const QString upperName = UpperAscii(name);
-    for (const UserRule& rule : ActiveRules()) {
+    for (const UserRule& rule : activeRules()) {
         if (rule.field != FilterRule::FieldAttachment || rule.condition != FilterRule::Virus)
             continue;
         if (!IsVirusFileName(rule.content, name))
@@ -301,7 +301,7 @@ void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
         if (ShowActivity)
             ShowActivity(kVirusActivity);
         m_state.Adv.SetCellImage(MessageRow::VirusImage, row, ImageVirus, 0, 0);
-        Tick(row, upperName);
+        tick(row, upperName);
         m_state.VirusFound = true;
         m_state.NoSaveAttachments = true;
         AddReason(m_state, row, ReasonKind::VirusAttachment, {rule.content});
@@ -310,7 +310,7 @@ void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
 
 void Classifier::CheckVirusSubject(int row) {
     const QString subject = UpperAscii(m_state.Adv.Cells(MessageRow::Subject, row));
-    for (const UserRule& rule : ActiveRules()) {
+    for (const UserRule& rule : activeRules()) {
         if (rule.field != FilterRule::FieldSubject || rule.condition != FilterRule::Virus)
             continue;
         if (!ContainsNonEmpty(subject, rule.upperContent))
@@ -318,7 +318,7 @@ void Classifier::CheckVirusSubject(int row) {
         if (ShowActivity)
             ShowActivity(kVirusActivity);
         m_state.Adv.SetCellImage(MessageRow::VirusImage, row, ImageVirus, 0, 0);
-        Tick(row, subject);
+        tick(row, subject);
         m_state.VirusFound = true;
         AddReason(m_state, row, ReasonKind::VirusSubject, {rule.content});
     }
@@ -331,12 +331,12 @@ void Classifier::CheckBlackLists(int row) {
     const QString sender = adv.Cells(MessageRow::Sender, row);
     if (m_state.CBMinha && m_state.MyList.contains(sender)) {
         adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-        Tick(row, kMyListNote);
+        tick(row, kMyListNote);
         AddReason(m_state, row, ReasonKind::MyList, {sender});
     }
     if (m_state.CBNacional && m_state.NationalList.contains(sender)) {
         adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-        Tick(row, kNationalListNote);
+        tick(row, kNationalListNote);
         AddReason(m_state, row, ReasonKind::NationalList, {sender});
     }
 }
@@ -359,13 +359,13 @@ void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
     system(m_state.BlankSenderSwitch, sender.isEmpty(), ReasonKind::BlankSender);
     system(m_state.BlankSubjectSwitch, adv.CellIsEmpty(MessageRow::Subject, row),
            ReasonKind::BlankSubject);
-    ApplyUserRules(row, ruleHits);
+    applyUserRules(row, ruleHits);
 }
 
-void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
+void Classifier::applyUserRules(int row, const MessageRuleHits* ruleHits) {
     const ExtGridData& adv = m_state.Adv;
     const ExtGridData& rules = m_state.AdvFiltros;
-    const UserRuleSet& active = ActiveRules();
+    const UserRuleSet& active = activeRules();
     // Hits found ahead hold only for the very rule set they were found with.
     const bool hitsHold = ruleHits && ruleHits->rules == m_rules;
     // Each field's texts, made when a rule first needs them.
@@ -449,7 +449,7 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
 void Classifier::ApplyBodyRules(int index, int row) {
     RuleText body(TextAt(m_state.BodyTexts, index));
     const ExtGridData& rules = m_state.AdvFiltros;
-    for (const UserRule& rule : ActiveRules()) {
+    for (const UserRule& rule : activeRules()) {
         if (rule.field != FilterRule::FieldBody || rule.condition < 0 || rule.condition > 1)
             continue;
         if (!body.matches(rule))
@@ -462,7 +462,7 @@ void Classifier::ApplyBodyRules(int index, int row) {
     }
 }
 
-void Classifier::CheckProbableSpammer(int row) {
+void Classifier::checkProbableSpammer(int row) {
     const ExtGridData& adv = m_state.Adv;
     if (m_state.SpammerSwitch && LooksLikeSpammerAddress(adv.Cells(MessageRow::Sender, row)) &&
         adv.Cells(MessageRow::FavouriteNote, row) != kFavouriteNote) {
@@ -533,7 +533,7 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
     adv.SetCells(MessageRow::AccountAddress, row, account.address);
     adv.SetCells(MessageRow::WebMail, row, account.webMail);
 
-    classifier.ClassifyMessage(row, message, sizeBytes, ahead);
+    classifier.classifyMessage(row, message, sizeBytes, ahead);
 
     state.CurrentMessageRow = row;
     adv.SetRow(row);
