@@ -15,6 +15,7 @@
 #include "MailCheck.h"
 #include "PictureLabel.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UApres.h"
 #include "UConfig.h"
 #include "UEstati.h"
@@ -429,7 +430,7 @@ void TFmain::PlaceAccountButtons(bool show) {
 
 void TFmain::updateSpeedButtons() {
     const auto holdsMessages = [](const ExtGridData& grid) {
-        return grid.RowCount() > 1 && !grid.Cells(MessageRow::SizeKb, 1).isEmpty();
+        return grid.RowCount() > 1 && MessageRowView(grid, 1).holdsMessage();
     };
     ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));
     PlaceAccountButtons(m_page == PageAccounts);

@@ -7,6 +7,7 @@
 #include "ExtStringGrid.h"
 #include "Language.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UFTP.h"
 #include "UFTPVirus.h"
 #include "Udominio.h"
@@ -26,11 +27,12 @@ void TFmain::Aquempertenceodomnio1Click() {
 
 void TFmain::openDomainOwner(const ExtGridData& grid, int row) {
     // A row that holds no message has no domain to ask about.
-    if (row <= 0 || row >= grid.RowCount() || grid.Cells(MessageRow::SizeKb, row).isEmpty())
+    if (row <= 0 || row >= grid.RowCount() || !MessageRowView(grid, row).holdsMessage())
         return;
-    m_state.LookupSender = grid.Cells(MessageRow::Sender, row);
-    m_state.LookupReplyTo = grid.Cells(MessageRow::ReplyTo, row);
-    m_state.LookupReturnPath = grid.Cells(MessageRow::ReturnPath, row);
+    const MessageRowView message(grid, row);
+    m_state.LookupSender = message.sender();
+    m_state.LookupReplyTo = message.replyTo();
+    m_state.LookupReturnPath = message.returnPath();
     ShowDomainOwner(m_state, m_appDir, this);
 }
 

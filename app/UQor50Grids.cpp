@@ -1,13 +1,13 @@
 // The grids of the main window: their images, colours, alignment and sorting, the clicks and
 // menus on them, and the ticks of the inbox with the count of marked messages.
 #include "Prompter.h"
-#include "StoredWords.h"
 #include "UConfig.h"
 #include "UEnviar.h"
 #include "UQor50.h"
 
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
+#include "GridColor.h"
 #include "ImageList.h"
 #include "RowViews.h"
 
@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr TColor kTickedInboxColour = clYellow;   // red 255, green 255, blue 0
-constexpr TColor kTickedDeletedColour = 0xFFFF00; // red 0, green 255, blue 255
+constexpr TColor kTickedInboxColour = RGBColor(255, 255, 0);
+constexpr TColor kTickedDeletedColour = RGBColor(0, 255, 255);
 
 // One 16 x 16 picture of the grids, drawn by the program.
 QImage DrawImage(int index) {
@@ -146,17 +146,16 @@ void TFmain::buildGridImages() {
 void TFmain::wireGridEvents() {
     ExtGridData& adv = m_state.Adv;
     adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font, TColor&) {
-        const ExtGridData& grid = m_state.Adv;
-        if (grid.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
+        const MessageRowView message(m_state.Adv, row);
+        if (message.isTicked())
             brush = kTickedInboxColour;
         // Unread messages stand out in bold.
-        if (row > 0 && grid.Cells(MessageRow::SizeKb, row).size() > 0 &&
-            !MessageRowView(grid, row).wasReadWhole())
+        if (row > 0 && message.holdsMessage() && !message.wasReadWhole())
             font.setBold(true);
     };
     m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont&,
                                                 TColor&) {
-        if (m_state.AdvApagadas.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
+        if (MessageRowView(m_state.AdvApagadas, row).isTicked())
             brush = kTickedDeletedColour;
     };
     const auto alignment = [](int, int col, TAlignment& a) {
@@ -173,7 +172,7 @@ void TFmain::wireGridEvents() {
         if (col <= MessageRow::VirusImage || m_running)
             doSort = false;
         const int row = currentMessage();
-        *currentIndex = row > 0 ? m_state.Adv.CellAsInteger(MessageRow::MessageIndex, row) : -1;
+        *currentIndex = row > 0 ? MessageRowView(m_state.Adv, row).messageIndex() : -1;
     };
     // Dates are written day first whatever the system's locale says.
     const auto formats = [](int col, TSortStyle& style, QString&, QString&) {
@@ -198,8 +197,7 @@ void TFmain::wireGridEvents() {
         ExtGridData& adv = m_state.Adv;
         KeepEmptyRowsLast(adv);
         for (int row = 1; row < adv.RowCount() && *currentIndex > 0; ++row)
-            if (isMessageRow(row) &&
-                adv.CellAsInteger(MessageRow::MessageIndex, row) == *currentIndex)
+            if (isMessageRow(row) && MessageRowView(adv, row).messageIndex() == *currentIndex)
                 m_state.CurrentMessageRow = row;
     };
     m_state.AdvContas.OnCanEditCell = onlyTicks(AccountRow::Selected);
@@ -313,7 +311,7 @@ void TFmain::AdvApagadasRightClick(const QPoint& point) {
     // Whose domain: only a row that holds a message has one to ask about.
     Aquempertenceodomnio1->setEnabled(
         DeletedGridRow > 0 && DeletedGridRow < m_state.AdvApagadas.RowCount() &&
-        !m_state.AdvApagadas.Cells(MessageRow::SizeKb, DeletedGridRow).isEmpty());
+        MessageRowView(m_state.AdvApagadas, DeletedGridRow).holdsMessage());
     PopupMenu3->popup(AdvApagadas->viewport()->mapToGlobal(point));
 }
 
@@ -348,13 +346,13 @@ void TFmain::Marcartodasasmensagens1Click() {
     for (int row = 1; row < adv.RowCount(); ++row) {
         // Only rows that hold a message still on the server can be marked: the empty row of
         // an inbox at rest and deleted messages are left as they are.
-        if (adv.Cells(MessageRow::SizeKb, row).isEmpty() ||
-            adv.Cells(MessageRow::DeletedNote, row) == QString::fromUtf16(StoredWord::Deleted))
+        MessageRowWriter message(adv, row);
+        if (!message.holdsMessage() || message.isDeleted())
             continue;
-        const bool wasTicked = adv.Cells(MessageRow::Tick, row) == StoredWord::Ticked;
-        if (!adv.HasCheckBox(MessageRow::Tick, row))
-            adv.AddCheckBox(MessageRow::Tick, row, false, true);
-        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Ticked));
+        const bool wasTicked = message.isTicked();
+        if (!message.hasTickBox())
+            message.addTickBox(false);
+        message.setTicked(true);
         if (!wasTicked)
             AdvCheckBoxClick(MessageRow::Tick, row, true);
     }
@@ -367,9 +365,10 @@ void TFmain::desmarcartodasasmensagens1Click() {
     ExtGridData& adv = m_state.Adv;
     adv.BeginUpdate();
     for (int row = 1; row < adv.RowCount(); ++row) {
-        if (adv.Cells(MessageRow::Tick, row) != StoredWord::Ticked)
+        MessageRowWriter message(adv, row);
+        if (!message.isTicked())
             continue;
-        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Cleared));
+        message.setTicked(false);
         AdvCheckBoxClick(MessageRow::Tick, row, false);
     }
     adv.EndUpdate();

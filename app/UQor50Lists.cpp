@@ -85,10 +85,10 @@ void TFmain::LBNegraDblClick() {
 
 void TFmain::Adicionarnaminhalistanegra1Click() {
     const int row = currentMessage();
-    if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
+    const QString sender = MessageRowView(m_state.Adv, row).sender();
+    if (row == 0 || sender.isEmpty())
         return;
     RBMinha->setChecked(true); // shows the user's list
-    const QString sender = m_state.Adv.Cells(MessageRow::Sender, row);
     ENegra->setText(sender);
     const bool added = addTypedBlackListEntry();
     if (!CleanListEntry(sender).isEmpty())
@@ -172,9 +172,10 @@ void TFmain::LBFavoritosDblClick() {
 
 void TFmain::Adicionaraosmeusfavoritos1Click() {
     const int row = currentMessage();
-    if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
+    const QString sender = MessageRowView(m_state.Adv, row).sender();
+    if (row == 0 || sender.isEmpty())
         return;
-    const QString address = ExtractAddress(m_state.Adv.Cells(MessageRow::Sender, row));
+    const QString address = ExtractAddress(sender);
     EFavEmail->setText(address);
     const bool added = addTypedFavouriteSender();
     if (!CleanListEntry(address).isEmpty())
@@ -187,7 +188,7 @@ void TFmain::Adicionaroassuntoaofiltro1Click() {
     const int row = currentMessage();
     if (row == 0)
         return;
-    const QString subject = m_state.Adv.Cells(MessageRow::Subject, row);
+    const QString subject = MessageRowView(m_state.Adv, row).subject();
     const bool added = AddSubjectRule(m_state, subject);
     if (added)
         AdvFiltros->SelectCell(qMax(1, AdvFiltros->Col()), m_state.AdvFiltros.RowCount() - 1);

@@ -1,5 +1,4 @@
 #include "Ucorpo.h"
-#include "StoredWords.h"
 
 #include "AppPaths.h"
 #include "ExtStringGrid.h"
@@ -10,6 +9,7 @@
 #include "MainState.h"
 #include "MessageView.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UCabec.h"
 #include "UQor50.h"
 
@@ -166,8 +166,9 @@ void TFcorpo::FormShow() {
     const int row = m_state.CurrentMessageRow;
     if (row < 1 || row >= adv.RowCount())
         return;
+    const MessageRowView message(adv, row);
     bool ok = false;
-    m_index = adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok);
+    m_index = message.messageIndexText().trimmed().toInt(&ok);
     if (!ok)
         m_index = -1;
 
@@ -175,10 +176,10 @@ void TFcorpo::FormShow() {
     fields.ClearComboItems();
     for (const QString& part : parts)
         fields.AddComboItem(part);
-    const int shown[4] = {MessageRow::Sender, MessageRow::Date, MessageRow::Recipients,
-                          MessageRow::Subject};
+    const QString shown[4] = {message.sender(), message.date(), message.recipients(),
+                              message.subject()};
     for (int r = 0; r < 4; ++r)
-        fields.SetCells(1, r, adv.Cells(shown[r], row));
+        fields.SetCells(1, r, shown[r]);
     const QString body = m_index > 0 && m_index < m_state.BodyTexts.size()
                              ? m_state.BodyTexts.at(m_index)
                              : QString();
