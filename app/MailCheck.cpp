@@ -73,7 +73,7 @@ void MailCheck::setJob(Job job) {
         m_classifier.WriteElsewhere = [this](int index, std::vector<AttachmentWriter::File> files) {
             m_attachmentWriter.write(index, std::move(files),
                                      [this](int i, const QStringList& names) {
-                                         m_classifier.NoteAttachmentsNotSaved(i, names);
+                                         m_classifier.noteAttachmentsNotSaved(i, names);
                                      });
         };
     else
@@ -315,11 +315,12 @@ bool MailCheck::ReadSelectedBody(int row) {
         CurrentPrompter().warning(T::Title(), T::BodyGone(lang()));
         return false;
     }
+    const MessageRowView message(adv, row);
     Pop3Account account;
-    account.host = adv.Cells(MessageRow::Pop3Server, row);
+    account.host = message.pop3Server();
     account.port = m_options.port;
-    account.user = adv.Cells(MessageRow::UserName, row);
-    account.password = adv.Cells(MessageRow::Password, row);
+    account.user = message.userName();
+    account.password = message.password();
 
     m_state.ConnectionFailed = false;
     m_state.CancelRequested = false;
@@ -342,12 +343,12 @@ void MailCheck::bodyRequestEnded(Pop3Outcome outcome) {
         setStatus(0, {});
     } else if (!m_bodyOk) {
         // The status keeps what went wrong instead of "reading the body, wait".
-        const QString account = m_state.Adv.Cells(MessageRow::AccountName, row);
+        const QString account = MessageRowView(m_state.Adv, row).accountName();
         const ConnectionFailure failure = lastFailure();
         if (m_lastError.error == Pop3Error::NoSuchMessage) {
             setStatus(0, [](Language l) { return T::BodyGone(l); });
             CurrentPrompter().warning(T::Title(), T::BodyGone(lang()));
-        } else if (tellTlsFailure(m_state.Adv.Cells(MessageRow::AccountName, row))) {
+        } else if (tellTlsFailure(account)) {
             m_state.ConnectionFailed = true;
         } else if (failedBeforeLogin()) {
             m_state.ConnectionFailed = true;
@@ -412,7 +413,7 @@ void MailCheck::onTransferProgress(quint64 request, int, qint64 received, qint64
 }
 
 void MailCheck::refreshReadingRules() {
-    std::shared_ptr<const UserRuleSet> rules = m_classifier.RuleSnapshot();
+    std::shared_ptr<const UserRuleSet> rules = m_classifier.ruleSnapshot();
     const std::lock_guard lock(m_readingRulesMutex);
     m_readingRules = std::move(rules);
 }
@@ -449,7 +450,7 @@ void MailCheck::readFetchedMessage(Pop3Worker* worker, quint64 request,
 }
 
 void MailCheck::readBody(const MailMessage& parsed) {
-    const int index = m_state.Adv.CellAsInteger(MessageRow::MessageIndex, m_bodyRow);
+    const int index = MessageRowView(m_state.Adv, m_bodyRow).messageIndex();
     if (index < 1 || index >= m_state.BodyTexts.size())
         return;
     m_state.BodyTexts.set(index, parsed.bodyText());
@@ -530,7 +531,7 @@ bool MailCheck::retryInClear() {
     else if (m_job == Job::Deletion && m_groupIndex < m_groups.size())
         name = m_groups.at(m_groupIndex).accountName;
     else if (m_job == Job::Body)
-        name = m_state.Adv.Cells(MessageRow::AccountName, m_bodyRow);
+        name = MessageRowView(m_state.Adv, m_bodyRow).accountName();
     CurrentPrompter().warning(T::Title(), T::PasswordInClear(lang(), name, m_requestAccount.host));
     m_clearTextTold.insert({m_requestAccount.host, m_requestAccount.user});
     if (m_state.CancelRequested)

@@ -4,7 +4,6 @@
 #include "MailCheckTexts.h"
 #include "MessageRowKey.h"
 #include "RowViews.h"
-#include "StoredWords.h"
 
 #include "Prompter.h"
 
@@ -14,10 +13,6 @@
 namespace T = MailCheckTexts;
 
 namespace {
-
-const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
-const QString kCleared = QString::fromUtf16(StoredWord::Cleared);
-const QString kDeletedNote = QString::fromUtf16(StoredWord::Deleted);
 
 // The rows ticked for deletion, recounted from the grid.
 int TickedRows(const ExtGridData& adv) {
@@ -58,11 +53,10 @@ bool MailCheck::deleteMarked() {
     QHash<QStringList, qsizetype> groupOf;
     QHash<std::pair<qsizetype, QByteArray>, qsizetype> keyPosition; // (group, message) -> key
     for (int row = 1; row < adv.RowCount(); ++row) {
-        if (!MessageRowView(adv, row).isTicked())
+        const MessageRowView ticked(adv, row);
+        if (!ticked.isTicked())
             continue;
-        const QStringList key = {adv.Cells(MessageRow::UserName, row),
-                                 adv.Cells(MessageRow::Password, row),
-                                 adv.Cells(MessageRow::Pop3Server, row)};
+        const QStringList key = {ticked.userName(), ticked.password(), ticked.pop3Server()};
         auto it = groupOf.find(key);
         if (it == groupOf.end()) {
             DeletionGroup group;
@@ -70,7 +64,7 @@ bool MailCheck::deleteMarked() {
             group.account.port = m_options.port;
             group.account.user = key[0];
             group.account.password = key[1];
-            group.accountName = adv.Cells(MessageRow::AccountName, row);
+            group.accountName = ticked.accountName();
             it = groupOf.insert(key, m_groups.size());
             m_groups.append(group);
         }
@@ -214,12 +208,12 @@ void MailCheck::showMessagesLeft() {
 
 void MailCheck::markRowDeleted(int row) {
     ExtGridData& adv = m_state.Adv;
-    const MessageRowView message(adv, row);
+    MessageRowWriter message(adv, row);
     if (message.isDeleted())
         return;
-    adv.SetCells(MessageRow::Tick, row, kCleared);
-    adv.SetCellImage(MessageRow::Tick, row, ImageDeleted, 0, 0);
-    adv.SetCells(MessageRow::DeletedNote, row, kDeletedNote);
+    message.setTicked(false);
+    message.setTickPicture(ImageDeleted);
+    message.setDeleted();
     m_state.MarkedCount = std::max(0, m_state.MarkedCount - 1);
     ++m_state.DeletedCount;
     m_state.KbDeleted += message.sizeKb();
@@ -248,7 +242,8 @@ void MailCheck::copyToDeleted(int row) {
     }
     // Selected for sending.
     MainState::UseTrueFalseChecks(deleted);
-    deleted.SetCells(MessageRow::Tick, target, kTicked);
-    deleted.AddCheckBox(MessageRow::Tick, target, true, true);
+    MessageRowWriter copy(deleted, target);
+    copy.setTicked(true);
+    copy.addTickBox(true);
     deleted.SetRowCount(target + 2);
 }

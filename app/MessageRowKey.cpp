@@ -2,19 +2,21 @@
 #include "RowViews.h"
 
 Pop3MessageKey KeyOfRow(const ExtGridData& adv, int row) {
+    const MessageRowView message(adv, row);
     Pop3MessageKey key;
-    key.uidl = adv.Cells(MessageRow::Uidl, row).toLatin1();
+    key.uidl = message.uidl().toLatin1();
     bool sized = false;
-    const qint64 size = adv.Cells(MessageRow::ByteSize, row).toLongLong(&sized);
+    const qint64 size = message.byteSizeText().toLongLong(&sized);
     key.size = sized ? size : -1;
-    key.headerDigest = QByteArray::fromHex(adv.Cells(MessageRow::HeaderDigest, row).toLatin1());
-    key.messageId = adv.Cells(MessageRow::MessageId, row).toLatin1();
+    key.headerDigest = QByteArray::fromHex(message.headerDigest().toLatin1());
+    key.messageId = message.messageId().toLatin1();
     return key;
 }
 
 void SetKeyOfRow(ExtGridData& adv, int row, const Pop3MessageKey& key) {
-    adv.SetCells(MessageRow::Uidl, row, QString::fromLatin1(key.uidl));
-    adv.SetCells(MessageRow::ByteSize, row, QString::number(key.size));
-    adv.SetCells(MessageRow::HeaderDigest, row, QString::fromLatin1(key.headerDigest.toHex()));
-    adv.SetCells(MessageRow::MessageId, row, QString::fromLatin1(key.messageId));
+    MessageRowWriter message(adv, row);
+    message.setUidl(QString::fromLatin1(key.uidl));
+    message.setByteSize(QString::number(key.size));
+    message.setHeaderDigest(QString::fromLatin1(key.headerDigest.toHex()));
+    message.setMessageId(QString::fromLatin1(key.messageId));
 }

@@ -21,7 +21,7 @@ SessionEnd::SessionEnd(TFmain& window, TerminationSignals& signals) : m_window(w
         if (!m_retrying)
             closeWindow();
     });
-    const auto commit = [this](QSessionManager&) { m_window.CommitData(); };
+    const auto commit = [this](QSessionManager&) { m_window.commitData(); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, commit);
     connect(qApp, &QGuiApplication::saveStateRequest, this, commit);
     signals.watch();

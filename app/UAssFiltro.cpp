@@ -35,10 +35,10 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
 TFAssFiltro::TFAssFiltro(MainState& state, Opening opening, QWidget* parent)
     : QDialog(parent), m_state(state), m_opening(opening) {
     setObjectName(QStringLiteral("TFAssFiltro"));
-    BuildWindow();
+    buildWindow();
 }
 
-void TFAssFiltro::BuildWindow() {
+void TFAssFiltro::buildWindow() {
     auto* layout = new QVBoxLayout(this);
     RxGradientCaption1 = MakeGradientCaption(this);
     layout->addWidget(RxGradientCaption1);
@@ -156,7 +156,7 @@ void TFAssFiltro::BuildWindow() {
     AssBVoltar->setEnabled(PageManager1->currentIndex() != PagePrincipal);
 }
 
-void TFAssFiltro::SetTexts() {
+void TFAssFiltro::setTexts() {
     const Language l = m_lang;
     const QString caption = Pick(l, u"Assistente para composição do filtro", u"Wizard filter");
     setWindowTitle(caption);
@@ -189,10 +189,10 @@ void TFAssFiltro::SetTexts() {
                                      u"Now, in this table, select your filter\ncondition"));
     LEscolhido1->setText(LEscolhido->text());
     LParaCondicao->setText(Pick(l, u"Para a seguinte condição:", u"To this condition:"));
-    SetContentPageTexts(false);
+    setContentPageTexts(false);
 }
 
-void TFAssFiltro::SetContentPageTexts(bool removal) {
+void TFAssFiltro::setContentPageTexts(bool removal) {
     const Language l = m_lang;
     if (removal) {
         GBConteudo->setTitle(Pick(l, u"Confirmar exclusão deste filtro", u"Remove this filter"));
@@ -209,7 +209,7 @@ void TFAssFiltro::SetContentPageTexts(bool removal) {
 
 void TFAssFiltro::showEvent(QShowEvent* event) {
     m_lang = m_state.LanguageFlag;
-    SetTexts();
+    setTexts();
     const ExtGridData& grid = m_state.AdvFiltros;
     const int row = m_state.FilterRow;
     const bool holdsRule =
@@ -236,15 +236,15 @@ void TFAssFiltro::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TFAssFiltro::NormalColours() {
+void TFAssFiltro::normalColours() {
     for (QWidget* w : std::initializer_list<QWidget*>{Eoque1, ECondicao, CBConteudo})
         w->setStyleSheet(QString());
     LBFinalmente->setVisible(true);
-    SetContentPageTexts(false);
+    setContentPageTexts(false);
 }
 
 void TFAssFiltro::RBIncluirClick() {
-    NormalColours();
+    normalColours();
     for (QLineEdit* edit : {Eoque, Eoque1, ECondicao})
         edit->clear();
     CBConteudo->clear();
@@ -256,7 +256,7 @@ void TFAssFiltro::RBIncluirClick() {
 }
 
 void TFAssFiltro::RBAlterarClick() {
-    NormalColours();
+    normalColours();
     // LoadSelectedFilter.
     const ExtGridData& grid = m_state.AdvFiltros;
     const int row = m_state.FilterRow;
@@ -342,8 +342,8 @@ void TFAssFiltro::AssBAvancarClick() {
         for (QWidget* w : std::initializer_list<QWidget*>{Eoque1, ECondicao, CBConteudo})
             w->setStyleSheet(QStringLiteral("background: red; color: white;"));
         LBFinalmente->setVisible(true);
-        SetContentPageTexts(true);
-        ArriveAtContentPage();
+        setContentPageTexts(true);
+        arriveAtContentPage();
         // A removal needs no content: a rule whose cells were damaged can still be removed.
         AssBConcluir->setVisible(true);
         AssBAvancar->setEnabled(false);
@@ -360,12 +360,12 @@ void TFAssFiltro::AssBAvancarClick() {
             PageManager1->setCurrentIndex(PageCondicao);
             return;
         }
-        ArriveAtContentPage();
+        arriveAtContentPage();
     }
     AssBAvancar->setEnabled(PageManager1->currentIndex() != PageConteudo);
 }
 
-void TFAssFiltro::ArriveAtContentPage() {
+void TFAssFiltro::arriveAtContentPage() {
     const bool takesContent = RuleConditionTakesContent(m_field, m_condition);
     LBFinalmente->setVisible(takesContent || RBExcluir->isChecked());
     CBConteudo->setVisible(takesContent);
@@ -383,7 +383,7 @@ void TFAssFiltro::AssBVoltarClick() {
         PageManager1->setCurrentIndex(qMax(0, PageManager1->currentIndex() - 1));
 }
 
-RuleValues TFAssFiltro::WizardValues() const {
+RuleValues TFAssFiltro::wizardValues() const {
     return {Eoque1->text(), ECondicao->text(),
             CBConteudo->isVisibleTo(this) ? CBConteudo->currentText() : QString(), m_field,
             m_condition};
@@ -391,7 +391,7 @@ RuleValues TFAssFiltro::WizardValues() const {
 
 void TFAssFiltro::AssBConcluirClick() {
     ExtGridData& grid = m_state.AdvFiltros;
-    const RuleValues values = WizardValues();
+    const RuleValues values = wizardValues();
     int& row = m_state.FilterRow;
     if (row < 2) {
         const bool firstHoldsRule =
@@ -419,19 +419,19 @@ void TFAssFiltro::AssBConcluirClick() {
     }
     m_saveResult = SaveFilters(m_state);
     m_saved = true;
-    Reset();
+    reset();
     accept();
 }
 
-void TFAssFiltro::Reset() {
+void TFAssFiltro::reset() {
     PageManager1->setCurrentIndex(PagePrincipal);
     AssBConcluir->setVisible(false);
     for (QWidget* w : std::initializer_list<QWidget*>{AssBAvancar, RBAlterar, RBExcluir})
         w->setEnabled(true);
-    NormalColours();
+    normalColours();
 }
 
 void TFAssFiltro::AssBCancelarClick() {
-    Reset();
+    reset();
     reject();
 }

@@ -33,8 +33,8 @@ public:
                 QWidget* parent = nullptr);
 
     // Whether a finish saved the rule file, and how that went.
-    bool Saved() const { return m_saved; }
-    const SaveOutcome& SaveResult() const { return m_saveResult; }
+    bool saved() const { return m_saved; }
+    const SaveOutcome& saveResult() const { return m_saveResult; }
     int WizardConditionIndex() const { return m_condition; }
 
     QLabel* RxGradientCaption1 = nullptr;
@@ -83,19 +83,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildWindow();
-    void SetTexts();
-    void SetContentPageTexts(bool removal);
+    void buildWindow();
+    void setTexts();
+    void setContentPageTexts(bool removal);
     void RBIncluirClick();
     void RBAlterarClick();
     void CBOqueClick(QListWidgetItem* item);
     void CBCondicaoClick(QListWidgetItem* item);
     void CBConteudoChange(const QString& text);
     void FillConditionList();
-    void ArriveAtContentPage();
-    void NormalColours();
-    void Reset();
-    RuleValues WizardValues() const;
+    void arriveAtContentPage();
+    void normalColours();
+    void reset();
+    RuleValues wizardValues() const;
 
     MainState& m_state;
     Opening m_opening;

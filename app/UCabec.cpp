@@ -1,11 +1,11 @@
 #include "UCabec.h"
-#include "StoredWords.h"
 
 #include "ExtStringGrid.h"
 #include "GradientCaption.h"
 #include "Language.h"
 #include "MainState.h"
 #include "MessageView.h"
+#include "RowViews.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -77,7 +77,7 @@ TFCabec::TFCabec(MainState& state, ImageList* images, QWidget* parent)
     const int row = m_state.CurrentMessageRow;
     bool ok = false;
     const int index = row > 0 && row < m_state.Adv.RowCount()
-                          ? m_state.Adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok)
+                          ? MessageRowView(m_state.Adv, row).messageIndexText().trimmed().toInt(&ok)
                           : 0;
     if (ok && index > 0 && index < m_state.HeaderTexts.size())
         RE->setPlainText(m_state.HeaderTexts.at(index));

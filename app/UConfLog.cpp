@@ -67,12 +67,12 @@ TFConfLog::TFConfLog(TFEstati& statistics, TFmain& main, QWidget* parent)
       m_language(main.LanguageFlag()) {
     setObjectName(QStringLiteral("FConfLog"));
     setModal(true);
-    BuildWindow();
-    StartAtFirstRecord();
-    ApplyTexts();
+    buildWindow();
+    startAtFirstRecord();
+    applyTexts();
 }
 
-void TFConfLog::StartAtFirstRecord() {
+void TFConfLog::startAtFirstRecord() {
     const QDate first = QDate::fromString(m_statistics.FirstLogDate, kDateFormat);
     for (QDateEdit* edit : {DTIni, DTFim})
         edit->setDate(first.isValid() ? first : QDate::currentDate());
@@ -80,17 +80,17 @@ void TFConfLog::StartAtFirstRecord() {
     RangeEnd = DTFim->date();
 }
 
-void TFConfLog::ShowLogDates() {
+void TFConfLog::showLogDates() {
     const Language l = m_language;
     // A log with no record left has no first or last day.
-    const bool any = m_statistics.Statistics().firstDate.isValid();
+    const bool any = m_statistics.statistics().firstDate.isValid();
     Label4->setText(Pick(l, u"Data inicial: ", u"Start date: ") +
                     (any ? m_statistics.FirstLogDate : QString()));
     Label5->setText(Pick(l, u"Data Final  : ", u"End date  : ") +
                     (any ? m_statistics.LastLogDate : QString()));
 }
 
-void TFConfLog::BuildWindow() {
+void TFConfLog::buildWindow() {
     auto* layout = new QVBoxLayout(this);
     // The window is as large as what it shows: the range group appears and goes without
     // leaving its room empty.
@@ -163,7 +163,7 @@ void TFConfLog::BuildWindow() {
     connect(DTFim, &QDateEdit::dateChanged, this, [this](QDate date) { RangeEnd = date; });
 }
 
-void TFConfLog::ApplyTexts() {
+void TFConfLog::applyTexts() {
     const Language l = m_language;
     setWindowTitle(
         Pick(l, u"Qor 50 - Configuração do arquivo de estatística", u"Qor 50 - Chart file setup"));
@@ -188,11 +188,11 @@ void TFConfLog::ApplyTexts() {
     RHtml->setText(Pick(l, u"Converter arquivo para o formato HTML", u"Convertion to HTML format"));
     BConv->setText(Pick(l, u"&Converter", u"&Convert"));
     BSair->setText(Pick(l, u"&Sair", u"&Exit"));
-    ShowLogDates();
+    showLogDates();
 }
 
 void TFConfLog::showEvent(QShowEvent* event) {
-    ApplyTexts();
+    applyTexts();
     QDialog::showEvent(event);
 }
 
@@ -208,16 +208,16 @@ void TFConfLog::BSairClick() {
     close();
 }
 
-void TFConfLog::LogWasChanged() {
+void TFConfLog::logWasChanged() {
     m_logChanged = true;
     // The statistics window shows what is left at once: it never shows records that are gone.
-    m_statistics.BuildStatistics();
+    m_statistics.buildStatistics();
     // So does this window, as it would if opened now.
-    StartAtFirstRecord();
-    ShowLogDates();
+    startAtFirstRecord();
+    showLogDates();
 }
 
-void TFConfLog::Tell(const QString& text) {
+void TFConfLog::tell(const QString& text) {
     CurrentPrompter().information(windowTitle(), text);
 }
 
@@ -230,20 +230,20 @@ void TFConfLog::Button1Click() {
                                 u"Are you shure to delete this records?")) != Prompter::Answer::Yes)
         return;
     if (!RPer->isChecked() && !RTodos->isChecked()) {
-        Tell(Pick(l, u"Precisa escolher uma opção.", u"Please, select one option"));
+        tell(Pick(l, u"Precisa escolher uma opção.", u"Please, select one option"));
         return;
     }
     if (RTodos->isChecked())
-        DeleteAll();
+        deleteAll();
     else
-        DeleteRange();
+        deleteRange();
 }
 
-void TFConfLog::DeleteAll() {
+void TFConfLog::deleteAll() {
     const Language l = m_language;
-    MainState& state = m_main.State();
+    MainState& state = m_main.state();
     if (state.Log.isEmpty() && !QFile::exists(AppPaths::DataPath(kFilterLogFile))) {
-        Tell(Pick(l, u"Arquivo de estatística não encontrado", u"Chart file not found"));
+        tell(Pick(l, u"Arquivo de estatística não encontrado", u"Chart file not found"));
         return;
     }
     // The log in memory goes too, or the close of the program would write it back.
@@ -255,21 +255,21 @@ void TFConfLog::DeleteAll() {
         CurrentPrompter().error(windowTitle(), saved.message);
         return;
     }
-    LogWasChanged();
-    Tell(Pick(l,
+    logWasChanged();
+    tell(Pick(l,
               u"Exclusão TOTAL efetuada com sucesso. Você deve Sair do programa  para que as "
               u"alterações tenham efeito.",
               u"ALL records was deleted. You must exit this program  that changes will be done."));
 }
 
-void TFConfLog::DeleteRange() {
+void TFConfLog::deleteRange() {
     const Language l = m_language;
     if (RangeEnd < RangeStart) {
-        Tell(Pick(l, u"A data final é menor que a data inicial.",
+        tell(Pick(l, u"A data final é menor que a data inicial.",
                   u"End date is less than Start date"));
         return;
     }
-    MainState& state = m_main.State();
+    MainState& state = m_main.state();
     // Nothing to take records from.
     if (state.Log.isEmpty() || m_statistics.FirstLogDate.isEmpty())
         return;
@@ -291,9 +291,9 @@ void TFConfLog::DeleteRange() {
         return;
     }
     state.Log = std::move(kept);
-    LogWasChanged();
+    logWasChanged();
     Label6->setText(Pick(l, u"Término da exclusão", u"Deletion Ok."));
-    Tell(Pick(l,
+    tell(Pick(l,
               u"Exclusão efetuada com sucesso. Você deve Sair do programa  para que as "
               u"alterações tenham efeito.",
               u"Deletion OK. You must exit this program  that changes will be done."));
@@ -304,8 +304,8 @@ void TFConfLog::BConvClick() {
     const bool workbook = RExcel->isChecked();
     if (!workbook && !RHtml->isChecked())
         return;
-    const LogStatistics& stats = m_statistics.Statistics();
-    const FilterLog& log = m_main.State().Log;
+    const LogStatistics& stats = m_statistics.statistics();
+    const FilterLog& log = m_main.state().Log;
     const QString file = QString::fromUtf16(workbook ? kLogWorkbookFile : kLogHtmlFile);
     const QString path = AppPaths::DataPath(file);
     QString reason;
@@ -328,7 +328,7 @@ void TFConfLog::BConvClick() {
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    Tell(Pick(l, u"Arquivo convetido com o nome ",
+    tell(Pick(l, u"Arquivo convetido com o nome ",
               workbook ? u"File converted: Name=" : u"File converted Name=") +
          name + Pick(l, u" na pasta ", u" in the folder ") + QDir::toNativeSeparators(path));
 }

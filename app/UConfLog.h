@@ -30,7 +30,7 @@ public:
     TFConfLog(TFEstati& statistics, TFmain& main, QWidget* parent = nullptr);
 
     // True once a removal changed the log.
-    bool LogChanged() const { return m_logChanged; }
+    bool logChanged() const { return m_logChanged; }
     // The dates of the two edits, as their change events keep them.
     QDate RangeStart, RangeEnd;
 
@@ -67,17 +67,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildWindow();
+    void buildWindow();
     // `FormShow`'s texts.
-    void ApplyTexts();
+    void applyTexts();
     // Both date edits on the day of the log's first record.
-    void StartAtFirstRecord();
+    void startAtFirstRecord();
     // The days of the log's first and last records.
-    void ShowLogDates();
-    void DeleteAll();
-    void DeleteRange();
-    void Tell(const QString& text);
-    void LogWasChanged();
+    void showLogDates();
+    void deleteAll();
+    void deleteRange();
+    void tell(const QString& text);
+    void logWasChanged();
 
     TFEstati& m_statistics;
     TFmain& m_main;

@@ -198,7 +198,7 @@ int PrintGrid(ExtGridData& grid, QPrinter& printer) {
 
 // LookupSender is already set by the menu that asks.
 void LookUpDomain(TFmain& main) {
-    ShowDomainOwner(main.State(), main.AppDir(), &main);
+    ShowDomainOwner(main.state(), main.AppDir(), &main);
 }
 
 } // namespace
@@ -210,9 +210,9 @@ TFEstati::TFEstati(TFmain& main, QWidget* parent)
     setObjectName(QStringLiteral("FEstati"));
     if (m_main.FApres)
         m_main.FApres->showWait(m_language);
-    BuildWindow();
+    buildWindow();
     ApplyStatisticsTexts();
-    BuildStatistics();
+    buildStatistics();
 }
 
 TFEstati::~TFEstati() {
@@ -220,7 +220,7 @@ TFEstati::~TFEstati() {
         m_main.FApres->hideWait();
 }
 
-void TFEstati::BuildWindow() {
+void TFEstati::buildWindow() {
     setModal(true);
     resize(860, 600);
     auto* layout = new QVBoxLayout(this);
@@ -259,12 +259,12 @@ void TFEstati::BuildWindow() {
     layout->addWidget(SpeedBar1);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
-    PageControl1->addTab(Tabpordia = BuildPeriodPage(), QString());
-    PageControl1->addTab(TabMes = BuildMonthPage(), QString());
-    PageControl1->addTab(TabGeral = BuildPiePage(), QString());
-    PageControl1->addTab(TabEmailAce = BuildSenderPage(SGDom, "SGDom", PopupMenu2), QString());
-    PageControl1->addTab(TabEmailsExc = BuildSenderPage(SGEmail, "SGEmail", PopupMenu3), QString());
-    PageControl1->addTab(TabArq = BuildLogPage(), QString());
+    PageControl1->addTab(Tabpordia = buildPeriodPage(), QString());
+    PageControl1->addTab(TabMes = buildMonthPage(), QString());
+    PageControl1->addTab(TabGeral = buildPiePage(), QString());
+    PageControl1->addTab(TabEmailAce = buildSenderPage(SGDom, "SGDom", PopupMenu2), QString());
+    PageControl1->addTab(TabEmailsExc = buildSenderPage(SGEmail, "SGEmail", PopupMenu3), QString());
+    PageControl1->addTab(TabArq = buildLogPage(), QString());
     layout->addWidget(PageControl1, 1);
 
     auto* status = new QHBoxLayout;
@@ -300,7 +300,7 @@ void TFEstati::BuildWindow() {
             &TFEstati::Aquempertenceodomnio1Click);
 }
 
-QWidget* TFEstati::BuildPeriodPage() {
+QWidget* TFEstati::buildPeriodPage() {
     auto* page = Named(new QWidget, "Tabpordia");
     auto* layout = new QVBoxLayout(page);
     auto* controls = new QHBoxLayout;
@@ -332,7 +332,7 @@ QWidget* TFEstati::BuildPeriodPage() {
     return page;
 }
 
-QWidget* TFEstati::BuildMonthPage() {
+QWidget* TFEstati::buildMonthPage() {
     auto* page = Named(new QWidget, "TabMes");
     auto* layout = new QVBoxLayout(page);
     auto* controls = new QHBoxLayout;
@@ -352,7 +352,7 @@ QWidget* TFEstati::BuildMonthPage() {
     return page;
 }
 
-QWidget* TFEstati::BuildPiePage() {
+QWidget* TFEstati::buildPiePage() {
     auto* page = Named(new QWidget, "TabGeral");
     auto* layout = new QVBoxLayout(page);
     auto* controls = new QHBoxLayout;
@@ -374,7 +374,7 @@ QWidget* TFEstati::BuildPiePage() {
     return page;
 }
 
-QWidget* TFEstati::BuildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu) {
+QWidget* TFEstati::buildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     grid = MakeSenderGrid(page, name);
@@ -384,7 +384,7 @@ QWidget* TFEstati::BuildSenderPage(TExtStringGrid*& grid, const char* name, QMen
     return page;
 }
 
-QWidget* TFEstati::BuildLogPage() {
+QWidget* TFEstati::buildLogPage() {
     auto* page = Named(new QWidget, "TabArq");
     auto* layout = new QVBoxLayout(page);
     SGArq = Named(new QTableView(page), "SGArq");
@@ -468,7 +468,7 @@ void TFEstati::ApplyStatisticsTexts() {
     SGArqModel->setTitles(StatisticsTexts::LogHeaders(l));
 }
 
-void TFEstati::SetStatusTexts() {
+void TFEstati::setStatusTexts() {
     const Language l = m_language;
     StatusBar1[0]->setText(Pick(l, u"Mensagens Processadas: ", u"Total messages: ") +
                            FormatCount(l, m_stats.total()));
@@ -482,8 +482,8 @@ void TFEstati::SetStatusTexts() {
 
 // --- figures -----------------------------------------------------------------------------------
 
-void TFEstati::BuildStatistics() {
-    const FilterLog& log = m_main.State().Log;
+void TFEstati::buildStatistics() {
+    const FilterLog& log = m_main.state().Log;
     m_stats = ComputeLogStatistics(log, Clock::Today());
     SGArqModel->setRecords(&log, m_stats.records);
     // Without a record in the window the period is today alone.
@@ -498,8 +498,8 @@ void TFEstati::BuildStatistics() {
     LastLogDate = DTAte->text();
     BuildPeriodChart();
     BuildMonthChart();
-    BuildPieChart();
-    SetStatusTexts();
+    buildPieChart();
+    setStatusTexts();
     BuildAcceptedSendersGrid();
     BuildDeletedSendersGrid();
 }
@@ -520,7 +520,7 @@ void TFEstati::BuildPeriodChart() {
     }
     m_periodLabels = labels;
     FillBars(Chart1, {Series1, Series2, Series3}, labels, counts);
-    ShowPeriodPage(0);
+    showPeriodPage(0);
 }
 
 void TFEstati::BuildMonthChart() {
@@ -529,10 +529,10 @@ void TFEstati::BuildMonthChart() {
              counts);
     // The chart opens on the months that end with the latest record's.
     const QDate latest = m_stats.lastDate.isValid() ? m_stats.lastDate : Clock::Today();
-    ShowMonthPage(std::max(0, latest.month() - kMonthPageSize));
+    showMonthPage(std::max(0, latest.month() - kMonthPageSize));
 }
 
-void TFEstati::BuildPieChart() {
+void TFEstati::buildPieChart() {
     Series7->clear();
     const QStringList labels = StatisticsTexts::PieLabels(m_language);
     const qint64 values[] = {m_stats.deletedTotal, m_stats.markedTotal, m_stats.acceptedTotal};
@@ -544,7 +544,7 @@ void TFEstati::BuildPieChart() {
     FitPieToLabels(Charttorta->chart(), Series7);
 }
 
-void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
+void TFEstati::buildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
                                 const QStringList& titles) {
     ExtGridData& data = grid->Data();
     data.BeginUpdate();
@@ -552,7 +552,7 @@ void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTo
     data.ClearNonFixedCells();
     // An empty table keeps its headers and one empty row.
     if (!senders.empty()) {
-        data.SetRowCount(int(std::min<size_t>(senders.size(), ExtGridData::MaxRowCount - 1)) + 1);
+        data.SetRowCount(int(std::min<size_t>(senders.size(), ExtGridData::kMaxRowCount - 1)) + 1);
         for (int c = 0; c < 3; ++c)
             data.SetCells(c, 0, titles.value(c));
     }
@@ -570,16 +570,16 @@ void TFEstati::BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTo
 }
 
 void TFEstati::BuildAcceptedSendersGrid() {
-    BuildSendersGrid(SGDom, m_stats.acceptedSenders, StatisticsTexts::AcceptedTitles(m_language));
+    buildSendersGrid(SGDom, m_stats.acceptedSenders, StatisticsTexts::AcceptedTitles(m_language));
 }
 
 void TFEstati::BuildDeletedSendersGrid() {
-    BuildSendersGrid(SGEmail, m_stats.deletedSenders, StatisticsTexts::DeletedTitles(m_language));
+    buildSendersGrid(SGEmail, m_stats.deletedSenders, StatisticsTexts::DeletedTitles(m_language));
 }
 
 // --- paging ------------------------------------------------------------------------------------
 
-void TFEstati::ShowPeriodPage(int page) {
+void TFEstati::showPeriodPage(int page) {
     const int groups = int(m_periodLabels.size());
     const int pages = std::max(1, (groups + kPeriodPageSize - 1) / kPeriodPageSize);
     m_periodPage = std::clamp(page, 0, pages - 1);
@@ -588,40 +588,40 @@ void TFEstati::ShowPeriodPage(int page) {
     SpeedButton2->setEnabled(m_periodPage + 1 < pages);
 }
 
-void TFEstati::ShowMonthPage(int firstMonth) {
+void TFEstati::showMonthPage(int firstMonth) {
     m_firstMonth = std::clamp(firstMonth, 0, 11);
     ShowGroups(Chartmes, m_firstMonth, kMonthPageSize);
     SBChartmes->setEnabled(m_firstMonth > 0);
     SBmesavan->setEnabled(m_firstMonth + kMonthPageSize < 12);
 }
 
-QStringList TFEstati::VisiblePeriodLabels() const {
+QStringList TFEstati::visiblePeriodLabels() const {
     return m_periodLabels.isEmpty() ? QStringList() : VisibleGroups(Chart1);
 }
 
-QStringList TFEstati::VisibleMonthLabels() const {
+QStringList TFEstati::visibleMonthLabels() const {
     return VisibleGroups(Chartmes);
 }
 
 void TFEstati::SpeedButton1Click() {
-    ShowPeriodPage(m_periodPage - 1);
+    showPeriodPage(m_periodPage - 1);
 }
 
 void TFEstati::SpeedButton2Click() {
-    ShowPeriodPage(m_periodPage + 1);
+    showPeriodPage(m_periodPage + 1);
 }
 
 void TFEstati::SBChartmesClick() {
-    ShowMonthPage(std::max(0, m_firstMonth - kMonthPageSize));
+    showMonthPage(std::max(0, m_firstMonth - kMonthPageSize));
 }
 
 void TFEstati::SBmesavanClick() {
-    ShowMonthPage(m_firstMonth + kMonthPageSize);
+    showMonthPage(m_firstMonth + kMonthPageSize);
 }
 
 // --- printing ----------------------------------------------------------------------------------
 
-bool TFEstati::PrintChart(QChartView* chart, QPrinter& printer, QString* error) {
+bool TFEstati::printChart(QChartView* chart, QPrinter& printer, QString* error) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
@@ -651,7 +651,7 @@ bool TFEstati::PrintChart(QChartView* chart, QPrinter& printer, QString* error) 
     return true;
 }
 
-void TFEstati::PrintChartWithDialog(QChartView* chart) {
+void TFEstati::printChartWithDialog(QChartView* chart) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(StatisticsTexts::PrintDocumentName(chart->chart()->title()));
@@ -659,20 +659,20 @@ void TFEstati::PrintChartWithDialog(QChartView* chart) {
     if (CurrentPrompter().exec(dialog) != QDialog::Accepted)
         return;
     QString where;
-    if (!PrintChart(chart, printer, &where))
+    if (!printChart(chart, printer, &where))
         CurrentPrompter().error(windowTitle(), StatisticsTexts::PrintFailed(m_language, where));
 }
 
 void TFEstati::BImp01Click() {
-    PrintChartWithDialog(Chart1);
+    printChartWithDialog(Chart1);
 }
 
 void TFEstati::BImpmesClick() {
-    PrintChartWithDialog(Chartmes);
+    printChartWithDialog(Chartmes);
 }
 
 void TFEstati::BImptortaClick() {
-    PrintChartWithDialog(Charttorta);
+    printChartWithDialog(Charttorta);
 }
 
 void TFEstati::PrintItemClick(int item) {
@@ -681,7 +681,7 @@ void TFEstati::PrintItemClick(int item) {
     // The items follow the pages' order.
     PageControl1->setCurrentIndex(item);
     if (item < 3) {
-        PrintChartWithDialog(item == 0 ? Chart1 : item == 1 ? Chartmes : Charttorta);
+        printChartWithDialog(item == 0 ? Chart1 : item == 1 ? Chartmes : Charttorta);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -693,7 +693,7 @@ void TFEstati::PrintItemClick(int item) {
     try {
         if (item == 5) {
             ExtGridData table;
-            FillLogGrid(table, m_main.State().Log, m_stats.records, m_language);
+            FillLogGrid(table, m_main.state().Log, m_stats.records, m_language);
             PrintGrid(table, printer);
         } else {
             PrintGrid((item == 3 ? SGDom : SGEmail)->Data(), printer);
@@ -734,7 +734,7 @@ bool TFEstati::eventFilter(QObject* watched, QEvent* event) {
             const QPoint point = static_cast<QContextMenuEvent*>(event)->pos();
             const QPoint cell = grid->CellFromPoint(point);
             const int row = cell.y();
-            if (row <= 0 || SenderAt(grid, row).isNull())
+            if (row <= 0 || senderAt(grid, row).isNull())
                 return true;
             (grid == SGDom ? SelectedAcceptedRow : SelectedDeletedRow) = row;
             grid->SelectCell(std::max(0, cell.x()), row);
@@ -745,7 +745,7 @@ bool TFEstati::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString TFEstati::SenderAt(TExtStringGrid* grid, int row) const {
+QString TFEstati::senderAt(TExtStringGrid* grid, int row) const {
     const ExtGridData& data = grid->Data();
     if (row <= 0 || row >= data.RowCount())
         return {};
@@ -755,61 +755,61 @@ QString TFEstati::SenderAt(TExtStringGrid* grid, int row) const {
     return cell.remove(QStringLiteral("mailto:"), Qt::CaseInsensitive).trimmed();
 }
 
-void TFEstati::AddToMyList(const QString& address) {
+void TFEstati::addToMyList(const QString& address) {
     if (address.isEmpty())
         return;
     // The black-list page shows the user's list from now on, as it does after every addition.
     m_main.RBMinha->setChecked(true);
-    const ListEdit edit = AddBlackListEntry(m_main.State(), BlackListKind::Mine, address);
-    ShowNote([=](Language l) { return TeachingTexts::MyList(l, address, edit.changed); });
+    const ListEdit edit = AddBlackListEntry(m_main.state(), BlackListKind::Mine, address);
+    showNote([=](Language l) { return TeachingTexts::MyList(l, address, edit.changed); });
     if (!edit.changed)
         return;
-    m_main.ShowBlackList();
+    m_main.showBlackList();
     if (!edit.saved.ok)
         CurrentPrompter().error(windowTitle(), edit.saved.message);
 }
 
-void TFEstati::AddToFavourites(const QString& address) {
+void TFEstati::addToFavourites(const QString& address) {
     if (address.isEmpty())
         return;
-    const ListEdit edit = AddFavourite(m_main.State(), StoredWord::FavouriteSenderPrefix, address);
-    ShowNote([=](Language l) { return TeachingTexts::Favourites(l, address, edit.changed); });
+    const ListEdit edit = AddFavourite(m_main.state(), StoredWord::FavouriteSenderPrefix, address);
+    showNote([=](Language l) { return TeachingTexts::Favourites(l, address, edit.changed); });
     if (!edit.changed)
         return;
-    m_main.LBFavoritos->addItem(m_main.State().Favourites.at(edit.index));
+    m_main.LBFavoritos->addItem(m_main.state().Favourites.at(edit.index));
     if (!edit.saved.ok)
         CurrentPrompter().error(windowTitle(), edit.saved.message);
 }
 
-void TFEstati::ShowNote(const std::function<QString(Language)>& note) {
+void TFEstati::showNote(const std::function<QString(Language)>& note) {
     StatusNote->setText(note(m_language));
     // The main window keeps saying it once this window is closed.
-    m_main.ShowStatusNote(note);
+    m_main.showStatusNote(note);
 }
 
 void TFEstati::AdicionanaminhaListaNegra1Click() {
-    AddToMyList(SenderAt(SGDom, SelectedAcceptedRow));
+    addToMyList(senderAt(SGDom, SelectedAcceptedRow));
 }
 
 void TFEstati::MenuItem2Click() {
-    AddToMyList(SenderAt(SGEmail, SelectedDeletedRow));
+    addToMyList(senderAt(SGEmail, SelectedDeletedRow));
 }
 
 void TFEstati::AdicionanosFavoritos1Click() {
-    AddToFavourites(SenderAt(SGDom, SelectedAcceptedRow));
+    addToFavourites(senderAt(SGDom, SelectedAcceptedRow));
 }
 
 void TFEstati::Aquempertenceodomnio2Click() {
-    MainState& state = m_main.State();
-    state.LookupSender = SenderAt(SGDom, SelectedAcceptedRow);
+    MainState& state = m_main.state();
+    state.LookupSender = senderAt(SGDom, SelectedAcceptedRow);
     state.LookupReplyTo.clear();
     state.LookupReturnPath.clear();
     LookUpDomain(m_main);
 }
 
 void TFEstati::Aquempertenceodomnio1Click() {
-    MainState& state = m_main.State();
-    state.LookupSender = SenderAt(SGEmail, SelectedDeletedRow);
+    MainState& state = m_main.state();
+    state.LookupSender = senderAt(SGEmail, SelectedDeletedRow);
     state.LookupReplyTo.clear();
     state.LookupReturnPath.clear();
     LookUpDomain(m_main);

@@ -44,27 +44,27 @@ public:
     ~TFEstati() override;
 
     // Everything drawn anew from the filter log (creation, and after the log changed).
-    void BuildStatistics();
-    const LogStatistics& Statistics() const { return m_stats; }
+    void buildStatistics();
+    const LogStatistics& statistics() const { return m_stats; }
 
     // `ApplyStatisticsTexts`.
     void ApplyStatisticsTexts();
     // `BuildPeriodChart`: the days from DTDe to DTAte that lie in the window.
     void BuildPeriodChart();
     void BuildMonthChart();
-    void BuildPieChart();
+    void buildPieChart();
     void BuildAcceptedSendersGrid();
     void BuildDeletedSendersGrid();
 
     // The page of the period chart shown.
-    int PeriodPage() const { return m_periodPage; }
+    int periodPage() const { return m_periodPage; }
     // The categories the period and month charts show now.
-    QStringList VisiblePeriodLabels() const;
-    QStringList VisibleMonthLabels() const;
+    QStringList visiblePeriodLabels() const;
+    QStringList visibleMonthLabels() const;
 
     // Renders a chart on a printer (a PDF file or a printer), scaled to the page; false with a
     // reason when the printer cannot be used.
-    static bool PrintChart(QChartView* chart, QPrinter& printer, QString* error = nullptr);
+    static bool printChart(QChartView* chart, QPrinter& printer, QString* error = nullptr);
 
     // Texts of `DTDe` and `DTAte` as set at creation; the maintenance window reads them.
     QString FirstLogDate, LastLogDate;
@@ -153,24 +153,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildWindow();
-    QWidget* BuildPeriodPage();
-    QWidget* BuildMonthPage();
-    QWidget* BuildPiePage();
-    QWidget* BuildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu);
-    QWidget* BuildLogPage();
-    void BuildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
+    void buildWindow();
+    QWidget* buildPeriodPage();
+    QWidget* buildMonthPage();
+    QWidget* buildPiePage();
+    QWidget* buildSenderPage(TExtStringGrid*& grid, const char* name, QMenu*& menu);
+    QWidget* buildLogPage();
+    void buildSendersGrid(TExtStringGrid* grid, const std::vector<SenderTotals>& senders,
                           const QStringList& titles);
-    void ShowPeriodPage(int page);
+    void showPeriodPage(int page);
     // The month chart from a month on (0 January), as many as a page holds.
-    void ShowMonthPage(int firstMonth);
-    void PrintChartWithDialog(QChartView* chart);
+    void showMonthPage(int firstMonth);
+    void printChartWithDialog(QChartView* chart);
     // The address of a sender table row, without its "mailto:"; empty for no row.
-    QString SenderAt(TExtStringGrid* grid, int row) const;
-    void AddToMyList(const QString& address);
-    void AddToFavourites(const QString& address);
-    void SetStatusTexts();
-    void ShowNote(const std::function<QString(Language language)>& note);
+    QString senderAt(TExtStringGrid* grid, int row) const;
+    void addToMyList(const QString& address);
+    void addToFavourites(const QString& address);
+    void setStatusTexts();
+    void showNote(const std::function<QString(Language language)>& note);
 
     TFmain& m_main;
     Language m_language = Language::Portuguese;

@@ -31,7 +31,7 @@ public:
     void Button2Click(); // Ok
     void Button4Click(); // help
 
-    bool Transferring() const { return m_transfer.isRunning(); }
+    bool transferring() const { return m_transfer.isRunning(); }
 
     QLabel* Label1 = nullptr; // status
     QProgressBar* ProgressBar1 = nullptr;

@@ -83,11 +83,11 @@ void TFFTPVirus::FormShow() {
     Button2->setText(Pick(l, u"&Cancelar", u"&Cancel"));
 }
 
-QString TFFTPVirus::StatusText() const {
+QString TFFTPVirus::statusText() const {
     return StatusPanel->text();
 }
 
-void TFFTPVirus::SetStatus(const QString& text) {
+void TFFTPVirus::setStatus(const QString& text) {
     StatusPanel->setText(text);
     StatusPanel->setToolTip(text);
     // A status that wraps onto more lines takes its room from the window, not from the
@@ -97,8 +97,8 @@ void TFFTPVirus::SetStatus(const QString& text) {
         resize(width(), needed);
 }
 
-void TFFTPVirus::ShowFailure(const QString& text) {
-    SetStatus(text);
+void TFFTPVirus::showFailure(const QString& text) {
+    setStatus(text);
     CurrentPrompter().warning(windowTitle(), text);
     Button1->setEnabled(true);
 }
@@ -108,7 +108,7 @@ void TFFTPVirus::Button1Click() {
         return;
     const Language l = m_state.LanguageFlag;
     Button1->setEnabled(false);
-    SetStatus(Pick(l, u"Download do arquivo de atualização do filtro. Aguarde...",
+    setStatus(Pick(l, u"Download do arquivo de atualização do filtro. Aguarde...",
                    u"Filter downloading. Wait..."));
     PB->setValue(0);
     const FtpSettings settings = FtpSettings::read(m_appDir + QStringLiteral("Conf/Sistema.ini"));
@@ -117,7 +117,7 @@ void TFFTPVirus::Button1Click() {
 
 void TFFTPVirus::SimpleFTP1Work(qint64 done, qint64 total) {
     const Language l = m_state.LanguageFlag;
-    SetStatus(Pick(l, u"Download do arquivo de atualização do filtro", u"Filter downloading"));
+    setStatus(Pick(l, u"Download do arquivo de atualização do filtro", u"Filter downloading"));
     // Without an announced size the bar runs without an end rather than guessing one.
     if (total > 0) {
         PB->setRange(0, 100);
@@ -136,23 +136,23 @@ void TFFTPVirus::SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailu
     if (outcome != FtpTransfer::Outcome::Done) {
         // The rules stay as they are: only a whole update is merged.
         const QString cause = FtpFailureText(failure, l);
-        ShowFailure((outcome == FtpTransfer::Outcome::ConnectionFailed
+        showFailure((outcome == FtpTransfer::Outcome::ConnectionFailed
                          ? Pick(l, u"Falha na conexão: ", u"Connection failed: ")
                          : Pick(l, u"Falha no download: ", u"Download failure: ")) +
                     cause);
         return;
     }
-    SetStatus(Pick(l, u"Terminado", u"Finished"));
+    setStatus(Pick(l, u"Terminado", u"Finished"));
     QFile file(AppPaths::DataPath(kVirusUpdateFile));
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowFailure(Pick(l, u"Arquivo de atualização não encontrado", u"File not found (Filters)"));
+        showFailure(Pick(l, u"Arquivo de atualização não encontrado", u"File not found (Filters)"));
         return;
     }
     const VirusUpdateMerge merge =
         MergeVirusFilterUpdate(m_state.AdvFiltros, Cp1252::Decode(file.readAll()), l);
     if (merge.result != VirusUpdateMerge::Result::Merged) {
         // Nothing was merged; the window stays for another try or a cancel.
-        ShowFailure(VirusUpdateRefusedText(merge, l));
+        showFailure(VirusUpdateRefusedText(merge, l));
         return;
     }
     if (merge.added > 0) {

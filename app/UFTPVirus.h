@@ -27,8 +27,8 @@ public:
     void Button1Click(); // download and merge
     void Button2Click(); // cancel
 
-    bool Transferring() const { return m_transfer.isRunning(); }
-    QString StatusText() const;
+    bool transferring() const { return m_transfer.isRunning(); }
+    QString statusText() const;
 
     QProgressBar* PB = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -46,9 +46,9 @@ private:
     void buildWindow();
     void SimpleFTP1Work(qint64 done, qint64 total);
     void SimpleFTP1Finished(FtpTransfer::Outcome outcome, const FtpFailure& failure);
-    void SetStatus(const QString& text);
+    void setStatus(const QString& text);
     // Shows a failure in the status and in a box, whole, and lets the user try again.
-    void ShowFailure(const QString& text);
+    void showFailure(const QString& text);
 
     MainState& m_state;
     QString m_appDir;

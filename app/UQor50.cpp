@@ -15,6 +15,7 @@
 #include "MailCheck.h"
 #include "PictureLabel.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UApres.h"
 #include "UConfig.h"
 #include "UEstati.h"
@@ -46,7 +47,7 @@ TFmain::TFmain(QWidget* parent) : QMainWindow(parent) {
         // No destructor runs for a window that failed to be made.
         m_check.reset();
         m_classifier.reset();
-        DetachGrids();
+        detachGrids();
         throw;
     }
 }
@@ -55,10 +56,10 @@ TFmain::~TFmain() {
     // The check stops (and its worker ends) while the window and its state are whole.
     m_check.reset();
     m_classifier.reset();
-    DetachGrids();
+    detachGrids();
 }
 
-void TFmain::DetachGrids() {
+void TFmain::detachGrids() {
     // The grids view the state's data and images, which die before the widgets do.
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros}) {
         if (grid) {
@@ -79,8 +80,8 @@ void TFmain::DetachGrids() {
 
 void TFmain::FormCreate() {
     m_appDir = AppPaths::AppDir();
-    BuildGridImages();
-    BuildWindow();
+    buildGridImages();
+    buildWindow();
 
     // The domain table: a missing or unreadable file leaves the country lists empty.
     LoadDomainTable(m_state);
@@ -91,31 +92,31 @@ void TFmain::FormCreate() {
         throw std::runtime_error(
             QStringLiteral("Impossível criar diretório Attachs").toStdString());
 
-    LoadActivityImages(Language::Portuguese);
-    ShowPageHeader(PicInbox);
+    loadActivityImages(Language::Portuguese);
+    showPageHeader(PicInbox);
     m_state.LanguageFlag = Language::Portuguese;
 
     QString error;
     if (!LoadAccountsAtStart(m_state, &error))
-        ReportLoadProblem(error);
+        reportLoadProblem(error);
     error.clear();
     if (!LoadFilters(m_state, QString(), &error))
-        ReportLoadProblem(error);
+        reportLoadProblem(error);
     error.clear();
     if (!LoadFilterLog(m_state, &error))
-        ReportLoadProblem(error);
+        reportLoadProblem(error);
 
     // The lists: a missing file is an empty list; one that cannot be read is reported.
     error.clear();
     if (!LoadMyList(m_state, &error))
-        ReportLoadProblem(error);
+        reportLoadProblem(error);
     error.clear();
     if (!LoadNationalList(m_state, &error))
-        ReportLoadProblem(error);
-    ShowBlackList();
+        reportLoadProblem(error);
+    showBlackList();
     error.clear();
     if (!LoadFavourites(m_state, &error))
-        ReportLoadProblem(error);
+        reportLoadProblem(error);
     LBFavoritos->clear();
     LBFavoritos->addItems(m_state.Favourites.items());
 
@@ -126,12 +127,12 @@ void TFmain::FormCreate() {
     ApplySwitches(Fconfig->switches());
     FApres = new TFApres(this);
 
-    WireMailCheck();
-    SetRunning(false);
-    SetPage(PageInbox);
+    wireMailCheck();
+    setRunning(false);
+    setPage(PageInbox);
 }
 
-void TFmain::ReportLoadProblem(const QString& what) {
+void TFmain::reportLoadProblem(const QString& what) {
     if (!what.isEmpty())
         CurrentPrompter().warning(QStringLiteral("Qor"), what);
 }
@@ -179,7 +180,7 @@ void TFmain::FormClose() {
     if (m_closed)
         return;
     m_closed = true;
-    RemoveOwnTempFiles();
+    removeOwnTempFiles();
     const SaveOutcome accounts = SaveAccounts(m_state);
     if (!accounts.ok)
         CurrentPrompter().warning(QStringLiteral("Qor"), accounts.message);
@@ -189,7 +190,7 @@ void TFmain::FormClose() {
         CurrentPrompter().warning(QStringLiteral("Qor"), log.message);
 }
 
-void TFmain::CommitData() {
+void TFmain::commitData() {
     if (m_closed)
         return;
     SaveAccounts(m_state);
@@ -210,7 +211,7 @@ QStringList TFmain::ListFiles(const QString& folder, const QString& mask) {
     return names;
 }
 
-int TFmain::RemoveOwnTempFiles() {
+int TFmain::removeOwnTempFiles() {
     const QString folder = QDir::tempPath();
     if (!QFileInfo(folder).isDir())
         return 0;
@@ -228,7 +229,7 @@ int TFmain::RemoveOwnTempFiles() {
 
 // --- pictures ------------------------------------------------------------------------------------
 
-QString TFmain::PictureFileName(int picture, Language language) {
+QString TFmain::pictureFileName(int picture, Language language) {
     static constexpr TextPair kNames[PictureCount] = {
         {u"conectando.gif", u"connecting.gif"},
         {u"lendomens.gif", u"readingbody.gif"},
@@ -247,11 +248,11 @@ QString TFmain::PictureFileName(int picture, Language language) {
     return Pick(language, kNames[picture - 1]);
 }
 
-int TFmain::LoadActivityImages(Language language) {
+int TFmain::loadActivityImages(Language language) {
     // A picture is a few kilobytes; a larger file is not one of ours.
     constexpr qint64 kPictureLimit = qint64(4) << 20;
     for (int picture = 1; picture <= PictureCount; ++picture) {
-        QFile file(AppPaths::ImagesDir() + PictureFileName(picture, language));
+        QFile file(AppPaths::ImagesDir() + pictureFileName(picture, language));
         if (!file.open(QIODevice::ReadOnly) || file.size() > kPictureLimit)
             return picture - 1;
         QByteArray bytes = file.readAll();
@@ -264,25 +265,25 @@ int TFmain::LoadActivityImages(Language language) {
     }
     // The pictures on show follow the new set.
     if (m_activityShown)
-        PlayPicture(Rx, m_activityShown);
+        playPicture(Rx, m_activityShown);
     if (m_headerShown)
-        PlayPicture(Rx2, m_headerShown);
+        playPicture(Rx2, m_headerShown);
     return PictureCount;
 }
 
-const QByteArray& TFmain::ActivityImage(int picture) const {
+const QByteArray& TFmain::activityImage(int picture) const {
     static const QByteArray none;
     if (picture < 1 || picture > PictureCount)
         return none;
     return m_pictures[size_t(picture - 1)];
 }
 
-void TFmain::PlayPicture(PictureLabel* label, int picture) {
+void TFmain::playPicture(PictureLabel* label, int picture) {
     if (QMovie* old = label->movie()) {
         label->clear();
         delete old;
     }
-    const QByteArray& bytes = ActivityImage(picture);
+    const QByteArray& bytes = activityImage(picture);
     if (bytes.isEmpty())
         return;
     auto* movie = new QMovie(label);
@@ -301,34 +302,34 @@ void TFmain::ShowActivity(int picture) {
     if (picture == m_activityShown && Rx->isVisible() && Rx->movie())
         return;
     m_activityShown = picture;
-    PlayPicture(Rx, picture);
+    playPicture(Rx, picture);
     Rx->show();
 }
 
-void TFmain::HideActivity() {
+void TFmain::hideActivity() {
     m_activityShown = 0;
     if (QMovie* movie = Rx->movie())
         movie->stop();
     Rx->hide();
 }
 
-void TFmain::ShowPageHeader(int picture) {
+void TFmain::showPageHeader(int picture) {
     m_headerShown = picture;
-    PlayPicture(Rx2, picture);
+    playPicture(Rx2, picture);
 }
 
 // --- status bar ----------------------------------------------------------------------------------
 
-void TFmain::SetStatusText(int panel, const QString& text) {
+void TFmain::setStatusText(int panel, const QString& text) {
     if (panel >= 0 && panel < int(StatusPanels.size()))
         StatusPanels[size_t(panel)]->setText(text);
 }
 
-void TFmain::ShowStatusNote(std::function<QString(Language language)> note) {
+void TFmain::showStatusNote(std::function<QString(Language language)> note) {
     m_check->showStatus(0, std::move(note));
 }
 
-QString TFmain::StatusText(int panel) const {
+QString TFmain::statusText(int panel) const {
     if (panel >= 0 && panel < int(StatusPanels.size()))
         return StatusPanels[size_t(panel)]->text();
     return {};
@@ -336,7 +337,7 @@ QString TFmain::StatusText(int panel) const {
 
 // --- pages ---------------------------------------------------------------------------------------
 
-QString TFmain::PageCaption(Page page, Language language) {
+QString TFmain::pageCaption(Page page, Language language) {
     switch (page) {
     case PageInbox:
         return Pick(language, u"Caixa de Entrada", u"Inbox");
@@ -361,13 +362,13 @@ QString TFmain::PageCaption(Page page, Language language) {
 void TFmain::Outlook1ItemClick(const QString& caption) {
     int found = -1;
     for (int page = 0; page < PageCount && found < 0; ++page)
-        if (caption == PageCaption(Page(page), Language::Portuguese) ||
-            caption == PageCaption(Page(page), Language::English))
+        if (caption == pageCaption(Page(page), Language::Portuguese) ||
+            caption == pageCaption(Page(page), Language::English))
             found = page;
     if (found < 0)
         return;
     if (found != PageChart) {
-        SetPage(Page(found));
+        setPage(Page(found));
         return;
     }
     // The chart is a window of its own, opened only when there is something to draw.
@@ -381,13 +382,13 @@ void TFmain::Outlook1ItemClick(const QString& caption) {
             Pick(m_state.LanguageFlag, u"Arquivo de estatística vazio", u"Chart file empty"));
         return;
     }
-    OpenStatistics();
+    openStatistics();
     ShowMessageButtons(false);
     PlaceAccountButtons(false);
     SBDeleta->hide();
 }
 
-void TFmain::SetPage(Page page) {
+void TFmain::setPage(Page page) {
     static constexpr int kHeaders[PageCount] = {
         PicInbox, PicDeleted, PicFilters, PicAccounts, PicBlackList, PicFavourites, 0};
     m_page = page;
@@ -397,15 +398,15 @@ void TFmain::SetPage(Page page) {
         Outlook1->setCurrentRow(page);
     }
     if (kHeaders[page])
-        ShowPageHeader(kHeaders[page]);
+        showPageHeader(kHeaders[page]);
     if (page == PageAccounts && m_state.AdvContas.RowCount() > 1) {
         AdvContas->SelectCell(qMax(0, AdvContas->Col()), 1);
         // The row shown selected is the one the account buttons act on.
-        if (!HasSelectedAccount())
+        if (!hasSelectedAccount())
             m_state.CurrentAccountRow = 1;
-        UpdateAccountActions();
+        updateAccountActions();
     }
-    UpdateSpeedButtons();
+    updateSpeedButtons();
 }
 
 void TFmain::ShowMessageButtons(bool show) {
@@ -420,9 +421,9 @@ void TFmain::PlaceAccountButtons(bool show) {
         button->setVisible(show);
 }
 
-void TFmain::UpdateSpeedButtons() {
+void TFmain::updateSpeedButtons() {
     const auto holdsMessages = [](const ExtGridData& grid) {
-        return grid.RowCount() > 1 && !grid.Cells(MessageRow::SizeKb, 1).isEmpty();
+        return grid.RowCount() > 1 && MessageRowView(grid, 1).holdsMessage();
     };
     ShowMessageButtons(m_page == PageInbox && holdsMessages(m_state.Adv));
     PlaceAccountButtons(m_page == PageAccounts);
@@ -474,25 +475,25 @@ void TFmain::BexcluiClick() {
 
 // --- running state -------------------------------------------------------------------------------
 
-void TFmain::SetRunning(bool running) {
+void TFmain::setRunning(bool running) {
     m_running = running;
     Bpegar->setEnabled(!running);
     Bcancel->setEnabled(running);
-    UpdateAccountActions();
-    UpdateDeleteButton();
+    updateAccountActions();
+    updateDeleteButton();
     if (!running && m_closeAfterRun) {
         m_closeAfterRun = false;
         QTimer::singleShot(0, this, [this] { close(); });
     }
 }
 
-void TFmain::UpdateDeleteButton() {
+void TFmain::updateDeleteButton() {
     Bexclui->setEnabled(!m_running && m_state.MarkedCount > 0);
 }
 
 // --- the statistics window -----------------------------------------------------------------------
 
-void TFmain::OpenStatistics() {
+void TFmain::openStatistics() {
     TFEstati window(*this, this);
     CurrentPrompter().exec(window);
 }

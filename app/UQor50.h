@@ -5,7 +5,7 @@
 //
 // The check and the deletion run elsewhere: the window only asks for them through its signals
 // (getMessagesRequested, deleteMarkedRequested, cancelRequested) and is told through
-// SetRunning() while one runs, so that it can disable what must wait and, when the user closes
+// setRunning() while one runs, so that it can disable what must wait and, when the user closes
 // the window meanwhile, cancel first and close when the run has ended.
 #pragma once
 
@@ -93,47 +93,47 @@ public:
     ~TFmain() override;
 
     // Every record of the running program.
-    MainState& State() { return m_state; }
-    const MainState& State() const { return m_state; }
+    MainState& state() { return m_state; }
+    const MainState& state() const { return m_state; }
     // The program folder with its trailing "/" (set at creation).
     const QString& AppDir() const { return m_appDir; }
     Language LanguageFlag() const { return m_state.LanguageFlag; }
     // Saves what the close saves (the accounts, the language, and the log with a record of each
     // message the grids hold) without closing: a session manager asks for it before it may end
     // the session. The log in memory takes no such record; the close adds them once.
-    void CommitData();
+    void commitData();
 
     // --- pictures ---------------------------------------------------------------------------
     // The file of a picture in a language: "conectando.gif" / "connecting.gif" and so on.
-    static QString PictureFileName(int picture, Language language);
+    static QString pictureFileName(int picture, Language language);
     // Loads the pictures of a language from AppDir + "imagens/", in order; the first that
     // cannot be read stops the loading, and it and the ones after it keep what they held.
     // Returns how many were loaded.
-    int LoadActivityImages(Language language);
+    int loadActivityImages(Language language);
     // The bytes of a picture as loaded (empty when it never loaded).
-    const QByteArray& ActivityImage(int picture) const;
+    const QByteArray& activityImage(int picture) const;
     // The activity animation `Rx`: shows a picture (connecting, reading, deleting, virus), or
     // hides itself.
     void ShowActivity(int picture);
-    void HideActivity();
+    void hideActivity();
     // The page-header picture `Rx2`.
-    void ShowPageHeader(int picture);
-    int PageHeaderShown() const { return m_headerShown; }
+    void showPageHeader(int picture);
+    int pageHeaderShown() const { return m_headerShown; }
 
     // --- status bar: panel 0 the action, 1 the messages read, 2 the kilobytes read ----------
-    void SetStatusText(int panel, const QString& text);
-    QString StatusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+    QString statusText(int panel) const;
     // Panel 0 says what the user just taught Qor, in the language of the moment, until the
     // next check or deletion writes it.
-    void ShowStatusNote(std::function<QString(Language language)> note);
+    void showStatusNote(std::function<QString(Language language)> note);
 
     // --- pages --------------------------------------------------------------------------------
     // `Outlook1ItemClick`: a side-bar caption in either language selects its page; the chart
     // item opens the statistics (or says the log is empty); any other text does nothing.
     void Outlook1ItemClick(const QString& caption);
-    Page CurrentPage() const { return m_page; }
+    Page currentPage() const { return m_page; }
     // The caption of a side-bar item in a language.
-    static QString PageCaption(Page page, Language language);
+    static QString pageCaption(Page page, Language language);
     // The size of every picture of the side bar.
     static constexpr QSize kSideBarIconSize{32, 32};
     void ShowMessageButtons(bool show);
@@ -159,18 +159,18 @@ public:
     void Marcartodasasmensagens1Click();
     void desmarcartodasasmensagens1Click();
     // Enables or disables `Bexclui` by MarkedCount and the running state.
-    void UpdateDeleteButton();
+    void updateDeleteButton();
 
     // --- runs ---------------------------------------------------------------------------------
     // Told by the check and deletion flow when a run starts and ends: "Ler mensagens", the
     // deletion, the account edits and sorting wait meanwhile; a close asked for during the run
     // happens when it ends.
-    void SetRunning(bool running);
-    bool Running() const { return m_running; }
+    void setRunning(bool running);
+    bool running() const { return m_running; }
 
     // The check and deletion flow and the classifier it runs (made with the window).
-    MailCheck& Check() { return *m_check; }
-    Classifier& Rules() { return *m_classifier; }
+    MailCheck& check() { return *m_check; }
+    Classifier& rules() { return *m_classifier; }
 
     // --- helpers ------------------------------------------------------------------------------
     // `ListFiles`: names (without folder) of the files in `folder` matching `mask`, skipping
@@ -178,11 +178,11 @@ public:
     static QStringList ListFiles(const QString& folder, const QString& mask);
     // Links in the grids: only web pages (http, https) and e-mail addresses (mailto) ever
     // open, in the user's programs; anything else (files, programs, other schemes) is ignored.
-    static bool IsOpenableLink(const QString& link);
-    static bool OpenLink(const QString& link, Language language);
+    static bool isOpenableLink(const QString& link);
+    static bool openLink(const QString& link, Language language);
     // Removes Qor's own temporary files (kOwnTempFileMask) from the temporary folder; the
     // files of other programs stay. Returns how many were removed.
-    static int RemoveOwnTempFiles();
+    static int removeOwnTempFiles();
 
     // --- components -----------------------------------------------------------------------------
     TFconfig* Fconfig = nullptr; // the options window, created with the main window
@@ -321,7 +321,7 @@ public Q_SLOTS:
     void AdvContasClickCell(int row, int col);
     void AdvContasCheckBoxClick(int col, int row, bool state);
     void Excluircontaselecionada1Click();
-    void SaveAccountsReporting();
+    void saveAccountsReporting();
     void BexcluiClick();
 
     // The inbox menus, the list pages and the list exchange: each edits a list or opens a
@@ -349,10 +349,10 @@ public Q_SLOTS:
     // The rule grid: a click on a rule opens the wizard; its activity box is saved at once.
     void AdvFiltrosClickCell(int row, int col);
     void AdvFiltrosCheckBoxClick(int col, int row, bool state);
-    void OpenStatistics();
+    void openStatistics();
     // The black list chosen by RBMinha / RBNacional, shown in LBNegra (again, after a change
     // made by another window).
-    void ShowBlackList();
+    void showBlackList();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -361,79 +361,79 @@ protected:
 
 private:
     // Building (UQor50Build.cpp).
-    void BuildWindow();
-    void BuildActions();
-    void BuildMenus();
-    void BuildToolBar();
-    void BuildStatusBar();
-    QWidget* BuildHeader();
-    void BuildSideBar();
-    void BuildPages();
-    QWidget* BuildFiltersPage();
-    QWidget* BuildBlackListPage();
-    QWidget* BuildFavouritesPage();
-    void BuildContextMenus();
-    TExtStringGrid* MakeGrid(ExtGridData& data, const QString& name);
-    void WireGridEvents();
-    void BuildGridImages();
-    void DetachGrids();
+    void buildWindow();
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    QWidget* buildHeader();
+    void buildSideBar();
+    void buildPages();
+    QWidget* buildFiltersPage();
+    QWidget* buildBlackListPage();
+    QWidget* buildFavouritesPage();
+    void buildContextMenus();
+    TExtStringGrid* makeGrid(ExtGridData& data, const QString& name);
+    void wireGridEvents();
+    void buildGridImages();
+    void detachGrids();
     // Every text of the window in the language of LanguageFlag (no file, no pictures).
-    void SetWindowTexts();
+    void setWindowTexts();
 
     // The filter wizard on FilterRow, for a new rule or for the one selected (UQor50Lists.cpp).
-    void OpenFilterWizard(bool forNewRule);
+    void openFilterWizard(bool forNewRule);
 
     // Availability (UQor50Availability.cpp).
-    void UpdateLanguageActions();
-    bool HasSelectedAccount() const;
-    void UpdateAccountActions();
+    void updateLanguageActions();
+    bool hasSelectedAccount() const;
+    void updateAccountActions();
     // Tells the user when a list or the rule file could not be saved.
-    void ReportSave(const struct SaveOutcome& outcome);
+    void reportSave(const struct SaveOutcome& outcome);
     // Whether an inbox row holds a message (not the title row, nor the empty row a check
     // leaves at the end): only such a row may become CurrentMessageRow.
-    bool IsMessageRow(int row) const;
+    bool isMessageRow(int row) const;
     // CurrentMessageRow when it holds a live message of the inbox, else 0.
-    int CurrentMessage() const;
+    int currentMessage() const;
     // The list buttons that act on an edit's text are enabled while it holds some.
-    void UpdateListButtons();
+    void updateListButtons();
     // "Adicionar" of the black-list page and "Incluir" of the favourite sender: whether the
     // entry was added (false also when the edit is empty).
-    bool AddTypedBlackListEntry();
-    bool AddTypedFavouriteSender();
+    bool addTypedBlackListEntry();
+    bool addTypedFavouriteSender();
     // Opens the body viewer on an inbox row whose body is at hand (UQor50Views.cpp).
-    void ShowBody(int row);
+    void showBody(int row);
 
     // Start-up steps (UQor50.cpp).
     void FormCreate();
     void FormShow();
-    void ReportLoadProblem(const QString& what);
+    void reportLoadProblem(const QString& what);
     void ApplySwitches(const SystemSwitches& switches);
     // Shut-down steps; run once.
     void FormClose();
 
     // Language (UQor50Language.cpp).
-    void SetColumnTitles();
-    void SetPageTexts();
-    void SetMenuTexts();
-    void SetHints();
+    void setColumnTitles();
+    void setPageTexts();
+    void setMenuTexts();
+    void setHints();
 
     // Grid events (UQor50Grids.cpp).
     void AdvRightClick(const QPoint& viewportPoint);
     void AdvDoubleClick(const QPoint& viewportPoint);
     void AdvApagadasRightClick(const QPoint& viewportPoint);
-    void AccountsRightClick(const QPoint& viewportPoint);
-    int GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const;
-    void UpdateSpeedButtons();
+    void AdvContasRightClick(const QPoint& viewportPoint);
+    int gridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const;
+    void updateSpeedButtons();
     void PopupMenu1Popup();
     // The domain-owner window for the message of a grid row (nothing for an empty row).
-    void OpenDomainOwner(const ExtGridData& grid, int row);
+    void openDomainOwner(const ExtGridData& grid, int row);
 
     // The check flow and the account form (UQor50Check.cpp).
-    void WireMailCheck();
-    void AlterAccount();
+    void wireMailCheck();
+    void alterAccount();
 
-    void PlayPicture(PictureLabel* label, int picture);
-    void SetPage(Page page);
+    void playPicture(PictureLabel* label, int picture);
+    void setPage(Page page);
 
     MainState m_state;
     std::unique_ptr<ImageList> m_images;

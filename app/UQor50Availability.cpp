@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QToolButton>
 
-void TFmain::UpdateLanguageActions() {
+void TFmain::updateLanguageActions() {
     // The language in use has nothing to switch to.
     const bool english = m_state.LanguageFlag == Language::English;
     for (QAction* action : {ToolButton1, English1})
@@ -15,16 +15,16 @@ void TFmain::UpdateLanguageActions() {
         action->setEnabled(english);
 }
 
-bool TFmain::HasSelectedAccount() const {
+bool TFmain::hasSelectedAccount() const {
     const int row = m_state.CurrentAccountRow;
     return row > 0 && row < m_state.AdvContas.RowCount() &&
            !m_state.AdvContas.Cells(AccountRow::Name, row).isEmpty();
 }
 
-void TFmain::UpdateAccountActions() {
+void TFmain::updateAccountActions() {
     // Adding always works; the others act on the account row last clicked.
     const bool idle = !m_running;
-    const bool selected = idle && HasSelectedAccount();
+    const bool selected = idle && hasSelectedAccount();
     SBinclui->setEnabled(idle);
     Incluirnovaconta1->setEnabled(idle);
     for (QToolButton* button : {SBAltera, SBExclui})

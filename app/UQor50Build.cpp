@@ -69,36 +69,36 @@ QIcon SideBarIcon(QStyle* style, QStyle::StandardPixmap which) {
 
 } // namespace
 
-void TFmain::BuildWindow() {
+void TFmain::buildWindow() {
     resize(980, 640);
     setWindowTitle(QStringLiteral("Qor 5.0"));
-    BuildActions();
-    BuildMenus();
-    BuildToolBar();
-    BuildStatusBar();
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
-    BuildSideBar();
+    buildSideBar();
     layout->addWidget(Outlook1);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    right->addWidget(BuildHeader());
-    BuildPages();
+    right->addWidget(buildHeader());
+    buildPages();
     right->addWidget(Pages, 1);
     layout->addLayout(right, 1);
     setCentralWidget(central);
 
-    BuildContextMenus();
-    WireGridEvents();
-    UpdateListButtons();
-    SetWindowTexts();
+    buildContextMenus();
+    wireGridEvents();
+    updateListButtons();
+    setWindowTexts();
 }
 
-void TFmain::BuildActions() {
+void TFmain::buildActions() {
     QStyle* st = style();
     ToolButton1 = Named(new QAction(this), "ToolButton1");
     ToolButton2 = Named(new QAction(this), "ToolButton2");
@@ -135,7 +135,7 @@ void TFmain::BuildActions() {
     connect(Sair1, &QAction::triggered, this, &QWidget::close);
 }
 
-void TFmain::BuildMenus() {
+void TFmain::buildMenus() {
     MenuArquivo = Named(menuBar()->addMenu(QString()), "MenuArquivo");
     MenuArquivo->addAction(Bpegar);
     MenuArquivo->addAction(Bexclui);
@@ -152,7 +152,7 @@ void TFmain::BuildMenus() {
     MenuAjuda->addAction(Sobre1);
 }
 
-void TFmain::BuildToolBar() {
+void TFmain::buildToolBar() {
     ToolBar1 = Named(addToolBar(QString()), "ToolBar1");
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -167,7 +167,7 @@ void TFmain::BuildToolBar() {
     ToolBar1->addAction(ToolButton2);
 }
 
-void TFmain::BuildStatusBar() {
+void TFmain::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
@@ -195,7 +195,7 @@ void TFmain::BuildStatusBar() {
     bar->addPermanentWidget(DDHLed1);
 }
 
-QWidget* TFmain::BuildHeader() {
+QWidget* TFmain::buildHeader() {
     auto* header = Named(new QWidget(this), "PanelHeader");
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -238,7 +238,7 @@ QWidget* TFmain::BuildHeader() {
     return header;
 }
 
-void TFmain::BuildSideBar() {
+void TFmain::buildSideBar() {
     Outlook1 = Named(new QListWidget(this), "Outlook1");
     Outlook1->setViewMode(QListView::IconMode);
     Outlook1->setFlow(QListView::TopToBottom);
@@ -251,7 +251,7 @@ void TFmain::BuildSideBar() {
         for (const Language language : {Language::Portuguese, Language::English})
             widest =
                 qMax(widest,
-                     Outlook1->fontMetrics().horizontalAdvance(PageCaption(Page(page), language)));
+                     Outlook1->fontMetrics().horizontalAdvance(pageCaption(Page(page), language)));
     const int itemWidth = qMax(112, widest + 12);
     Outlook1->setGridSize({itemWidth, 64});
     Outlook1->setFixedWidth(itemWidth + 8 + 2 * Outlook1->frameWidth());
@@ -271,7 +271,7 @@ void TFmain::BuildSideBar() {
             [this](QListWidgetItem* item) { Outlook1ItemClick(item->text()); });
 }
 
-TExtStringGrid* TFmain::MakeGrid(ExtGridData& data, const QString& name) {
+TExtStringGrid* TFmain::makeGrid(ExtGridData& data, const QString& name) {
     auto* grid = new TExtStringGrid(Pages);
     grid->setObjectName(name);
     grid->AttachData(&data);
@@ -288,7 +288,7 @@ TExtStringGrid* TFmain::MakeGrid(ExtGridData& data, const QString& name) {
     return grid;
 }
 
-void TFmain::BuildPages() {
+void TFmain::buildPages() {
     Pages = Named(new QStackedWidget(this), "Pages");
     m_state.SetImages(m_images.get());
     m_state.AdvMotivos.EnableHTML = false;
@@ -309,10 +309,10 @@ void TFmain::BuildPages() {
     m_state.AdvFiltros.ColumnSize.Key = QStringLiteral("QorFiltro");
     m_state.AdvFiltros.ColumnSize.Section = QStringLiteral("Colunas");
 
-    Adv = MakeGrid(m_state.Adv, QStringLiteral("Adv"));
-    AdvApagadas = MakeGrid(m_state.AdvApagadas, QStringLiteral("AdvApagadas"));
-    AdvContas = MakeGrid(m_state.AdvContas, QStringLiteral("AdvContas"));
-    AdvFiltros = MakeGrid(m_state.AdvFiltros, QStringLiteral("AdvFiltros"));
+    Adv = makeGrid(m_state.Adv, QStringLiteral("Adv"));
+    AdvApagadas = makeGrid(m_state.AdvApagadas, QStringLiteral("AdvApagadas"));
+    AdvContas = makeGrid(m_state.AdvContas, QStringLiteral("AdvContas"));
+    AdvFiltros = makeGrid(m_state.AdvFiltros, QStringLiteral("AdvFiltros"));
 
     // Widths of the shown columns of the message grids: tick, three pictures, sender, subject,
     // size, date, recipients, account, number, user, server, line, e-mail, program.
@@ -334,13 +334,13 @@ void TFmain::BuildPages() {
 
     Pages->addWidget(Adv);                   // PageInbox
     Pages->addWidget(AdvApagadas);           // PageDeleted
-    Pages->addWidget(BuildFiltersPage());    // PageFilters
+    Pages->addWidget(buildFiltersPage());    // PageFilters
     Pages->addWidget(AdvContas);             // PageAccounts
-    Pages->addWidget(BuildBlackListPage());  // PageBlackList
-    Pages->addWidget(BuildFavouritesPage()); // PageFavourites
+    Pages->addWidget(buildBlackListPage());  // PageBlackList
+    Pages->addWidget(buildFavouritesPage()); // PageFavourites
 }
 
-QWidget* TFmain::BuildFiltersPage() {
+QWidget* TFmain::buildFiltersPage() {
     auto* page = Named(new QWidget(Pages), "PageFiltros");
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -365,7 +365,7 @@ QWidget* TFmain::BuildFiltersPage() {
     return page;
 }
 
-QWidget* TFmain::BuildBlackListPage() {
+QWidget* TFmain::buildBlackListPage() {
     auto* page = Named(new QWidget(Pages), "PageListaNegra");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -427,15 +427,15 @@ QWidget* TFmain::BuildBlackListPage() {
     // classification uses.
     connect(RBMinha, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            ShowBlackList();
+            showBlackList();
     });
     connect(RBNacional, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            ShowBlackList();
+            showBlackList();
     });
     connect(LBNegra, &QListView::doubleClicked, this, &TFmain::LBNegraDblClick);
     connect(ENegra, &QLineEdit::returnPressed, this, &TFmain::BLNAdicionarClick);
-    connect(ENegra, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
+    connect(ENegra, &QLineEdit::textChanged, this, &TFmain::updateListButtons);
     connect(CBMinha, &QCheckBox::toggled, this, [this](bool on) { m_state.CBMinha = on; });
     connect(CBNacional, &QCheckBox::toggled, this, [this](bool on) { m_state.CBNacional = on; });
     connect(BLNAdicionar, &QPushButton::clicked, this, &TFmain::BLNAdicionarClick);
@@ -445,7 +445,7 @@ QWidget* TFmain::BuildBlackListPage() {
     return page;
 }
 
-QWidget* TFmain::BuildFavouritesPage() {
+QWidget* TFmain::buildFavouritesPage() {
     auto* page = Named(new QWidget(Pages), "PageFavoritos");
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -479,8 +479,8 @@ QWidget* TFmain::BuildFavouritesPage() {
     connect(BFavIncluiAssunto, &QPushButton::clicked, this, &TFmain::BIncAssuntoClick);
     connect(BFavExcluiAssunto, &QPushButton::clicked, this, &TFmain::BExcAssuntoClick);
     connect(LBFavoritos, &QListWidget::itemDoubleClicked, this, &TFmain::LBFavoritosDblClick);
-    connect(EFavEmail, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
-    connect(EFavAssunto, &QLineEdit::textChanged, this, &TFmain::UpdateListButtons);
+    connect(EFavEmail, &QLineEdit::textChanged, this, &TFmain::updateListButtons);
+    connect(EFavAssunto, &QLineEdit::textChanged, this, &TFmain::updateListButtons);
     GBAviso = Named(new QGroupBox(Panel4), "GBAviso");
     auto* notice = new QVBoxLayout(GBAviso);
     LAviso = Named(new QLabel(GBAviso), "LAviso");
@@ -494,7 +494,7 @@ QWidget* TFmain::BuildFavouritesPage() {
     return page;
 }
 
-void TFmain::BuildContextMenus() {
+void TFmain::buildContextMenus() {
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     const auto item = [](QMenu* menu, QAction*& action, const char* name) {
         action = Named(menu->addAction(QString()), name);

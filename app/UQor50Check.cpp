@@ -14,7 +14,7 @@
 #include "UIncluiContas.h"
 #include "UQor50Progress.h"
 
-void TFmain::WireMailCheck() {
+void TFmain::wireMailCheck() {
     m_classifier = std::make_unique<Classifier>(m_state, AppPaths::AttachsDir());
     m_check = std::make_unique<MailCheck>(m_state, *m_classifier);
     MailCheck* check = m_check.get();
@@ -27,10 +27,10 @@ void TFmain::WireMailCheck() {
     // The counters and the progress change at every message: they are shown at a steady pace,
     // so that a check does not repaint the window once per message.
     m_progress = new ProgressDisplay(
-        PB, [this](int panel, const QString& text) { SetStatusText(panel, text); }, this);
+        PB, [this](int panel, const QString& text) { setStatusText(panel, text); }, this);
     connect(check, &MailCheck::statusTextChanged, this, [this](int panel, const QString& text) {
         if (panel == 0)
-            SetStatusText(panel, text);
+            setStatusText(panel, text);
         else
             m_progress->setText(panel, text);
     });
@@ -50,40 +50,40 @@ void TFmain::WireMailCheck() {
         if (picture)
             ShowActivity(picture);
         else
-            HideActivity();
+            hideActivity();
     });
     connect(check, &MailCheck::progressMaximumChanged, m_progress, &ProgressDisplay::setMaximum);
     connect(check, &MailCheck::progressValueChanged, m_progress, &ProgressDisplay::setValue);
     connect(check, &MailCheck::busyChanged, this, [this](bool busy) {
         if (!busy)
             m_progress->flush();
-        SetRunning(busy);
+        setRunning(busy);
     });
-    connect(check, &MailCheck::deleteAvailableChanged, this, &TFmain::UpdateDeleteButton);
-    connect(check, &MailCheck::markedCountChanged, this, &TFmain::UpdateDeleteButton);
+    connect(check, &MailCheck::deleteAvailableChanged, this, &TFmain::updateDeleteButton);
+    connect(check, &MailCheck::markedCountChanged, this, &TFmain::updateDeleteButton);
     connect(check, &MailCheck::inboxContextMenuEnabled, this,
             [this](bool enabled) { m_inboxMenuEnabled = enabled; });
-    connect(check, &MailCheck::inboxPageRequested, this, [this] { SetPage(PageInbox); });
-    connect(check, &MailCheck::accountsPageRequested, this, [this] { SetPage(PageAccounts); });
+    connect(check, &MailCheck::inboxPageRequested, this, [this] { setPage(PageInbox); });
+    connect(check, &MailCheck::accountsPageRequested, this, [this] { setPage(PageAccounts); });
 
     connect(this, &TFmain::addAccountRequested, this, [this] {
         if (!m_running)
             AddAccountWithForm(m_state, this);
-        UpdateAccountActions();
+        updateAccountActions();
     });
-    connect(this, &TFmain::alterAccountRequested, this, &TFmain::AlterAccount);
+    connect(this, &TFmain::alterAccountRequested, this, &TFmain::alterAccount);
     connect(this, &TFmain::changePasswordRequested, this, [this] {
         if (!m_running)
             ChangePasswordWithForm(m_state, this);
-        UpdateAccountActions();
+        updateAccountActions();
     });
     connect(this, &TFmain::deleteAccountRequested, this, &TFmain::Excluircontaselecionada1Click);
 }
 
-void TFmain::AlterAccount() {
+void TFmain::alterAccount() {
     if (!m_running)
         AlterAccountWithForm(m_state, m_state.CurrentAccountRow, this);
-    UpdateAccountActions();
+    updateAccountActions();
 }
 
 void TFmain::AdvContasClickCell(int row, int col) {
@@ -97,13 +97,13 @@ void TFmain::AdvContasClickCell(int row, int col) {
         m_state.CurrentAccountRow = 0;
         m_state.CurrentAccountCol = 0;
     }
-    UpdateAccountActions();
+    updateAccountActions();
 }
 
 void TFmain::AdvContasCheckBoxClick(int, int, bool) {
     // A ticked or cleared account is kept at once, once there is an account at all.
     if (!m_state.AdvContas.Cells(AccountRow::Name, 1).isEmpty())
-        SaveAccountsReporting();
+        saveAccountsReporting();
 }
 
 void TFmain::Excluircontaselecionada1Click() {
@@ -122,11 +122,11 @@ void TFmain::Excluircontaselecionada1Click() {
         // The last account: the grid keeps one empty data row, as at a first start.
         m_state.AdvContas.ClearRowRange(row, 1);
     }
-    SaveAccountsReporting();
-    UpdateAccountActions();
+    saveAccountsReporting();
+    updateAccountActions();
 }
 
-void TFmain::SaveAccountsReporting() {
+void TFmain::saveAccountsReporting() {
     const SaveOutcome saved = SaveAccounts(m_state);
     if (!saved.ok)
         CurrentPrompter().warning(QStringLiteral("Qor"), saved.message);

@@ -7,6 +7,7 @@
 #include "ExtStringGrid.h"
 #include "Language.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UFTP.h"
 #include "UFTPVirus.h"
 #include "Udominio.h"
@@ -17,20 +18,21 @@
 void TFmain::Dequemodomnio1Click() {
     // The speed button can be pressed before any row was clicked: the grid's row then.
     const int row = m_state.CurrentMessageRow > 0 ? m_state.CurrentMessageRow : Adv->Row();
-    OpenDomainOwner(m_state.Adv, row);
+    openDomainOwner(m_state.Adv, row);
 }
 
 void TFmain::Aquempertenceodomnio1Click() {
-    OpenDomainOwner(m_state.AdvApagadas, DeletedGridRow);
+    openDomainOwner(m_state.AdvApagadas, DeletedGridRow);
 }
 
-void TFmain::OpenDomainOwner(const ExtGridData& grid, int row) {
+void TFmain::openDomainOwner(const ExtGridData& grid, int row) {
     // A row that holds no message has no domain to ask about.
-    if (row <= 0 || row >= grid.RowCount() || grid.Cells(MessageRow::SizeKb, row).isEmpty())
+    if (row <= 0 || row >= grid.RowCount() || !MessageRowView(grid, row).holdsMessage())
         return;
-    m_state.LookupSender = grid.Cells(MessageRow::Sender, row);
-    m_state.LookupReplyTo = grid.Cells(MessageRow::ReplyTo, row);
-    m_state.LookupReturnPath = grid.Cells(MessageRow::ReturnPath, row);
+    const MessageRowView message(grid, row);
+    m_state.LookupSender = message.sender();
+    m_state.LookupReplyTo = message.replyTo();
+    m_state.LookupReturnPath = message.returnPath();
     ShowDomainOwner(m_state, m_appDir, this);
 }
 
@@ -38,7 +40,7 @@ void TFmain::BMinhaClick() {
     // The list sent is the one shown: the user's own.
     if (!RBMinha->isChecked()) {
         RBMinha->setChecked(true);
-        ShowBlackList();
+        showBlackList();
     }
     if (m_state.MyList.isEmpty()) {
         CurrentPrompter().information(windowTitle(),
@@ -59,8 +61,8 @@ void TFmain::BNacionalClick() {
         [this] {
             QString error;
             if (!LoadNationalList(m_state, &error))
-                ReportLoadProblem(error);
-            ShowBlackList();
+                reportLoadProblem(error);
+            showBlackList();
         },
         this);
 }

@@ -1,13 +1,13 @@
 // The grids of the main window: their images, colours, alignment and sorting, the clicks and
 // menus on them, and the ticks of the inbox with the count of marked messages.
 #include "Prompter.h"
-#include "StoredWords.h"
 #include "UConfig.h"
 #include "UEnviar.h"
 #include "UQor50.h"
 
 #include "DataFileSet.h"
 #include "ExtStringGrid.h"
+#include "GridColor.h"
 #include "ImageList.h"
 #include "RowViews.h"
 
@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr TColor kTickedInboxColour = clYellow;   // red 255, green 255, blue 0
-constexpr TColor kTickedDeletedColour = 0xFFFF00; // red 0, green 255, blue 255
+constexpr TColor kTickedInboxColour = RGBColor(255, 255, 0);
+constexpr TColor kTickedDeletedColour = RGBColor(0, 255, 255);
 
 // One 16 x 16 picture of the grids, drawn by the program.
 QImage DrawImage(int index) {
@@ -128,35 +128,34 @@ public:
     explicit GridWatch(TFmain* owner) : m_owner(owner) {}
     void cellChanged(int realCol, int row) override {
         if (realCol == MessageRow::SizeKb && row == 1)
-            m_owner->UpdateSpeedButtons();
+            m_owner->updateSpeedButtons();
     }
-    void rowsChanged() override { m_owner->UpdateSpeedButtons(); }
-    void countsChanged() override { m_owner->UpdateSpeedButtons(); }
+    void rowsChanged() override { m_owner->updateSpeedButtons(); }
+    void countsChanged() override { m_owner->updateSpeedButtons(); }
 
 private:
     TFmain* m_owner;
 };
 
-void TFmain::BuildGridImages() {
+void TFmain::buildGridImages() {
     m_images = std::make_unique<ImageList>(16, 16);
     for (int index = 0; index <= LastGridImage; ++index)
         m_images->add(DrawImage(index));
 }
 
-void TFmain::WireGridEvents() {
+void TFmain::wireGridEvents() {
     ExtGridData& adv = m_state.Adv;
     adv.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont& font, TColor&) {
-        const ExtGridData& grid = m_state.Adv;
-        if (grid.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
+        const MessageRowView message(m_state.Adv, row);
+        if (message.isTicked())
             brush = kTickedInboxColour;
         // Unread messages stand out in bold.
-        if (row > 0 && grid.Cells(MessageRow::SizeKb, row).size() > 0 &&
-            !MessageRowView(grid, row).wasReadWhole())
+        if (row > 0 && message.holdsMessage() && !message.wasReadWhole())
             font.setBold(true);
     };
     m_state.AdvApagadas.OnGetCellColor = [this](int row, int, TGridDrawState, TColor& brush, QFont&,
                                                 TColor&) {
-        if (m_state.AdvApagadas.Cells(MessageRow::Tick, row) == StoredWord::Ticked)
+        if (MessageRowView(m_state.AdvApagadas, row).isTicked())
             brush = kTickedDeletedColour;
     };
     const auto alignment = [](int, int col, TAlignment& a) {
@@ -172,8 +171,8 @@ void TFmain::WireGridEvents() {
     const auto canSort = [this, currentIndex](int col, bool& doSort) {
         if (col <= MessageRow::VirusImage || m_running)
             doSort = false;
-        const int row = CurrentMessage();
-        *currentIndex = row > 0 ? m_state.Adv.CellAsInteger(MessageRow::MessageIndex, row) : -1;
+        const int row = currentMessage();
+        *currentIndex = row > 0 ? MessageRowView(m_state.Adv, row).messageIndex() : -1;
     };
     // Dates are written day first whatever the system's locale says.
     const auto formats = [](int col, TSortStyle& style, QString&, QString&) {
@@ -198,8 +197,7 @@ void TFmain::WireGridEvents() {
         ExtGridData& adv = m_state.Adv;
         KeepEmptyRowsLast(adv);
         for (int row = 1; row < adv.RowCount() && *currentIndex > 0; ++row)
-            if (IsMessageRow(row) &&
-                adv.CellAsInteger(MessageRow::MessageIndex, row) == *currentIndex)
+            if (isMessageRow(row) && MessageRowView(adv, row).messageIndex() == *currentIndex)
                 m_state.CurrentMessageRow = row;
     };
     m_state.AdvContas.OnCanEditCell = onlyTicks(AccountRow::Selected);
@@ -211,7 +209,7 @@ void TFmain::WireGridEvents() {
 
     // Only a row that holds a message becomes the one the viewers and list actions work on.
     Adv->OnClickCell = [this](int row, int) {
-        if (IsMessageRow(row))
+        if (isMessageRow(row))
             m_state.CurrentMessageRow = row;
     };
     Adv->OnCheckBoxClick = [this](int col, int row, bool state) {
@@ -231,7 +229,7 @@ void TFmain::WireGridEvents() {
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas})
         grid->viewport()->installEventFilter(this);
     for (TExtStringGrid* grid : {Adv, AdvApagadas, AdvContas, AdvFiltros})
-        grid->OnOpenLink = [this](const QString& link) { OpenLink(link, m_state.LanguageFlag); };
+        grid->OnOpenLink = [this](const QString& link) { openLink(link, m_state.LanguageFlag); };
 
     m_gridWatch = std::make_unique<GridWatch>(this);
     m_state.Adv.AddListener(m_gridWatch.get());
@@ -251,7 +249,7 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (is(AdvContas)) {
-            AccountsRightClick(point);
+            AdvContasRightClick(point);
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && is(Adv)) {
@@ -262,14 +260,14 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
             AdvContas->CellFromPoint(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (cell.y() > 0) {
             m_state.CurrentAccountRow = cell.y();
-            AlterAccount();
+            alterAccount();
         }
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TFmain::IsOpenableLink(const QString& link) {
+bool TFmain::isOpenableLink(const QString& link) {
     const QUrl url(link.trimmed(), QUrl::StrictMode);
     if (!url.isValid())
         return false;
@@ -279,11 +277,11 @@ bool TFmain::IsOpenableLink(const QString& link) {
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-bool TFmain::OpenLink(const QString& link, Language language) {
-    return IsOpenableLink(link) && DesktopOpener::Open(QUrl(link.trimmed()), language);
+bool TFmain::openLink(const QString& link, Language language) {
+    return isOpenableLink(link) && DesktopOpener::Open(QUrl(link.trimmed()), language);
 }
 
-int TFmain::GridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
+int TFmain::gridRowAt(TExtStringGrid* grid, const QPoint& viewportPoint) const {
     return grid->CellFromPoint(viewportPoint).y();
 }
 
@@ -292,38 +290,38 @@ void TFmain::AdvRightClick(const QPoint& point) {
     // During a check the menu is withdrawn. A row without a message (the empty row a check
     // leaves at the end) still offers the menu's marking of all messages, but does not
     // become the message the viewers and list actions work on.
-    const int row = GridRowAt(Adv, point);
+    const int row = gridRowAt(Adv, point);
     if (row <= 0 || !m_inboxMenuEnabled)
         return;
-    if (IsMessageRow(row))
+    if (isMessageRow(row))
         m_state.CurrentMessageRow = row;
     PopupMenu1->popup(Adv->viewport()->mapToGlobal(point));
 }
 
 void TFmain::AdvDoubleClick(const QPoint& point) {
-    const int row = GridRowAt(Adv, point);
-    if (!IsMessageRow(row) || !m_inboxMenuEnabled)
+    const int row = gridRowAt(Adv, point);
+    if (!isMessageRow(row) || !m_inboxMenuEnabled)
         return;
     m_state.CurrentMessageRow = row;
     PopupMenu1->popup(Adv->mapToGlobal(QPoint(250, 100)));
 }
 
 void TFmain::AdvApagadasRightClick(const QPoint& point) {
-    DeletedGridRow = GridRowAt(AdvApagadas, point);
+    DeletedGridRow = gridRowAt(AdvApagadas, point);
     // Whose domain: only a row that holds a message has one to ask about.
     Aquempertenceodomnio1->setEnabled(
         DeletedGridRow > 0 && DeletedGridRow < m_state.AdvApagadas.RowCount() &&
-        !m_state.AdvApagadas.Cells(MessageRow::SizeKb, DeletedGridRow).isEmpty());
+        MessageRowView(m_state.AdvApagadas, DeletedGridRow).holdsMessage());
     PopupMenu3->popup(AdvApagadas->viewport()->mapToGlobal(point));
 }
 
-void TFmain::AccountsRightClick(const QPoint& point) {
+void TFmain::AdvContasRightClick(const QPoint& point) {
     const QPoint cell = AdvContas->CellFromPoint(point);
     if (cell.y() > 0) {
         m_state.CurrentAccountRow = cell.y();
         m_state.CurrentAccountCol = m_state.AdvContas.DataColumnIndex(cell.x());
     }
-    UpdateAccountActions();
+    updateAccountActions();
     PopupMenu2->popup(AdvContas->viewport()->mapToGlobal(point));
 }
 
@@ -339,7 +337,7 @@ void TFmain::AdvCheckBoxClick(int, int, bool state) {
         ++m_state.MarkedCount;
     else if (m_state.MarkedCount > 0)
         --m_state.MarkedCount;
-    UpdateDeleteButton();
+    updateDeleteButton();
 }
 
 void TFmain::Marcartodasasmensagens1Click() {
@@ -348,13 +346,13 @@ void TFmain::Marcartodasasmensagens1Click() {
     for (int row = 1; row < adv.RowCount(); ++row) {
         // Only rows that hold a message still on the server can be marked: the empty row of
         // an inbox at rest and deleted messages are left as they are.
-        if (adv.Cells(MessageRow::SizeKb, row).isEmpty() ||
-            adv.Cells(MessageRow::DeletedNote, row) == QString::fromUtf16(StoredWord::Deleted))
+        MessageRowWriter message(adv, row);
+        if (!message.holdsMessage() || message.isDeleted())
             continue;
-        const bool wasTicked = adv.Cells(MessageRow::Tick, row) == StoredWord::Ticked;
-        if (!adv.HasCheckBox(MessageRow::Tick, row))
-            adv.AddCheckBox(MessageRow::Tick, row, false, true);
-        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Ticked));
+        const bool wasTicked = message.isTicked();
+        if (!message.hasTickBox())
+            message.addTickBox(false);
+        message.setTicked(true);
         if (!wasTicked)
             AdvCheckBoxClick(MessageRow::Tick, row, true);
     }
@@ -367,9 +365,10 @@ void TFmain::desmarcartodasasmensagens1Click() {
     ExtGridData& adv = m_state.Adv;
     adv.BeginUpdate();
     for (int row = 1; row < adv.RowCount(); ++row) {
-        if (adv.Cells(MessageRow::Tick, row) != StoredWord::Ticked)
+        MessageRowWriter message(adv, row);
+        if (!message.isTicked())
             continue;
-        adv.SetCells(MessageRow::Tick, row, QString::fromUtf16(StoredWord::Cleared));
+        message.setTicked(false);
         AdvCheckBoxClick(MessageRow::Tick, row, false);
     }
     adv.EndUpdate();

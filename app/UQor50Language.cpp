@@ -155,9 +155,9 @@ void TFmain::ApplyLanguage() {
     // The buttons of every message box follow, and so do Qt's own dialogs.
     SetPrompterLanguage(m_state.LanguageFlag);
     UseQtTranslations(m_state.LanguageFlag);
-    SetWindowTexts();
-    LoadActivityImages(m_state.LanguageFlag);
-    SetPage(PageInbox);
+    setWindowTexts();
+    loadActivityImages(m_state.LanguageFlag);
+    setPage(PageInbox);
     // Each reason is written anew from its kind and arguments, so nothing inside a sender or
     // a subject is ever changed.
     RenderReasonGrid(m_state.AdvMotivos, m_state.LanguageFlag);
@@ -171,15 +171,15 @@ void TFmain::ApplyGridTexts() {
     TranslateColumn(m_state.AdvContas, AccountRow::Origin, kOrigins, to);
 }
 
-void TFmain::SetWindowTexts() {
-    SetMenuTexts();
-    SetColumnTitles();
-    SetPageTexts();
-    SetHints();
-    UpdateLanguageActions();
+void TFmain::setWindowTexts() {
+    setMenuTexts();
+    setColumnTitles();
+    setPageTexts();
+    setHints();
+    updateLanguageActions();
 }
 
-void TFmain::SetMenuTexts() {
+void TFmain::setMenuTexts() {
     const Language l = m_state.LanguageFlag;
     ToolButton10->setText(Pick(l, {u"&Configurações", u"&Setup"}));
     ToolButton12->setText(Pick(l, {u"&Ajuda", u"&Help"}));
@@ -200,7 +200,7 @@ void TFmain::SetMenuTexts() {
     Sobre1->setText(Pick(l, {u"&Sobre o Qor", u"&About Qor"}));
 
     for (int page = 0; page < PageCount && page < Outlook1->count(); ++page)
-        Outlook1->item(page)->setText(PageCaption(Page(page), l));
+        Outlook1->item(page)->setText(pageCaption(Page(page), l));
     Outlook1->viewport()->update();
 
     N5->setText(Pick(l, {u"Mostrar o &Motivo da marca", u"Show marks &Reason"}));
@@ -231,7 +231,7 @@ void TFmain::SetMenuTexts() {
     Aquempertenceodomnio1->setText(Pick(l, {u"A quem pertence o domínio", u"Who is?"}));
 }
 
-void TFmain::SetColumnTitles() {
+void TFmain::setColumnTitles() {
     const Language l = m_state.LanguageFlag;
     // Titles go to their real columns, so hidden columns never shift them.
     for (ExtGridData* grid : {&m_state.Adv, &m_state.AdvApagadas}) {
@@ -253,7 +253,7 @@ void TFmain::SetColumnTitles() {
         FitTitles(*grid);
 }
 
-void TFmain::SetPageTexts() {
+void TFmain::setPageTexts() {
     const Language l = m_state.LanguageFlag;
     BFiltros->setText(Pick(l, {u"&Novo filtro", u"&New filter"}));
     LAtualiza->setText(Pick(l, {u"Atualiza o filtro\nde Vírus\npela Internet.",
@@ -287,7 +287,7 @@ void TFmain::SetPageTexts() {
     BLNExcluir->setText(Pick(l, {u"&Excluir", u"&Delete"}));
 }
 
-void TFmain::SetHints() {
+void TFmain::setHints() {
     const Language l = m_state.LanguageFlag;
     SBCorpo->setToolTip(Pick(l, {u"Mostra o Corpo da mensagem", u"Show Body message"}));
     SBCabec->setToolTip(Pick(l, {u"Mostra o Cabeçalho da mensagem", u"Show Header message"}));

@@ -20,22 +20,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-void TFmain::ReportSave(const SaveOutcome& outcome) {
+void TFmain::reportSave(const SaveOutcome& outcome) {
     if (!outcome.ok && !outcome.message.isEmpty())
         CurrentPrompter().warning(QStringLiteral("Qor"), outcome.message);
 }
 
-bool TFmain::IsMessageRow(int row) const {
+bool TFmain::isMessageRow(int row) const {
     return row >= 1 && row < m_state.Adv.RowCount() &&
            MessageRowView(m_state.Adv, row).holdsMessage();
 }
 
-int TFmain::CurrentMessage() const {
+int TFmain::currentMessage() const {
     const int row = m_state.CurrentMessageRow;
-    return IsMessageRow(row) ? row : 0;
+    return isMessageRow(row) ? row : 0;
 }
 
-void TFmain::UpdateListButtons() {
+void TFmain::updateListButtons() {
     const bool address = !ENegra->text().isEmpty();
     BLNAdicionar->setEnabled(address);
     BLNExcluir->setEnabled(address);
@@ -45,16 +45,16 @@ void TFmain::UpdateListButtons() {
 
 // --- black lists ---------------------------------------------------------------------------------
 
-void TFmain::ShowBlackList() {
+void TFmain::showBlackList() {
     const IndexedTextList& list = RBNacional->isChecked() ? m_state.NationalList : m_state.MyList;
     LBNegraModel->show(&list);
 }
 
 void TFmain::BLNAdicionarClick() {
-    AddTypedBlackListEntry();
+    addTypedBlackListEntry();
 }
 
-bool TFmain::AddTypedBlackListEntry() {
+bool TFmain::addTypedBlackListEntry() {
     const BlackListKind kind = RBMinha->isChecked() ? BlackListKind::Mine : BlackListKind::National;
     const ListEdit edit = AddBlackListEntry(m_state, kind, ENegra->text());
     if (!edit.changed)
@@ -63,7 +63,7 @@ bool TFmain::AddTypedBlackListEntry() {
     const int at = int(edit.index);
     LBNegraModel->entryAdded(at);
     LBNegra->scrollTo(LBNegraModel->index(at));
-    ReportSave(edit.saved);
+    reportSave(edit.saved);
     return true;
 }
 
@@ -74,7 +74,7 @@ void TFmain::BLNExcluirClick() {
         return;
     ENegra->clear();
     LBNegraModel->entryRemoved(int(edit.index));
-    ReportSave(edit.saved);
+    reportSave(edit.saved);
 }
 
 void TFmain::LBNegraDblClick() {
@@ -84,15 +84,15 @@ void TFmain::LBNegraDblClick() {
 }
 
 void TFmain::Adicionarnaminhalistanegra1Click() {
-    const int row = CurrentMessage();
-    if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
+    const int row = currentMessage();
+    const QString sender = MessageRowView(m_state.Adv, row).sender();
+    if (row == 0 || sender.isEmpty())
         return;
     RBMinha->setChecked(true); // shows the user's list
-    const QString sender = m_state.Adv.Cells(MessageRow::Sender, row);
     ENegra->setText(sender);
-    const bool added = AddTypedBlackListEntry();
+    const bool added = addTypedBlackListEntry();
     if (!CleanListEntry(sender).isEmpty())
-        ShowStatusNote([=](Language l) { return TeachingTexts::MyList(l, sender, added); });
+        showStatusNote([=](Language l) { return TeachingTexts::MyList(l, sender, added); });
 }
 
 // --- favourites ----------------------------------------------------------------------------------
@@ -112,10 +112,10 @@ void RemoveShown(QListWidget* list, const ListEdit& edit) {
 } // namespace
 
 void TFmain::BincFavClick() {
-    AddTypedFavouriteSender();
+    addTypedFavouriteSender();
 }
 
-bool TFmain::AddTypedFavouriteSender() {
+bool TFmain::addTypedFavouriteSender() {
     if (EFavEmail->text().isEmpty()) {
         CurrentPrompter().information(QStringLiteral("Qor"),
                                       Pick(m_state.LanguageFlag,
@@ -126,7 +126,7 @@ bool TFmain::AddTypedFavouriteSender() {
     const ListEdit edit =
         AddFavourite(m_state, StoredWord::FavouriteSenderPrefix, EFavEmail->text());
     AppendShown(LBFavoritos, m_state.Favourites, edit);
-    ReportSave(edit.saved);
+    reportSave(edit.saved);
     return edit.changed;
 }
 
@@ -140,7 +140,7 @@ void TFmain::BIncAssuntoClick() {
     const ListEdit edit =
         AddFavourite(m_state, StoredWord::FavouriteSubjectPrefix, EFavAssunto->text());
     AppendShown(LBFavoritos, m_state.Favourites, edit);
-    ReportSave(edit.saved);
+    reportSave(edit.saved);
 }
 
 void TFmain::BexcfavClick() {
@@ -149,7 +149,7 @@ void TFmain::BexcfavClick() {
         return;
     EFavEmail->clear();
     RemoveShown(LBFavoritos, edit);
-    ReportSave(edit.saved);
+    reportSave(edit.saved);
 }
 
 void TFmain::BExcAssuntoClick() {
@@ -158,7 +158,7 @@ void TFmain::BExcAssuntoClick() {
         return;
     EFavAssunto->clear();
     RemoveShown(LBFavoritos, edit);
-    ReportSave(edit.saved);
+    reportSave(edit.saved);
 }
 
 void TFmain::LBFavoritosDblClick() {
@@ -171,33 +171,34 @@ void TFmain::LBFavoritosDblClick() {
 }
 
 void TFmain::Adicionaraosmeusfavoritos1Click() {
-    const int row = CurrentMessage();
-    if (row == 0 || m_state.Adv.Cells(MessageRow::Sender, row).isEmpty())
+    const int row = currentMessage();
+    const QString sender = MessageRowView(m_state.Adv, row).sender();
+    if (row == 0 || sender.isEmpty())
         return;
-    const QString address = ExtractAddress(m_state.Adv.Cells(MessageRow::Sender, row));
+    const QString address = ExtractAddress(sender);
     EFavEmail->setText(address);
-    const bool added = AddTypedFavouriteSender();
+    const bool added = addTypedFavouriteSender();
     if (!CleanListEntry(address).isEmpty())
-        ShowStatusNote([=](Language l) { return TeachingTexts::Favourites(l, address, added); });
+        showStatusNote([=](Language l) { return TeachingTexts::Favourites(l, address, added); });
 }
 
 // --- rules ---------------------------------------------------------------------------------------
 
 void TFmain::Adicionaroassuntoaofiltro1Click() {
-    const int row = CurrentMessage();
+    const int row = currentMessage();
     if (row == 0)
         return;
-    const QString subject = m_state.Adv.Cells(MessageRow::Subject, row);
+    const QString subject = MessageRowView(m_state.Adv, row).subject();
     const bool added = AddSubjectRule(m_state, subject);
     if (added)
         AdvFiltros->SelectCell(qMax(1, AdvFiltros->Col()), m_state.AdvFiltros.RowCount() - 1);
     // Saved even when the subject was already a rule.
-    ReportSave(SaveFilters(m_state));
+    reportSave(SaveFilters(m_state));
     // A subject that holds nothing to match on makes no rule, and the user is told why.
     if (CleanListEntry(subject).isEmpty())
-        ShowStatusNote(&TeachingTexts::NoSubject);
+        showStatusNote(&TeachingTexts::NoSubject);
     else
-        ShowStatusNote([=](Language l) { return TeachingTexts::SubjectRule(l, subject, added); });
+        showStatusNote([=](Language l) { return TeachingTexts::SubjectRule(l, subject, added); });
 }
 
 void TFmain::AdvFiltrosClickCell(int row, int col) {
@@ -205,28 +206,28 @@ void TFmain::AdvFiltrosClickCell(int row, int col) {
     m_state.FilterRow = row;
     // The active box only toggles the rule; a click on its words opens it in the wizard.
     if (row > 0 && col != FilterRule::Number && col != FilterRule::Active)
-        OpenFilterWizard(false);
+        openFilterWizard(false);
 }
 
 void TFmain::AdvFiltrosCheckBoxClick(int col, int, bool) {
     // Kept at once: a rule switched off must stay off at the next start.
     if (col == FilterRule::Active)
-        ReportSave(SaveFilters(m_state));
+        reportSave(SaveFilters(m_state));
 }
 
 void TFmain::BFiltrosClick() {
     // "Novo filtro" makes a rule: the wizard opens on "Incluir", never on the selected rule.
-    OpenFilterWizard(true);
+    openFilterWizard(true);
 }
 
-void TFmain::OpenFilterWizard(bool forNewRule) {
+void TFmain::openFilterWizard(bool forNewRule) {
     if (m_state.FilterRow == 0)
         m_state.FilterRow = 1;
     TFAssFiltro wizard(
         m_state, forNewRule ? TFAssFiltro::Opening::NewRule : TFAssFiltro::Opening::SelectedRule,
         this);
     CurrentPrompter().exec(wizard);
-    if (wizard.Saved())
-        ReportSave(wizard.SaveResult());
+    if (wizard.saved())
+        reportSave(wizard.saveResult());
     AdvFiltros->viewport()->update();
 }

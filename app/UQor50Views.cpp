@@ -7,13 +7,14 @@
 #include "Language.h"
 #include "MailCheck.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UApres.h"
 #include "UCabec.h"
 #include "Ucorpo.h"
 
 void TFmain::Mostrarocabealhodamensagem1Click() {
-    if (m_state.Adv.RowCount() < 2 || m_state.Adv.Cells(MessageRow::SizeKb, 1).isEmpty() ||
-        CurrentMessage() == 0)
+    if (m_state.Adv.RowCount() < 2 || !MessageRowView(m_state.Adv, 1).holdsMessage() ||
+        currentMessage() == 0)
         return;
     TFCabec viewer(m_state, m_images.get(), this);
     CurrentPrompter().exec(viewer);
@@ -21,9 +22,9 @@ void TFmain::Mostrarocabealhodamensagem1Click() {
 }
 
 void TFmain::Vercorpodamensagem1Click() {
-    const int row = CurrentMessage();
-    const ExtGridData& adv = m_state.Adv;
-    if (row == 0 || adv.Cells(MessageRow::DeletedNote, row) == StoredWord::Deleted)
+    const int row = currentMessage();
+    const MessageRowView message(m_state.Adv, row);
+    if (row == 0 || message.isDeleted())
         return;
     const Language l = m_state.LanguageFlag;
     // The POP3 session is busy, and the rows may change under the viewer.
@@ -35,14 +36,14 @@ void TFmain::Vercorpodamensagem1Click() {
         return;
     }
     bool ok = false;
-    const int index = adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok);
+    const int index = message.messageIndexText().trimmed().toInt(&ok);
     if (!ok || index < 1 || index >= m_state.BodyTexts.size())
         return;
     if (m_state.BodyTexts.at(index) != StoredWord::HeaderOnlyBody) {
-        ShowBody(row);
+        showBody(row);
         return;
     }
-    if (adv.Cells(MessageRow::WebMail, row) == StoredWord::WebMailYes) {
+    if (message.isWebMail()) {
         CurrentPrompter().information(
             QStringLiteral("Qor"),
             Pick(l, u"Mensagem de WebMail não pode ser lida", u"WebMail message cannot be read"));
@@ -55,7 +56,7 @@ void TFmain::Vercorpodamensagem1Click() {
             // A failed fetch was reported by the check; the wait ends either way.
             FApres->hideWait();
             if (read)
-                ShowBody(readRow);
+                showBody(readRow);
         },
         Qt::SingleShotConnection);
     if (!m_check->ReadSelectedBody(row)) {
@@ -65,20 +66,19 @@ void TFmain::Vercorpodamensagem1Click() {
     }
 }
 
-void TFmain::ShowBody(int row) {
+void TFmain::showBody(int row) {
     if (row < 1 || row >= m_state.Adv.RowCount())
         return;
     if (!m_state.VirusFound)
-        HideActivity();
+        hideActivity();
     m_state.CurrentMessageRow = row;
     {
         TFcorpo viewer(m_state, m_images.get(), this);
         CurrentPrompter().exec(viewer);
     }
-    ExtGridData& adv = m_state.Adv;
-    const bool attachments = adv.Cells(MessageRow::AttachmentNote, row) == StoredWord::Attachment;
-    adv.SetCellImage(MessageRow::ReadState, row,
-                     attachments ? ImageOpenedWithAttachments : ImageOpenedNoAttachment, 0, 0);
-    adv.SetCells(MessageRow::WholeRead, row, QString::fromUtf16(StoredWord::WholeRead));
+    MessageRowWriter message(m_state.Adv, row);
+    message.setReadStatePicture(message.hasAttachments() ? ImageOpenedWithAttachments
+                                                         : ImageOpenedNoAttachment);
+    message.setReadWhole(true);
     update();
 }

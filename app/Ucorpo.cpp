@@ -1,5 +1,4 @@
 #include "Ucorpo.h"
-#include "StoredWords.h"
 
 #include "AppPaths.h"
 #include "ExtStringGrid.h"
@@ -10,6 +9,7 @@
 #include "MainState.h"
 #include "MessageView.h"
 #include "Prompter.h"
+#include "RowViews.h"
 #include "UCabec.h"
 #include "UQor50.h"
 
@@ -42,7 +42,7 @@ MessageBrowser::MessageBrowser(QWidget* parent) : QTextBrowser(parent) {
     setSearchPaths({});
 }
 
-void MessageBrowser::SetMessageFolder(const QString& attachsDir, int index) {
+void MessageBrowser::setMessageFolder(const QString& attachsDir, int index) {
     m_attachsDir = attachsDir;
     m_index = index;
 }
@@ -126,7 +126,7 @@ TFcorpo::TFcorpo(MainState& state, ImageList* images, QWidget* parent)
     layout->addWidget(split, 1);
     resize(700, 600);
 
-    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::LinkClicked);
+    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFcorpo::linkClicked);
 }
 
 bool TFcorpo::eventFilter(QObject* watched, QEvent* event) {
@@ -166,8 +166,9 @@ void TFcorpo::FormShow() {
     const int row = m_state.CurrentMessageRow;
     if (row < 1 || row >= adv.RowCount())
         return;
+    const MessageRowView message(adv, row);
     bool ok = false;
-    m_index = adv.Cells(MessageRow::MessageIndex, row).trimmed().toInt(&ok);
+    m_index = message.messageIndexText().trimmed().toInt(&ok);
     if (!ok)
         m_index = -1;
 
@@ -175,10 +176,10 @@ void TFcorpo::FormShow() {
     fields.ClearComboItems();
     for (const QString& part : parts)
         fields.AddComboItem(part);
-    const int shown[4] = {MessageRow::Sender, MessageRow::Date, MessageRow::Recipients,
-                          MessageRow::Subject};
+    const QString shown[4] = {message.sender(), message.date(), message.recipients(),
+                              message.subject()};
     for (int r = 0; r < 4; ++r)
-        fields.SetCells(1, r, adv.Cells(shown[r], row));
+        fields.SetCells(1, r, shown[r]);
     const QString body = m_index > 0 && m_index < m_state.BodyTexts.size()
                              ? m_state.BodyTexts.at(m_index)
                              : QString();
@@ -191,9 +192,9 @@ void TFcorpo::FormShow() {
     FitReasonColumns(AdvCorpoM);
     AdvCorpoM->SelectCell(2, 1);
 
-    WebBrowser1->SetMessageFolder(AppPaths::AttachsDir(), m_index);
+    WebBrowser1->setMessageFolder(AppPaths::AttachsDir(), m_index);
     if (!parts.isEmpty()) {
-        ShowFirstPart(parts.first());
+        showFirstPart(parts.first());
         return;
     }
     // The text is kept in Attachs/m.txt as well, readable by the user alone.
@@ -206,7 +207,7 @@ void TFcorpo::FormShow() {
     WebBrowser1->setPlainText(body);
 }
 
-void TFcorpo::ShowFirstPart(const QString& relativePath) {
+void TFcorpo::showFirstPart(const QString& relativePath) {
     const QString file = SavedPartFile(AppPaths::AttachsDir(), m_index, relativePath);
     const QString body = Rcorpo->toPlainText();
     if (file.isEmpty()) {
@@ -283,9 +284,9 @@ void TFcorpo::AdvCorpoComboChange(const QString& relativePath) {
     DesktopOpener::Open(QUrl::fromLocalFile(file), l);
 }
 
-void TFcorpo::LinkClicked(const QUrl& url) {
+void TFcorpo::linkClicked(const QUrl& url) {
     const QString address = url.toString();
-    if (!TFmain::IsOpenableLink(address))
+    if (!TFmain::isOpenableLink(address))
         return;
     const Language l = m_state.LanguageFlag;
     if (CurrentPrompter().question(QStringLiteral("Qor"),

@@ -22,10 +22,10 @@ class MessageBrowser : public QTextBrowser {
 public:
     explicit MessageBrowser(QWidget* parent = nullptr);
     // The folder of the message shown ("<Attachs>/<index>") and its index.
-    void SetMessageFolder(const QString& attachsDir, int index);
+    void setMessageFolder(const QString& attachsDir, int index);
     QVariant loadResource(int type, const QUrl& name) override;
     // Resources asked for that were not answered (for the curious user and the tests).
-    int RefusedResources() const { return m_refused; }
+    int refusedResources() const { return m_refused; }
 
 private:
     QString m_attachsDir;
@@ -50,7 +50,7 @@ public:
     // that is safe and the user agrees.
     void AdvCorpoComboChange(const QString& relativePath);
     // A link clicked in the message.
-    void LinkClicked(const QUrl& url);
+    void linkClicked(const QUrl& url);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,7 +58,7 @@ protected:
 
 private:
     void FormShow();
-    void ShowFirstPart(const QString& relativePath);
+    void showFirstPart(const QString& relativePath);
 
     MainState& m_state;
     int m_index = 0;

@@ -55,7 +55,7 @@ TFdominio::TFdominio(MainState& state, const QString& appDir, QWidget* parent)
     setObjectName(QStringLiteral("TFdominio"));
     setModal(true);
     buildWindow();
-    connect(&m_query, &WhoisQuery::finished, this, &TFdominio::QueryFinished);
+    connect(&m_query, &WhoisQuery::finished, this, &TFdominio::queryFinished);
     FormShow();
 }
 
@@ -168,27 +168,27 @@ void TFdominio::RremetenteClick() {
     if (m_state.LookupSender.isEmpty())
         return;
     EEmail->setText(m_state.LookupSender);
-    LookUp();
+    lookUp();
 }
 
 void TFdominio::RresponderClick() {
     if (m_state.LookupReplyTo.isEmpty())
         return;
     EEmail->setText(m_state.LookupReplyTo);
-    LookUp();
+    lookUp();
 }
 
 void TFdominio::RdestinatarioClick() {
     if (m_state.LookupReturnPath.isEmpty())
         return;
     EEmail->setText(m_state.LookupReturnPath);
-    LookUp();
+    lookUp();
 }
 
 void TFdominio::SpeedButton1Click() {
     if (EEmail->text().isEmpty())
         return;
-    LookUp();
+    lookUp();
 }
 
 void TFdominio::SpeedButton2Click() {
@@ -206,7 +206,7 @@ void TFdominio::Arquivo1Click() {
     close();
 }
 
-void TFdominio::LookUp() {
+void TFdominio::lookUp() {
     // A new lookup starts from a clean page: a failure must not show the previous owner.
     m_query.cancel();
     m_memo.clear();
@@ -217,7 +217,7 @@ void TFdominio::LookUp() {
         // Not a country's fault: the page says what is wrong with the domain itself.
         m_lookupMessage = WhoisDomainFaultMessage(fault, l);
         m_countryLine.clear();
-        ShowPage();
+        showPage();
         return;
     }
     const QString domain = ExtractDomainForWhois(EEmail->text());
@@ -226,7 +226,7 @@ void TFdominio::LookUp() {
     m_lookupMessage = choice.message;
     m_countryLine = choice.countryLine;
     if (choice.disabled) {
-        ShowPage();
+        showPage();
         return;
     }
     LAguardar->setText(Pick(l, u"Consultando %1...", u"Asking %1...").arg(choice.server));
@@ -236,7 +236,7 @@ void TFdominio::LookUp() {
     m_query.start(choice.server, domain, m_port);
 }
 
-void TFdominio::QueryFinished(const WhoisQuery::Result& result) {
+void TFdominio::queryFinished(const WhoisQuery::Result& result) {
     FAguardar->hide();
     const Language l = m_state.LanguageFlag;
     const bool answered = result.outcome == WhoisQuery::Outcome::Answered ||
@@ -258,18 +258,18 @@ void TFdominio::QueryFinished(const WhoisQuery::Result& result) {
         if (answer.contains(u'@'))
             Edit1->setText(ExtractEmailAddress(answer).toLower());
     }
-    ShowPage();
+    showPage();
 }
 
-void TFdominio::ShowPage() {
-    const QString page = PageText();
+void TFdominio::showPage() {
+    const QString page = pageText();
     // The page is kept where the user can open it again; a failed save still shows it.
     QDir().mkpath(m_appDir + QStringLiteral("Attachs"));
     WriteFileAtomically(m_appDir + QStringLiteral("Attachs/vedomain.txt"), page.toUtf8());
     WebBrowser1->setPlainText(page);
 }
 
-QString TFdominio::PageText() const {
+QString TFdominio::pageText() const {
     QStringList lines{m_lookupMessage, m_countryLine};
     lines += m_memo;
     return lines.join(u'\n');

@@ -37,8 +37,8 @@ public:
     void Arquivo1Click();
 
     // The page as shown (and as saved in "Attachs/vedomain.txt").
-    QString PageText() const;
-    bool Querying() const { return m_query.isRunning(); }
+    QString pageText() const;
+    bool querying() const { return m_query.isRunning(); }
     // The port asked; tests point it at a server of their own.
     void setWhoisPort(quint16 port) { m_port = port; }
     void setWhoisTimeoutMs(int ms) { m_query.setTimeoutMs(ms); }
@@ -68,10 +68,10 @@ private:
     void buildWindow();
     void FormShow();
     // `FindCountryWhoisServer` then `DoWhois` for the address in EEmail.
-    void LookUp();
-    void QueryFinished(const WhoisQuery::Result& result);
+    void lookUp();
+    void queryFinished(const WhoisQuery::Result& result);
     // Puts the message and country lines above the answer, saves and shows the page.
-    void ShowPage();
+    void showPage();
 
     MainState& m_state;
     QString m_appDir;

@@ -26,19 +26,19 @@ struct KnownFolder {
 
 const std::array<KnownFolder, 4>& KnownFolders() {
     static const std::array<KnownFolder, 4> table = {{
-        {kConf,
+        {Conf,
          {u"QorContas.ini", u"QorFiltro.ini", u"QorMinhaLst.ini", u"Lista.txt", u"QorFavoritos.ini",
           u"Filter.log", u"Idioma.txt", u"Sistema.ini", u"domain.txt", u"ZereZozivo.xls",
           u"ZereZozivo.htm"}},
-        {kAttachs, {u"listavirus.txt", u"m.txt", u"vedomain.txt"}},
-        {kImages, {u"conectando.gif",       u"lendomens.gif",          u"excluindo.gif",
-                   u"lendocabecalho.gif",   u"FCaixadeEntrada.gif",    u"Fcontasdocorreio.gif",
-                   u"FFiltros.gif",         u"FMensagensapagadas.gif", u"FListaNegra.gif",
-                   u"Fvirus.gif",           u"Favoritos.gif",          u"connecting.gif",
-                   u"readingbody.gif",      u"deletingmessages.gif",   u"readingheader.gif",
-                   u"Finbox.gif",           u"Fmailaccounting.gif",    u"FFilters.gif",
-                   u"Fdeletedmessages.gif", u"FBlacklist.gif",         u"FFavorite.gif"}},
-        {kHelp, {u"Qor.HLP", u"RuvudeZodo.HLP"}},
+        {Attachs, {u"listavirus.txt", u"m.txt", u"vedomain.txt"}},
+        {Images, {u"conectando.gif",       u"lendomens.gif",          u"excluindo.gif",
+                  u"lendocabecalho.gif",   u"FCaixadeEntrada.gif",    u"Fcontasdocorreio.gif",
+                  u"FFiltros.gif",         u"FMensagensapagadas.gif", u"FListaNegra.gif",
+                  u"Fvirus.gif",           u"Favoritos.gif",          u"connecting.gif",
+                  u"readingbody.gif",      u"deletingmessages.gif",   u"readingheader.gif",
+                  u"Finbox.gif",           u"Fmailaccounting.gif",    u"FFilters.gif",
+                  u"Fdeletedmessages.gif", u"FBlacklist.gif",         u"FFavorite.gif"}},
+        {Help, {u"Qor.HLP", u"RuvudeZodo.HLP"}},
     }};
     return table;
 }
@@ -65,7 +65,7 @@ QString ProgramDir() {
 }
 
 // The shipped data that an installed program copies into the user's data folder.
-const std::array<QStringView, 3> kShippedFolders = {kConf, kImages, kHelp};
+const std::array<QStringView, 3> kShippedFolders = {Conf, Images, Help};
 
 // Where an install puts the shipped data, relative to the program: bin/qor and share/qor.
 QString InstalledDataDir(const QString& programDir) {
@@ -140,16 +140,16 @@ QString DataPath(QStringView programPath) {
 }
 
 QString ConfDir() {
-    return AppDir() + QString::fromUtf16(kConf) + u'/';
+    return AppDir() + QString::fromUtf16(Conf) + u'/';
 }
 QString AttachsDir() {
-    return AppDir() + QString::fromUtf16(kAttachs) + u'/';
+    return AppDir() + QString::fromUtf16(Attachs) + u'/';
 }
 QString ImagesDir() {
-    return AppDir() + QString::fromUtf16(kImages) + u'/';
+    return AppDir() + QString::fromUtf16(Images) + u'/';
 }
 QString HelpDir() {
-    return AppDir() + QString::fromUtf16(kHelp) + u'/';
+    return AppDir() + QString::fromUtf16(Help) + u'/';
 }
 
 QString SafeFileName(QStringView name) {
@@ -202,7 +202,7 @@ bool SeedShippedData(const QString& fromDir, const QString& toDir, QString* erro
     const QString domainTable = QStringLiteral("Conf/domain.txt");
     if (QFileInfo(from.filePath(domainTable)).isFile())
         ok = CopyMissingFile(from.filePath(domainTable), to.filePath(domainTable), error);
-    for (QStringView folder : {QStringView(kImages), QStringView(kHelp)}) {
+    for (QStringView folder : {QStringView(Images), QStringView(Help)}) {
         const QString source = from.filePath(folder.toString());
         if (!QFileInfo(source).isDir())
             continue;
@@ -238,7 +238,7 @@ QString MakeFolder(const QString& path) {
 // The data folders beside Conf that Qor writes into: Attachs (attachments, the virus rules'
 // update, the views' copies), or AppDir itself while Attachs is still to be made.
 bool CheckAttachsFolder(QString* error) {
-    const QString attachs = AppDir() + QString::fromUtf16(kAttachs);
+    const QString attachs = AppDir() + QString::fromUtf16(Attachs);
     const QString folder = QFileInfo(attachs).isDir() ? attachs : QDir::cleanPath(AppDir());
     const QString refused = WhyNotWritable(folder);
     if (refused.isEmpty())
@@ -298,7 +298,7 @@ bool PrepareAppDir(QString* error) {
 }
 
 bool MakeConfDir(QString* error) {
-    const QString conf = AppDir() + QString::fromUtf16(kConf);
+    const QString conf = AppDir() + QString::fromUtf16(Conf);
     const Language language = ReadStoredLanguage();
     const auto fail = [&](const char* portuguese, const char* english, const QString& reason) {
         if (error)

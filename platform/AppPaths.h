@@ -20,10 +20,10 @@
 namespace AppPaths {
 
 // The folders under AppDir, as spelled on disk.
-inline constexpr char16_t kConf[] = u"Conf";
-inline constexpr char16_t kAttachs[] = u"Attachs";
-inline constexpr char16_t kImages[] = u"imagens";
-inline constexpr char16_t kHelp[] = u"Help";
+inline constexpr char16_t Conf[] = u"Conf";
+inline constexpr char16_t Attachs[] = u"Attachs";
+inline constexpr char16_t Images[] = u"imagens";
+inline constexpr char16_t Help[] = u"Help";
 
 // The program folder with its trailing "/". Before PrepareAppDir() (and in tests that set
 // nothing) it is the program's own folder.

@@ -2,13 +2,13 @@
 
 namespace Cp1252 {
 
-// Every kHigh character must fall in one of the three look-up ranges.
+// Every High character must fall in one of the three look-up ranges.
 static_assert([] {
-    for (char16_t ch : Detail::kHigh) {
+    for (char16_t ch : Detail::High) {
         const bool inRange =
             ch < 0xA0 ||
-            (ch >= Detail::kLatinExtBase && ch < Detail::kLatinExtBase + Detail::kRangeSize) ||
-            (ch >= Detail::kPunctBase && ch < Detail::kPunctBase + Detail::kRangeSize);
+            (ch >= Detail::kLatinExtBase && ch < Detail::kLatinExtBase + Detail::RangeSize) ||
+            (ch >= Detail::kPunctBase && ch < Detail::kPunctBase + Detail::RangeSize);
         if (!inRange)
             return false;
     }

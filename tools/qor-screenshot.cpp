@@ -65,13 +65,13 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("cannot write ") + out);
         app.quit();
     };
-    QObject::connect(&window.Check(), &MailCheck::checkFinished, &window, [&] {
+    QObject::connect(&window.check(), &MailCheck::checkFinished, &window, [&] {
         // The first ticked message becomes the current one, as a user's click makes it.
-        const ExtGridData& inbox = window.State().Adv;
+        const ExtGridData& inbox = window.state().Adv;
         for (int row = 1; row < inbox.RowCount(); ++row) {
             if (inbox.Cells(MessageRow::Tick, row) == QStringView(StoredWord::Ticked)) {
                 window.Adv->SelectCell(MessageRow::Sender, row);
-                window.State().CurrentMessageRow = row;
+                window.state().CurrentMessageRow = row;
                 break;
             }
         }

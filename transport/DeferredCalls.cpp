@@ -8,7 +8,7 @@
 namespace {
 
 // A chain of calls that keep posting more gives the event loop a turn after this many.
-constexpr int kCallsPerDrain = 256;
+constexpr int CallsPerDrain = 256;
 
 struct Entry {
     QPointer<QObject> context;
@@ -49,7 +49,7 @@ void DeferredCalls::Drain() {
     Queue& q = ThreadQueue();
     // Each call is taken off the queue before it runs, so a call that runs a nested event
     // loop (and with it a nested drain) sees a consistent queue.
-    for (int n = 0; n < kCallsPerDrain && !q.entries.empty(); ++n) {
+    for (int n = 0; n < CallsPerDrain && !q.entries.empty(); ++n) {
         Entry entry = std::move(q.entries.front());
         q.entries.pop_front();
         if (!entry.context)

@@ -145,7 +145,7 @@ int AttachmentStore::attachsFd(bool reopen) const {
     return m_attachsFd;
 }
 
-void AttachmentStore::ClearMessageFolders() const {
+void AttachmentStore::clearMessageFolders() const {
     closeAttachs();
     const Fd attachs(OpenAttachs(m_attachsDir, false));
     if (attachs.fd < 0)
@@ -220,7 +220,7 @@ bool AttachmentStore::MessageFolder::open() {
     return true;
 }
 
-QString AttachmentStore::MessageFolder::TakeName(const QString& wanted) {
+QString AttachmentStore::MessageFolder::takeName(const QString& wanted) {
     QString name = wanted;
     const qsizetype dot = wanted.lastIndexOf(u'.');
     const bool hasExtension = dot > 0;
@@ -238,7 +238,7 @@ QString AttachmentStore::MessageFolder::TakeName(const QString& wanted) {
     return name;
 }
 
-bool AttachmentStore::MessageFolder::Write(const QString& name, QByteArrayView bytes) {
+bool AttachmentStore::MessageFolder::write(const QString& name, QByteArrayView bytes) {
     if (!open())
         return false;
     const QByteArray encoded = QFile::encodeName(name);

@@ -22,7 +22,7 @@ public:
 
     // Empties every message folder Qor made under Attachs and removes each that holds nothing
     // more (and opens Attachs afresh next time).
-    void ClearMessageFolders() const;
+    void clearMessageFolders() const;
 
     // The folder of one message, opened on the first write and emptied then.
     class MessageFolder {
@@ -34,9 +34,9 @@ public:
 
         // A name no other file of this message has (letter case ignored): `wanted` itself, else
         // "stem (2).ext", "stem (3).ext", ...
-        QString TakeName(const QString& wanted);
-        // Writes a new file of a name TakeName gave, mode 0600. False when it cannot be written.
-        bool Write(const QString& name, QByteArrayView bytes);
+        QString takeName(const QString& wanted);
+        // Writes a new file of a name takeName gave, mode 0600. False when it cannot be written.
+        bool write(const QString& name, QByteArrayView bytes);
 
     private:
         bool open();

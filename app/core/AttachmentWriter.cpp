@@ -19,7 +19,7 @@ AttachmentWriter::~AttachmentWriter() {
 
 void AttachmentWriter::clearFolders() {
     QMetaObject::invokeMethod(
-        m_worker, [this] { m_store->ClearMessageFolders(); }, Qt::QueuedConnection);
+        m_worker, [this] { m_store->clearMessageFolders(); }, Qt::QueuedConnection);
 }
 
 void AttachmentWriter::write(int index, std::vector<File> files, NotWritten notWritten) {
@@ -29,7 +29,7 @@ void AttachmentWriter::write(int index, std::vector<File> files, NotWritten notW
             AttachmentStore::MessageFolder folder(*m_store, index);
             QStringList failed;
             for (const File& file : files)
-                if (!folder.Write(file.name, file.text.isNull() ? file.bytes : file.text.toUtf8()))
+                if (!folder.write(file.name, file.text.isNull() ? file.bytes : file.text.toUtf8()))
                     failed.append(file.name);
             if (failed.isEmpty())
                 return;

@@ -20,7 +20,7 @@ class AttachmentWriter : public QObject {
     Q_OBJECT
 public:
     struct File {
-        QString name; // as AttachmentStore::MessageFolder::TakeName gave it
+        QString name; // as AttachmentStore::MessageFolder::takeName gave it
         QByteArray bytes;
         QString text; // written as UTF-8 instead of `bytes` when not null
     };
@@ -32,7 +32,7 @@ public:
     // Waits for the files being written; reports not yet delivered are dropped.
     ~AttachmentWriter() override;
 
-    // Empties the message folders of the last check (AttachmentStore::ClearMessageFolders)
+    // Empties the message folders of the last check (AttachmentStore::clearMessageFolders)
     // before anything handed over after this call is written.
     void clearFolders();
     // Writes `files` into the folder of message `index`.

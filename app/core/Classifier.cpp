@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kTicked = QString::fromUtf16(StoredWord::Ticked);
-const QString kFavouriteNote = QString::fromUtf16(StoredWord::Favourite);
 const QString kRuleNote = QString::fromUtf16(StoredWord::MarkedByRule);
 const QString kDomainNote = QString::fromUtf16(StoredWord::MarkedByDomain);
 const QString kMyListNote = QString::fromUtf16(StoredWord::MarkedByMyList);
@@ -54,7 +52,7 @@ Classifier::~Classifier() {
     m_state.AdvFiltros.RemoveListener(&m_ruleWatch);
 }
 
-const UserRuleSet& Classifier::ActiveRules() {
+const UserRuleSet& Classifier::activeRules() {
     const ExtGridData& rules = m_state.AdvFiltros;
     // Changes made inside an open update are not announced yet: read the grid again then.
     if (m_rules && m_rulesValid && !rules.Updating())
@@ -76,49 +74,49 @@ const UserRuleSet& Classifier::ActiveRules() {
     return *m_rules;
 }
 
-std::shared_ptr<const UserRuleSet> Classifier::RuleSnapshot() {
-    ActiveRules();
+std::shared_ptr<const UserRuleSet> Classifier::ruleSnapshot() {
+    activeRules();
     return m_rules;
 }
 
-void Classifier::ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
+void Classifier::classifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
                                  const MessageReadAhead* ahead) {
-    ExtGridData& adv = m_state.Adv;
+    MessageRowWriter inbox(m_state.Adv, row);
     m_attachmentNames.clear();
 
     if (sizeBytes > kSizeWarningBytes && m_state.switches.MessageSizeSwitch) {
         AddReason(m_state, row, ReasonOf(&SystemSwitches::MessageSizeSwitch));
-        adv.SetCellImage(MessageRow::FilterImage, row, ImageSize, 0, 0);
+        inbox.setFilterPicture(ImageSize);
     }
 
     ParseHeader(row, ahead ? &ahead->headerFields : nullptr);
 
     QString sender = ExtractAddress(message.senderAddress());
     if (sender.isEmpty()) {
-        sender = adv.Cells(MessageRow::FromHeader, row);
+        sender = inbox.fromHeader();
         if (sender.isEmpty())
-            sender = adv.Cells(MessageRow::ReturnPath, row);
+            sender = inbox.returnPath();
     }
-    adv.SetCells(MessageRow::Sender, row, sender);
+    inbox.setSender(sender);
 
     if (IsFavoriteSender(sender, row))
-        adv.SetCells(MessageRow::FavouriteNote, row, kFavouriteNote);
-    if (IsFavoriteSubject(adv.Cells(MessageRow::Subject, row), row))
-        adv.SetCells(MessageRow::FavouriteNote, row, kFavouriteNote);
+        inbox.setFavourite();
+    if (IsFavoriteSubject(inbox.subject(), row))
+        inbox.setFavourite();
 
     CheckDomains(row);
     SaveAttachments(row, row, message, false, ahead);
     CheckVirusSubject(row);
     CheckBlackLists(row);
     ApplyFilters(row, ahead ? &ahead->ruleHits : nullptr);
-    CheckProbableSpammer(row);
+    checkProbableSpammer(row);
 }
 
-void Classifier::Tick(int row, const QString& note) {
-    ExtGridData& adv = m_state.Adv;
-    const bool counted = !adv.CellIsEmpty(MessageRow::MarkNote, row);
-    adv.SetCells(MessageRow::MarkNote, row, note);
-    adv.SetCells(MessageRow::Tick, row, kTicked);
+void Classifier::tick(int row, const QString& note) {
+    MessageRowWriter inbox(m_state.Adv, row);
+    const bool counted = inbox.isMarked();
+    inbox.setMarkNote(note);
+    inbox.setTicked(true);
     if (!counted) {
         ++m_state.MarkedCount;
         if (MessageMarked)
@@ -127,25 +125,25 @@ void Classifier::Tick(int row, const QString& note) {
 }
 
 void Classifier::MarkMessage(int row) {
-    m_state.Adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-    Tick(row, kRuleNote);
+    MessageRowWriter(m_state.Adv, row).setFilterPicture(ImageMarked);
+    tick(row, kRuleNote);
 }
 
 void Classifier::ParseHeader(int row, const HeaderFields* fields) {
-    ExtGridData& adv = m_state.Adv;
-    adv.SetCellImage(MessageRow::ReadState, row, ImageRead, 0, 0);
-    adv.SetCells(MessageRow::AttachmentNote, row, QString());
+    MessageRowWriter inbox(m_state.Adv, row);
+    inbox.setReadStatePicture(ImageRead);
+    inbox.setHasAttachments(false);
     const HeaderFields f = fields ? *fields : ParseHeaderFields(TextAt(m_state.HeaderTexts, row));
     if (f.xMailer)
-        adv.SetCells(MessageRow::XMailer, row, *f.xMailer);
+        inbox.setXMailer(*f.xMailer);
     if (f.returnPath)
-        adv.SetCells(MessageRow::ReturnPath, row, *f.returnPath);
+        inbox.setReturnPath(*f.returnPath);
     if (f.replyTo)
-        adv.SetCells(MessageRow::ReplyTo, row, *f.replyTo);
+        inbox.setReplyTo(*f.replyTo);
     if (f.deliveredTo)
-        adv.SetCells(MessageRow::DeliveredTo, row, *f.deliveredTo);
+        inbox.setDeliveredTo(*f.deliveredTo);
     if (f.from)
-        adv.SetCells(MessageRow::FromHeader, row, *f.from);
+        inbox.setFromHeader(*f.from);
 }
 
 bool Classifier::IsFavoriteSender(const QString& sender, int row) {
@@ -173,16 +171,16 @@ bool Classifier::IsFavoriteSubject(const QString& subject, int row) {
 }
 
 void Classifier::CheckDomains(int row) {
-    ExtGridData& adv = m_state.Adv;
-    if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
+    MessageRowWriter inbox(m_state.Adv, row);
+    if (inbox.isFavourite())
         return;
-    QString recipients = adv.Cells(MessageRow::Recipients, row);
+    QString recipients = inbox.recipients();
     if (recipients.isEmpty())
-        recipients = ExtractAddress(adv.Cells(MessageRow::DeliveredTo, row));
-    const QString accountAddress = adv.Cells(MessageRow::AccountAddress, row);
+        recipients = ExtractAddress(inbox.deliveredTo());
+    const QString accountAddress = inbox.accountAddress();
 
-    const QString replyTo = adv.Cells(MessageRow::ReplyTo, row);
-    const QString sender = adv.Cells(MessageRow::Sender, row);
+    const QString replyTo = inbox.replyTo();
+    const QString sender = inbox.sender();
     if (m_state.switches.ReplyToDomainSwitch && !replyTo.isEmpty() && !sender.isEmpty()) {
         const QString d1 = UpperAscii(ExtractDomain(replyTo));
         const QString d2 = UpperAscii(ExtractDomain(sender));
@@ -201,29 +199,29 @@ void Classifier::CheckDomains(int row) {
             domains.isEmpty() ? !accountDomain.isEmpty() : !domains.contains(accountDomain);
         const QString firstDomain = domains.isEmpty() ? QString() : domains.first();
         if (differs) {
-            adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-            Tick(row, kDomainNote);
+            inbox.setFilterPicture(ImageMarked);
+            tick(row, kDomainNote);
             AddReason(m_state, row, ReasonOf(&SystemSwitches::RecipientDomainSwitch),
                       {accountDomain, firstDomain});
         }
     }
 }
 
-void Classifier::NoteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
+void Classifier::noteAttachment(int index, int n, const QString& relativePath, bool onDemand) {
     ExtGridData& grid = m_state.AdvAnexos;
     const int row = onDemand ? index : grid.RowCount() - 1;
     if (n >= grid.ColCount())
-        grid.SetColCount(std::min(n + 1, ExtGridData::MaxColCount));
+        grid.SetColCount(std::min(n + 1, ExtGridData::kMaxColCount));
     grid.SetCells(n, row, relativePath);
 }
 
-void Classifier::ClearAttachmentFolders() {
-    m_attachments.ClearMessageFolders();
+void Classifier::clearAttachmentFolders() {
+    m_attachments.clearMessageFolders();
 }
 
 void Classifier::SaveAttachments(int index, int row, const MailMessage& message, bool onDemand,
                                  const MessageReadAhead* ahead) {
-    ExtGridData& adv = m_state.Adv;
+    MessageRowWriter inbox(m_state.Adv, row);
     const auto& parts = message.parts();
     const auto isHtmlText = [&](qsizetype i) {
         if (ahead && size_t(i) < ahead->htmlParts.size())
@@ -238,7 +236,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     QStringList bodyCopyNames;
     for (qsizetype i = 0; i < parts.size(); ++i)
         if (isHtmlText(i))
-            bodyCopyNames.append(folder.TakeName(QString::number(index) + QStringLiteral(".html")));
+            bodyCopyNames.append(folder.takeName(QString::number(index) + QStringLiteral(".html")));
 
     int n = -1;
     qsizetype bodyCopies = 0;
@@ -251,12 +249,11 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
             m_attachmentNames.append(fileName);
             ++n;
             CheckVirusAttachmentName(fileName, row);
-            name = folder.TakeName(SafeAttachmentName(fileName));
+            name = folder.takeName(SafeAttachmentName(fileName));
             if (!m_state.NoSaveAttachments)
                 bytes = part.content;
-            adv.SetCellImage(MessageRow::ReadState, row, ImageAttachments, 0, 0);
-            adv.SetCells(MessageRow::AttachmentNote, row,
-                         QString::fromUtf16(StoredWord::Attachment));
+            inbox.setReadStatePicture(ImageAttachments);
+            inbox.setHasAttachments(true);
         } else {
             if (!ahead && index >= 0 && index < m_state.BodyTexts.size())
                 m_state.BodyTexts.set(index, BoundedBodyText(part.text));
@@ -275,11 +272,11 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
         if (!m_state.NoSaveAttachments) {
             if (writeElsewhere)
                 elsewhere.push_back({name, std::move(bytes), std::move(text)});
-            else if (!folder.Write(name, bytes))
+            else if (!folder.write(name, bytes))
                 AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
         }
-        if (n < ExtGridData::MaxColCount)
-            NoteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
+        if (n < ExtGridData::kMaxColCount)
+            noteAttachment(index, n, QString::number(index) + QLatin1Char('/') + name, onDemand);
     }
     m_state.AdvAnexos.SetRowCount(m_state.AdvAnexos.RowCount() + 1);
     if (!elsewhere.empty())
@@ -292,7 +289,7 @@ void Classifier::SaveAttachments(int index, int row, const MailMessage& message,
     }
 }
 
-void Classifier::NoteAttachmentsNotSaved(int index, const QStringList& names) {
+void Classifier::noteAttachmentsNotSaved(int index, const QStringList& names) {
     for (const QString& name : names)
         AddReason(m_state, index, ReasonKind::AttachmentNotSaved, {name});
 }
@@ -300,15 +297,15 @@ void Classifier::NoteAttachmentsNotSaved(int index, const QStringList& names) {
 void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
     m_state.NoSaveAttachments = false;
     const QString upperName = UpperAscii(name);
-    for (const UserRule& rule : ActiveRules()) {
+    for (const UserRule& rule : activeRules()) {
         if (rule.field != FilterRule::FieldAttachment || rule.condition != FilterRule::Virus)
             continue;
         if (!IsVirusFileName(rule.content, name))
             continue;
         if (ShowActivity)
             ShowActivity(kVirusActivity);
-        m_state.Adv.SetCellImage(MessageRow::VirusImage, row, ImageVirus, 0, 0);
-        Tick(row, upperName);
+        MessageRowWriter(m_state.Adv, row).setVirusPicture(ImageVirus);
+        tick(row, upperName);
         m_state.VirusFound = true;
         m_state.NoSaveAttachments = true;
         AddReason(m_state, row, ReasonKind::VirusAttachment, {rule.content});
@@ -316,44 +313,44 @@ void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
 }
 
 void Classifier::CheckVirusSubject(int row) {
-    const QString subject = UpperAscii(m_state.Adv.Cells(MessageRow::Subject, row));
-    for (const UserRule& rule : ActiveRules()) {
+    const QString subject = UpperAscii(MessageRowView(m_state.Adv, row).subject());
+    for (const UserRule& rule : activeRules()) {
         if (rule.field != FilterRule::FieldSubject || rule.condition != FilterRule::Virus)
             continue;
         if (!ContainsNonEmpty(subject, rule.upperContent))
             continue;
         if (ShowActivity)
             ShowActivity(kVirusActivity);
-        m_state.Adv.SetCellImage(MessageRow::VirusImage, row, ImageVirus, 0, 0);
-        Tick(row, subject);
+        MessageRowWriter(m_state.Adv, row).setVirusPicture(ImageVirus);
+        tick(row, subject);
         m_state.VirusFound = true;
         AddReason(m_state, row, ReasonKind::VirusSubject, {rule.content});
     }
 }
 
 void Classifier::CheckBlackLists(int row) {
-    ExtGridData& adv = m_state.Adv;
-    if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
+    MessageRowWriter inbox(m_state.Adv, row);
+    if (inbox.isFavourite())
         return;
-    const QString sender = adv.Cells(MessageRow::Sender, row);
+    const QString sender = inbox.sender();
     if (m_state.CBMinha && m_state.MyList.contains(sender)) {
-        adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-        Tick(row, kMyListNote);
+        inbox.setFilterPicture(ImageMarked);
+        tick(row, kMyListNote);
         AddReason(m_state, row, ReasonKind::MyList, {sender});
     }
     if (m_state.CBNacional && m_state.NationalList.contains(sender)) {
-        adv.SetCellImage(MessageRow::FilterImage, row, ImageMarked, 0, 0);
-        Tick(row, kNationalListNote);
+        inbox.setFilterPicture(ImageMarked);
+        tick(row, kNationalListNote);
         AddReason(m_state, row, ReasonKind::NationalList, {sender});
     }
 }
 
 void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
-    const ExtGridData& adv = m_state.Adv;
-    if (!adv.CellIsEmpty(MessageRow::FavouriteNote, row))
+    const MessageRowView inbox(m_state.Adv, row);
+    if (inbox.isFavourite())
         return;
-    const QString sender = adv.Cells(MessageRow::Sender, row);
-    const QString recipients = adv.Cells(MessageRow::Recipients, row);
+    const QString sender = inbox.sender();
+    const QString recipients = inbox.recipients();
     const auto system = [&](bool SystemSwitches::*isOn, bool hit) {
         if (m_state.switches.*isOn && hit) {
             MarkMessage(row);
@@ -364,14 +361,14 @@ void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
     system(&SystemSwitches::BlankSenderAndRecipientSwitch,
            sender == recipients && recipients.isEmpty());
     system(&SystemSwitches::BlankSenderSwitch, sender.isEmpty());
-    system(&SystemSwitches::BlankSubjectSwitch, adv.CellIsEmpty(MessageRow::Subject, row));
-    ApplyUserRules(row, ruleHits);
+    system(&SystemSwitches::BlankSubjectSwitch, inbox.subject().isEmpty());
+    applyUserRules(row, ruleHits);
 }
 
-void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
-    const ExtGridData& adv = m_state.Adv;
+void Classifier::applyUserRules(int row, const MessageRuleHits* ruleHits) {
+    const MessageRowView inbox(m_state.Adv, row);
     const ExtGridData& rules = m_state.AdvFiltros;
-    const UserRuleSet& active = ActiveRules();
+    const UserRuleSet& active = activeRules();
     // Hits found ahead hold only for the very rule set they were found with.
     const bool hitsHold = ruleHits && ruleHits->rules == m_rules;
     // Each field's texts, made when a rule first needs them.
@@ -383,13 +380,13 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
         v.emplace();
         switch (field) {
         case FilterRule::FieldSubject:
-            v->emplace_back(adv.Cells(MessageRow::Subject, row));
+            v->emplace_back(inbox.subject());
             break;
         case FilterRule::FieldSender:
-            v->emplace_back(adv.Cells(MessageRow::Sender, row));
+            v->emplace_back(inbox.sender());
             break;
         case FilterRule::FieldSenderDomain:
-            v->emplace_back(ExtractDomain(adv.Cells(MessageRow::Sender, row)));
+            v->emplace_back(ExtractDomain(inbox.sender()));
             break;
         case FilterRule::FieldHeader:
             v->emplace_back(TextAt(m_state.HeaderTexts, row));
@@ -412,10 +409,9 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
     if (hitsHold) {
         found[FilterRule::FieldHeader] = &ruleHits->header;
         found[FilterRule::FieldBody] = &ruleHits->body;
-        if (adv.Cells(MessageRow::Subject, row) == ruleHits->subjectText)
+        if (inbox.subject() == ruleHits->subjectText)
             found[FilterRule::FieldSubject] = &ruleHits->subject;
-        if (!ruleHits->senderText.isEmpty() &&
-            adv.Cells(MessageRow::Sender, row) == ruleHits->senderText) {
+        if (!ruleHits->senderText.isEmpty() && inbox.sender() == ruleHits->senderText) {
             found[FilterRule::FieldSender] = &ruleHits->sender;
             found[FilterRule::FieldSenderDomain] = &ruleHits->senderDomain;
         }
@@ -455,7 +451,7 @@ void Classifier::ApplyUserRules(int row, const MessageRuleHits* ruleHits) {
 void Classifier::ApplyBodyRules(int index, int row) {
     RuleText body(TextAt(m_state.BodyTexts, index));
     const ExtGridData& rules = m_state.AdvFiltros;
-    for (const UserRule& rule : ActiveRules()) {
+    for (const UserRule& rule : activeRules()) {
         if (rule.field != FilterRule::FieldBody || rule.condition < 0 || rule.condition > 1)
             continue;
         if (!body.matches(rule))
@@ -468,11 +464,10 @@ void Classifier::ApplyBodyRules(int index, int row) {
     }
 }
 
-void Classifier::CheckProbableSpammer(int row) {
-    const ExtGridData& adv = m_state.Adv;
-    if (m_state.switches.SpammerSwitch &&
-        LooksLikeSpammerAddress(adv.Cells(MessageRow::Sender, row)) &&
-        adv.Cells(MessageRow::FavouriteNote, row) != kFavouriteNote) {
+void Classifier::checkProbableSpammer(int row) {
+    const MessageRowView inbox(m_state.Adv, row);
+    if (m_state.switches.SpammerSwitch && LooksLikeSpammerAddress(inbox.sender()) &&
+        !inbox.isFavourite()) {
         MarkMessage(row);
         AddReason(m_state, row, ReasonOf(&SystemSwitches::SpammerSwitch));
     }
@@ -511,6 +506,7 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
                       bool wholeRead, const MessageReadAhead* ahead) {
     ExtGridData& adv = state.Adv;
     const int row = adv.RowCount() - 1;
+    MessageRowWriter inbox(adv, row);
 
     if (ahead) {
         state.BodyTexts.append(ahead->body);
@@ -520,27 +516,26 @@ int AddMessageToInbox(MainState& state, Classifier& classifier, const MailMessag
                                          : QString::fromUtf16(StoredWord::HeaderOnlyBody));
         state.HeaderTexts.append(message.headerText());
     }
-    adv.SetCells(MessageRow::WholeRead, row,
-                 wholeRead ? QString::fromUtf16(StoredWord::WholeRead) : QString());
+    inbox.setReadWhole(wholeRead);
 
-    adv.AddCheckBox(MessageRow::Tick, row, false, true);
-    adv.SetCells(MessageRow::Subject, row, message.subject());
+    inbox.addTickBox(false);
+    inbox.setSubject(message.subject());
     QDate date = message.date().isValid() ? message.date().date() : QDate();
     if (!date.isValid() || date == QDate(1899, 12, 30))
         date = Clock::Today();
-    adv.SetCells(MessageRow::Date, row, DayMonthYear(date));
-    adv.SetCells(MessageRow::Recipients, row, message.toAddresses());
-    adv.SetCells(MessageRow::SizeKb, row, QString::number(sizeBytes / 1024));
-    adv.SetCells(MessageRow::AccountName, row, account.name);
-    adv.SetCellAsInteger(MessageRow::MessageNumber, row, messageNumber);
-    adv.SetCells(MessageRow::UserName, row, account.userName);
-    adv.SetCells(MessageRow::Password, row, account.password);
-    adv.SetCells(MessageRow::Pop3Server, row, account.pop3Server);
-    adv.SetCellAsInteger(MessageRow::MessageIndex, row, row);
-    adv.SetCells(MessageRow::AccountAddress, row, account.address);
-    adv.SetCells(MessageRow::WebMail, row, account.webMail);
+    inbox.setDate(DayMonthYear(date));
+    inbox.setRecipients(message.toAddresses());
+    inbox.setSizeKb(QString::number(sizeBytes / 1024));
+    inbox.setAccountName(account.name);
+    inbox.setMessageNumber(messageNumber);
+    inbox.setUserName(account.userName);
+    inbox.setPassword(account.password);
+    inbox.setPop3Server(account.pop3Server);
+    inbox.setMessageIndex(row);
+    inbox.setAccountAddress(account.address);
+    inbox.setWebMailFlag(account.webMail);
 
-    classifier.ClassifyMessage(row, message, sizeBytes, ahead);
+    classifier.classifyMessage(row, message, sizeBytes, ahead);
 
     state.CurrentMessageRow = row;
     adv.SetRow(row);

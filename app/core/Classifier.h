@@ -37,15 +37,15 @@ public:
 
     // When set (during a check), a message's attachment files are handed to it to be written
     // elsewhere instead of being written here; the names it could not write come back through
-    // NoteAttachmentsNotSaved.
+    // noteAttachmentsNotSaved.
     std::function<void(int index, std::vector<AttachmentWriter::File> files)> WriteElsewhere;
-    void NoteAttachmentsNotSaved(int index, const QStringList& names);
+    void noteAttachmentsNotSaved(int index, const QStringList& names);
     // Steps 1 to 10 on inbox row `row`, whose plain cells (subject, recipients, account columns,
     // column 17) are written and whose header and body are HeaderTexts[row] and BodyTexts[row].
     // `ahead`, when given, is what a reading thread made of the message: BodyTexts[row] is then
     // already the body the text parts leave, and its rule hits count while they were found with
     // the rules held now.
-    void ClassifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
+    void classifyMessage(int row, const MailMessage& message, qint64 sizeBytes,
                          const MessageReadAhead* ahead = nullptr);
 
     // The single rules, each on an inbox row.
@@ -56,7 +56,7 @@ public:
     bool IsFavoriteSubject(const QString& subject, int row);
     void CheckDomains(int row);
     // Empties the message folders of the last check under Attachs (at the start of a check).
-    void ClearAttachmentFolders();
+    void clearAttachmentFolders();
     // Saves the message's attachments and HTML text parts under Attachs/<index>/ and records
     // them in AdvAnexos (the last row during a check, row `index` on demand); `row` is the
     // message's inbox row. Text parts replace BodyTexts[index], unless `ahead` (made of this
@@ -70,12 +70,12 @@ public:
     void ApplyFilters(int row, const MessageRuleHits* ruleHits = nullptr);
     // Body rules after a body was fetched on demand; runs for favourites too.
     void ApplyBodyRules(int index, int row);
-    void CheckProbableSpammer(int row);
+    void checkProbableSpammer(int row);
 
     const QString& attachsDir() const { return m_attachsDir; }
     // The active user rules as they stand now; the set is never changed, a change of the rule
     // grid makes a new one.
-    std::shared_ptr<const UserRuleSet> RuleSnapshot();
+    std::shared_ptr<const UserRuleSet> ruleSnapshot();
 
 private:
     class RuleWatch final : public ExtGridData::Listener {
@@ -89,12 +89,12 @@ private:
         Classifier* m_owner;
     };
     // The active rules of AdvFiltros, read again only after the rule grid changed.
-    const UserRuleSet& ActiveRules();
+    const UserRuleSet& activeRules();
 
     // Ticks the row and notes what marked it; counts it when it was not yet counted.
-    void Tick(int row, const QString& note);
-    void ApplyUserRules(int row, const MessageRuleHits* ruleHits);
-    void NoteAttachment(int index, int n, const QString& relativePath, bool onDemand);
+    void tick(int row, const QString& note);
+    void applyUserRules(int row, const MessageRuleHits* ruleHits);
+    void noteAttachment(int index, int n, const QString& relativePath, bool onDemand);
 
     MainState& m_state;
     QString m_attachsDir;

@@ -1,5 +1,5 @@
 #include "DataFileSet.h"
-#include "StoredWords.h"
+#include "RowViews.h"
 
 #include "AppPaths.h"
 #include "Clock.h"
@@ -65,10 +65,10 @@ SaveOutcome SaveList(const IndexedTextList& list, QStringView programPath, Langu
     return MakeSaveOutcome(ok, language, path, reason);
 }
 
-// Column 6 read as an integer; a size that is no number counts as 0.
-qint64 SizeKb(const ExtGridData& grid, int row) {
+// The size read as an integer; a size that is no number counts as 0.
+qint64 SizeKb(const MessageRowView& message) {
     bool ok = false;
-    const qint64 kb = grid.Cells(MessageRow::SizeKb, row).trimmed().toLongLong(&ok);
+    const qint64 kb = message.sizeKbText().trimmed().toLongLong(&ok);
     return ok ? kb : 0;
 }
 
@@ -79,8 +79,8 @@ bool CarriesImage(const ExtGridData& grid, int col, int row, int image) {
 
 void AddRecord(FilterLog& log, QStringView kind, const ExtGridData& grid, int row,
                const QDateTime& at) {
-    log.AddFilterLogRecord(kind, grid.Cells(MessageRow::Sender, row),
-                           grid.Cells(MessageRow::AccountName, row), at, SizeKb(grid, row));
+    const MessageRowView message(grid, row);
+    log.AddFilterLogRecord(kind, message.sender(), message.accountName(), at, SizeKb(message));
 }
 
 } // namespace
@@ -230,15 +230,15 @@ int AddExitRecords(FilterLog& log, const ExtGridData& inbox, const ExtGridData& 
                    const QDateTime& at) {
     int added = 0;
     for (int r = 1; r < deleted.RowCount(); ++r) {
-        if (deleted.CellIsEmpty(MessageRow::SizeKb, r))
+        if (!MessageRowView(deleted, r).holdsMessage())
             continue;
         AddRecord(log, kLogKindDeleted, deleted, r, at);
         ++added;
     }
     // A message deleted during the run was logged above; its inbox row carries the mark.
     for (int r = 1; r < inbox.RowCount(); ++r) {
-        if (inbox.CellIsEmpty(MessageRow::SizeKb, r) ||
-            inbox.Cells(MessageRow::DeletedNote, r) == QStringView(StoredWord::Deleted))
+        const MessageRowView message(inbox, r);
+        if (!message.holdsMessage() || message.isDeleted())
             continue;
         const bool marked = CarriesImage(inbox, MessageRow::FilterImage, r, ImageMarked);
         AddRecord(log, marked ? kLogKindMarked : kLogKindAccepted, inbox, r, at);

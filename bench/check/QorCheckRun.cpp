@@ -97,14 +97,14 @@ int RunQorCheck(int argc, char** argv, const QorCheckSettings& settings) {
 
     TFmain window;
     window.show();
-    MainState& state = window.State();
+    MainState& state = window.state();
     AddAccount(state, settings);
     AddBenchUserRules(state);
     state.MyList.assign(BenchBlackList(settings.blackListSize));
 
     std::optional<MailCheck::Outcome> outcome;
     QEventLoop loop;
-    QObject::connect(&window.Check(), &MailCheck::checkFinished, &loop, [&](MailCheck::Outcome o) {
+    QObject::connect(&window.check(), &MailCheck::checkFinished, &loop, [&](MailCheck::Outcome o) {
         outcome = o;
         loop.quit();
     });

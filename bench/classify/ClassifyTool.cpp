@@ -207,10 +207,10 @@ int main(int argc, char** argv) {
         AttachmentWriter writer(attachsDir);
         classifier.WriteElsewhere = [&](int index, std::vector<AttachmentWriter::File> written) {
             writer.write(index, std::move(written), [&](int i, const QStringList& names) {
-                classifier.NoteAttachmentsNotSaved(i, names);
+                classifier.noteAttachmentsNotSaved(i, names);
             });
         };
-        const std::shared_ptr<const UserRuleSet> rules = classifier.RuleSnapshot();
+        const std::shared_ptr<const UserRuleSet> rules = classifier.ruleSnapshot();
         for (const QString& path : files) {
             QByteArray raw; // each message's own: the reading threads hold it
             if (!ReadWholeFile(path, raw))

@@ -55,10 +55,10 @@ struct Page {
     explicit Page(const QString& folder) : appDir(folder) { window.RBMinha->click(); }
     // Loads the general list and shows it on the page.
     bool load() {
-        if (!LoadNationalList(window.State()))
+        if (!LoadNationalList(window.state()))
             return false;
         window.RBNacional->click();
-        return window.State().NationalList.size() == kAddresses;
+        return window.state().NationalList.size() == kAddresses;
     }
     AppPaths::ScopedAppDir appDir;
     TFmain window;
@@ -106,9 +106,9 @@ int RunAll(const QString& work, const QString& pythonScript) {
         page.window.BLNAdicionar->click();
         page.window.ENegra->setText(kAdded.toUpper());
         page.window.BLNExcluir->click();
-        found = page.window.State().NationalList.contains(kSought);
+        found = page.window.state().NationalList.contains(kSought);
         qorSeconds = std::min(qorSeconds, timer.nsecsElapsed() / 1e9);
-        if (page.window.State().NationalList.size() != kAddresses || !found) {
+        if (page.window.state().NationalList.size() != kAddresses || !found) {
             std::fprintf(stderr, "lists_bench: the page did not do the three operations\n");
             return 1;
         }

@@ -81,7 +81,7 @@ double OpenOnce(TFmain& main, const QString& logFile, qsizetype* deletedSenders,
                 qsizetype* keptSenders, qsizetype* records) {
     QElapsedTimer timer;
     timer.start();
-    if (!main.State().Log.LoadFilterLog(logFile))
+    if (!main.state().Log.LoadFilterLog(logFile))
         return -1;
     double seconds = 0;
     {
@@ -93,7 +93,7 @@ double OpenOnce(TFmain& main, const QString& logFile, qsizetype* deletedSenders,
         *keptSenders = window.SGDom->Data().RowCount() - 1;
         *records = window.SGArqModel->rowCount();
     }
-    main.State().Log.clear();
+    main.state().Log.clear();
     return seconds;
 }
 

@@ -21,11 +21,11 @@ QString WithCrLfBreaks(QString text) {
 
 // The fields as cells of a block, copied and split again.
 void CheckRoundTrip(const QList<QStringList>& rows) {
-    constexpr int kMaxSide = 24;
-    const int height = std::min<int>(kMaxSide, int(rows.size()));
+    constexpr int MaxSide = 24;
+    const int height = std::min<int>(MaxSide, int(rows.size()));
     int width = 1;
     for (int r = 0; r < height; ++r)
-        width = std::min(kMaxSide, std::max(width, int(rows[r].size())));
+        width = std::min(MaxSide, std::max(width, int(rows[r].size())));
     ExtGridData grid;
     grid.QuoteMultilineClipboard = true;
     grid.Multilinecells = true;

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same name with new bytes: the cache would give the old picture.
     HtmlPictures::ClearCache();
     const QImage picture = HtmlPictures::LoadLocalPicture(picturePath);
-    Check(picture.isNull() || (picture.width() <= HtmlPictures::kMaxSide &&
-                               picture.height() <= HtmlPictures::kMaxSide));
+    Check(picture.isNull() ||
+          (picture.width() <= HtmlPictures::MaxSide && picture.height() <= HtmlPictures::MaxSide));
 
     const QString text = QStringLiteral("<BODY background=\"file://%1\">a <IMG src=\"file://%1\" "
                                         "align=\"top\"> b <A href=\"x\"><IMG src=\"%2\" "
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawHTMLText(canvas, text, params, result);
     Check(result.ySize > 0 && result.xSize >= 0);
     // No picture is wider than its bound, even scaled for printing.
-    const int widest = 3 * int(HtmlPictures::kMaxSide * 2.5 + 1) + 1000;
+    const int widest = 3 * int(HtmlPictures::MaxSide * 2.5 + 1) + 1000;
     Check(result.xSize <= widest);
     return 0;
 }

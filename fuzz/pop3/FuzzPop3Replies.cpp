@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const auto entry = Pop3Replies::ParseUidlLine(line, maxNumber)) {
         if (entry->number < 1 || entry->number > maxNumber || entry->uidl.isEmpty() ||
-            entry->uidl.size() > Pop3Replies::kMaxUidlLength)
+            entry->uidl.size() > Pop3Replies::MaxUidlLength)
             __builtin_trap();
     }
     if (const auto count = Pop3Replies::ParseStatCount(line)) {
-        if (*count < 0 || *count > Pop3Replies::kMaxMessages)
+        if (*count < 0 || *count > Pop3Replies::MaxMessages)
             __builtin_trap();
     }
     const QString shown = Pop3Replies::CleanServerText(line);

@@ -30,8 +30,8 @@ void CheckStep(const Pop3Session& session, const Pop3Status& status) {
 void CheckListing(const QList<Pop3MessageInfo>& messages) {
     int previous = 0;
     for (const Pop3MessageInfo& m : messages) {
-        Check(m.number > previous && m.number <= Pop3Replies::kMaxMessages);
-        Check(m.size >= 0 && m.uidl.size() <= Pop3Replies::kMaxUidlLength);
+        Check(m.number > previous && m.number <= Pop3Replies::MaxMessages);
+        Check(m.size >= 0 && m.uidl.size() <= Pop3Replies::MaxUidlLength);
         previous = m.number;
     }
 }

@@ -407,7 +407,7 @@ void EnsureColumn(ExtGridData& grid, int realCol) {
 QChar DetectDelimiter(QStringView line1, QStringView line2) {
     QChar chosen(0);
     int best = 0;
-    for (char16_t candidate : kDelimiterCandidates) {
+    for (char16_t candidate : DelimiterCandidates) {
         const int count1 = ExtUtil::CountSingleChar(QChar(candidate), line1);
         const int count2 = ExtUtil::CountSingleChar(QChar(candidate), line2);
         if (count1 == count2 && count1 > best) {

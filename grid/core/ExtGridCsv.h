@@ -17,7 +17,7 @@ namespace ExtGridCsv {
 using ExtGridFile::ProgressHandler;
 
 // The candidates tried, in this order, when the grid's Delimiter is 0 on reading.
-inline constexpr char16_t kDelimiterCandidates[] = {u',', u';', u'#', u'\t', u'|'};
+inline constexpr char16_t DelimiterCandidates[] = {u',', u';', u'#', u'\t', u'|'};
 
 // Writes the grid's rows. append: adds them at the end of an existing file (in place),
 // creating it when missing; otherwise the old file is replaced once the new one is complete.

@@ -40,11 +40,11 @@ void ExtGridData::EndUpdate() {
     if (--m_updateDepth == 0 && m_pending != 0) {
         const uint8_t what = m_pending;
         m_pending = 0;
-        Notify(what);
+        notify(what);
     }
 }
 
-void ExtGridData::Notify(uint8_t what) {
+void ExtGridData::notify(uint8_t what) {
     if (m_updateDepth > 0) {
         m_pending |= what;
         return;
@@ -65,7 +65,7 @@ void ExtGridData::Notify(uint8_t what) {
     }
 }
 
-void ExtGridData::NotifyCell(int realCol, int row) {
+void ExtGridData::notifyCell(int realCol, int row) {
     if (m_listeners.empty())
         return;
     if (m_updateDepth > 0) {
@@ -78,17 +78,17 @@ void ExtGridData::NotifyCell(int realCol, int row) {
 }
 
 void ExtGridData::OptionsChanged() {
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Counts
 
 void ExtGridData::SetColCount(int count) {
-    if (count > MaxColCount)
+    if (count > kMaxColCount)
         throw EExtGridError(QStringLiteral("Column count %1 exceeds the limit of %2 columns")
                                 .arg(count)
-                                .arg(MaxColCount));
+                                .arg(kMaxColCount));
     count = std::max(count, 1);
     if (count == m_colCount)
         return;
@@ -100,14 +100,14 @@ void ExtGridData::SetColCount(int count) {
     m_colCount = count;
     m_colWidths.resize(size_t(count), m_defaultColWidth);
     if (shrinking)
-        TruncateColumns(count);
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes);
+        truncateColumns(count);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes);
 }
 
 // Empties the shown columns whose displayed position is count or more (hidden columns keep
 // their cells), so that cells never reappear when the count grows again.
-void ExtGridData::TruncateColumns(int count) {
+void ExtGridData::truncateColumns(int count) {
     auto trim = [&](RowData& r) {
         const int stored = r.cells.StoredCells();
         int lastKept = -1; // highest real column with a kept cell
@@ -134,10 +134,10 @@ void ExtGridData::TruncateColumns(int count) {
 }
 
 void ExtGridData::SetRowCount(int count) {
-    if (count > MaxRowCount)
+    if (count > kMaxRowCount)
         throw EExtGridError(QStringLiteral("RowData count %1 exceeds the limit of %2 rows")
                                 .arg(count)
-                                .arg(MaxRowCount));
+                                .arg(kMaxRowCount));
     count = std::max(count, 1);
     if (count == m_rowCount)
         return;
@@ -147,8 +147,8 @@ void ExtGridData::SetRowCount(int count) {
         m_fixedFooters = count;
     m_rowCount = count;
     m_rows.resize(size_t(count)); // rows beyond the count are destroyed; new rows are empty
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes);
 }
 
 void ExtGridData::SetFixedCols(int count) {
@@ -159,8 +159,8 @@ void ExtGridData::SetFixedCols(int count) {
     // The view starts again at the first scrolling column: left where it was, fewer fixed
     // columns would keep the columns before it out of sight until the user scrolls.
     m_col = m_leftCol = count;
-    ClampCurrent();
-    Notify(pendCounts | pendCurrent);
+    clampCurrent();
+    notify(pendCounts | pendCurrent);
 }
 
 void ExtGridData::SetFixedRows(int count) {
@@ -168,8 +168,8 @@ void ExtGridData::SetFixedRows(int count) {
     if (count == m_fixedRows)
         return;
     m_fixedRows = count;
-    ClampCurrent();
-    Notify(pendCounts);
+    clampCurrent();
+    notify(pendCounts);
 }
 
 void ExtGridData::SetFixedFooters(int count) {
@@ -177,7 +177,7 @@ void ExtGridData::SetFixedFooters(int count) {
     if (count == m_fixedFooters)
         return;
     m_fixedFooters = count;
-    Notify(pendCounts);
+    notify(pendCounts);
 }
 
 void ExtGridData::SetFixedRightCols(int count) {
@@ -185,10 +185,10 @@ void ExtGridData::SetFixedRightCols(int count) {
     if (count == m_fixedRightCols)
         return;
     m_fixedRightCols = count;
-    Notify(pendCounts);
+    notify(pendCounts);
 }
 
-void ExtGridData::ClampCurrent() {
+void ExtGridData::clampCurrent() {
     const int oldCol = m_col, oldRow = m_row, oldTop = m_topRow, oldLeft = m_leftCol;
     auto clampTo = [](int v, int fixed, int count) {
         return std::clamp(v, std::min(fixed, count - 1), count - 1);
@@ -198,7 +198,7 @@ void ExtGridData::ClampCurrent() {
     m_leftCol = clampTo(m_leftCol, m_fixedCols, m_colCount);
     m_topRow = clampTo(m_topRow, m_fixedRows, m_rowCount);
     if (m_col != oldCol || m_row != oldRow || m_topRow != oldTop || m_leftCol != oldLeft)
-        Notify(pendCurrent);
+        notify(pendCurrent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,14 +207,14 @@ void ExtGridData::ClampCurrent() {
 void ExtGridData::SetDefaultColWidth(int width) {
     m_defaultColWidth = std::max(width, 0);
     std::fill(m_colWidths.begin(), m_colWidths.end(), m_defaultColWidth);
-    Notify(pendSizes);
+    notify(pendSizes);
 }
 
 void ExtGridData::SetDefaultRowHeight(int height) {
     m_defaultRowHeight = std::max(height, 0);
     for (RowData& r : m_rows)
         r.height = -1;
-    Notify(pendSizes);
+    notify(pendSizes);
 }
 
 int ExtGridData::ColWidths(int displayCol) const {
@@ -227,11 +227,11 @@ void ExtGridData::SetColWidths(int displayCol, int width) {
     if (displayCol < 0 || displayCol >= m_colCount)
         return;
     m_colWidths[size_t(displayCol)] = std::max(width, 0);
-    Notify(pendSizes);
+    notify(pendSizes);
 }
 
 int ExtGridData::RowHeights(int row) const {
-    const RowData* r = RowPtr(row);
+    const RowData* r = rowPtr(row);
     return r && r->height >= 0 ? r->height : m_defaultRowHeight;
 }
 
@@ -239,7 +239,7 @@ void ExtGridData::SetRowHeights(int row, int height) {
     if (row < 0 || row >= m_rowCount)
         return;
     m_rows[size_t(row)].height = std::max(height, 0);
-    Notify(pendSizes);
+    notify(pendSizes);
 }
 
 int ExtGridData::SavedColWidth(int realCol) const {
@@ -249,7 +249,7 @@ int ExtGridData::SavedColWidth(int realCol) const {
 }
 
 void ExtGridData::SetSavedColWidth(int realCol, int width) {
-    if (realCol < 0 || realCol > MaxColCount)
+    if (realCol < 0 || realCol > kMaxColCount)
         return;
     if (size_t(realCol) >= m_savedWidths.size())
         m_savedWidths.resize(size_t(realCol) + 1, 0);
@@ -278,17 +278,17 @@ void ExtGridData::SetLeftCol(int col) {
 // ---------------------------------------------------------------------------------------------
 // Cell store
 
-ExtGridData::RowData& ExtGridData::RowAt(int row) {
+ExtGridData::RowData& ExtGridData::rowAt(int row) {
     return m_rows[size_t(row)];
 }
 
-const ExtGridData::RowData* ExtGridData::RowPtr(int row) const {
+const ExtGridData::RowData* ExtGridData::rowPtr(int row) const {
     if (row < 0 || row >= m_rowCount)
         return nullptr;
     return &m_rows[size_t(row)];
 }
 
-bool ExtGridData::ColumnInUse(int realCol) const {
+bool ExtGridData::columnInUse(int realCol) const {
     if (realCol < 0)
         return false;
     if (m_hiddenCols.empty())
@@ -299,28 +299,28 @@ bool ExtGridData::ColumnInUse(int realCol) const {
 }
 
 QString ExtGridData::Cells(int realCol, int row) const {
-    const RowData* r = RowPtr(row);
+    const RowData* r = rowPtr(row);
     return r ? r->cells.Text(realCol) : QString();
 }
 
 bool ExtGridData::CellIsEmpty(int realCol, int row) const {
-    const RowData* r = RowPtr(row);
+    const RowData* r = rowPtr(row);
     return !r || r->cells.IsEmpty(realCol);
 }
 
 void ExtGridData::SetCells(int realCol, int row, const QString& text) {
-    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
+    if (row < 0 || row >= m_rowCount || !columnInUse(realCol))
         return;
-    RowData& r = RowAt(row);
+    RowData& r = rowAt(row);
     if (text.isEmpty() && r.cells.IsEmpty(realCol))
         return;
     r.cells.Set(realCol, text);
-    NotifyCell(realCol, row);
+    notifyCell(realCol, row);
 }
 
 const TCellGraphic* ExtGridData::Objects(int realCol, int row) const {
-    const RowData* r = RowPtr(row);
-    return r ? r->Graphic(realCol) : nullptr;
+    const RowData* r = rowPtr(row);
+    return r ? r->graphic(realCol) : nullptr;
 }
 
 void ExtGridData::SetObjects(int realCol, int row, const TCellGraphic& graphic) {
@@ -328,17 +328,17 @@ void ExtGridData::SetObjects(int realCol, int row, const TCellGraphic& graphic) 
         ClearObject(realCol, row);
         return;
     }
-    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
+    if (row < 0 || row >= m_rowCount || !columnInUse(realCol))
         return;
-    RowAt(row).SetGraphic(realCol, graphic);
-    NotifyCell(realCol, row);
+    rowAt(row).setGraphic(realCol, graphic);
+    notifyCell(realCol, row);
 }
 
 void ExtGridData::ClearObject(int realCol, int row) {
     if (row < 0 || row >= m_rowCount)
         return;
-    if (RowAt(row).RemoveGraphic(realCol))
-        NotifyCell(realCol, row);
+    if (rowAt(row).removeGraphic(realCol))
+        notifyCell(realCol, row);
 }
 
 QStringList ExtGridData::RowTexts(int row) const {
@@ -359,7 +359,7 @@ void ExtGridData::SetRowTexts(int row, const QStringList& texts) {
 }
 
 bool ExtGridData::CellBytes(int realCol, int row, QByteArrayView& bytes) const {
-    const RowData* r = RowPtr(row);
+    const RowData* r = rowPtr(row);
     if (!r || r->cells.IsEmpty(realCol)) {
         bytes = QByteArrayView();
         return true;
@@ -371,21 +371,21 @@ bool ExtGridData::CellBytes(int realCol, int row, QByteArrayView& bytes) const {
 }
 
 void ExtGridData::SetCellBytes(int realCol, int row, QByteArrayView cp1252) {
-    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
+    if (row < 0 || row >= m_rowCount || !columnInUse(realCol))
         return;
-    RowData& r = RowAt(row);
+    RowData& r = rowAt(row);
     if (cp1252.isEmpty() && r.cells.IsEmpty(realCol))
         return;
     r.cells.SetBytes(realCol, cp1252);
-    NotifyCell(realCol, row);
+    notifyCell(realCol, row);
 }
 
 // Cells outside the columns in use are left out, as SetCells leaves them; an empty row is
 // filled in one go, any other cell by cell.
-void ExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* texts, size_t count) {
+void ExtGridData::setRowBytes(int row, const int* cols, const QByteArrayView* texts, size_t count) {
     if (row < 0 || row >= m_rowCount || count == 0)
         return;
-    RowData& r = RowAt(row);
+    RowData& r = rowAt(row);
     if (r.cells.StoredCells() != 0) {
         for (size_t i = 0; i < count; ++i)
             SetCellBytes(cols[i], row, texts[i]);
@@ -393,12 +393,12 @@ void ExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* te
     }
     bool allInUse = true;
     for (size_t i = 0; i < count && allInUse; ++i)
-        allInUse = ColumnInUse(cols[i]);
+        allInUse = columnInUse(cols[i]);
     std::vector<int> keptCols;
     std::vector<QByteArrayView> keptTexts;
     if (!allInUse) {
         for (size_t i = 0; i < count; ++i) {
-            if (!ColumnInUse(cols[i]))
+            if (!columnInUse(cols[i]))
                 continue;
             keptCols.push_back(cols[i]);
             keptTexts.push_back(texts[i]);
@@ -412,7 +412,7 @@ void ExtGridData::SetRowBytes(int row, const int* cols, const QByteArrayView* te
         return;
     for (size_t i = 0; i < count; ++i)
         if (!texts[i].isEmpty())
-            NotifyCell(cols[i], row);
+            notifyCell(cols[i], row);
 }
 
 void ExtGridData::SetRowCellsCp1252(int row, int firstCol, std::span<const QByteArrayView> texts) {
@@ -428,7 +428,7 @@ void ExtGridData::SetRowCellsCp1252(int row, int firstCol, std::span<const QByte
         const int64_t col = int64_t(firstCol) + int64_t(i);
         cols[i] = col <= INT_MAX ? int(col) : -1; // beyond every column: left out
     }
-    SetRowBytes(row, cols, texts.data(), texts.size());
+    setRowBytes(row, cols, texts.data(), texts.size());
 }
 
 void ExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cells) {
@@ -438,7 +438,7 @@ void ExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cell
         cols[i] = cells[i].realCol;
         texts[i] = cells[i].bytes;
     }
-    SetRowBytes(row, cols.data(), texts.data(), texts.size());
+    setRowBytes(row, cols.data(), texts.data(), texts.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,36 +446,36 @@ void ExtGridData::SetRowCellsCp1252(int row, std::span<const CellBytesItem> cell
 
 void ExtGridData::SetEnableGraphics(bool on) {
     m_enableGraphics = on;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 void ExtGridData::SetGridImages(GridImageSource* images) {
     m_gridImages = images;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 void ExtGridData::SetCheckTrue(const QString& text) {
     m_checkTrue = text;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 void ExtGridData::SetCheckFalse(const QString& text) {
     m_checkFalse = text;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 void ExtGridData::SetVAlignment(TVAlignment a) {
     m_vAlignment = a;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 TCellGraphic* ExtGridData::CreateCellGraphic(int realCol, int row) {
-    if (row < 0 || row >= m_rowCount || !ColumnInUse(realCol))
+    if (row < 0 || row >= m_rowCount || !columnInUse(realCol))
         return nullptr;
-    RowData& r = RowAt(row);
-    r.SetGraphic(realCol, TCellGraphic{});
-    NotifyCell(realCol, row);
-    return const_cast<TCellGraphic*>(r.Graphic(realCol));
+    RowData& r = rowAt(row);
+    r.setGraphic(realCol, TCellGraphic{});
+    notifyCell(realCol, row);
+    return const_cast<TCellGraphic*>(r.graphic(realCol));
 }
 
 void ExtGridData::AddCheckBox(int realCol, int row, bool state, bool data) {
@@ -685,7 +685,7 @@ int ExtGridData::DisplayColumnIndex(int realCol) const {
 void ExtGridData::HideColumns(int fromCol, int toCol) {
     bool changed = false;
     for (int x = std::max(fromCol, 0); x <= toCol; ++x) {
-        if (x > MaxHideableColumn || x >= RealColCount() || m_colCount < 2 || !IsColumnVisible(x))
+        if (x > kMaxHideableColumn || x >= RealColCount() || m_colCount < 2 || !IsColumnVisible(x))
             continue;
         const int d = DisplayColumnIndex(x);
         SetSavedColWidth(x, m_colWidths[size_t(d)]);
@@ -697,8 +697,8 @@ void ExtGridData::HideColumns(int fromCol, int toCol) {
         changed = true;
     }
     if (changed) {
-        ClampCurrent();
-        Notify(pendCounts | pendSizes | pendRows);
+        clampCurrent();
+        notify(pendCounts | pendSizes | pendRows);
     }
 }
 
@@ -719,7 +719,7 @@ void ExtGridData::ShowHiddenColumns(int fromCol, int toCol) {
         changed = true;
     }
     if (changed)
-        Notify(pendCounts | pendSizes | pendRows);
+        notify(pendCounts | pendSizes | pendRows);
 }
 
 void ExtGridData::ShowHiddenColumn(int realCol) {
@@ -824,15 +824,15 @@ void ExtGridData::ClearCellRange(int col1, int row1, int col2, int row2) {
     if (row2 < row1 || col2 < col1)
         return;
     for (int r = row1; r <= row2; ++r) {
-        RowData& row = RowAt(r);
+        RowData& row = rowAt(r);
         const int stored = row.cells.StoredCells();
         for (int c = col1; c <= std::min(col2, stored - 1); ++c)
             if (!row.cells.IsEmpty(c))
                 row.cells.Set(c, QStringView());
         if (m_enableGraphics)
-            row.EraseGraphics(col1, col2);
+            row.eraseGraphics(col1, col2);
     }
-    Notify(pendRows);
+    notify(pendRows);
 }
 
 void ExtGridData::Clear() {
@@ -990,7 +990,7 @@ void ExtGridData::ApplyRowHeaders() {
 // RowData selection flags
 
 bool ExtGridData::RowSelect(int row) const {
-    const RowData* r = RowPtr(row);
+    const RowData* r = rowPtr(row);
     return r && r->selected;
 }
 
@@ -998,13 +998,13 @@ void ExtGridData::SetRowSelect(int row, bool selected) {
     if (row < 0 || row >= m_rowCount || m_rows[size_t(row)].selected == selected)
         return;
     m_rows[size_t(row)].selected = selected;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 void ExtGridData::ClearRowSelect() {
     for (RowData& r : m_rows)
         r.selected = false;
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 int ExtGridData::RowSelectCount() const {

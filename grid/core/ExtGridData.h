@@ -112,10 +112,10 @@ public:
     };
 
     // Upper bounds of the counts; larger values are refused with EExtGridError.
-    static constexpr int MaxRowCount = 1000000;
-    static constexpr int MaxColCount = 10000;
-    // Real columns that can be hidden: 0 .. MaxHideableColumn.
-    static constexpr int MaxHideableColumn = 256;
+    static constexpr int kMaxRowCount = 1000000;
+    static constexpr int kMaxColCount = 10000;
+    // Real columns that can be hidden: 0 .. kMaxHideableColumn.
+    static constexpr int kMaxHideableColumn = 256;
 
     ExtGridData();
     virtual ~ExtGridData();
@@ -474,21 +474,21 @@ private:
         pendAppearance = 16
     };
 
-    RowData& RowAt(int row);
-    const RowData* RowPtr(int row) const;
-    bool ColumnInUse(int realCol) const;
-    void SetRowBytes(int row, const int* cols, const QByteArrayView* texts, size_t count);
-    void Notify(uint8_t what);
-    void NotifyCell(int realCol, int row);
-    void TruncateColumns(int count);
-    void ClampCurrent();
+    RowData& rowAt(int row);
+    const RowData* rowPtr(int row) const;
+    bool columnInUse(int realCol) const;
+    void setRowBytes(int row, const int* cols, const QByteArrayView* texts, size_t count);
+    void notify(uint8_t what);
+    void notifyCell(int realCol, int row);
+    void truncateColumns(int count);
+    void clampCurrent();
     // Takes out rows row .. row + count - 1, a range within the grid; the grid keeps one row, and
     // its fixed rows and footers shrink with it. The current cell is the caller's to move.
-    void EraseRowRange(int row, int count);
-    int CompareForSort(int realCol, int a, int b, SortKeys* keys);
-    int CompareSortRows(SortKeys& keys, bool indexed, int a, int b);
-    void SortRows(bool indexed);
-    QPoint FindFrom(int startCol, int startRow, bool skipFirst);
+    void eraseRowRange(int row, int count);
+    int compareForSort(int realCol, int a, int b, SortKeys* keys);
+    int compareSortRows(SortKeys& keys, bool indexed, int a, int b);
+    void sortRows(bool indexed);
+    QPoint findFrom(int startCol, int startRow, bool skipFirst);
 
     std::vector<RowData> m_rows;
     std::vector<HiddenRow> m_hiddenRows;

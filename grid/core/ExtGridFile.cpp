@@ -141,24 +141,24 @@ constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
 class BlockSink {
 public:
     explicit BlockSink(QByteArray& block) : m_block(block) { m_block.resize(qsizetype(1) << 16); }
-    // Room for n more bytes; the caller writes them and calls Advance.
-    char* Room(size_t n) {
+    // Room for n more bytes; the caller writes them and calls advance.
+    char* room(size_t n) {
         if (m_used + qsizetype(n) > m_block.size())
             m_block.resize(std::max(m_block.size() * 2, m_used + qsizetype(n)));
         return m_block.data() + m_used;
     }
-    void Advance(char* end) { m_used = end - m_block.data(); }
-    void Append(QByteArrayView bytes) {
-        char* p = Room(size_t(bytes.size()));
+    void advance(char* end) { m_used = end - m_block.data(); }
+    void append(QByteArrayView bytes) {
+        char* p = room(size_t(bytes.size()));
         if (!bytes.isEmpty())
             std::memcpy(p, bytes.data(), size_t(bytes.size()));
         m_used += bytes.size();
     }
-    qsizetype Used() const { return m_used; }
-    QByteArrayView Bytes() const { return QByteArrayView(m_block.constData(), m_used); }
-    void Clear() { m_used = 0; }
+    qsizetype used() const { return m_used; }
+    QByteArrayView bytes() const { return QByteArrayView(m_block.constData(), m_used); }
+    void clear() { m_used = 0; }
     // Leaves the block holding exactly what was written.
-    void Finish() { m_block.truncate(m_used); }
+    void finish() { m_block.truncate(m_used); }
 
 private:
     QByteArray& m_block;
@@ -276,22 +276,22 @@ void WriteGridFile(const ExtGridData& grid, QByteArray& out, Flush&& flush,
     const int rowCount = grid.RowCount();
     BlockSink sink(out);
 
-    char* p = sink.Room(64);
+    char* p = sink.room(64);
     p = PutNumber(p, realCols - startCol);
     *p++ = ',';
     p = PutNumber(p, rowCount - startRow);
     *p++ = '\r';
     *p++ = '\n';
-    sink.Advance(p);
+    sink.advance(p);
     for (int i = 0; i < realCols; ++i) {
-        p = sink.Room(64);
+        p = sink.room(64);
         std::memcpy(p, "cw ", 3);
         p = PutNumber(p + 3, i);
         *p++ = ',';
         p = PutNumber(p, i < grid.ColCount() ? grid.ColWidths(i) : grid.DefaultColWidth());
         *p++ = '\r';
         *p++ = '\n';
-        sink.Advance(p);
+        sink.advance(p);
     }
     QByteArray wideText;
     for (int r = startRow; r < rowCount; ++r) {
@@ -311,23 +311,23 @@ void WriteGridFile(const ExtGridData& grid, QByteArray& out, Flush&& flush,
             if (text.isEmpty())
                 continue;
             // A CR in the text may take two bytes.
-            p = sink.Room(24 + rowLength + 2 * size_t(text.size()) + 2);
+            p = sink.room(24 + rowLength + 2 * size_t(text.size()) + 2);
             p = PutNumber(p, c);
             std::memcpy(p, rowPart, rowLength);
             p = PutCellBytes(p + rowLength, text);
             *p++ = '\r';
             *p++ = '\n';
-            sink.Advance(p);
+            sink.advance(p);
         }
         progress.report(r, rowCount - 1);
-        if (sink.Used() >= kFlushBytes) {
-            flush(sink.Bytes());
-            sink.Clear();
+        if (sink.used() >= kFlushBytes) {
+            flush(sink.bytes());
+            sink.clear();
         }
     }
-    flush(sink.Bytes());
-    sink.Clear();
-    sink.Finish();
+    flush(sink.bytes());
+    sink.clear();
+    sink.finish();
 }
 
 [[noreturn]] void RaiseCorrupt(const QString& fileName) {

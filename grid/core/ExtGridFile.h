@@ -22,8 +22,8 @@ namespace ExtGridFile {
 using ProgressHandler = std::function<void(int percent)>;
 
 // Sizes a file may ask for; larger ones are refused and the grid is left unchanged.
-inline constexpr int MaxFileRows = ExtGridData::MaxRowCount;
-inline constexpr int MaxFileColumns = ExtGridData::MaxColCount;
+inline constexpr int MaxFileRows = ExtGridData::kMaxRowCount;
+inline constexpr int MaxFileColumns = ExtGridData::kMaxColCount;
 
 // Writes the grid file (the old file is replaced only once the new one is complete).
 // Raises EExtGridError "Cannot create file " + fileName when it cannot be written.

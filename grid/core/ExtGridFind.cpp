@@ -31,16 +31,16 @@ QPoint ExtGridData::Find(const QString& text, uint16_t options) {
     m_findOptions = options;
     m_findLast = QPoint(-1, -1);
     const bool fixed = options & fnIncludeFixed;
-    return FindFrom(fixed ? 0 : m_fixedCols, fixed ? 0 : m_fixedRows, false);
+    return findFrom(fixed ? 0 : m_fixedCols, fixed ? 0 : m_fixedRows, false);
 }
 
 QPoint ExtGridData::FindNext() {
     if (m_findLast.x() < 0)
         return Find(m_findText, m_findOptions);
-    return FindFrom(m_findLast.x(), m_findLast.y(), true);
+    return findFrom(m_findLast.x(), m_findLast.y(), true);
 }
 
-QPoint ExtGridData::FindFrom(int startCol, int startRow, bool skipFirst) {
+QPoint ExtGridData::findFrom(int startCol, int startRow, bool skipFirst) {
     const uint16_t options = m_findOptions;
     if (m_colCount == 0 || m_colCount == m_fixedCols || m_rowCount == 0 ||
         m_rowCount == m_fixedRows)
@@ -72,7 +72,7 @@ QPoint ExtGridData::FindFrom(int startCol, int startRow, bool skipFirst) {
             if (options & fnAutoGoto) {
                 m_col = col;
                 m_row = row;
-                Notify(pendCurrent);
+                notify(pendCurrent);
             }
             return m_findLast;
         }

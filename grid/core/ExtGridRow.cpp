@@ -42,7 +42,7 @@ QString CellBuffer::Text(int c) const {
     return out;
 }
 
-void CellBuffer::Widen() {
+void CellBuffer::widen() {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (unsigned char byte : bytes) {
@@ -55,7 +55,7 @@ void CellBuffer::Widen() {
     wide = true;
 }
 
-char* CellBuffer::Resize(int c, uint32_t length) {
+char* CellBuffer::resize(int c, uint32_t length) {
     if (c >= StoredCells())
         ends.resize(size_t(c) + 1, ends.empty() ? 0 : ends.back());
     const uint32_t b = Begin(c);
@@ -82,21 +82,21 @@ void CellBuffer::Set(int c, QStringView text) {
     if (text.isEmpty() && c >= StoredCells())
         return;
     if (!wide && !FitsNarrow(text))
-        Widen();
+        widen();
     const size_t n = size_t(text.size());
     if (n > UINT32_MAX / 2)
         throw EExtGridError(QStringLiteral("Cell text exceeds the limit of 2 GB"));
     if (wide) {
-        char* dst = Resize(c, uint32_t(n * 2));
+        char* dst = resize(c, uint32_t(n * 2));
         if (n)
             std::memcpy(dst, text.utf16(), n * 2);
     } else {
-        char* dst = Resize(c, uint32_t(n));
+        char* dst = resize(c, uint32_t(n));
         const char16_t* src = text.utf16();
         for (size_t i = 0; i < n; ++i)
             dst[i] = src[i] < 0x80 ? char(src[i]) : Cp1252::FromUnicode(src[i]);
     }
-    DropTrailingEmpty();
+    dropTrailingEmpty();
 }
 
 void CellBuffer::SetBytes(int c, QByteArrayView cp1252) {
@@ -116,17 +116,17 @@ void CellBuffer::SetBytes(int c, QByteArrayView cp1252) {
     const size_t n = size_t(cp1252.size());
     const auto* src = reinterpret_cast<const unsigned char*>(cp1252.data());
     if (!wide) {
-        char* dst = Resize(c, uint32_t(n));
+        char* dst = resize(c, uint32_t(n));
         if (n)
             std::memcpy(dst, src, n);
     } else {
-        char* dst = Resize(c, uint32_t(n * 2));
+        char* dst = resize(c, uint32_t(n * 2));
         for (size_t i = 0; i < n; ++i) {
             const char16_t u = Cp1252::ToUnicode(src[i]);
             std::memcpy(dst + i * 2, &u, 2);
         }
     }
-    DropTrailingEmpty();
+    dropTrailingEmpty();
 }
 
 void CellBuffer::AssignBytes(const int* cols, const QByteArrayView* cells, size_t count) {
@@ -161,7 +161,7 @@ void CellBuffer::AssignBytes(const int* cols, const QByteArrayView* cells, size_
     }
 }
 
-void CellBuffer::DropTrailingEmpty() {
+void CellBuffer::dropTrailingEmpty() {
     while (!ends.empty() && IsEmpty(StoredCells() - 1))
         ends.pop_back();
     if (ends.empty()) {
@@ -187,7 +187,7 @@ void CellBuffer::Erase(int c, int count) {
     ends.erase(ends.begin() + c, ends.begin() + last);
     for (size_t i = size_t(c); i < ends.size(); ++i)
         ends[i] -= e - b;
-    DropTrailingEmpty();
+    dropTrailingEmpty();
 }
 
 void CellBuffer::Truncate(int count) {
@@ -197,12 +197,12 @@ void CellBuffer::Truncate(int count) {
         return;
     ends.resize(size_t(count));
     bytes.resize(ends.empty() ? 0 : ends.back());
-    DropTrailingEmpty();
+    dropTrailingEmpty();
 }
 
 } // namespace ExtGridRow
 
-const TCellGraphic* ExtGridData::RowData::Graphic(int c) const {
+const TCellGraphic* ExtGridData::RowData::graphic(int c) const {
     if (!graphics)
         return nullptr;
     for (const auto& [col, g] : *graphics)
@@ -211,7 +211,7 @@ const TCellGraphic* ExtGridData::RowData::Graphic(int c) const {
     return nullptr;
 }
 
-void ExtGridData::RowData::SetGraphic(int c, const TCellGraphic& g) {
+void ExtGridData::RowData::setGraphic(int c, const TCellGraphic& g) {
     if (!graphics)
         graphics = std::make_unique<std::vector<std::pair<int, TCellGraphic>>>();
     auto it = std::lower_bound(graphics->begin(), graphics->end(), c,
@@ -222,7 +222,7 @@ void ExtGridData::RowData::SetGraphic(int c, const TCellGraphic& g) {
         graphics->insert(it, {c, g});
 }
 
-bool ExtGridData::RowData::RemoveGraphic(int c) {
+bool ExtGridData::RowData::removeGraphic(int c) {
     if (!graphics)
         return false;
     auto it = std::find_if(graphics->begin(), graphics->end(),
@@ -235,7 +235,7 @@ bool ExtGridData::RowData::RemoveGraphic(int c) {
     return true;
 }
 
-void ExtGridData::RowData::ShiftGraphics(int fromCol, int delta) {
+void ExtGridData::RowData::shiftGraphics(int fromCol, int delta) {
     if (!graphics)
         return;
     for (auto& e : *graphics)
@@ -243,7 +243,7 @@ void ExtGridData::RowData::ShiftGraphics(int fromCol, int delta) {
             e.first += delta;
 }
 
-void ExtGridData::RowData::EraseGraphics(int fromCol, int toCol) {
+void ExtGridData::RowData::eraseGraphics(int fromCol, int toCol) {
     if (!graphics)
         return;
     std::erase_if(*graphics, [&](const auto& e) { return e.first >= fromCol && e.first <= toCol; });

@@ -42,11 +42,11 @@ struct CellBuffer {
     uint32_t ByteLength(int c) const { return c < StoredCells() ? ends[size_t(c)] - Begin(c) : 0; }
 
 private:
-    void Widen();
-    void DropTrailingEmpty();
+    void widen();
+    void dropTrailingEmpty();
     // Makes cell c hold length bytes (its old bytes are kept up to the new length) and returns
     // where they start; the caller fills them.
-    char* Resize(int c, uint32_t length);
+    char* resize(int c, uint32_t length);
 };
 
 } // namespace ExtGridRow
@@ -57,11 +57,11 @@ struct ExtGridData::RowData {
     int32_t height = -1;                                                 // -1: DefaultRowHeight
     bool selected = false;
 
-    const TCellGraphic* Graphic(int c) const;
-    void SetGraphic(int c, const TCellGraphic& g);
-    bool RemoveGraphic(int c);
-    void ShiftGraphics(int fromCol, int delta); // columns >= fromCol move by delta
-    void EraseGraphics(int fromCol, int toCol); // drops the graphics of fromCol .. toCol
+    const TCellGraphic* graphic(int c) const;
+    void setGraphic(int c, const TCellGraphic& g);
+    bool removeGraphic(int c);
+    void shiftGraphics(int fromCol, int delta); // columns >= fromCol move by delta
+    void eraseGraphics(int fromCol, int toCol); // drops the graphics of fromCol .. toCol
 };
 
 struct ExtGridData::HiddenRow {

@@ -11,19 +11,19 @@ void ExtGridData::InsertRows(int row, int count) {
     if (count <= 0)
         return;
     row = std::clamp(row, 0, m_rowCount);
-    if (int64_t(m_rowCount) + count > MaxRowCount)
+    if (int64_t(m_rowCount) + count > kMaxRowCount)
         throw EExtGridError(QStringLiteral("RowData count %1 exceeds the limit of %2 rows")
                                 .arg(int64_t(m_rowCount) + count)
-                                .arg(MaxRowCount));
+                                .arg(kMaxRowCount));
     std::vector<RowData> fresh(
         static_cast<size_t>(count)); // new rows are always empty, default height
     m_rows.insert(m_rows.begin() + row, std::make_move_iterator(fresh.begin()),
                   std::make_move_iterator(fresh.end()));
     m_rowCount += count;
-    Notify(pendCounts | pendRows | pendSizes);
+    notify(pendCounts | pendRows | pendSizes);
 }
 
-void ExtGridData::EraseRowRange(int row, int count) {
+void ExtGridData::eraseRowRange(int row, int count) {
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rowCount -= count;
     if (m_rowCount < 1) { // a grid keeps one row
@@ -42,7 +42,7 @@ void ExtGridData::RemoveRows(int row, int count) {
     const int oldTop = m_topRow;
     BeginUpdate();
     const auto done = qScopeGuard([this] { EndUpdate(); });
-    EraseRowRange(row, count);
+    eraseRowRange(row, count);
     const int lastNormal = m_rowCount - m_fixedFooters;
     if (oldRow < lastNormal) {
         m_row = oldRow;
@@ -50,8 +50,8 @@ void ExtGridData::RemoveRows(int row, int count) {
     } else {
         m_row = std::max(lastNormal - 1, 0);
     }
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes | pendCurrent);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes | pendCurrent);
 }
 
 void ExtGridData::RemoveRowsByShift(int row, int count) {
@@ -62,7 +62,7 @@ void ExtGridData::RemoveRowsByShift(int row, int count) {
     const int oldTop = m_topRow;
     BeginUpdate();
     const auto done = qScopeGuard([this] { EndUpdate(); });
-    EraseRowRange(row, count);
+    eraseRowRange(row, count);
     if (oldRow < m_rowCount) {
         m_row = oldRow;
         m_topRow = std::min(oldTop, m_rowCount - 1);
@@ -70,22 +70,22 @@ void ExtGridData::RemoveRowsByShift(int row, int count) {
         m_row = m_fixedRows;
         m_topRow = m_fixedRows;
     }
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes | pendCurrent);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes | pendCurrent);
 }
 
 void ExtGridData::InsertCols(int realCol, int count) {
     if (count <= 0)
         return;
     realCol = std::clamp(realCol, 0, RealColCount());
-    if (int64_t(m_colCount) + count > MaxColCount)
+    if (int64_t(m_colCount) + count > kMaxColCount)
         throw EExtGridError(QStringLiteral("Column count %1 exceeds the limit of %2 columns")
                                 .arg(int64_t(m_colCount) + count)
-                                .arg(MaxColCount));
+                                .arg(kMaxColCount));
     const int d = DisplayColumnIndex(realCol);
     auto shift = [&](RowData& r) {
         r.cells.InsertEmpty(realCol, count);
-        r.ShiftGraphics(realCol, count);
+        r.shiftGraphics(realCol, count);
     };
     for (RowData& r : m_rows)
         shift(r);
@@ -99,7 +99,7 @@ void ExtGridData::InsertCols(int realCol, int count) {
     m_colWidths.insert(m_colWidths.begin() + std::min(d, int(m_colWidths.size())), size_t(count),
                        m_defaultColWidth);
     m_colCount += count;
-    Notify(pendCounts | pendRows | pendSizes);
+    notify(pendCounts | pendRows | pendSizes);
 }
 
 void ExtGridData::RemoveCols(int realCol, int count) {
@@ -124,8 +124,8 @@ void ExtGridData::RemoveCols(int realCol, int count) {
                                 std::min<size_t>(m_savedWidths.size(), size_t(last) + 1));
     auto drop = [&](RowData& r) {
         r.cells.Erase(realCol, count);
-        r.EraseGraphics(realCol, last);
-        r.ShiftGraphics(last + 1, -count);
+        r.eraseGraphics(realCol, last);
+        r.shiftGraphics(last + 1, -count);
     };
     for (RowData& r : m_rows)
         drop(r);
@@ -138,8 +138,8 @@ void ExtGridData::RemoveCols(int realCol, int count) {
     }
     m_fixedCols = std::min(m_fixedCols, m_colCount - 1);
     m_fixedRightCols = std::min(m_fixedRightCols, m_colCount);
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes);
 }
 
 void ExtGridData::SwapRows(int row1, int row2) {
@@ -150,7 +150,7 @@ void ExtGridData::SwapRows(int row1, int row2) {
         m_row = row2;
     else if (m_row == row2)
         m_row = row1;
-    Notify(pendRows | pendSizes | pendCurrent);
+    notify(pendRows | pendSizes | pendCurrent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,8 +232,8 @@ void ExtGridData::HideRowsByShift(int fromRealRow, int toRealRow) {
         m_row = m_fixedRows;
         m_topRow = m_fixedRows;
     }
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes | pendCurrent);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes | pendCurrent);
 }
 
 void ExtGridData::UnHideRows(int fromRealRow, int toRealRow) {
@@ -279,7 +279,7 @@ void ExtGridData::UnHideRows(int fromRealRow, int toRealRow) {
     m_hiddenRows = std::move(stillHidden);
     m_rowCount = int(m_rows.size());
     if (restored > 0)
-        Notify(pendCounts | pendRows | pendSizes);
+        notify(pendCounts | pendRows | pendSizes);
 }
 
 void ExtGridData::UnHideRowsAll() {
@@ -342,8 +342,8 @@ void ExtGridData::SetFilterActive(bool on) {
     }
     m_fixedRows = std::min(m_filterFixedRows, m_rowCount - 1);
     m_row = std::min(m_row, m_rowCount - 1);
-    ClampCurrent();
-    Notify(pendCounts | pendRows | pendSizes | pendCurrent);
+    clampCurrent();
+    notify(pendCounts | pendRows | pendSizes | pendCurrent);
 }
 
 int ExtGridData::NumHiddenRows() const {

@@ -67,16 +67,16 @@ struct ExtGridData::SortKeys {
     DateOrder localeOrder = DateOrder::DayMonthYear;
     std::optional<QCollator> collator, collatorNoCase;
 
-    static bool IsText(int style) { return style == ssAlphabetic || style == ssAlphaCase; }
-    static bool IsNumber(int style) { return style == ssNumeric || style == ssFinancial; }
-    static bool IsDate(int style) {
+    static bool isText(int style) { return style == ssAlphabetic || style == ssAlphaCase; }
+    static bool isNumber(int style) { return style == ssNumeric || style == ssFinancial; }
+    static bool isDate(int style) {
         return style == ssDate || style == ssShortDateEU || style == ssShortDateUS;
     }
-    static bool Cacheable(TSortStyle s) {
-        return s == ssAutomatic || IsText(s) || IsNumber(s) || IsDate(s);
+    static bool cacheable(TSortStyle s) {
+        return s == ssAutomatic || isText(s) || isNumber(s) || isDate(s);
     }
 
-    Format& FormatOf(ExtGridData& grid, int col, TSortStyle start) {
+    Format& formatOf(ExtGridData& grid, int col, TSortStyle start) {
         Format& f = formats[size_t(col)];
         if (!f.asked) {
             f.style = start;
@@ -86,15 +86,15 @@ struct ExtGridData::SortKeys {
         return f;
     }
 
-    void Build(const ExtGridData& grid, int col, bool ranked) {
+    void build(const ExtGridData& grid, int col, bool ranked) {
         const int cols[] = {col};
-        BuildColumns(grid, cols, ranked);
+        buildColumns(grid, cols, ranked);
     }
 
     // Reads the keys of several columns in one pass over the rows, so that each row's buffers
     // are fetched from memory once for all of them (they lie scattered on the heap, and the
     // waits cost more than reading the keys). The first column is ranked when `rankFirst`.
-    void BuildColumns(const ExtGridData& grid, std::span<const int> cols, bool rankFirst) {
+    void buildColumns(const ExtGridData& grid, std::span<const int> cols, bool rankFirst) {
         const size_t n = size_t(last - first + 1);
         struct Pending {
             int col;
@@ -124,9 +124,9 @@ struct ExtGridData::SortKeys {
                                           {},
                                           {}});
             p.keys.resize(n);
-            p.needText = IsText(f.style);
-            p.needNumber = IsNumber(f.style);
-            p.needDate = IsDate(f.style);
+            p.needText = isText(f.style);
+            p.needNumber = isNumber(f.style);
+            p.needDate = isDate(f.style);
             if (p.automatic) {
                 c.autoStyle.resize(n);
                 c.number.resize(n);
@@ -158,12 +158,12 @@ struct ExtGridData::SortKeys {
                 if (p.automatic) {
                     const uint8_t s = ExtGridSortKeys::AutomaticStyle(k);
                     c.autoStyle[i] = s;
-                    if (IsNumber(s)) {
+                    if (isNumber(s)) {
                         c.number[i] =
                             ExtGridSortKeys::NumberValue(k, p.f->prefix, p.f->suffix, false);
                         p.hasNumber[i] = 1;
                         p.needNumber = true;
-                    } else if (IsDate(s)) {
+                    } else if (isDate(s)) {
                         c.date[i] = ExtGridSortKeys::DateValue(k, p.order);
                         p.hasDate[i] = 1;
                         p.needDate = true;
@@ -208,7 +208,7 @@ struct ExtGridData::SortKeys {
     // Whether many rows tie on a column: a sample of rows spread evenly over the grid holds the
     // same text more than once. (With 2,000 values among 100,000 rows, 256 rows hold about 16
     // pairs; with 50,000 values, about one in two samples holds one pair.)
-    bool TiesLikely(const ExtGridData& grid, int col) const {
+    bool tiesLikely(const ExtGridData& grid, int col) const {
         constexpr size_t kSample = 256;
         const size_t n = size_t(last - first + 1);
         if (n <= 4 * kSample)
@@ -227,21 +227,21 @@ struct ExtGridData::SortKeys {
     }
 
     // The compare of two sorted rows by a built column, as the general compare answers it.
-    int Compare(const Column& c, int a, int b) const {
+    int compare(const Column& c, int a, int b) const {
         const size_t ia = size_t(a - first), ib = size_t(b - first);
         const int style = c.style == ssAutomatic ? int(c.autoStyle[ia]) : int(c.style);
-        if (IsText(style)) {
+        if (isText(style)) {
             if (c.rank.empty())
                 return ExtGridSortKeys::CompareBytes(c.text[ia], c.text[ib], false);
             return c.rank[ia] < c.rank[ib] ? -1 : c.rank[ia] > c.rank[ib] ? 1 : 0;
         }
-        if (IsNumber(style))
+        if (isNumber(style))
             return CompareDoubles(c.number[ia], c.number[ib]);
         return CompareDoubles(c.date[ia], c.date[ib]);
     }
 };
 
-int ExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
+int ExtGridData::compareForSort(int realCol, int a, int b, SortKeys* keys) {
     ++CompareCount;
     const TSortStyle startStyle = SortAutoFormat ? ssAutomatic : ssAlphabetic;
     TSortStyle style = startStyle;
@@ -249,19 +249,19 @@ int ExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
     const QString* prefix = &ownPrefix;
     const QString* suffix = &ownSuffix;
     if (keys && realCol >= 0 && size_t(realCol) < keys->formats.size()) {
-        SortKeys::Format& f = keys->FormatOf(*this, realCol, startStyle);
+        SortKeys::Format& f = keys->formatOf(*this, realCol, startStyle);
         SortKeys::Column& c = keys->columns[size_t(realCol)];
         const bool sorted =
             a >= keys->first && a <= keys->last && b >= keys->first && b <= keys->last;
         if (sorted && c.state == SortKeys::Column::NotBuilt) {
             // A column that many compares reach is worth reading once for all rows.
-            if (!SortKeys::Cacheable(f.style))
+            if (!SortKeys::cacheable(f.style))
                 c.state = SortKeys::Column::Unsuitable;
             else if (++c.reached > uint32_t(keys->last - keys->first + 1) / 4 + 16)
-                keys->Build(*this, realCol, false);
+                keys->build(*this, realCol, false);
         }
         if (sorted && c.state == SortKeys::Column::Built)
-            return keys->Compare(c, a, b);
+            return keys->compare(c, a, b);
         style = f.style;
         prefix = &f.prefix;
         suffix = &f.suffix;
@@ -336,16 +336,16 @@ int ExtGridData::CompareForSort(int realCol, int a, int b, SortKeys* keys) {
 int ExtGridData::CompareCells(int realCol, int row1, int row2) {
     if (row1 < 0 || row2 < 0 || row1 >= m_rowCount || row2 >= m_rowCount)
         return 0;
-    return CompareForSort(realCol, row1, row2, nullptr);
+    return compareForSort(realCol, row1, row2, nullptr);
 }
 
-int ExtGridData::CompareSortRows(SortKeys& keys, bool indexed, int a, int b) {
+int ExtGridData::compareSortRows(SortKeys& keys, bool indexed, int a, int b) {
     if (indexed) {
         // Each entry's top bit reverses that entry; equal rows go on to the next entry.
         int r = 0;
         for (int k = 0; k < SortIndexes.Count(); ++k) {
             const uint32_t entry = uint32_t(SortIndexes.Items(k));
-            r = CompareForSort(int(entry & 0x7FFFFFFFu), a, b, &keys);
+            r = compareForSort(int(entry & 0x7FFFFFFFu), a, b, &keys);
             if (entry & 0x80000000u)
                 r = -r;
             if (r != 0 || !SortFull)
@@ -353,9 +353,9 @@ int ExtGridData::CompareSortRows(SortKeys& keys, bool indexed, int a, int b) {
         }
         return r;
     }
-    int r = CompareForSort(m_sortColumn, a, b, &keys);
+    int r = compareForSort(m_sortColumn, a, b, &keys);
     for (int c = m_sortColumn + 1; r == 0 && SortFull && c < RealColCount(); ++c)
-        r = CompareForSort(c, a, b, &keys);
+        r = compareForSort(c, a, b, &keys);
     return r;
 }
 
@@ -395,7 +395,7 @@ void QuickSort(std::vector<T>& order, int low, int high, const After& after) {
 
 } // namespace
 
-void ExtGridData::SortRows(bool indexed) {
+void ExtGridData::sortRows(bool indexed) {
     const int first = m_fixedRows;
     const int last = m_rowCount - 1 - m_fixedFooters;
     if (last <= first)
@@ -420,13 +420,13 @@ void ExtGridData::SortRows(bool indexed) {
     const SortKeys::Column* primary = nullptr;
     if (primaryCol >= 0 && size_t(primaryCol) < keys.formats.size()) {
         const SortKeys::Format& f =
-            keys.FormatOf(*this, primaryCol, SortAutoFormat ? ssAutomatic : ssAlphabetic);
-        if (SortKeys::Cacheable(f.style)) {
+            keys.formatOf(*this, primaryCol, SortAutoFormat ? ssAutomatic : ssAlphabetic);
+        if (SortKeys::cacheable(f.style)) {
             // Ties go on to the next columns (or sort entries); the first few of them are read
             // in the same pass, while each row's buffers are at hand.
             constexpr int kTieColumnsReadAhead = 3;
             std::vector<int> cols{primaryCol};
-            const bool tiesLikely = SortFull && keys.TiesLikely(*this, primaryCol);
+            const bool tiesLikely = SortFull && keys.tiesLikely(*this, primaryCol);
             for (int k = 1; tiesLikely && int(cols.size()) <= kTieColumnsReadAhead; ++k) {
                 const int col = indexed ? (k < SortIndexes.Count()
                                                ? TSortIndexList::ColumnOf(SortIndexes.Items(k))
@@ -436,12 +436,12 @@ void ExtGridData::SortRows(bool indexed) {
                     break;
                 if (std::find(cols.begin(), cols.end(), col) != cols.end())
                     continue;
-                if (SortKeys::Cacheable(
-                        keys.FormatOf(*this, col, SortAutoFormat ? ssAutomatic : ssAlphabetic)
+                if (SortKeys::cacheable(
+                        keys.formatOf(*this, col, SortAutoFormat ? ssAutomatic : ssAlphabetic)
                             .style))
                     cols.push_back(col);
             }
-            keys.BuildColumns(*this, cols, true);
+            keys.buildColumns(*this, cols, true);
             primary = &keys.columns[size_t(primaryCol)];
         }
     }
@@ -452,7 +452,7 @@ void ExtGridData::SortRows(bool indexed) {
         for (int r = first; r <= last; ++r)
             order[size_t(r - first)] = r;
         QuickSort(order, 0, int(order.size()) - 1,
-                  [&](int a, int b) { return CompareSortRows(keys, indexed, a, b) == afterValue; });
+                  [&](int a, int b) { return compareSortRows(keys, indexed, a, b) == afterValue; });
     } else {
         // The first column's keys travel with the row numbers, so most comparisons read
         // neither the rows nor a table elsewhere; ties go on through the next columns. A
@@ -483,10 +483,10 @@ void ExtGridData::SortRows(bool indexed) {
                 const SortKeys::Column& c = keys.columns[size_t(col)];
                 if (c.state == SortKeys::Column::Built) {
                     ++CompareCount;
-                    return keys.Compare(c, a, b);
+                    return keys.compare(c, a, b);
                 }
             }
-            return CompareForSort(col, a, b, &keys);
+            return compareForSort(col, a, b, &keys);
         };
         auto compareTies = [&](int a, int b) {
             int r = 0;
@@ -547,9 +547,9 @@ void ExtGridData::SortRows(bool indexed) {
                 item.date = primary->date.empty() ? 0 : primary->date[i];
             }
             sortItems(items, [](const Item& a, const Item& b) {
-                if (SortKeys::IsText(a.style))
+                if (SortKeys::isText(a.style))
                     return a.rank < b.rank ? -1 : a.rank > b.rank ? 1 : 0;
-                if (SortKeys::IsNumber(a.style))
+                if (SortKeys::isNumber(a.style))
                     return CompareDoubles(a.number, b.number);
                 return CompareDoubles(a.date, b.date);
             });
@@ -590,20 +590,20 @@ void ExtGridData::SortRows(bool indexed) {
     if (keepFirst)
         for (int r = first; r <= last; ++r)
             m_rows[size_t(r)].cells.Set(0, firstColumn[size_t(r - first)]);
-    Notify(pendRows | pendSizes | pendCurrent);
+    notify(pendRows | pendSizes | pendCurrent);
 }
 
 void ExtGridData::QSort() {
-    SortRows(false);
+    sortRows(false);
 }
 
 void ExtGridData::QSortIndexed() {
-    SortRows(true);
+    sortRows(true);
 }
 
 void ExtGridData::SetSortColumn(int realCol) {
     m_sortColumn = std::max(realCol, 0);
-    Notify(pendAppearance);
+    notify(pendAppearance);
 }
 
 bool ExtGridData::SortByTitleClick(int realCol, bool shift) {
@@ -639,7 +639,7 @@ bool ExtGridData::SortByTitleClick(int realCol, bool shift) {
         QSort();
     }
     LastSortTime = int(timer.elapsed());
-    Notify(pendAppearance);
+    notify(pendAppearance);
     if (OnClickSort)
         OnClickSort(m_sortColumn);
     return true;

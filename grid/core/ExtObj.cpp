@@ -35,9 +35,9 @@ void TIntList::notify() {
 }
 
 void TSortIndexList::AddIndex(int col, bool ascending) {
-    uint32_t entry = static_cast<uint32_t>(col) & ~DescendingBit;
+    uint32_t entry = static_cast<uint32_t>(col) & ~kDescendingBit;
     if (!ascending)
-        entry |= DescendingBit;
+        entry |= kDescendingBit;
     Add(static_cast<int32_t>(entry));
 }
 
@@ -55,6 +55,6 @@ void TSortIndexList::ToggleIndex(int col) {
     const int position = FindIndex(col);
     if (position < 0)
         return;
-    const uint32_t entry = static_cast<uint32_t>(Items(position)) ^ DescendingBit;
+    const uint32_t entry = static_cast<uint32_t>(Items(position)) ^ kDescendingBit;
     SetItems(position, static_cast<int32_t>(entry));
 }

@@ -38,12 +38,12 @@ class TSortIndexList : public TIntList {
 public:
     TSortIndexList() : TIntList(0, 0) {}
 
-    static constexpr uint32_t DescendingBit = 0x80000000u;
+    static constexpr uint32_t kDescendingBit = 0x80000000u;
     static int ColumnOf(int32_t entry) {
-        return static_cast<int>(static_cast<uint32_t>(entry) & ~DescendingBit);
+        return static_cast<int>(static_cast<uint32_t>(entry) & ~kDescendingBit);
     }
     static bool IsDescending(int32_t entry) {
-        return (static_cast<uint32_t>(entry) & DescendingBit) != 0;
+        return (static_cast<uint32_t>(entry) & kDescendingBit) != 0;
     }
 
     // Appends the column (its low 31 bits), with bit 31 set when not ascending.

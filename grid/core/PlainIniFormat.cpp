@@ -9,10 +9,10 @@ namespace {
 const QString kGeneral = QStringLiteral("General");
 
 bool Read(QIODevice& device, QSettings::SettingsMap& map) {
-    if (device.size() > kMaxFileBytes)
+    if (device.size() > MaxFileBytes)
         return false;
-    const QByteArray bytes = device.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
+    const QByteArray bytes = device.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
         return false;
     QString section;
     for (const QString& raw : QString::fromUtf8(bytes).split(u'\n')) {

@@ -9,9 +9,9 @@ namespace PlainIniFormat {
 
 // The format, registered with QSettings on first use. It reads "[section]" lines and
 // "key=value" lines (";" and "#" start comments) and writes the same; a file larger than
-// kMaxFileBytes is not read (QSettings::FormatError).
+// MaxFileBytes is not read (QSettings::FormatError).
 QSettings::Format Format();
 
-inline constexpr qint64 kMaxFileBytes = 4 << 20;
+inline constexpr qint64 MaxFileBytes = 4 << 20;
 
 } // namespace PlainIniFormat

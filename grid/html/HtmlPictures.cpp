@@ -36,7 +36,7 @@ QImage ReadBounded(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
+    if (!size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
     QImage image;
     if (!reader.read(&image) || image.width() <= 0 || image.height() <= 0)
@@ -51,7 +51,7 @@ QImage LoadLocalPicture(const QString& path) {
         return QImage();
     const QFileInfo info(path);
     // isFile() is false for devices, pipes and sockets, which must never be opened here.
-    if (!info.exists() || !info.isFile() || info.size() <= 0 || info.size() > kMaxFileBytes)
+    if (!info.exists() || !info.isFile() || info.size() <= 0 || info.size() > MaxFileBytes)
         return QImage();
     const QString key = info.absoluteFilePath();
     const QDateTime modified = info.lastModified();

@@ -8,8 +8,8 @@
 
 namespace HtmlPictures {
 
-inline constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
-inline constexpr int kMaxSide = 4096;
+inline constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
+inline constexpr int MaxSide = 4096;
 
 // A picture file; a null image when the path is not a regular file, is too large or does
 // not decode.

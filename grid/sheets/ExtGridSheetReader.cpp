@@ -440,7 +440,7 @@ void ApplySheet(ExtGridData& grid, const SheetCells& sheet) {
     const int startRow = grid.IncludeFixedCells ? 0 : grid.FixedRows();
     const int cols = std::max(sheet.cols + startCol, grid.FixedCols() + 1);
     const int rows = std::max(sheet.rows + startRow, grid.FixedRows() + 1);
-    if (cols > ExtGridData::MaxColCount || rows > ExtGridData::MaxRowCount)
+    if (cols > ExtGridData::kMaxColCount || rows > ExtGridData::kMaxRowCount)
         throw EExtGridError(QStringLiteral("Worksheet too large for a grid: %1 columns, %2 rows")
                                 .arg(sheet.cols)
                                 .arg(sheet.rows));

@@ -101,7 +101,7 @@ SheetCells ReadXlsDirect(const QString& fileName, const QString& sheetName,
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(xls.get(), &rows, &cols) != FREEXL_OK)
         Refuse(fileName, QStringLiteral("its worksheet cannot be read"));
-    if (int64_t(rows) * cols > limits.maxCells * 16 || rows > unsigned(ExtGridData::MaxRowCount))
+    if (int64_t(rows) * cols > limits.maxCells * 16 || rows > unsigned(ExtGridData::kMaxRowCount))
         Refuse(fileName, QStringLiteral("it holds more than %1 cells").arg(limits.maxCells));
 
     SheetCells sheet;
@@ -189,8 +189,8 @@ SheetCells ParseXlsReaderOutput(QByteArrayView out, const QString& fileName,
         }
         if (fields.size() != 4 || fields[0] != "C")
             damaged();
-        const int row = int(number(fields[1], ExtGridData::MaxRowCount - 1));
-        const int col = int(number(fields[2], ExtGridData::MaxColCount - 1));
+        const int row = int(number(fields[1], ExtGridData::kMaxRowCount - 1));
+        const int col = int(number(fields[2], ExtGridData::kMaxColCount - 1));
         const qint64 size = number(fields[3], out.size());
         if (pos + size > out.size())
             damaged();

@@ -10,7 +10,7 @@ class TArrowWindow : public QWidget {
 public:
     TArrowWindow(QWidget* owner, int direction);
 
-    int direction() const { return m_direction; }
+    int Direction() const { return m_direction; }
     static QPolygon ArrowPolygon(int direction);
 
 protected:

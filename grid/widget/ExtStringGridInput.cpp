@@ -293,11 +293,11 @@ int TExtStringGrid::headerCursorAt(const QPoint& cell) const {
     const bool inHeaderRow = cell.y() < m_data->FixedRows();
     const bool inHeaderCol = cell.x() < m_data->FixedCols();
     if (inHeaderRow && inHeaderCol)
-        return m_data->MouseActions.AllSelect ? GridResources::kSelectAll : 0;
+        return m_data->MouseActions.AllSelect ? GridResources::SelectAll : 0;
     if (inHeaderRow)
-        return m_data->MouseActions.ColSelect ? GridResources::kSelectColumn : 0;
+        return m_data->MouseActions.ColSelect ? GridResources::SelectColumn : 0;
     if (inHeaderCol)
-        return m_data->MouseActions.RowSelect ? GridResources::kSelectRow : 0;
+        return m_data->MouseActions.RowSelect ? GridResources::SelectRow : 0;
     return 0;
 }
 
@@ -314,9 +314,9 @@ bool TExtStringGrid::selectWholeHeader(const QPoint& cell) {
     if (lastCol < firstCol || lastRow < firstRow)
         return false;
     QRect cells(QPoint(firstCol, firstRow), QPoint(lastCol, lastRow));
-    if (cursor == GridResources::kSelectColumn)
+    if (cursor == GridResources::SelectColumn)
         cells = QRect(QPoint(cell.x(), firstRow), QPoint(cell.x(), lastRow));
-    else if (cursor == GridResources::kSelectRow)
+    else if (cursor == GridResources::SelectRow)
         cells = QRect(QPoint(firstCol, cell.y()), QPoint(lastCol, cell.y()));
     SetSelection(cells);
     return true;

@@ -142,7 +142,7 @@ PasteResult PasteText(ExtGridData& grid, int col, int row, QStringView text) {
         return refuse(QStringLiteral("no cell to paste at"));
     const int lastCol = col + widest - 1;
     const int lastRow = row + int(rows.size()) - 1;
-    if (lastCol >= ExtGridData::MaxColCount || lastRow >= ExtGridData::MaxRowCount)
+    if (lastCol >= ExtGridData::kMaxColCount || lastRow >= ExtGridData::kMaxRowCount)
         return refuse(QStringLiteral("the text does not fit the grid"));
 
     grid.BeginUpdate();

@@ -158,7 +158,7 @@ private:
     bool gridKey(QKeyEvent* event);
     // Ctrl+X / Shift+Delete, Ctrl+V / Shift+Insert, Ctrl+C / Ctrl+Insert: asks the clipboard
     // event and cuts, pastes or copies; false when the key is none of them.
-    bool HandleClipboardKey(int key, Qt::KeyboardModifiers mods);
+    bool handleClipboardKey(int key, Qt::KeyboardModifiers mods);
     bool viewportMouse(QEvent* event);
     bool mousePress(QMouseEvent* event);
     bool mouseMove(QMouseEvent* event);

@@ -59,7 +59,7 @@ bool GridEditing::gridKey(QKeyEvent* event) {
         RestoreCellText();
         return false;
     }
-    if (d.Navigation.AllowClipboardShortCuts && HandleClipboardKey(key, mods))
+    if (d.Navigation.AllowClipboardShortCuts && handleClipboardKey(key, mods))
         return true;
     if (key == Qt::Key_Insert &&
         !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) &&
@@ -338,7 +338,7 @@ bool GridEditing::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool GridEditing::HandleClipboardKey(int key, Qt::KeyboardModifiers mods) {
+bool GridEditing::handleClipboardKey(int key, Qt::KeyboardModifiers mods) {
     const Qt::KeyboardModifiers held =
         mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool ctrl = held == Qt::ControlModifier;

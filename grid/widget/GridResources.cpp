@@ -25,11 +25,11 @@ QCursor Cursor(int id) {
         return QCursor(Qt::ArrowCursor);
     // Panning cursors point from their centre; selection cursors from their arrow's tip.
     QPoint hotSpot(16, 16);
-    if (id == kSelectRow)
+    if (id == SelectRow)
         hotSpot = QPoint(24, 16);
-    else if (id == kSelectColumn)
+    else if (id == SelectColumn)
         hotSpot = QPoint(16, 24);
-    else if (id == kSelectAll)
+    else if (id == SelectAll)
         hotSpot = QPoint(22, 22);
     return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
 }
@@ -44,9 +44,9 @@ QImage Bitmap(const QString& name) {
 
 int PanCursorId(int dx, int dy) {
     static const int ids[3][3] = {
-        {kPanUpLeft, kPanUp, kPanUpRight},
-        {kPanLeft, kPanNone, kPanRight},
-        {kPanDownLeft, kPanDown, kPanDownRight},
+        {PanUpLeft, PanUp, PanUpRight},
+        {PanLeft, PanNone, PanRight},
+        {PanDownLeft, PanDown, PanDownRight},
     };
     return ids[std::clamp(dy, -1, 1) + 1][std::clamp(dx, -1, 1) + 1];
 }

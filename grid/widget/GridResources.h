@@ -9,19 +9,19 @@
 namespace GridResources {
 
 // Panning cursors by direction.
-inline constexpr int kPanNone = 8000;
-inline constexpr int kPanDown = 8001;
-inline constexpr int kPanLeft = 8002;
-inline constexpr int kPanRight = 8003;
-inline constexpr int kPanUp = 8004;
-inline constexpr int kPanUpRight = 8005;
-inline constexpr int kPanUpLeft = 8006;
-inline constexpr int kPanDownRight = 8007;
-inline constexpr int kPanDownLeft = 8008;
+inline constexpr int PanNone = 8000;
+inline constexpr int PanDown = 8001;
+inline constexpr int PanLeft = 8002;
+inline constexpr int PanRight = 8003;
+inline constexpr int PanUp = 8004;
+inline constexpr int PanUpRight = 8005;
+inline constexpr int PanUpLeft = 8006;
+inline constexpr int PanDownRight = 8007;
+inline constexpr int PanDownLeft = 8008;
 // Header hover cursors: over a row header, a column header, the top-left corner.
-inline constexpr int kSelectRow = 8010;
-inline constexpr int kSelectColumn = 8011;
-inline constexpr int kSelectAll = 8012;
+inline constexpr int SelectRow = 8010;
+inline constexpr int SelectColumn = 8011;
+inline constexpr int SelectAll = 8012;
 
 // The cursor of that number; the arrow cursor for an unknown number.
 QCursor Cursor(int id);

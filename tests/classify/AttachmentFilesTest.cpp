@@ -52,7 +52,7 @@ TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
     }
 
     state.ResetForCheck();
-    classifier->ClearAttachmentFolders();
+    classifier->clearAttachmentFolders();
     EXPECT_EQ(FilesUnder(attachs),
               (QStringList{"2024/keep.txt", "notes/keep.txt", "vedomain.txt"}));
     // A message folder left empty goes, so that the folders of earlier checks do not pile up.
@@ -103,7 +103,7 @@ TEST_F(ClassifyFixture, ALinkPlantedAsAMessageFolderIsNotFollowed) {
     ASSERT_TRUE(QDir().mkpath(attachs + "/2")); // a folder Qor did not make
     const int first = Read(MessageWithParts(Attachment("a.txt", "one")));
     const int second = Read(MessageWithParts(Attachment("b.txt", "two")));
-    classifier->ClearAttachmentFolders();
+    classifier->clearAttachmentFolders();
     EXPECT_TRUE(FilesUnder(elsewhere.path()).isEmpty());
     EXPECT_TRUE(FilesUnder(attachs + "/2").isEmpty());
     EXPECT_EQ(ReasonsOf(state, first),

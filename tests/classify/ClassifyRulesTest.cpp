@@ -548,7 +548,7 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
     // Claimed hits are taken as found while the rule set they name is the one held...
     MessageReadAhead claimed = ReadAhead(message, true, nullptr);
     claimed.ruleHits = {};
-    claimed.ruleHits.rules = classifier->RuleSnapshot();
+    claimed.ruleHits.rules = classifier->ruleSnapshot();
     claimed.ruleHits.header = {0};
     claimed.ruleHits.body = {1};
     int row =
@@ -560,7 +560,7 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
     EXPECT_TRUE(ReasonsOf(state, row).empty());
     // Hits found with the new set agree with the window's own search.
     AddRule(3, 0, QStringLiteral("Subject: Lunch"));
-    const MessageReadAhead found = ReadAhead(message, true, classifier->RuleSnapshot());
+    const MessageReadAhead found = ReadAhead(message, true, classifier->ruleSnapshot());
     EXPECT_EQ(found.ruleHits.header, std::vector<int>{2});
     EXPECT_TRUE(found.ruleHits.body.empty());
     row = AddMessageToInbox(state, *classifier, message, raw.size(), 3, account, true, &found);

@@ -91,7 +91,7 @@ TEST_F(ClassifyFixture, ShippedMessagesAreClassifiedAlikeWhenReadAhead) {
         QStringList cells, attachments;
     };
     const auto readAll = [&](bool ahead) {
-        classifier->ClearAttachmentFolders();
+        classifier->clearAttachmentFolders();
         state.ResetForCheck();
         std::vector<Seen> seen;
         for (const QString& path : files) {
@@ -102,7 +102,7 @@ TEST_F(ClassifyFixture, ShippedMessagesAreClassifiedAlikeWhenReadAhead) {
             const MailMessage message =
                 MailMessage::parse(whole ? QByteArrayView(raw) : HeaderPartOf(raw));
             const MessageReadAhead readAhead =
-                ReadAhead(message, whole, classifier->RuleSnapshot());
+                ReadAhead(message, whole, classifier->ruleSnapshot());
             const int row =
                 AddMessageToInbox(state, *classifier, message, raw.size(), state.Adv.RowCount() - 1,
                                   InboxAccount(), whole, ahead ? &readAhead : nullptr);

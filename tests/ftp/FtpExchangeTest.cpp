@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.Button3, Qt::LeftButton);
         QCOMPARE(answers.dialogsOpened(), QStringList{"SD"});
         QVERIFY(window.Button3->isVisible());
-        QVERIFY(!window.Transferring());
+        QVERIFY(!window.transferring());
         QVERIFY(QDir(peer.path("web/anti-spam/listasenviadas")).isEmpty());
 
         const QString chosen = folder.path(QStringLiteral("minha"));
@@ -126,23 +126,23 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain main;
         main.show();
-        QCOMPARE(main.State().NationalList.items(), QStringList{"old@list.example"});
+        QCOMPARE(main.state().NationalList.items(), QStringList{"old@list.example"});
         main.RBNacional->click();
         QString status;
         answers.queueDialog([&status](QDialog& dialog) {
             auto& exchange = static_cast<TFFTP&>(dialog);
             QTest::mouseClick(exchange.Button3, Qt::LeftButton);
-            QorTest::WaitUntil([&] { return !exchange.Transferring(); }, 15000);
+            QorTest::WaitUntil([&] { return !exchange.transferring(); }, 15000);
             status = exchange.Label1->text();
         });
         QTest::mouseClick(main.BNacional, Qt::LeftButton);
         QCOMPARE(status, kDownloaded);
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")),
                  QByteArray("new1@list.example\r\nnew2@list.example\r\n"));
-        QCOMPARE(main.State().NationalList.items(),
+        QCOMPARE(main.state().NationalList.items(),
                  (QStringList{"new1@list.example", "new2@list.example"}));
-        QCOMPARE(ListItems(main.LBNegra), main.State().NationalList.items());
-        QVERIFY(!main.State().FtpDownloadMode);
+        QCOMPARE(ListItems(main.LBNegra), main.state().NationalList.items());
+        QVERIFY(!main.state().FtpDownloadMode);
     }
 
     void aBrokenCancelledOrOversizedDownloadLeavesTheOldList() {
@@ -165,7 +165,7 @@ private Q_SLOTS:
             QVERIFY(
                 QorTest::WaitUntil([&] { return window.Edit2->text().toLongLong() > 0; }, 15000));
             peer.stop();
-            QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
+            QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 90000));
             QCOMPARE(window.Label1->text(),
                      QString::fromUtf8("Falha no download: a transferência foi interrompida"));
         }
@@ -185,7 +185,7 @@ private Q_SLOTS:
             QTest::mouseClick(window.Button1, Qt::LeftButton);
             QVERIFY(!window.isVisible());
             QCOMPARE(window.result(), int(QDialog::Rejected));
-            QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
+            QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 30000));
             QCOMPARE(window.Label1->text(), QString::fromUtf8("Clique no botão receber"));
         }
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
@@ -199,7 +199,7 @@ private Q_SLOTS:
             TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
             window.show();
             QTest::mouseClick(window.Button3, Qt::LeftButton);
-            QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
+            QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 30000));
             QVERIFY(window.Label1->text().contains(u"10 MiB"));
         }
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
@@ -225,7 +225,7 @@ private Q_SLOTS:
             TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
             window.show();
             QTest::mouseClick(window.Button3, Qt::LeftButton);
-            QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+            QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 15000));
             QCOMPARE(window.Label1->text(),
                      QString::fromUtf8("Falha no download: o servidor anunciou %1 bytes e enviou "
                                        "38; o arquivo anterior foi mantido")
@@ -269,7 +269,7 @@ private Q_SLOTS:
             TFFTP window(state, folder.path(QString()) + u'/', {});
             window.show();
             QTest::mouseClick(window.Button3, Qt::LeftButton);
-            QVERIFY2(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000), c.name);
+            QVERIFY2(QorTest::WaitUntil([&] { return !window.transferring(); }, 15000), c.name);
             QVERIFY2(window.Label1->text() == c.status,
                      qPrintable(QStringLiteral("%1: %2").arg(c.name, window.Label1->text())));
             QVERIFY(!QFile::exists(folder.path(QStringLiteral("Conf/Lista.txt"))));
@@ -487,7 +487,7 @@ private Q_SLOTS:
         TFFTP window(state, folder.path(QString()) + u'/', [&replaced] { ++replaced; });
         window.show();
         QTest::mouseClick(window.Button3, Qt::LeftButton);
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 30000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 30000));
         QCOMPARE(window.Label1->text(),
                  QString::fromUtf8("Problema na coxeção o certificado do servidor foi recusado"));
         QCOMPARE(folder.read(QStringLiteral("Conf/Lista.txt")), QByteArray("old@list.example\r\n"));
@@ -516,10 +516,10 @@ private Q_SLOTS:
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(QorTest::WaitUntil([&] { return window.PB->value() > 0; }, 15000));
         peer.stop();
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 90000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 90000));
         const QString broken =
             QString::fromUtf8("Falha no download: a transferência foi interrompida");
-        QCOMPARE(window.StatusText(), broken);
+        QCOMPARE(window.statusText(), broken);
         QCOMPARE(answers.texts(), QStringList{broken});
         QVERIFY(window.isVisible());
         QVERIFY(window.Button1->isEnabled());
@@ -549,11 +549,11 @@ private Q_SLOTS:
         TFFTPVirus window(state, folder.path(QString()) + u'/', [&changed] { ++changed; });
         window.show();
         QTest::mouseClick(window.Button1, Qt::LeftButton);
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 15000));
         const QString refused = QStringLiteral("The filter update was refused: it would add more "
                                                "than 1000 new filters. No filter was changed.");
         QCOMPARE(answers.texts(), QStringList{refused});
-        QCOMPARE(window.StatusText(), refused);
+        QCOMPARE(window.statusText(), refused);
         QVERIFY(window.isVisible());
         QVERIFY(window.Button1->isEnabled());
         QCOMPARE(state.AdvFiltros.RowCount(), 2);
@@ -572,10 +572,10 @@ private Q_SLOTS:
         TFFTPVirus window(state, folder.path(QString()) + u'/', {});
         window.show();
         QTest::mouseClick(window.Button1, Qt::LeftButton);
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 15000));
         const QString refused = QString::fromUtf8("Falha na conexão: conexão recusada");
         QCOMPARE(answers.texts(), QStringList{refused});
-        QCOMPARE(window.StatusText(), refused);
+        QCOMPARE(window.statusText(), refused);
         QVERIFY(window.Button1->isEnabled());
         QVERIFY(window.isVisible());
         QCOMPARE(state.AdvFiltros.RowCount(), 2);
@@ -598,11 +598,11 @@ private Q_SLOTS:
         window.show();
         window.resize(window.minimumSizeHint().width(), window.height());
         QTest::mouseClick(window.Button1, Qt::LeftButton);
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Transferring(); }, 15000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.transferring(); }, 15000));
         const QString failure =
             QString::fromUtf8("Falha no download: arquivo ou pasta não encontrado no servidor");
         QCOMPARE(answers.texts(), QStringList{failure});
-        QCOMPARE(window.StatusText(), failure);
+        QCOMPARE(window.statusText(), failure);
         QVERIFY(QorTest::RunUntilIdle());
         const QLabel* panel = window.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel"));
         QVERIFY(panel && panel->isVisible());

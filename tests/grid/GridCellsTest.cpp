@@ -49,8 +49,8 @@ TEST(GridCells, CountsFollowTheBaseGridRules) {
     EXPECT_EQ(g.FixedRows(), 0);
     g.SetColCount(1);
     EXPECT_EQ(g.FixedCols(), 0);
-    EXPECT_THROW(g.SetRowCount(ExtGridData::MaxRowCount + 1), EExtGridError);
-    EXPECT_THROW(g.SetColCount(ExtGridData::MaxColCount + 1), EExtGridError);
+    EXPECT_THROW(g.SetRowCount(ExtGridData::kMaxRowCount + 1), EExtGridError);
+    EXPECT_THROW(g.SetColCount(ExtGridData::kMaxColCount + 1), EExtGridError);
     EXPECT_EQ(g.RowCount(), 1);
     try {
         g.SetRowCount(2000000);

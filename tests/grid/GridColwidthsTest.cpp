@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
     }
-    static void Configure(ExtGridData& g, int cols) {
+    static void configure(ExtGridData& g, int cols) {
         g.SetColCount(cols);
         g.ColumnSize.Save = true;
         g.ColumnSize.Key = QStringLiteral("Contas");
@@ -30,7 +30,7 @@ protected:
 TEST_F(ColumnWidths, SavedByRealColumnIncludingHiddenOnes) {
     {
         ExtGridData g;
-        Configure(g, 12);
+        configure(g, 12);
         for (int c = 0; c < 12; ++c)
             g.SetColWidths(c, 50 + c);
         g.HideColumns(8, 10);
@@ -44,7 +44,7 @@ TEST_F(ColumnWidths, SavedByRealColumnIncludingHiddenOnes) {
     // Next run: loaded at creation, before the columns are hidden again; no drift.
     for (int run = 0; run < 2; ++run) {
         ExtGridData g;
-        Configure(g, 12);
+        configure(g, 12);
         ColumnWidthStore::Load(g, QStringLiteral("AdvContas"));
         for (int c = 0; c < 12; ++c)
             EXPECT_EQ(g.ColWidths(c), 50 + c) << c;
@@ -56,21 +56,21 @@ TEST_F(ColumnWidths, SavedByRealColumnIncludingHiddenOnes) {
 
 TEST_F(ColumnWidths, GridsSharingAKeyKeepTheirOwnSections) {
     ExtGridData inbox, accounts;
-    Configure(inbox, 3);
-    Configure(accounts, 3);
+    configure(inbox, 3);
+    configure(accounts, 3);
     inbox.SetColWidths(1, 200);
     accounts.SetColWidths(1, 30);
     ColumnWidthStore::Save(inbox, QStringLiteral("Adv"));
     ColumnWidthStore::Save(accounts, QStringLiteral("AdvContas"));
     ExtGridData again;
-    Configure(again, 3);
+    configure(again, 3);
     ColumnWidthStore::Load(again, QStringLiteral("Adv"));
     EXPECT_EQ(again.ColWidths(1), 200);
 }
 
 TEST_F(ColumnWidths, BadOrMissingValuesKeepTheDesignedWidths) {
     ExtGridData g;
-    Configure(g, 4);
+    configure(g, 4);
     g.ColumnSize.Location = clInifile;
     g.ColumnSize.Key = QDir(m_dir.path()).filePath("widths.ini");
     {
@@ -106,7 +106,7 @@ TEST_F(ColumnWidths, BadOrMissingValuesKeepTheDesignedWidths) {
 // it still load and save.
 TEST_F(ColumnWidths, SerializedValuesAreReadAsText) {
     ExtGridData g;
-    Configure(g, 2);
+    configure(g, 2);
     g.ColumnSize.Location = clInifile;
     g.ColumnSize.Key = QDir(m_dir.path()).filePath("widths.ini");
     {
@@ -123,7 +123,7 @@ TEST_F(ColumnWidths, SerializedValuesAreReadAsText) {
     g.SetColWidths(1, 77);
     ColumnWidthStore::Save(g);
     ExtGridData again;
-    Configure(again, 2);
+    configure(again, 2);
     again.ColumnSize = g.ColumnSize;
     ColumnWidthStore::Load(again);
     EXPECT_EQ(again.ColWidths(0), 120);
@@ -149,7 +149,7 @@ TEST_F(ColumnWidths, TheWidthsFileIsTheOwnersAlone) {
     EXPECT_EQ(modeOf(store), 0600u);
     ASSERT_TRUE(QFile::remove(store));
     ExtGridData g;
-    Configure(g, 3);
+    configure(g, 3);
     ColumnWidthStore::Save(g, QStringLiteral("Adv"));
     EXPECT_EQ(modeOf(store), 0600u);
     ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::Permissions(0x6644)));

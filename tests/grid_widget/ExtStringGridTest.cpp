@@ -448,7 +448,7 @@ void TestExtStringGrid::keepsFourHiddenArrows() {
         TArrowWindow* arrow = grid->Arrow(direction);
         QVERIFY(arrow);
         QVERIFY(arrow->isHidden());
-        QCOMPARE(arrow->direction(), direction);
+        QCOMPARE(arrow->Direction(), direction);
         QVERIFY(!arrow->mask().contains(QPoint(0, 0)) || direction == 2);
     }
     QVERIFY(grid->Arrow(0)->mask().contains(QPoint(5, 3)));  // up: the head

@@ -32,12 +32,12 @@ QByteArray Message(const QByteArray& from, const QByteArray& subject) {
 }
 
 bool Ticked(TFmain& window, int row) {
-    return window.State().Adv.Cells(MessageRow::Tick, row) == u"T";
+    return window.state().Adv.Cells(MessageRow::Tick, row) == u"T";
 }
 
 // The reasons the classifier gave the message of an inbox row: kind and arguments.
 QList<QPair<ReasonKind, QStringList>> ReasonsOf(TFmain& window, int row) {
-    const MainState& state = window.State();
+    const MainState& state = window.state();
     const int index = state.Adv.CellAsInteger(MessageRow::MessageIndex, row);
     QList<QPair<ReasonKind, QStringList>> found;
     for (int r = 1; r < state.AdvMotivos.RowCount(); ++r)
@@ -70,7 +70,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageBlackList, Language::Portuguese));
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageBlackList, Language::Portuguese));
         QVERIFY(!window.BLNAdicionar->isEnabled()); // nothing typed yet
 
         const struct {
@@ -104,8 +104,8 @@ private Q_SLOTS:
             window.BLNExcluir->click();
             QCOMPARE(ListItems(window.LBNegra), list.before);
         }
-        QCOMPARE(window.State().MyList.size(), 0);
-        QCOMPARE(window.State().NationalList.size(), 1);
+        QCOMPARE(window.state().MyList.size(), 0);
+        QCOMPARE(window.state().NationalList.size(), 1);
         QCOMPARE(answers.shown().size(), size_t(0));
     }
 
@@ -123,21 +123,21 @@ private Q_SLOTS:
         QVERIFY(!Ticked(window, spam));
         QVERIFY(!Ticked(window, news));
         // The title row and rows without a message change nothing.
-        window.State().CurrentMessageRow = 0;
+        window.state().CurrentMessageRow = 0;
         window.Adicionarnaminhalistanegra1->trigger();
-        QCOMPARE(window.State().MyList.size(), 0);
+        QCOMPARE(window.state().MyList.size(), 0);
 
         ClickCell(window.Adv, 5, spam);
-        QCOMPARE(window.State().CurrentMessageRow, spam);
+        QCOMPARE(window.state().CurrentMessageRow, spam);
         // The empty row after the messages is not a message to act on.
-        ClickCell(window.Adv, 5, window.State().Adv.RowCount() - 1);
-        QCOMPARE(window.State().CurrentMessageRow, spam);
+        ClickCell(window.Adv, 5, window.state().Adv.RowCount() - 1);
+        QCOMPARE(window.state().CurrentMessageRow, spam);
         window.SBlistanegra->click();
         QVERIFY(window.RBMinha->isChecked()); // the page shows the user's list now
         QCOMPARE(ListItems(window.LBNegra), QStringList({"offers@bulk.example"}));
         window.Adicionaroassuntoaofiltro1->trigger();
         window.Adicionaroassuntoaofiltro1->trigger(); // already a rule: nothing more
-        QCOMPARE(window.State().AdvFiltros.RowCount(), 3);
+        QCOMPARE(window.state().AdvFiltros.RowCount(), 3);
         QVERIFY(folder.read("Conf/QorFiltro.ini").contains("Grande oferta"));
 
         ClickCell(window.Adv, 5, news);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(answers.texts().last(), QStringLiteral("Falta informar o assunto favorito"));
 
         // The next check follows what was taught.
-        window.State().ResetForCheck();
+        window.state().ResetForCheck();
         const int fromList = ClassifyIntoInbox(window, Message("other@x.example", "Oi"));
         QCOMPARE(fromList, 1);
         Q_UNUSED(fromList);
@@ -203,27 +203,27 @@ private Q_SLOTS:
         QStringList shown;
         for (int twice = 0; twice < 2; ++twice) {
             window.SBlistanegra->click();
-            shown << window.StatusText(0);
+            shown << window.statusText(0);
         }
         for (int twice = 0; twice < 2; ++twice) {
             window.Adicionaraosmeusfavoritos1->trigger();
-            shown << window.StatusText(0);
+            shown << window.statusText(0);
         }
         for (int twice = 0; twice < 2; ++twice) {
             window.SBAssunto->click();
-            shown << window.StatusText(0);
+            shown << window.statusText(0);
         }
         // Each action twice: what it added, then that it was there already.
         for (int i = 0; i < notes.size(); ++i)
             QCOMPARE(shown.value(i), notes[i]);
-        QCOMPARE(window.State().MyList.size(), 1);
-        QCOMPARE(window.State().Favourites.size(), 1);
-        QCOMPARE(window.State().AdvFiltros.RowCount(), 3);
+        QCOMPARE(window.state().MyList.size(), 1);
+        QCOMPARE(window.state().Favourites.size(), 1);
+        QCOMPARE(window.state().AdvFiltros.RowCount(), 3);
         QVERIFY(answers.texts().isEmpty());
 
         // The other language says the same.
         (language == Language::English ? window.ToolButton2 : window.ToolButton1)->trigger();
-        QCOMPARE(window.StatusText(0), language == Language::English
+        QCOMPARE(window.statusText(0), language == Language::English
                                            ? QString::fromUtf8("O assunto já está nos "
                                                                "Filtros: Grande oferta")
                                            : QStringLiteral("The subject is already in "
@@ -249,12 +249,12 @@ private Q_SLOTS:
         const int row = ClassifyIntoInbox(window, "From: a@b.example\r\nTo: me@acct.example\r\n"
                                                   "Date: Mon, 3 Jun 2024 10:00:00 +0000\r\n\r\n"
                                                   "Hello.\r\n");
-        QCOMPARE(window.State().Adv.Cells(MessageRow::Subject, row), QString());
+        QCOMPARE(window.state().Adv.Cells(MessageRow::Subject, row), QString());
         ClickCell(window.Adv, MessageRow::Sender, row);
         window.SBAssunto->click();
-        QCOMPARE(window.StatusText(0), note);
-        QCOMPARE(window.State().AdvFiltros.RowCount(), 2);
-        QVERIFY(!HoldsRule(window.State().AdvFiltros, 1));
+        QCOMPARE(window.statusText(0), note);
+        QCOMPARE(window.state().AdvFiltros.RowCount(), 2);
+        QVERIFY(!HoldsRule(window.state().AdvFiltros, 1));
         QVERIFY(answers.texts().isEmpty());
     }
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        const ExtGridData& rules = window.State().AdvFiltros;
+        const ExtGridData& rules = window.state().AdvFiltros;
         const auto numbers = [&rules] {
             QStringList texts;
             for (int row = 1; row < rules.RowCount(); ++row)
@@ -289,7 +289,7 @@ private Q_SLOTS:
             w.AssBAvancar->click();
             w.AssBConcluir->click();
         });
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageFilters, Language::Portuguese));
         window.BFiltros->click(); // the wizard fills the empty first row
         QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
         // Removing rule 2 moves the rules below it up, with their numbers.
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(numbers(), (QStringList{"1", "2"}));
         // The file keeps them, and the next start shows them.
         TFmain next;
-        QCOMPARE(next.State().AdvFiltros.Cells(FilterRule::Number, 2), QStringLiteral("2"));
+        QCOMPARE(next.state().AdvFiltros.Cells(FilterRule::Number, 2), QStringLiteral("2"));
     }
 
     void theWizardWritesOneRuleAtATime() {
@@ -313,7 +313,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageFilters, Language::Portuguese));
 
         // Cancel writes nothing.
         answers.queueDialog([](QDialog& dialog) {
@@ -364,7 +364,7 @@ private Q_SLOTS:
         });
         window.BFiltros->click();
         QVERIFY(answers.unusedAnswers() == 0);
-        const ExtGridData& rules = window.State().AdvFiltros;
+        const ExtGridData& rules = window.state().AdvFiltros;
         QCOMPARE(rules.RowCount(), 2); // into row 1 of the empty grid
         QCOMPARE(rules.RowTexts(1).mid(1),
                  QStringList({"Assunto", "Igual a", "ganhedinheiro", "T", "0", "0"}));
@@ -448,7 +448,7 @@ private Q_SLOTS:
             w.AssBConcluir->click();
         });
         window.BFiltros->click();
-        QCOMPARE(window.State().AdvFiltros.CellAsInteger(FilterRule::ConditionIndex, 1), 4);
+        QCOMPARE(window.state().AdvFiltros.CellAsInteger(FilterRule::ConditionIndex, 1), 4);
 
         // A removal jumps from the first page to the last and straight back.
         answers.queueDialog([&](QDialog& dialog) {
@@ -471,7 +471,7 @@ private Q_SLOTS:
     void whatIsTaughtOnThePagesTicksTheNextMessage() {
         const auto teachGeneralList = [](TFmain& window) {
             window.Outlook1ItemClick(
-                TFmain::PageCaption(TFmain::PageBlackList, Language::Portuguese));
+                TFmain::pageCaption(TFmain::PageBlackList, Language::Portuguese));
             window.RBNacional->click();
             QTest::keyClicks(window.ENegra, "Bulk@Spam.example");
             window.BLNAdicionar->click();
@@ -499,7 +499,7 @@ private Q_SLOTS:
             {"rule from the wizard",
              [](TFmain& w, ScriptedPrompter& answers) {
                  w.Outlook1ItemClick(
-                     TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
+                     TFmain::pageCaption(TFmain::PageFilters, Language::Portuguese));
                  answers.queueDialog([](QDialog& dialog) {
                      auto& wizard = dynamic_cast<TFAssFiltro&>(dialog);
                      wizard.AssBAvancar->click();
@@ -545,18 +545,18 @@ private Q_SLOTS:
         {
             TFmain window;
             window.show();
-            window.State().CurrentMessageRow =
+            window.state().CurrentMessageRow =
                 ClassifyIntoInbox(window, Message("a@b.example", "Loteria"));
             window.Adicionaroassuntoaofiltro1->trigger();
             window.Outlook1ItemClick(
-                TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
-            const int row = window.State().AdvFiltros.RowCount() - 1;
+                TFmain::pageCaption(TFmain::PageFilters, Language::Portuguese));
+            const int row = window.state().AdvFiltros.RowCount() - 1;
             ClickCell(window.AdvFiltros, FilterRule::Active, row);
-            QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, row), QStringLiteral("F"));
+            QCOMPARE(window.state().AdvFiltros.Cells(FilterRule::Active, row), QStringLiteral("F"));
             QCOMPARE(answers.dialogsOpened().size(), 0); // the box does not open the wizard
         }
         TFmain again;
-        const ExtGridData& rules = again.State().AdvFiltros;
+        const ExtGridData& rules = again.state().AdvFiltros;
         QCOMPARE(rules.Cells(FilterRule::Active, rules.RowCount() - 1), QStringLiteral("F"));
         const int row = ClassifyIntoInbox(again, Message("a@b.example", "Loteria"));
         QVERIFY(!Ticked(again, row));

@@ -48,8 +48,8 @@ InboxAccount HomeAccount() {
 }
 
 int Classify(TFmain& window, const QByteArray& raw) {
-    MainState& state = window.State();
-    return AddMessageToInbox(state, window.Rules(), raw, raw.size(), state.Adv.RowCount() - 1,
+    MainState& state = window.state();
+    return AddMessageToInbox(state, window.rules(), raw, raw.size(), state.Adv.RowCount() - 1,
                              HomeAccount(), true);
 }
 
@@ -69,7 +69,7 @@ QByteArray Multipart(const QByteArray& html, const QList<QByteArray>& attachment
 // Opens the body viewer of a row and hands it to `look` while it is shown.
 void ViewBody(TFmain& window, ScriptedPrompter& answers, int row,
               const std::function<void(TFcorpo&)>& look) {
-    window.State().CurrentMessageRow = row;
+    window.state().CurrentMessageRow = row;
     const qsizetype before = answers.dialogsOpened().size();
     answers.queueDialog([&look](QDialog& dialog) { look(dynamic_cast<TFcorpo&>(dialog)); });
     window.Vercorpodamensagem1->trigger();
@@ -124,40 +124,40 @@ TEST_F(MessageViews, NothingRemoteIsFetchedAndLinksOpenOnlyAfterConfirmation) {
     int refused = 0;
     ViewBody(window, answers, row, [&](TFcorpo& viewer) {
         EXPECT_TRUE(viewer.WebBrowser1->toPlainText().contains(u"Bem-vindo"));
-        refused = viewer.WebBrowser1->RefusedResources();
+        refused = viewer.WebBrowser1->refusedResources();
         const QUrl link(QString::fromLatin1(base + "/click?id=42"));
         // Refused at the confirmation, which shows the whole address.
-        viewer.LinkClicked(link);
+        viewer.linkClicked(link);
         EXPECT_TRUE(answers.texts().last().contains(link.toString()));
         // Files and scripts never open, and are not even asked about.
         const size_t asked = answers.shown().size();
-        viewer.LinkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
-        viewer.LinkClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+        viewer.linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        viewer.linkClicked(QUrl(QStringLiteral("javascript:alert(1)")));
         EXPECT_EQ(answers.shown().size(), asked);
         answers.queueAnswer(Prompter::Answer::Yes);
-        viewer.LinkClicked(link);
+        viewer.linkClicked(link);
     });
     EXPECT_GE(refused, 3);
     EXPECT_EQ(opened, QList<QUrl>({QUrl(QString::fromLatin1(base + "/click?id=42"))}));
     QorTest::RunUntilIdle(300);
     EXPECT_FALSE(tracker.hasPendingConnections());
-    EXPECT_EQ(window.State().Adv.Cells(MessageRow::WholeRead, row), u"Lida");
+    EXPECT_EQ(window.state().Adv.Cells(MessageRow::WholeRead, row), u"Lida");
 }
 
 TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     TFmain window;
     window.show();
     // A virus rule on one of the names.
-    ExtGridData& rules = window.State().AdvFiltros;
+    ExtGridData& rules = window.state().AdvFiltros;
     rules.SetCells(FilterRule::FieldWord, 1, QStringLiteral("Anexo"));
     rules.SetCells(FilterRule::Content, 1, QStringLiteral("Happy99.exe"));
     rules.SetCells(FilterRule::Active, 1, QStringLiteral("T"));
     rules.SetCellAsInteger(FilterRule::FieldIndex, 1, FilterRule::FieldAttachment);
     rules.SetCellAsInteger(FilterRule::ConditionIndex, 1, FilterRule::Virus);
-    const int row = Classify(window, Multipart("<html><body>Veja</body></html>",
-                                               {"fatura.zip", "Happy99.exe", "setup.sh",
-                                                "Carta.Doc", "atalho.desktop", "setup.msi",
-                                                "pacote.rpm", "loja.flatpakref"}));
+    const int row = Classify(
+        window, Multipart("<html><body>Veja</body></html>",
+                          {"fatura.zip", "Happy99.exe", "setup.sh", "Carta.Doc", "atalho.desktop",
+                           "setup.msi", "pacote.rpm", "loja.flatpakref"}));
     using Answer = Prompter::Answer;
     const struct {
         QString name;
@@ -201,7 +201,7 @@ TEST_F(MessageViews, AttachmentsOpenOnlyWhenSafeAndAsked) {
     ASSERT_EQ(opened.size(), 1);
     const QFileInfo file(opened.first().toLocalFile());
     EXPECT_EQ(file.fileName(), u"fatura.zip");
-    EXPECT_EQ(file.dir().dirName(), window.State().Adv.Cells(MessageRow::MessageIndex, row));
+    EXPECT_EQ(file.dir().dirName(), window.state().Adv.Cells(MessageRow::MessageIndex, row));
     EXPECT_FALSE(file.permissions() &
                  (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
 }
@@ -225,9 +225,9 @@ TEST_F(MessageViews, AnAttachmentNoProgramOpensIsReportedWithItsFolder) {
     const int row = Classify(window, Multipart("<html><body>Veja</body></html>", {"fatura.zip"}));
     const QString folderOfMessage =
         QDir(folder.path(QStringLiteral("Attachs")))
-            .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
+            .filePath(window.state().Adv.Cells(MessageRow::MessageIndex, row));
     for (const Language language : {Language::Portuguese, Language::English}) {
-        window.State().LanguageFlag = language;
+        window.state().LanguageFlag = language;
         const size_t before = answers.shown().size();
         ViewBody(window, answers, row, [&](TFcorpo& viewer) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
@@ -302,7 +302,7 @@ TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {
     const int row = Classify(window, fixture.readAll());
     const QString folderOfMessage =
         QDir(folder.path(QStringLiteral("Attachs")))
-            .filePath(window.State().Adv.Cells(MessageRow::MessageIndex, row));
+            .filePath(window.state().Adv.Cells(MessageRow::MessageIndex, row));
     ViewBody(window, answers, row, [&](TFcorpo& viewer) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
         const int items = int(viewer.AdvCorpo->Data().ComboItems().size());
@@ -323,9 +323,9 @@ TEST_F(MessageViews, HostileAttachmentNamesStayInTheirFolder) {
 TEST_F(MessageViews, TheHeaderViewerShowsTheHeaderAndTheReasons) {
     TFmain window;
     window.show();
-    window.State().MyList.append(QStringLiteral("promo@bulk.example"));
+    window.state().MyList.append(QStringLiteral("promo@bulk.example"));
     const int row = Classify(window, Multipart("<html>x</html>", {}));
-    window.State().CurrentMessageRow = row;
+    window.state().CurrentMessageRow = row;
     answers.queueDialog([](QDialog& dialog) {
         auto& viewer = dynamic_cast<TFCabec&>(dialog);
         EXPECT_TRUE(viewer.RE->toPlainText().contains(u"Subject: Oferta"));
@@ -351,7 +351,7 @@ TEST_F(MessageViews, TheBodyWaitsWhileTheSessionIsBusy) {
                              "Subject: Oi\r\n\r\nCorpo\r\n";
     const int kept = Classify(window, plain);
     const int deleted = Classify(window, plain);
-    ExtGridData& adv = window.State().Adv;
+    ExtGridData& adv = window.state().Adv;
     // The server, account and key of the rows, as a check leaves them.
     for (const int row : {kept, deleted}) {
         adv.SetCells(MessageRow::UserName, row, QStringLiteral("me"));
@@ -366,11 +366,11 @@ TEST_F(MessageViews, TheBodyWaitsWhileTheSessionIsBusy) {
     answers.queueAnswer(Prompter::Answer::Yes); // the deletion's confirmation
     window.Bexclui->trigger();
     ASSERT_TRUE(
-        QorTest::WaitUntil([&] { return window.Running() && silent.hasPendingConnections(); }));
+        QorTest::WaitUntil([&] { return window.running() && silent.hasPendingConnections(); }));
 
     const QPoint cell = window.Adv->CellRect(2, kept).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
-    ASSERT_EQ(window.State().CurrentMessageRow, kept);
+    ASSERT_EQ(window.state().CurrentMessageRow, kept);
     ASSERT_TRUE(window.SBCorpo->isVisible());
     QTest::mouseClick(window.SBCorpo, Qt::LeftButton);
     EXPECT_EQ(answers.texts().last().toStdString(),
@@ -383,7 +383,7 @@ TEST_F(MessageViews, TheBodyWaitsWhileTheSessionIsBusy) {
     EXPECT_FALSE(answers.dialogsOpened().contains(u"TFcorpo"));
 
     window.Bcancel->trigger();
-    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.running(); }, 30'000));
 }
 
 TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
@@ -400,7 +400,7 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
 
     TFmain window;
     window.show();
-    ExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.state().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user1"));
@@ -410,8 +410,8 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
     accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
     SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
     window.Bpegar->trigger();
-    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
-    const MainState& state = window.State();
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.running(); }, 30'000));
+    const MainState& state = window.state();
     ASSERT_EQ(state.Adv.Cells(MessageRow::Subject, 1), u"Grande");
     const int index = state.Adv.CellAsInteger(MessageRow::MessageIndex, 1);
     ASSERT_EQ(state.BodyTexts.at(index), QString::fromUtf16(StoredWord::HeaderOnlyBody));
@@ -425,12 +425,12 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
     EXPECT_EQ(state.Adv.Cells(MessageRow::WholeRead, 1), u"Lida");
 
     // A fetch that fails shows no viewer and leaves no wait window behind.
-    window.State().BodyTexts.set(index, QString::fromUtf16(StoredWord::HeaderOnlyBody));
-    window.State().Adv.SetCells(MessageRow::WholeRead, 1, QString());
+    window.state().BodyTexts.set(index, QString::fromUtf16(StoredWord::HeaderOnlyBody));
+    window.state().Adv.SetCells(MessageRow::WholeRead, 1, QString());
     server.stop();
     const qsizetype viewers = answers.dialogsOpened().size();
     window.Vercorpodamensagem1->trigger();
-    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.Running(); }, 30'000));
+    ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.running(); }, 30'000));
     QorTest::RunUntilIdle(200);
     EXPECT_EQ(answers.dialogsOpened().size(), viewers);
     EXPECT_FALSE(window.FApres->isVisible());

@@ -95,7 +95,7 @@ TEST_F(MessageReadingThread, ACheckStartsWithTheLastChecksAttachmentsRemoved) {
     AttachmentStore store(attachs);
     {
         AttachmentStore::MessageFolder folder(store, 7);
-        ASSERT_TRUE(folder.Write(folder.TakeName(QStringLiteral("old.txt")), "old"));
+        ASSERT_TRUE(folder.write(folder.takeName(QStringLiteral("old.txt")), "old"));
     }
     ASSERT_TRUE(QFile::exists(attachs + QStringLiteral("/7/old.txt")));
     QFile mine(attachs + QStringLiteral("/notes.txt"));

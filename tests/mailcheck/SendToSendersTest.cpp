@@ -99,7 +99,7 @@ protected:
 
     // Deletes one message from each sender on Dovecot, as the user does: a check, every row
     // ticked, a deletion.
-    void DeleteMessagesFrom(const QList<QByteArray>& senders) {
+    void deleteMessagesFrom(const QList<QByteArray>& senders) {
         int n = 0;
         for (const QByteArray& from : senders) {
             const QByteArray id = "d" + QByteArray::number(++n);
@@ -117,7 +117,7 @@ protected:
         ASSERT_TRUE(server->messageIds(QStringLiteral("user1")).isEmpty());
     }
 
-    QStringList DeletedColumn(int col) const {
+    QStringList deletedColumn(int col) const {
         QStringList texts;
         const ExtGridData& deleted = h->state.AdvApagadas;
         for (int row = 1; row < deleted.RowCount(); ++row)
@@ -126,7 +126,7 @@ protected:
         return texts;
     }
 
-    QByteArray ReceivedMail() const {
+    QByteArray receivedMail() const {
         QByteArray all;
         const QDir mail(dir.filePath(QStringLiteral("mail")));
         for (const QString& name : mail.entryList(QDir::Files, QDir::Name)) {
@@ -137,7 +137,7 @@ protected:
         return all;
     }
 
-    void ClearReceived() {
+    void clearReceived() {
         const QDir mail(dir.filePath(QStringLiteral("mail")));
         for (const QString& name : mail.entryList(QDir::Files))
             QFile::remove(mail.filePath(name));
@@ -151,10 +151,10 @@ protected:
 
 TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
     ASSERT_NO_FATAL_FAILURE(
-        DeleteMessagesFrom({"Ana <ana@good.example>", "bia@good.example", "Cid <cid@other.example>",
+        deleteMessagesFrom({"Ana <ana@good.example>", "bia@good.example", "Cid <cid@other.example>",
                             "Bia <BIA@Good.example>", "dan@reject.example",
                             "Jo\xc3\xa3o <jo\xc3\xa3o@good.example>"}));
-    const QStringList senders = DeletedColumn(MessageRow::Sender);
+    const QStringList senders = deletedColumn(MessageRow::Sender);
     ASSERT_EQ(senders.size(), 6) << senders.join(u',').toStdString();
 
     TFenviar window(h->state.AdvApagadas, Language::Portuguese, QStringLiteral("127.0.0.1"),
@@ -174,7 +174,7 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.radio->objectName().toStdString());
-        ClearReceived();
+        clearReceived();
         // The user ticks every deleted message again before choosing the kind.
         for (int row = 1; row < h->state.AdvApagadas.RowCount(); ++row)
             h->state.AdvApagadas.SetCells(MessageRow::Tick, row,
@@ -209,14 +209,14 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
         EXPECT_EQ(window.Errors(), 2);
         EXPECT_EQ(window.Waiting(), 0);
         EXPECT_EQ(window.StatusPanels[3]->text(), QStringLiteral("Enviada: 4"));
-        EXPECT_EQ(DeletedColumn(MessageRow::Tick), (QStringList{"F", "F", "F", "F", "T", "T"}));
+        EXPECT_EQ(deletedColumn(MessageRow::Tick), (QStringList{"F", "F", "F", "F", "T", "T"}));
         for (int row = 1; row <= 4; ++row) {
             int image = -1;
             h->state.AdvApagadas.GetCellImage(MessageRow::ReadState, row, image);
             EXPECT_EQ(image, ImageSent) << row;
         }
 
-        const QByteArray mail = ReceivedMail();
+        const QByteArray mail = receivedMail();
         EXPECT_EQ(mail.count("\n=====\n"), 3);
         for (const char* to : {"ana@good.example", "bia@good.example", "cid@other.example"})
             EXPECT_TRUE(mail.contains(QByteArray("To: ") + to)) << to;
@@ -234,7 +234,7 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
 }
 
 TEST_F(SendToSenders, ClosingWhileSendingLeavesNothingBehind) {
-    ASSERT_NO_FATAL_FAILURE(DeleteMessagesFrom({"quiet@silent.example"}));
+    ASSERT_NO_FATAL_FAILURE(deleteMessagesFrom({"quiet@silent.example"}));
     auto* window = new TFenviar(h->state.AdvApagadas, Language::Portuguese,
                                 QStringLiteral("127.0.0.1"), &Images());
     QPointer<TFenviar> alive(window);
@@ -247,7 +247,7 @@ TEST_F(SendToSenders, ClosingWhileSendingLeavesNothingBehind) {
     ASSERT_TRUE(WaitUntil([&] { return !alive; }));
     ASSERT_TRUE(QorTest::RunUntilIdle());
     EXPECT_FALSE(NetPeers::HasConnectionTo("127.0.0.13", 25));
-    EXPECT_EQ(DeletedColumn(MessageRow::Tick), QStringList{"T"});
+    EXPECT_EQ(deletedColumn(MessageRow::Tick), QStringList{"T"});
     EXPECT_FALSE(h->prompter.texts().contains(QStringLiteral("Término do envio")));
 }
 

@@ -32,7 +32,7 @@ FakePop3Server::Message Message(int index, qsizetype bytes = 0) {
 
 // The one account of the window, on the scripted server.
 void SetUpAccount(TFmain& window, const FakePop3Server& server) {
-    ExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.state().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));
@@ -50,7 +50,7 @@ void ChooseLanguage(TFmain& window, Language language) {
 
 bool RunToEnd(TFmain& window, QAction* button) {
     button->trigger();
-    return QorTest::WaitUntil([&] { return !window.Running(); }, 60'000);
+    return QorTest::WaitUntil([&] { return !window.running(); }, 60'000);
 }
 
 void ClickCell(TExtStringGrid* grid, int col, int row) {
@@ -82,9 +82,9 @@ private Q_SLOTS:
         SetUpAccount(window, server);
 
         QVERIFY(RunToEnd(window, window.Bpegar));
-        QCOMPARE(window.State().Adv.Cells(MessageRow::SizeKb, 1), QStringLiteral("1227"));
-        QCOMPARE(window.StatusText(1), QStringLiteral("Mens: 3"));
-        QCOMPARE(window.StatusText(2), QStringLiteral("1.232 Kb"));
+        QCOMPARE(window.state().Adv.Cells(MessageRow::SizeKb, 1), QStringLiteral("1227"));
+        QCOMPARE(window.statusText(1), QStringLiteral("Mens: 3"));
+        QCOMPARE(window.statusText(2), QStringLiteral("1.232 Kb"));
 
         ClickCell(window.Adv, MessageRow::Tick, 1);
         QVERIFY(window.Bexclui->isEnabled());
@@ -103,14 +103,14 @@ private Q_SLOTS:
         };
         for (const auto& t : texts) {
             ChooseLanguage(window, t.language);
-            QCOMPARE(window.StatusText(0), QString::fromUtf8(t.summary));
+            QCOMPARE(window.statusText(0), QString::fromUtf8(t.summary));
             // The counter panels are shown at their own pace.
-            QTRY_COMPARE(window.StatusText(1), QString::fromUtf8(t.count));
-            QTRY_COMPARE(window.StatusText(2), QString::fromUtf8(t.kilobytes));
+            QTRY_COMPARE(window.statusText(1), QString::fromUtf8(t.count));
+            QTRY_COMPARE(window.statusText(2), QString::fromUtf8(t.kilobytes));
         }
         // The counts of the check follow the language too.
         QVERIFY(RunToEnd(window, window.Bpegar));
-        QTRY_COMPARE(window.StatusText(2), QStringLiteral("1,232 Kb"));
+        QTRY_COMPARE(window.statusText(2), QStringLiteral("1,232 Kb"));
     }
 
     // A cell chosen before a check is not stretched into a column of selected cells that would
@@ -127,13 +127,13 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         SetUpAccount(window, server);
-        window.State().MyList.append(QStringLiteral("sender2@example.org")); // ticks message 2
+        window.state().MyList.append(QStringLiteral("sender2@example.org")); // ticks message 2
 
         const QColor yellow(255, 255, 0);
         for (const Language language : {Language::Portuguese, Language::English}) {
             ChooseLanguage(window, language);
             QVERIFY(RunToEnd(window, window.Bpegar));
-            QCOMPARE(window.State().Adv.RowCount(), 5);
+            QCOMPARE(window.state().Adv.RowCount(), 5);
             ClickCell(window.Adv, MessageRow::Subject, 1);
             QVERIFY(RunToEnd(window, window.Bpegar));
             const TExtStringGrid* adv = window.Adv;

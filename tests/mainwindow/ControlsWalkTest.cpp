@@ -73,13 +73,13 @@ Seen Look(TFmain& window, const ScriptedPrompter& answers) {
             seen.shownWindows << top->objectName() + u'/' + top->metaObject()->className();
     seen.shownWindows.sort();
     QStringList state{QString::number(LanguageFlagOf(window.LanguageFlag())),
-                      QString::number(window.CurrentPage()),
-                      QString::number(window.State().MarkedCount),
-                      QString::number(window.Running()),
-                      QString::number(window.State().AdvContas.RowCount()),
+                      QString::number(window.currentPage()),
+                      QString::number(window.state().MarkedCount),
+                      QString::number(window.running()),
+                      QString::number(window.state().AdvContas.RowCount()),
                       ListItems(window.LBNegra).join(u','),
                       ListItems(window.LBFavoritos).join(u','),
-                      QString::number(window.State().AdvFiltros.RowCount())};
+                      QString::number(window.state().AdvFiltros.RowCount())};
     for (QAbstractButton* button : WindowButtons(window))
         if (button->isCheckable())
             state << NameOf(button) + u'=' + QString::number(button->isChecked());
@@ -90,22 +90,22 @@ Seen Look(TFmain& window, const ScriptedPrompter& answers) {
 // The inbox with three messages, the second one ticked, and one account selected whose
 // password is asked at each check (so a check opens the prompt and reaches no server).
 void Prepare(TFmain& window, const ProgramFolder& folder) {
-    AddMessages(window.State(), 3);
-    window.State().Adv.SetCells(MessageRow::Tick, 2, QStringLiteral("T"));
+    AddMessages(window.state(), 3);
+    window.state().Adv.SetCells(MessageRow::Tick, 2, QStringLiteral("T"));
     window.AdvCheckBoxClick(MessageRow::Tick, 2, true);
-    ExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.state().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
     SetAccountPassword(accounts, 1, QString(), Language::Portuguese);
-    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageAccounts, Language::Portuguese));
+    window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageAccounts, Language::Portuguese));
     QTest::mouseClick(window.AdvContas->viewport(), Qt::LeftButton, {},
                       window.AdvContas->CellRect(1, 1).center());
-    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, Language::Portuguese));
+    window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageInbox, Language::Portuguese));
     // The texts of the three messages, and the first one chosen.
     for (int row = 1; row <= 3; ++row) {
-        window.State().HeaderTexts.append(QStringLiteral("Subject: Oferta %1").arg(row));
-        window.State().BodyTexts.append(QStringLiteral("Texto %1").arg(row));
+        window.state().HeaderTexts.append(QStringLiteral("Subject: Oferta %1").arg(row));
+        window.state().BodyTexts.append(QStringLiteral("Texto %1").arg(row));
     }
     QTest::mouseClick(window.Adv->viewport(), Qt::LeftButton, {},
                       window.Adv->CellRect(5, 1).center());
@@ -175,7 +175,7 @@ private Q_SLOTS:
                 action->trigger();
             else
                 button->click();
-            QTRY_VERIFY2(!window.Running(), qPrintable(name));
+            QTRY_VERIFY2(!window.running(), qPrintable(name));
             QVERIFY2(!(Look(window, answers) == before),
                      qPrintable(name + QStringLiteral(" did nothing visible")));
             walked << name;
@@ -259,17 +259,17 @@ private Q_SLOTS:
         };
         // No account yet: only adding one can do something.
         clickAccountsPage();
-        QCOMPARE(window.CurrentPage(), TFmain::PageAccounts);
+        QCOMPARE(window.currentPage(), TFmain::PageAccounts);
         QVERIFY(window.SBinclui->isEnabled());
         QVERIFY(!window.SBAltera->isEnabled());
         QVERIFY(!window.SBExclui->isEnabled());
         QVERIFY(!window.Alterarsenha1->isEnabled());
 
         // With an account the page opens on it, and the buttons act on it.
-        ExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.state().AdvContas;
         AddAccountRow(accounts, Language::Portuguese);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageInbox, Language::Portuguese));
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageInbox, Language::Portuguese));
         clickAccountsPage();
         QVERIFY(window.SBAltera->isEnabled());
         window.SBExclui->click();

@@ -60,7 +60,7 @@ inline void ShowOnPage(TFmain& window, TFmain::Page page, bool english) {
     if (english)
         window.English1->trigger();
     window.Outlook1ItemClick(
-        TFmain::PageCaption(page, english ? Language::English : Language::Portuguese));
+        TFmain::pageCaption(page, english ? Language::English : Language::Portuguese));
 }
 
 inline QStringList ListItems(const QListView* list) {
@@ -103,13 +103,13 @@ inline void AddMessages(MainState& state, int count) {
 
 // Reads one message into the inbox through the classifier, as a check does; returns its row.
 inline int ClassifyIntoInbox(TFmain& window, const QByteArray& raw, qint64 sizeBytes = -1) {
-    MainState& state = window.State();
+    MainState& state = window.state();
     InboxAccount account;
     account.name = QStringLiteral("Casa");
     account.userName = QStringLiteral("me");
     account.pop3Server = QStringLiteral("127.0.0.1");
     account.address = QStringLiteral("me@acct.example");
     account.webMail = QStringLiteral("N");
-    return AddMessageToInbox(state, window.Rules(), raw, sizeBytes < 0 ? raw.size() : sizeBytes,
+    return AddMessageToInbox(state, window.rules(), raw, sizeBytes < 0 ? raw.size() : sizeBytes,
                              state.Adv.RowCount() - 1, account, true);
 }

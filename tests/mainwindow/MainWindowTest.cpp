@@ -60,27 +60,27 @@ private Q_SLOTS:
 
         TFmain window;
         // The stored switches hold from creation on, before the window is shown.
-        QVERIFY(!window.State().switches.SpammerSwitch);
-        QVERIFY(!window.State().switches.MessageSizeSwitch);
-        QVERIFY(window.State().switches.BlankSubjectSwitch);
+        QVERIFY(!window.state().switches.SpammerSwitch);
+        QVERIFY(!window.state().switches.MessageSizeSwitch);
+        QVERIFY(window.state().switches.BlankSubjectSwitch);
         QCOMPARE(window.LanguageFlag(), Language::Portuguese);
         window.show();
 
         QCOMPARE(ListItems(window.LBNegra), QStringList({"spam@junk.example", "bulk@ads.example"}));
         QCOMPARE(ListItems(window.LBFavoritos),
                  QStringList({"E= friend@home.example", QString::fromUtf8("A= Relatório")}));
-        QCOMPARE(window.State().NationalList.size(), 3);
-        QCOMPARE(window.State().Log.size(), 1); // the record of 200 days ago is dropped
+        QCOMPARE(window.state().NationalList.size(), 3);
+        QCOMPARE(window.state().Log.size(), 1); // the record of 200 days ago is dropped
         QVERIFY(QFileInfo(folder.path("Attachs")).isDir());
-        QVERIFY(!window.State().CountryNames.isEmpty()); // the shipped domain table
+        QVERIFY(!window.state().CountryNames.isEmpty()); // the shipped domain table
 
         QCOMPARE(window.LanguageFlag(), Language::English);
         QCOMPARE(window.Bpegar->text(), QStringLiteral("&Get messages"));
-        QCOMPARE(window.State().Adv.Cells(MessageRow::Sender, 0), QStringLiteral("Sender"));
-        QCOMPARE(window.ActivityImage(TFmain::PicConnecting),
+        QCOMPARE(window.state().Adv.Cells(MessageRow::Sender, 0), QStringLiteral("Sender"));
+        QCOMPARE(window.activityImage(TFmain::PicConnecting),
                  folder.read("imagens/connecting.gif"));
-        QCOMPARE(window.CurrentPage(), TFmain::PageInbox);
-        QCOMPARE(window.PageHeaderShown(), int(TFmain::PicInbox));
+        QCOMPARE(window.currentPage(), TFmain::PageInbox);
+        QCOMPARE(window.pageHeaderShown(), int(TFmain::PicInbox));
         QVERIFY(answers.shown().empty());
     }
 
@@ -165,15 +165,15 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        const QByteArray portugueseInbox = window.ActivityImage(TFmain::PicInbox);
-        const QByteArray portugueseAccounts = window.ActivityImage(TFmain::PicAccounts);
+        const QByteArray portugueseInbox = window.activityImage(TFmain::PicInbox);
+        const QByteArray portugueseAccounts = window.activityImage(TFmain::PicAccounts);
         window.English1->trigger();
-        QCOMPARE(window.ActivityImage(TFmain::PicConnecting),
+        QCOMPARE(window.activityImage(TFmain::PicConnecting),
                  folder.read("imagens/connecting.gif"));
-        QCOMPARE(window.ActivityImage(TFmain::PicInbox), folder.read("imagens/Finbox.gif"));
-        QVERIFY(portugueseInbox != window.ActivityImage(TFmain::PicInbox));
-        QCOMPARE(window.ActivityImage(TFmain::PicAccounts), portugueseAccounts);
-        QCOMPARE(window.ActivityImage(TFmain::PicFavourites), folder.read("imagens/Favoritos.gif"));
+        QCOMPARE(window.activityImage(TFmain::PicInbox), folder.read("imagens/Finbox.gif"));
+        QVERIFY(portugueseInbox != window.activityImage(TFmain::PicInbox));
+        QCOMPARE(window.activityImage(TFmain::PicAccounts), portugueseAccounts);
+        QCOMPARE(window.activityImage(TFmain::PicFavourites), folder.read("imagens/Favoritos.gif"));
         QVERIFY(answers.shown().empty());
     }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         const auto check = [&window](const char* when) {
-            for (const ExtGridData* grid : {&window.State().Adv, &window.State().AdvApagadas}) {
+            for (const ExtGridData* grid : {&window.state().Adv, &window.state().AdvApagadas}) {
                 for (int col : {12, 14, 15, 16, 19, 21})
                     QVERIFY2(!grid->IsColumnVisible(col), when);
                 for (int col : {0, 4, 5, 6, 17, 20})
@@ -196,11 +196,11 @@ private Q_SLOTS:
         check("in English");
         window.Portugus1->trigger();
         check("back in Portuguese");
-        QCOMPARE(window.State().AdvApagadas.Cells(MessageRow::Tick, 0), QStringLiteral("Enviar"));
-        QCOMPARE(window.State().AdvApagadas.Cells(MessageRow::MessageIndex, 0),
+        QCOMPARE(window.state().AdvApagadas.Cells(MessageRow::Tick, 0), QStringLiteral("Enviar"));
+        QCOMPARE(window.state().AdvApagadas.Cells(MessageRow::MessageIndex, 0),
                  QStringLiteral("Line"));
-        QCOMPARE(window.State().Adv.Cells(MessageRow::MessageIndex, 0), QStringLiteral("Linha"));
-        QCOMPARE(window.State().AdvContas.Cells(AccountRow::WebMail, 0), QStringLiteral("WebMail"));
+        QCOMPARE(window.state().Adv.Cells(MessageRow::MessageIndex, 0), QStringLiteral("Linha"));
+        QCOMPARE(window.state().AdvContas.Cells(AccountRow::WebMail, 0), QStringLiteral("WebMail"));
     }
 
     void qtDialogsFollowTheLanguage() {
@@ -293,10 +293,10 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         window.Outlook1ItemClick(caption);
-        QCOMPARE(int(window.CurrentPage()), page);
+        QCOMPARE(int(window.currentPage()), page);
         QCOMPARE(window.Pages->currentIndex(), page);
         QCOMPARE(window.Outlook1->currentRow(), page);
-        QCOMPARE(window.PageHeaderShown(), header);
+        QCOMPARE(window.pageHeaderShown(), header);
         QCOMPARE(window.SBinclui->isVisibleTo(&window), page == TFmain::PageAccounts);
         QVERIFY(!window.SBCorpo->isVisibleTo(&window)); // no messages in the inbox
         QVERIFY(answers.shown().empty());
@@ -311,7 +311,7 @@ private Q_SLOTS:
         window.Outlook1ItemClick(QStringLiteral("Filtros"));
         window.Outlook1ItemClick(QStringLiteral("Gráficos"));
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("Arquivo de estatística vazio")});
-        QCOMPARE(window.CurrentPage(), TFmain::PageFilters);
+        QCOMPARE(window.currentPage(), TFmain::PageFilters);
         QCOMPARE(window.Outlook1->currentRow(), int(TFmain::PageFilters));
         window.English1->trigger();
         window.Outlook1ItemClick(QStringLiteral("Chart"));
@@ -364,7 +364,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        ExtGridData& data = grid == 0 ? window.State().AdvFiltros : window.State().AdvContas;
+        ExtGridData& data = grid == 0 ? window.state().AdvFiltros : window.state().AdvContas;
         data.SetCells(col, 1, portuguese);
         window.English1->trigger();
         QCOMPARE(data.Cells(col, 1), english);
@@ -382,7 +382,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        ExtGridData& rules = window.State().AdvFiltros;
+        ExtGridData& rules = window.state().AdvFiltros;
         const auto actionOf = [&window](Language language) {
             return Pick(language, window.Portugus1, window.English1);
         };
@@ -452,7 +452,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        MainState& state = window.State();
+        MainState& state = window.state();
         AddReason(state, 1, ReasonKind(kind), args);
         const QString portugueseText = state.AdvMotivos.Cells(ReasonRow::Text, 1);
         const QString portugueseFilter = state.AdvMotivos.Cells(ReasonRow::Filter, 1);
@@ -474,7 +474,7 @@ private Q_SLOTS:
         window.show();
         window.Outlook1ItemClick(QStringLiteral("Filtros"));
         window.English1->trigger();
-        QCOMPARE(window.CurrentPage(), TFmain::PageInbox); // a switch shows the inbox
+        QCOMPARE(window.currentPage(), TFmain::PageInbox); // a switch shows the inbox
         QCOMPARE(window.ToolButton1->text(), QStringLiteral("English"));
         QCOMPARE(window.ToolButton2->text(), QStringLiteral("Portuguese"));
         QCOMPARE(window.Bexclui->text(), QStringLiteral("&Delete selected messages"));
@@ -482,14 +482,14 @@ private Q_SLOTS:
                  QStringLiteral("Mail accounting"));
         QCOMPARE(window.CBNacional->text(), QStringLiteral("National list"));
         QCOMPARE(window.SBDeleta->toolTip(), QStringLiteral("Send message to selected"));
-        QCOMPARE(window.State().AdvFiltros.Cells(FilterRule::Active, 0), QStringLiteral("Enable"));
-        QCOMPARE(window.State().Adv.Cells(MessageRow::XMailer, 0),
+        QCOMPARE(window.state().AdvFiltros.Cells(FilterRule::Active, 0), QStringLiteral("Enable"));
+        QCOMPARE(window.state().Adv.Cells(MessageRow::XMailer, 0),
                  QStringLiteral("Sender message program(X-Mailer)"));
         window.Portugus1->trigger();
         QCOMPARE(window.ToolButton1->text(), QString::fromUtf8("Inglês"));
         QCOMPARE(window.Bcancel->text(), QStringLiteral("&Cancelar"));
         QCOMPARE(window.Dequemodomnio1->text(), QString::fromUtf8("Quem é o dono deste &domínio?"));
-        QCOMPARE(window.State().AdvContas.Cells(AccountRow::PasswordState, 0),
+        QCOMPARE(window.state().AdvContas.Cells(AccountRow::PasswordState, 0),
                  QStringLiteral("Senha"));
     }
 
@@ -499,7 +499,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        MainState& state = window.State();
+        MainState& state = window.state();
         QVERIFY(!window.Bexclui->isEnabled());
 
         // An inbox at rest: nothing to mark.
@@ -537,11 +537,11 @@ private Q_SLOTS:
 
         // While a run works, deletion waits even with marked messages.
         window.Marcartodasasmensagens1->trigger();
-        window.SetRunning(true);
+        window.setRunning(true);
         QVERIFY(!window.Bexclui->isEnabled());
         QVERIFY(!window.Bpegar->isEnabled());
         QVERIFY(window.Bcancel->isEnabled());
-        window.SetRunning(false);
+        window.setRunning(false);
         QVERIFY(window.Bexclui->isEnabled());
     }
 
@@ -555,7 +555,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        MainState& state = window.State();
+        MainState& state = window.state();
         AddMessages(state, 2);
         state.Adv.SetRowCount(4); // row 3: the empty row a check keeps at the end
         QWidget* viewport = window.Adv->viewport();
@@ -595,7 +595,7 @@ private Q_SLOTS:
         window.Bpegar->trigger();
         QCOMPARE(answers.texts(),
                  QStringList{QStringLiteral("Você precisa informar as contas do correio")});
-        QCOMPARE(window.CurrentPage(), TFmain::PageAccounts);
+        QCOMPARE(window.currentPage(), TFmain::PageAccounts);
         QVERIFY(window.SBinclui->isVisible());
         QVERIFY(window.Bpegar->isEnabled());
     }
@@ -607,13 +607,13 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         QVERIFY(!window.SBCorpo->isVisible());
-        AddMessages(window.State(), 2);
+        AddMessages(window.state(), 2);
         QVERIFY(window.SBCorpo->isVisible());
         QVERIFY(window.SBAssunto->isVisible());
         window.Outlook1ItemClick(QStringLiteral("Mens. Excluídas"));
         QVERIFY(!window.SBCorpo->isVisible());
         QVERIFY(!window.SBDeleta->isVisible()); // nothing deleted yet
-        FillMessage(window.State().AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
+        FillMessage(window.state().AdvApagadas, 1, QStringLiteral("gone@x.example"), false);
         QVERIFY(window.SBDeleta->isVisible());
     }
 
@@ -625,7 +625,7 @@ private Q_SLOTS:
             TFmain window;
             window.show();
             window.English1->trigger();
-            MainState& state = window.State();
+            MainState& state = window.state();
             ExtGridData& accounts = state.AdvContas;
             accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
             accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("ana"));
@@ -651,10 +651,10 @@ private Q_SLOTS:
         TFmain next;
         next.show();
         QCOMPARE(next.LanguageFlag(), Language::English);
-        QCOMPARE(next.State().Log.size(), 4);
-        QCOMPARE(next.State().AdvContas.Cells(AccountRow::Name, 1), QStringLiteral("Casa"));
-        QCOMPARE(AccountPassword(next.State().AdvContas, 1), QStringLiteral("segredo"));
-        QCOMPARE(next.State().AdvContas.Cells(AccountRow::PasswordState, 1),
+        QCOMPARE(next.state().Log.size(), 4);
+        QCOMPARE(next.state().AdvContas.Cells(AccountRow::Name, 1), QStringLiteral("Casa"));
+        QCOMPARE(AccountPassword(next.state().AdvContas, 1), QStringLiteral("segredo"));
+        QCOMPARE(next.state().AdvContas.Cells(AccountRow::PasswordState, 1),
                  QStringLiteral("**********"));
     }
 
@@ -665,15 +665,15 @@ private Q_SLOTS:
         {
             TFmain window;
             window.show();
-            window.State().Adv.SetColWidths(MessageRow::Subject, 321);
-            window.State().AdvFiltros.SetColWidths(3, 77);
+            window.state().Adv.SetColWidths(MessageRow::Subject, 321);
+            window.state().AdvFiltros.SetColWidths(3, 77);
         }
         TFmain window;
         window.show();
-        QCOMPARE(window.State().Adv.ColWidths(MessageRow::Subject), 321);
-        QCOMPARE(window.State().AdvFiltros.ColWidths(3), 77);
+        QCOMPARE(window.state().Adv.ColWidths(MessageRow::Subject), 321);
+        QCOMPARE(window.state().AdvFiltros.ColWidths(3), 77);
         // Each grid keeps its own widths.
-        QVERIFY(window.State().AdvApagadas.ColWidths(MessageRow::Subject) != 321);
+        QVERIFY(window.state().AdvApagadas.ColWidths(MessageRow::Subject) != 321);
         QVERIFY(QFileInfo::exists(folder.path("Conf/Colunas.ini")));
     }
 
@@ -711,7 +711,7 @@ private Q_SLOTS:
         }
         TFmain window;
         ShowOnPage(window, TFmain::PageFilters, false);
-        const ExtGridData& rules = window.State().AdvFiltros;
+        const ExtGridData& rules = window.state().AdvFiltros;
         QCOMPARE(rules.Cells(FilterRule::ConditionWord, 2), QStringLiteral("Todas maiúsculas"));
         const QFontMetrics metrics(window.AdvFiltros->font());
         for (int row = 1; row <= 2; ++row)
@@ -741,7 +741,7 @@ private Q_SLOTS:
             ShowOnPage(window, TFmain::PageFilters, false);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             TExtStringGrid* grid = window.AdvFiltros;
-            const int before = window.State().AdvFiltros.ColWidths(FilterRule::Content);
+            const int before = window.state().AdvFiltros.ColWidths(FilterRule::Content);
             const QRect title = grid->CellRect(FilterRule::Content, 0);
             const QPoint border(title.right() + 1, title.center().y());
             const auto send = [grid](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -753,7 +753,7 @@ private Q_SLOTS:
             send(QEvent::MouseButtonPress, border, Qt::LeftButton);
             send(QEvent::MouseMove, border + QPoint(90, 0), Qt::LeftButton);
             send(QEvent::MouseButtonRelease, border + QPoint(90, 0), Qt::NoButton);
-            chosen = window.State().AdvFiltros.ColWidths(FilterRule::Content);
+            chosen = window.state().AdvFiltros.ColWidths(FilterRule::Content);
             QCOMPARE(chosen, before + 90);
         }
         {
@@ -770,10 +770,10 @@ private Q_SLOTS:
         {
             TFmain window;
             window.show();
-            QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::Content), chosen);
+            QCOMPARE(window.state().AdvFiltros.ColWidths(FilterRule::Content), chosen);
             window.Outlook1ItemClick(
-                TFmain::PageCaption(TFmain::PageFilters, Language::Portuguese));
-            QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::Content), chosen);
+                TFmain::pageCaption(TFmain::PageFilters, Language::Portuguese));
+            QCOMPARE(window.state().AdvFiltros.ColWidths(FilterRule::Content), chosen);
         }
         const int designed = kFilterRuleWidths[FilterRule::Content];
         const int screen = QGuiApplication::primaryScreen()->geometry().width();
@@ -790,10 +790,10 @@ private Q_SLOTS:
         }
         TFmain window;
         ShowOnPage(window, TFmain::PageFilters, false);
-        QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::Content), designed);
-        QCOMPARE(window.State().AdvFiltros.ColWidths(FilterRule::ConditionWord),
+        QCOMPARE(window.state().AdvFiltros.ColWidths(FilterRule::Content), designed);
+        QCOMPARE(window.state().AdvFiltros.ColWidths(FilterRule::ConditionWord),
                  kFilterRuleWidths[FilterRule::ConditionWord]);
-        QVERIFY(window.State().Adv.ColWidths(MessageRow::Subject) > 0);
+        QVERIFY(window.state().Adv.ColWidths(MessageRow::Subject) > 0);
     }
 
     void columnWidthsStayWithTheirDataFolder() {
@@ -804,16 +804,16 @@ private Q_SLOTS:
             ProgramFolder first;
             TFmain window;
             window.show();
-            designed = window.State().AdvFiltros.ColWidths(3);
-            window.State().AdvFiltros.SetColWidths(3, 64);
-            window.State().Adv.SetColWidths(MessageRow::Subject, 321);
+            designed = window.state().AdvFiltros.ColWidths(3);
+            window.state().AdvFiltros.SetColWidths(3, 64);
+            window.state().Adv.SetColWidths(MessageRow::Subject, 321);
         }
         ProgramFolder second;
         {
             TFmain window;
             window.show();
-            QCOMPARE(window.State().AdvFiltros.ColWidths(3), designed);
-            QVERIFY(window.State().Adv.ColWidths(MessageRow::Subject) != 321);
+            QCOMPARE(window.state().AdvFiltros.ColWidths(3), designed);
+            QVERIFY(window.state().Adv.ColWidths(MessageRow::Subject) != 321);
         }
         // Nor are they written into the other folder's rule file or width store.
         QVERIFY(!second.read("Conf/Colunas.ini").contains("col5=321"));
@@ -833,13 +833,13 @@ private Q_SLOTS:
             ProgramFolder first;
             TFmain window;
             window.show();
-            QCOMPARE(window.State().Adv.ColWidths(MessageRow::Subject), 333);
+            QCOMPARE(window.state().Adv.ColWidths(MessageRow::Subject), 333);
             QVERIFY(!QFileInfo::exists(old));
         }
         ProgramFolder second;
         TFmain window;
         window.show();
-        QVERIFY(window.State().Adv.ColWidths(MessageRow::Subject) != 333);
+        QVERIFY(window.state().Adv.ColWidths(MessageRow::Subject) != 333);
         qunsetenv("XDG_CONFIG_HOME");
     }
 
@@ -849,7 +849,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        ExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.state().AdvContas;
         for (const char* name : {"Casa", "Trabalho"}) {
             if (!accounts.Cells(AccountRow::Name, accounts.RowCount() - 1).isEmpty())
                 accounts.SetRowCount(accounts.RowCount() + 1);
@@ -861,7 +861,7 @@ private Q_SLOTS:
         QCOMPARE(accounts.RowCount(), 3);
 
         // No selected account: nothing is asked.
-        window.State().CurrentAccountRow = 0;
+        window.state().CurrentAccountRow = 0;
         window.Excluircontaselecionada1->trigger();
         QVERIFY(answers.shown().empty());
 
@@ -890,7 +890,7 @@ private Q_SLOTS:
 
         // A click below the last row selects no account.
         window.AdvContasClickCell(5, 1);
-        QCOMPARE(window.State().CurrentAccountRow, 0);
+        QCOMPARE(window.state().CurrentAccountRow, 0);
     }
 
     void closingDuringARunCancelsFirst() {
@@ -900,15 +900,15 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         QSignalSpy cancels(&window, &TFmain::cancelRequested);
-        window.SetRunning(true);
+        window.setRunning(true);
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
         QCOMPARE(cancels.count(), 1);
-        QVERIFY(window.State().CancelRequested);
+        QVERIFY(window.state().CancelRequested);
         QVERIFY(!QFileInfo::exists(folder.path("Conf/Filter.log")));
         QVERIFY(!window.close()); // a second close while cancelling does not cancel again
         QCOMPARE(cancels.count(), 1);
-        window.SetRunning(false);
+        window.setRunning(false);
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(QFileInfo::exists(folder.path("Conf/QorContas.ini")));
     }
@@ -931,7 +931,7 @@ private Q_SLOTS:
     void onlyWebAndMailLinksOpen() {
         QFETCH(QString, link);
         QFETCH(bool, opens);
-        QCOMPARE(TFmain::IsOpenableLink(link), opens);
+        QCOMPARE(TFmain::isOpenableLink(link), opens);
     }
 
     void closingRemovesOnlyQorsOwnTemporaryFiles() {

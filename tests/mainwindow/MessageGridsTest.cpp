@@ -31,14 +31,14 @@ void CheckThreeMessages(TFmain& window) {
                       10 * 1024);
     ClassifyIntoInbox(window, Message("bruno@b.example", "third", "Thu, 1 Feb 2024 10:00:00 +0000"),
                       100 * 1024);
-    ExtGridData& adv = window.State().Adv;
+    ExtGridData& adv = window.state().Adv;
     adv.SetRowCount(adv.RowCount() - 1); // the check ends: the waiting empty row goes
 }
 
 // The deleted grid as a deletion of every message leaves it: its rows and an empty one below.
 void DeleteAll(TFmain& window) {
-    const ExtGridData& adv = window.State().Adv;
-    ExtGridData& deleted = window.State().AdvApagadas;
+    const ExtGridData& adv = window.state().Adv;
+    ExtGridData& deleted = window.state().AdvApagadas;
     deleted.SetRowCount(adv.RowCount() + 1);
     for (int row = 1; row < adv.RowCount(); ++row) {
         for (int col = 0; col < MessageRow::Count; ++col)
@@ -67,11 +67,11 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         CheckThreeMessages(window);
-        MainState& state = window.State();
+        MainState& state = window.state();
         state.Adv.SetCells(MessageRow::WholeRead, 3, QString()); // only its header was read
         DeleteAll(window);
         ClickCell(window.Adv, MessageRow::Tick, 1);
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageDeleted, Language::Portuguese));
         ClickCell(window.AdvApagadas, MessageRow::Tick, 2); // takes the tick away
 
         const QColor none = ColorToQColor(clWindow);
@@ -157,23 +157,23 @@ private Q_SLOTS:
         if (deletedGrid) {
             DeleteAll(window);
             window.Outlook1ItemClick(
-                TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
+                TFmain::pageCaption(TFmain::PageDeleted, Language::Portuguese));
             grid = window.AdvApagadas;
         } else {
             ClickCell(grid, MessageRow::Subject, 2); // "second": what the viewers work on
         }
-        window.SetRunning(running);
+        window.setRunning(running);
         for (int i = 0; i < clicks; ++i)
             ClickCell(grid, col, 0);
         QCOMPARE(Subjects(grid->Data()), order);
         if (deletedGrid) {
             QVERIFY(window.SBDeleta->isVisible());
         } else {
-            const MainState& state = window.State();
+            const MainState& state = window.state();
             QCOMPARE(state.Adv.Cells(MessageRow::Subject, state.CurrentMessageRow),
                      QStringLiteral("second"));
         }
-        window.SetRunning(false);
+        window.setRunning(false);
     }
 
     // The cell a click chose is framed, in the inbox (on a ticked row's yellow too) and in the
@@ -198,7 +198,7 @@ private Q_SLOTS:
         };
         ClickCell(window.Adv, MessageRow::Tick, 2); // ticks the row: yellow
         ClickCell(window.Adv, MessageRow::Sender, 2);
-        QCOMPARE(window.State().Adv.Cells(MessageRow::Tick, 2), QStringLiteral("T"));
+        QCOMPARE(window.state().Adv.Cells(MessageRow::Tick, 2), QStringLiteral("T"));
         QVERIFY(framed(window.Adv, MessageRow::Sender, 2));
         QVERIFY(!framed(window.Adv, MessageRow::Tick, 2));
         QVERIFY(!framed(window.Adv, MessageRow::Sender, 1));
@@ -206,14 +206,14 @@ private Q_SLOTS:
         window.SBCabec->click();
         QVERIFY(framed(window.Adv, MessageRow::Sender, 2));
 
-        ExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.state().AdvContas;
         for (const char* name : {"Casa", "Trabalho"}) {
             if (!accounts.CellIsEmpty(AccountRow::Name, accounts.RowCount() - 1))
                 accounts.SetRowCount(accounts.RowCount() + 1);
             AddAccountRow(accounts, Language::Portuguese);
             accounts.SetCells(AccountRow::Name, accounts.RowCount() - 1, QString::fromUtf8(name));
         }
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageAccounts, Language::Portuguese));
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageAccounts, Language::Portuguese));
         ClickCell(window.AdvContas, AccountRow::Name, 2);
         QVERIFY(framed(window.AdvContas, AccountRow::Name, 2));
         QVERIFY(!framed(window.AdvContas, AccountRow::Name, 1));

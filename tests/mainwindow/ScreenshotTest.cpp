@@ -18,7 +18,7 @@ private Q_SLOTS:
         TFmain window;
         window.resize(1100, 560);
         window.show();
-        MainState& state = window.State();
+        MainState& state = window.state();
         AddMessages(state, 6);
         state.Adv.SetCellImage(MessageRow::ReadState, 1, ImageRead, 0, 0);
         state.Adv.SetCellImage(MessageRow::ReadState, 2, ImageAttachments, 0, 0);
@@ -29,9 +29,9 @@ private Q_SLOTS:
         window.Marcartodasasmensagens1->trigger();
         state.Adv.SetCells(MessageRow::Tick, 1, QStringLiteral("F"));
         window.AdvCheckBoxClick(MessageRow::Tick, 1, false);
-        window.SetStatusText(0, QStringLiteral("Fim da leitura"));
-        window.SetStatusText(1, QStringLiteral("6 mensagens"));
-        window.SetStatusText(2, QStringLiteral("63 Kb"));
+        window.setStatusText(0, QStringLiteral("Fim da leitura"));
+        window.setStatusText(1, QStringLiteral("6 mensagens"));
+        window.setStatusText(2, QStringLiteral("63 Kb"));
         window.ShowActivity(TFmain::PicReadingHeaders);
         QVERIFY(window.SBCorpo->isVisible());
 

@@ -32,7 +32,7 @@ FakePop3Server::Message Message(int index) {
 }
 
 void SetUpAccount(TFmain& window, const FakePop3Server& server) {
-    ExtGridData& accounts = window.State().AdvContas;
+    ExtGridData& accounts = window.state().AdvContas;
     AddAccountRow(accounts, Language::Portuguese);
     accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
     accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));
@@ -82,7 +82,7 @@ private Q_SLOTS:
         window.show();
         SetUpAccount(window, server);
         window.Bpegar->trigger();
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Running(); }, 60'000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.running(); }, 60'000));
 
         QVERIFY(::raise(signal) == 0);
         QVERIFY(QorTest::WaitUntil([&] { return !window.isVisible(); }));
@@ -103,10 +103,10 @@ private Q_SLOTS:
         window.show();
         SetUpAccount(window, server);
         window.Bpegar->trigger();
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Running(); }, 60'000));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.running(); }, 60'000));
 
-        window.CommitData();
-        window.CommitData();
+        window.commitData();
+        window.commitData();
         QVERIFY(window.isVisible());
         QCOMPARE(LoggedSenders(folder), kCheckedSenders);
         QVERIFY(folder.read("Conf/QorContas.ini").contains("Casa"));

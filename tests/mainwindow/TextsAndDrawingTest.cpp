@@ -69,7 +69,7 @@ private Q_SLOTS:
         TFmain window;
         window.show();
         ChooseLanguage(window, language);
-        ExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.state().AdvContas;
         AddAccountRow(accounts, language);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
         ClickPage(window, TFmain::PageAccounts);
@@ -97,22 +97,22 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        ExtGridData& accounts = window.State().AdvContas;
+        ExtGridData& accounts = window.state().AdvContas;
         AddAccountRow(accounts, Language::Portuguese);
         accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
         accounts.SetCells(AccountRow::Pop3Server, 1, QStringLiteral("127.0.0.1"));
         SetAccountPassword(accounts, 1, QString(), Language::Portuguese);
 
         window.Bpegar->trigger();
-        QTRY_VERIFY(!window.Running());
+        QTRY_VERIFY(!window.running());
         QCOMPARE(answers.dialogsOpened(), QStringList{QStringLiteral("TFsenhaTMP")});
-        QCOMPARE(window.StatusText(0),
+        QCOMPARE(window.statusText(0),
                  QString::fromUtf8("0 de 0 mensagens lidas. Conta Casa não verificada: a senha "
                                    "não foi informada."));
         // Not the green of a run that did all it was asked.
         QCOMPARE(window.DDHLed1->litColor(), QColor(255, 160, 0));
         ChooseLanguage(window, Language::English);
-        QCOMPARE(window.StatusText(0),
+        QCOMPARE(window.statusText(0),
                  QStringLiteral("0 of 0 messages read. Account Casa not checked: no password was "
                                 "given."));
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
         TFmain window;
         window.show();
-        MainState& state = window.State();
+        MainState& state = window.state();
         for (const Language language : {Language::English, Language::Portuguese}) {
             ChooseLanguage(window, language);
             for (ExtGridData* grid :
@@ -192,7 +192,7 @@ private Q_SLOTS:
                     if (busy)
                         window.ShowActivity(2);
                     else
-                        window.HideActivity();
+                        window.hideActivity();
                     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                     window.resize(kScreenWidth, window.height());
                     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        MainState& state = window.State();
+        MainState& state = window.state();
         const QString sender =
             QStringLiteral("promocoes.imperdiveis.da.semana@ofertas-exclusivas-para-voce.example");
         state.MyList.append(sender);

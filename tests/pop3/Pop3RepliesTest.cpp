@@ -48,8 +48,8 @@ TEST(Pop3Replies, UidlLinesKeepVisibleIdsOnly) {
     EXPECT_FALSE(ParseUidlLine("1 a\x01"
                                "b",
                                3));
-    EXPECT_FALSE(ParseUidlLine(QByteArray("1 ") + QByteArray(kMaxUidlLength + 1, 'x'), 3));
-    EXPECT_TRUE(ParseUidlLine(QByteArray("1 ") + QByteArray(kMaxUidlLength, 'x'), 3));
+    EXPECT_FALSE(ParseUidlLine(QByteArray("1 ") + QByteArray(MaxUidlLength + 1, 'x'), 3));
+    EXPECT_TRUE(ParseUidlLine(QByteArray("1 ") + QByteArray(MaxUidlLength, 'x'), 3));
 }
 
 TEST(Pop3Replies, StatCountIsBounded) {
@@ -69,7 +69,7 @@ TEST(Pop3Replies, ArgumentsWithLineBreaksOrNulAreUnsafe) {
     EXPECT_FALSE(IsSafeArgument("alice\n"));
     EXPECT_FALSE(IsSafeArgument("al\rice"));
     EXPECT_FALSE(IsSafeArgument(QByteArrayView("ali\0ce", 6)));
-    EXPECT_FALSE(IsSafeArgument(QByteArray(kMaxArgumentLength + 1, 'a')));
+    EXPECT_FALSE(IsSafeArgument(QByteArray(MaxArgumentLength + 1, 'a')));
 }
 
 TEST(Pop3Replies, ServerTextIsShortAndPrintable) {

@@ -138,16 +138,16 @@ private Q_SLOTS:
                                         "programa  para que as alterações tenham efeito."));
                 QCOMPARE(m.Label6->text(), QStringLiteral("Término da exclusão"));
                 QCOMPARE(m.ProgressBar1->value(), 0);
-                QVERIFY(m.LogChanged());
+                QVERIFY(m.logChanged());
                 // The statistics behind show what is left at once.
                 QCOMPARE(statistics.SGArqModel->rowCount(), 2);
             },
             [](TFEstati& statistics) {
                 // The statistics show what is left.
                 QCOMPARE(statistics.SGArqModel->rowCount(), 2);
-                QCOMPARE(statistics.Statistics().total(), 2);
+                QCOMPARE(statistics.statistics().total(), 2);
             });
-        QCOMPARE(Senders(window.State().Log), (QStringList{"d@x.com", "e@x.com"}));
+        QCOMPARE(Senders(window.state().Log), (QStringList{"d@x.com", "e@x.com"}));
         // The file holds the change now, in the log's own record format.
         FilterLog reread;
         reread.setText(folder.read(kLogFile));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         const ProgramFolder& folder = setup.folder;
-        folder.write(kLogFile, window.State().Log.toFileBytes());
+        folder.write(kLogFile, window.state().Log.toFileBytes());
         OpenMaintenance(
             window, answers,
             [&](TFEstati&, TFConfLog& m) {
@@ -185,7 +185,7 @@ private Q_SLOTS:
                 QVERIFY(!QFile::exists(folder.path(kLogFile)));
             },
             [](TFEstati& statistics) { QCOMPARE(statistics.SGArqModel->rowCount(), 0); });
-        QVERIFY(window.State().Log.isEmpty());
+        QVERIFY(window.state().Log.isEmpty());
         QVERIFY(!QFile::exists(folder.path(kLogFile)));
     }
 
@@ -213,11 +213,11 @@ private Q_SLOTS:
             m.Button1->click();
             QCOMPARE(answers.texts().last(),
                      QStringLiteral("A data final é menor que a data inicial."));
-            QVERIFY(!m.LogChanged());
+            QVERIFY(!m.logChanged());
             m.BSair->click();
             QVERIFY(!m.isVisible());
         });
-        QCOMPARE(window.State().Log.size(), 5);
+        QCOMPARE(window.state().Log.size(), 5);
         QVERIFY(!QFile::exists(folder.path(kLogFile)));
     }
 
@@ -287,7 +287,7 @@ private Q_SLOTS:
             answers.queueAnswer(Prompter::Answer::Yes);
             m.Button1->click();
             QCOMPARE(answers.shown().back().kind, ScriptedPrompter::Kind::Error);
-            QVERIFY(!m.LogChanged());
+            QVERIFY(!m.logChanged());
             m.RTodos->click();
             answers.queueAnswer(Prompter::Answer::Yes);
             m.Button1->click();
@@ -310,7 +310,7 @@ private Q_SLOTS:
         });
         if (!readOnlyError.isEmpty())
             QOR_QSKIP_UNLESS_REQUIRED(readOnlyError);
-        QCOMPARE(window.State().Log.size(), 5);
+        QCOMPARE(window.state().Log.size(), 5);
         QCOMPARE(folder.read("Conf/ZereZozivo.htm"), QByteArray("old page"));
         QCOMPARE(folder.read("Conf/ZereZozivo.xlsx"), QByteArray("old workbook"));
     }
@@ -363,7 +363,7 @@ private Q_SLOTS:
             TypeDate(m.DTFim, kToday.addDays(-toDaysAgo));
             answers.queueAnswer(Prompter::Answer::Yes);
             QTest::mouseClick(m.Button1, Qt::LeftButton);
-            QVERIFY(m.LogChanged());
+            QVERIFY(m.logChanged());
             const QString first = kToday.addDays(-firstDaysAgo).toString("dd/MM/yyyy");
             const QString last = kToday.addDays(-lastDaysAgo).toString("dd/MM/yyyy");
             QCOMPARE(statistics.FirstLogDate, first);
@@ -421,7 +421,7 @@ private Q_SLOTS:
                                     "be done."));
             QCOMPARE(m.Label6->text(), QStringLiteral("Deletion Ok."));
         });
-        QCOMPARE(window.State().Log.size(), 4);
+        QCOMPARE(window.state().Log.size(), 4);
     }
 };
 

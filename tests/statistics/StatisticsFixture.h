@@ -24,7 +24,7 @@ inline QString LogLine(int daysAgo, const char* kind, const QString& sender, int
 }
 
 inline void SetLog(TFmain& window, const QStringList& lines) {
-    FilterLog& log = window.State().Log;
+    FilterLog& log = window.state().Log;
     log.clear();
     for (const QString& line : lines)
         log.appendLine(line);
@@ -57,6 +57,6 @@ inline void OpenStatistics(TFmain& window, ScriptedPrompter& answers,
         seen = true;
         look(*statistics);
     });
-    window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageChart, window.LanguageFlag()));
+    window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageChart, window.LanguageFlag()));
     QVERIFY(seen);
 }

@@ -110,16 +110,16 @@ private Q_SLOTS:
             QCOMPARE(Values(s.Series3).at(39), 1.0);
             QCOMPARE(Values(s.Series1).last(), 1.0);
             QCOMPARE(Values(s.Series3).last(), 1.0);
-            QCOMPARE(s.VisiblePeriodLabels().size(), 6);
-            QCOMPARE(s.VisiblePeriodLabels().first(), s.DTDe->text());
+            QCOMPARE(s.visiblePeriodLabels().size(), 6);
+            QCOMPARE(s.visiblePeriodLabels().first(), s.DTDe->text());
             QVERIFY(!s.SpeedButton1->isEnabled());
             for (int page = 0; page < 6; ++page)
                 s.SpeedButton2->click();
-            QCOMPARE(s.VisiblePeriodLabels().size(), 5);
-            QCOMPARE(s.VisiblePeriodLabels().last(), s.DTAte->text());
+            QCOMPARE(s.visiblePeriodLabels().size(), 5);
+            QCOMPARE(s.visiblePeriodLabels().last(), s.DTAte->text());
             QVERIFY(!s.SpeedButton2->isEnabled());
             s.SpeedButton1->click();
-            QCOMPARE(s.PeriodPage(), 5);
+            QCOMPARE(s.periodPage(), 5);
 
             // A later start alone draws nothing; the next end date draws the shorter period.
             s.DTDe->setDate(kToday.addDays(-1));
@@ -134,10 +134,10 @@ private Q_SLOTS:
             QCOMPARE(Values(s.Series6), (QList<qreal>{0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
             QCOMPARE(Values(s.Series4).at(4), 1.0);
             QCOMPARE(Values(s.Series5).at(4), 1.0);
-            QCOMPARE(s.VisibleMonthLabels(), (QStringList{"Jan", "Fev", "Mar", "Abr", "Mai"}));
+            QCOMPARE(s.visibleMonthLabels(), (QStringList{"Jan", "Fev", "Mar", "Abr", "Mai"}));
             s.SBmesavan->click();
             s.SBmesavan->click();
-            QCOMPARE(s.VisibleMonthLabels(), (QStringList{"Nov", "Dez"}));
+            QCOMPARE(s.visibleMonthLabels(), (QStringList{"Nov", "Dez"}));
 
             // Each slice says its count and its share.
             QCOMPARE(s.Series7->count(), 3);
@@ -169,7 +169,7 @@ private Q_SLOTS:
                      QStringLiteral("Data"));
         });
         // The main window's data is as it was.
-        QCOMPARE(window.State().Log.size(), 6);
+        QCOMPARE(window.state().Log.size(), 6);
     }
 
     void anEnglishWindow() {
@@ -183,7 +183,7 @@ private Q_SLOTS:
             QCOMPARE(s.PageControl1->tabText(5), QStringLiteral("File"));
             QCOMPARE(GridRow(s.SGDom, 0).first(), QStringLiteral("Email Ok(no marks)."));
             QCOMPARE(GridRow(s.SGEmail, 0).first(), QStringLiteral("Deleted messages"));
-            QCOMPARE(s.VisibleMonthLabels().at(1), QStringLiteral("Feb"));
+            QCOMPARE(s.visibleMonthLabels().at(1), QStringLiteral("Feb"));
             QCOMPARE(s.Series7->slices().at(1)->label(), QStringLiteral("Filtered: 1 (20.0%)"));
             QCOMPARE(s.SpeedItem3->text(), QStringLiteral("Exit"));
         });
@@ -198,7 +198,7 @@ private Q_SLOTS:
         TFmain& window = setup.window;
         ScriptedPrompter& answers = setup.answers;
         OpenStatistics(window, answers, [](TFEstati& s) {
-            QCOMPARE(s.Statistics().total(), 0);
+            QCOMPARE(s.statistics().total(), 0);
             QCOMPARE(s.DTDe->date(), kToday);
             QCOMPARE(s.DTAte->date(), kToday);
             QCOMPARE(Values(s.Series1), (QList<qreal>{0}));
@@ -345,18 +345,18 @@ private Q_SLOTS:
                               english);
         OpenStatistics(setup.window, setup.answers, [&](TFEstati& s) {
             s.PageControl1->setCurrentWidget(s.TabMes);
-            QCOMPARE(s.VisibleMonthLabels(), opening);
+            QCOMPARE(s.visibleMonthLabels(), opening);
             QVERIFY(!s.SBmesavan->isEnabled());
             QTest::mouseClick(s.SBChartmes, Qt::LeftButton);
-            QCOMPARE(s.VisibleMonthLabels(), earlier);
+            QCOMPARE(s.visibleMonthLabels(), earlier);
             QTest::mouseClick(s.SBChartmes, Qt::LeftButton);
-            QCOMPARE(s.VisibleMonthLabels().size(), 5);
-            QCOMPARE(s.VisibleMonthLabels().first(), QStringLiteral("Jan"));
+            QCOMPARE(s.visibleMonthLabels().size(), 5);
+            QCOMPARE(s.visibleMonthLabels().first(), QStringLiteral("Jan"));
             QVERIFY(!s.SBChartmes->isEnabled());
             QTest::mouseClick(s.SBmesavan, Qt::LeftButton);
             QTest::mouseClick(s.SBmesavan, Qt::LeftButton);
-            QCOMPARE(s.VisibleMonthLabels().size(), 2);
-            QCOMPARE(s.VisibleMonthLabels().last(), opening.last());
+            QCOMPARE(s.visibleMonthLabels().size(), 2);
+            QCOMPARE(s.visibleMonthLabels().last(), opening.last());
         });
     }
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
             RightClick(s.SGDom, 0);
             QCOMPARE(s.SelectedAcceptedRow, 0);
             s.AdicionanaminhaListaNegra1->trigger();
-            QVERIFY(window.State().MyList.isEmpty());
+            QVERIFY(window.state().MyList.isEmpty());
             QCOMPARE(s.StatusNote->text(), QString());
 
             RightClick(s.SGDom, 2);
@@ -413,12 +413,12 @@ private Q_SLOTS:
             // The domain owner's window looks up the sender chosen.
             QVERIFY(s.Aquempertenceodomnio1->isEnabled());
         });
-        QCOMPARE(window.StatusText(0), notes[3]);
-        QCOMPARE(window.State().MyList.items(), (QStringList{"ana@y.com", "spam@x.com"}));
+        QCOMPARE(window.statusText(0), notes[3]);
+        QCOMPARE(window.state().MyList.items(), (QStringList{"ana@y.com", "spam@x.com"}));
         QVERIFY(window.RBMinha->isChecked());
         QCOMPARE(ListItems(window.LBNegra), (QStringList{"ana@y.com", "spam@x.com"}));
         QCOMPARE(folder.read("Conf/QorMinhaLst.ini"), QByteArray("ana@y.com\r\nspam@x.com\r\n"));
-        QCOMPARE(window.State().Favourites.items(), QStringList{"E= ana@y.com"});
+        QCOMPARE(window.state().Favourites.items(), QStringList{"E= ana@y.com"});
         QCOMPARE(ListItems(window.LBFavoritos), QStringList{"E= ana@y.com"});
         QCOMPARE(folder.read("Conf/QorFavoritos.ini"), QByteArray("E= ana@y.com\r\n"));
     }
@@ -483,7 +483,7 @@ private Q_SLOTS:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(folder.path("no/such/folder/chart.pdf"));
             QString where;
-            QVERIFY(!TFEstati::PrintChart(s.Chart1, printer, &where));
+            QVERIFY(!TFEstati::printChart(s.Chart1, printer, &where));
             QVERIFY(where.endsWith("chart.pdf"));
         });
     }

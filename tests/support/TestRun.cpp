@@ -26,7 +26,7 @@ int Conclude(bool failed, int skipped) {
                      skipped);
         return 1;
     }
-    return kSkippedExitCode;
+    return SkippedExitCode;
 }
 
 } // namespace

@@ -66,15 +66,15 @@ private Q_SLOTS:
         TFdominio window(state, folder.path(QString()) + u'/');
         window.setWhoisPort(peer.port());
         window.show();
-        QVERIFY(QorTest::WaitUntil([&] { return window.PageText().contains(u"owner-c"); }));
+        QVERIFY(QorTest::WaitUntil([&] { return window.pageText().contains(u"owner-c"); }));
         QCOMPARE(peer.questions, QByteArrayList{"loja.com.br\r\n"});
         QCOMPARE(window.EEmail->text(), state.LookupSender);
-        const QStringList lines = window.PageText().split(u'\n');
+        const QStringList lines = window.pageText().split(u'\n');
         QCOMPARE(lines.value(0), QString());
         QCOMPARE(lines.value(1), QString::fromUtf8("País : Brasil"));
         QCOMPARE(lines.value(2), QStringLiteral("<b>Loja</b><script>alert(1)</script>"));
-        QCOMPARE(window.WebBrowser1->toPlainText(), window.PageText());
-        QCOMPARE(SavedPage(folder), window.PageText());
+        QCOMPARE(window.WebBrowser1->toPlainText(), window.pageText());
+        QCOMPARE(SavedPage(folder), window.pageText());
         QCOMPARE(window.Edit1->text(), QStringLiteral("dono.loja@loja.com.br"));
 
         UrlCatcher catcher;
@@ -102,28 +102,28 @@ private Q_SLOTS:
         QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "dono@loja.de"; }));
 
         // A Reply-To that is empty changes nothing.
-        const QString before = window.PageText();
+        const QString before = window.pageText();
         window.Rresponder->click();
-        QCOMPARE(window.PageText(), before);
+        QCOMPARE(window.pageText(), before);
 
         // A country without a server: its message, and no trace of the previous owner.
         window.Rdestinatario->click();
-        QCOMPARE(window.PageText(),
+        QCOMPARE(window.pageText(),
                  QStringLiteral("Sorry, the data base domain for this country is not avaible yet\n"
                                 "Country : Lugar nenhum"));
         QVERIFY(window.Edit1->text().isEmpty());
-        QCOMPARE(SavedPage(folder), window.PageText());
+        QCOMPARE(SavedPage(folder), window.pageText());
 
         // An unknown code, typed by the user, then a server that answers nothing.
         window.EEmail->setText(QStringLiteral("ana@loja.qq"));
         QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(window.PageText(),
+        QCOMPARE(window.pageText(),
                  QStringLiteral("Letters of country in the domain is invalid\n"));
         peer.answer.clear();
         window.EEmail->setText(QStringLiteral("ana@loja.de"));
         QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
-        QCOMPARE(window.PageText(),
+        QVERIFY(QorTest::WaitUntil([&] { return !window.querying(); }));
+        QCOMPARE(window.pageText(),
                  QStringLiteral("Whois site for this country is disable in this moment\n"
                                 "Country : Alemanha"));
         QCOMPARE(peer.questions.size(), 2);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         peer.answer = "owner: novo@loja.de\r\n";
         QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
         QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "novo@loja.de"; }));
-        QCOMPARE(window.PageText(), QStringLiteral("\nCountry : Alemanha\nowner: novo@loja.de\n"));
+        QCOMPARE(window.pageText(), QStringLiteral("\nCountry : Alemanha\nowner: novo@loja.de\n"));
         QCOMPARE(peer.questions.size(), 3);
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QTest::keyClick(window.EEmail, Qt::Key_Return);
         QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 2; }));
         QCOMPARE(peer.questions.value(1), QByteArray("loja.br\r\n"));
-        QVERIFY(window.Querying());
+        QVERIFY(window.querying());
         QVERIFY(window.FAguardar->isVisible());
         QVERIFY(window.WebBrowser1->toPlainText().isEmpty());
         QVERIFY(window.Edit1->text().isEmpty());
@@ -180,11 +180,11 @@ private Q_SLOTS:
         QTest::keyClick(window.FAguardar, Qt::Key_Enter);
         QTest::keyClick(window.EEmail, Qt::Key_Enter);
         QVERIFY(QorTest::RunUntilIdle());
-        QVERIFY(window.Querying());
+        QVERIFY(window.querying());
         QCOMPARE(peer.connections, 3);
         QTest::mouseClick(window.BCancelar, Qt::LeftButton);
-        QVERIFY(!window.Querying());
-        QCOMPARE(window.PageText().section(u'\n', 0, 0), cancelled);
+        QVERIFY(!window.querying());
+        QCOMPARE(window.pageText().section(u'\n', 0, 0), cancelled);
     }
 
     void anAnswerThatNeverEndsIsShownAsPossiblyIncomplete_data() {
@@ -221,8 +221,8 @@ private Q_SLOTS:
         window.setWhoisTimeoutMs(300);
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 1; }));
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
-        QCOMPARE(window.PageText(), page);
+        QVERIFY(QorTest::WaitUntil([&] { return !window.querying(); }));
+        QCOMPARE(window.pageText(), page);
         QCOMPARE(window.WebBrowser1->toPlainText(), page);
         QCOMPARE(SavedPage(folder), page);
         QCOMPARE(window.Edit1->text(), QStringLiteral("dono@loja.br"));
@@ -262,8 +262,8 @@ private Q_SLOTS:
         window.setWhoisPort(peer.port());
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return !SavedPage(folder).isEmpty(); }));
-        QCOMPARE(window.PageText(), message + u'\n');
-        QCOMPARE(SavedPage(folder), window.PageText());
+        QCOMPARE(window.pageText(), message + u'\n');
+        QCOMPARE(SavedPage(folder), window.pageText());
         QVERIFY(QorTest::RunUntilIdle());
         QCOMPARE(peer.connections, 0);
     }
@@ -280,18 +280,18 @@ private Q_SLOTS:
         window.setWhoisPort(peer.port());
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 1; }));
-        QVERIFY(window.Querying());
+        QVERIFY(window.querying());
         QVERIFY(window.FAguardar->isVisible());
         QTest::mouseClick(window.BCancelar, Qt::LeftButton);
-        QVERIFY(!window.Querying());
+        QVERIFY(!window.querying());
         QVERIFY(!window.FAguardar->isVisible());
-        QCOMPARE(window.PageText(), QString::fromUtf8("Consulta cancelada\nPaís : Brasil"));
+        QCOMPARE(window.pageText(), QString::fromUtf8("Consulta cancelada\nPaís : Brasil"));
 
         // A server that keeps silent past the time-out gives the failure message.
         window.setWhoisTimeoutMs(200);
         QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
-        QVERIFY(QorTest::WaitUntil([&] { return !window.Querying(); }));
-        QVERIFY(window.PageText().startsWith(u"Site de pesquisa para este país"));
+        QVERIFY(QorTest::WaitUntil([&] { return !window.querying(); }));
+        QVERIFY(window.pageText().startsWith(u"Site de pesquisa para este país"));
     }
 
     void theMessageMenusOpenItForTheRowsAddresses() {
@@ -300,28 +300,28 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         TFmain window;
         window.show();
-        AddMessages(window.State(), 2);
-        window.State().Adv.SetCells(MessageRow::ReplyTo, 2, QStringLiteral("r@reply.example"));
-        window.State().CurrentMessageRow = 2;
+        AddMessages(window.state(), 2);
+        window.state().Adv.SetCells(MessageRow::ReplyTo, 2, QStringLiteral("r@reply.example"));
+        window.state().CurrentMessageRow = 2;
         QStringList seen;
         answers.queueDialog([&seen](QDialog& dialog) {
             auto& owner = static_cast<TFdominio&>(dialog);
             QVERIFY(
                 QorTest::WaitUntil([&] { return !owner.WebBrowser1->toPlainText().isEmpty(); }));
-            seen << owner.EEmail->text() << owner.PageText();
+            seen << owner.EEmail->text() << owner.pageText();
         });
         QVERIFY(window.Dequemodomnio1->isEnabled());
         window.Dequemodomnio1->trigger();
         QCOMPARE(answers.dialogsOpened(), QStringList{"TFdominio"});
-        QCOMPARE(window.State().LookupReplyTo, QStringLiteral("r@reply.example"));
+        QCOMPARE(window.state().LookupReplyTo, QStringLiteral("r@reply.example"));
         // ".example" is in no table: the page says so and no server is asked.
         QCOMPARE(seen.value(0), QStringLiteral("sender2@mail.example"));
         QVERIFY(seen.value(1).startsWith(u"Sigla do país no domínio inválida"));
 
         // The deleted-messages menu acts on the row right-clicked, and only on a message.
         QVERIFY(!window.Aquempertenceodomnio1->isEnabled());
-        FillMessage(window.State().AdvApagadas, 1, QStringLiteral("del@gone.example"), true);
-        window.Outlook1ItemClick(TFmain::PageCaption(TFmain::PageDeleted, Language::Portuguese));
+        FillMessage(window.state().AdvApagadas, 1, QStringLiteral("del@gone.example"), true);
+        window.Outlook1ItemClick(TFmain::pageCaption(TFmain::PageDeleted, Language::Portuguese));
         const QPoint cell = window.AdvApagadas->CellRect(4, 1).center();
         QContextMenuEvent menuKey(QContextMenuEvent::Mouse, cell,
                                   window.AdvApagadas->viewport()->mapToGlobal(cell));
@@ -331,7 +331,7 @@ private Q_SLOTS:
         window.PopupMenu3->hide();
         window.Aquempertenceodomnio1->trigger();
         QCOMPARE(answers.dialogsOpened().size(), 2);
-        QCOMPARE(window.State().LookupSender, QStringLiteral("del@gone.example"));
+        QCOMPARE(window.state().LookupSender, QStringLiteral("del@gone.example"));
     }
 };
 

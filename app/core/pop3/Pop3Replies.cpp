@@ -58,7 +58,7 @@ std::optional<UidlEntry> ParseUidlLine(QByteArrayView line, int maxNumber) {
     QByteArrayView uid = line.sliced(pos);
     while (!uid.isEmpty() && (uid.back() == ' ' || uid.back() == '\t'))
         uid.chop(1);
-    if (uid.isEmpty() || uid.size() > kMaxUidlLength)
+    if (uid.isEmpty() || uid.size() > MaxUidlLength)
         return std::nullopt;
     for (char c : uid) {
         if (uchar(c) < 0x21 || uchar(c) > 0x7e)
@@ -71,7 +71,7 @@ std::optional<int> ParseStatCount(QByteArrayView text) {
     qsizetype pos = 0;
     SkipBlanks(text, pos);
     auto count = ReadNumber(text, pos);
-    if (!count || *count > kMaxMessages)
+    if (!count || *count > MaxMessages)
         return std::nullopt;
     if (pos < text.size() && text[pos] != ' ' && text[pos] != '\t')
         return std::nullopt;
@@ -89,7 +89,7 @@ QString CleanServerText(QByteArrayView text) {
 }
 
 bool IsSafeArgument(QByteArrayView text) {
-    if (text.size() > kMaxArgumentLength)
+    if (text.size() > MaxArgumentLength)
         return false;
     for (char c : text) {
         if (c == '\r' || c == '\n' || c == '\0')

@@ -10,11 +10,11 @@
 namespace Pop3Replies {
 
 // The most messages one mailbox may list; a larger STAT count is treated as a protocol error.
-inline constexpr int kMaxMessages = 1'000'000;
+inline constexpr int MaxMessages = 1'000'000;
 // The longest unique id kept (the protocol allows 70 characters).
-inline constexpr int kMaxUidlLength = 512;
+inline constexpr int MaxUidlLength = 512;
 // The longest command argument sent (user name, password).
-inline constexpr int kMaxArgumentLength = 255;
+inline constexpr int MaxArgumentLength = 255;
 
 struct ListEntry {
     int number = 0;
@@ -32,7 +32,7 @@ std::optional<ListEntry> ParseListLine(QByteArrayView line, int maxNumber);
 // "n uid" of a UIDL line, with 1 <= n <= maxNumber and a uid of visible ASCII characters.
 std::optional<UidlEntry> ParseUidlLine(QByteArrayView line, int maxNumber);
 
-// The message count of a STAT reply's text ("n size"), at most kMaxMessages.
+// The message count of a STAT reply's text ("n size"), at most MaxMessages.
 std::optional<int> ParseStatCount(QByteArrayView text);
 
 // The server's words, made safe to show: bounded length, no control characters.
