@@ -108,7 +108,7 @@ bool MailCheck::startCheck() {
     }
 
     setJob(Job::Check);
-    m_state.ResetForCheck();
+    m_state.resetForCheck();
     m_checkGrids.start();
     m_attachmentWriter.clearFolders();
     Q_EMIT markedCountChanged(0);

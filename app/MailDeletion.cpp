@@ -241,7 +241,7 @@ void MailCheck::copyToDeleted(int row) {
             deleted.SetObjects(col, target, *graphic);
     }
     // Selected for sending.
-    MainState::UseTrueFalseChecks(deleted);
+    MainState::useTrueFalseChecks(deleted);
     MessageRowWriter copy(deleted, target);
     copy.setTicked(true);
     copy.addTickBox(true);

@@ -24,7 +24,7 @@ SendListColumns::SendListColumns(TExtStringGrid& grid)
     m_data.ColumnSize.Key = kStoreKey;
     m_data.ColumnSize.Section = kStoreSection;
     m_data.ColumnSize.Save = true;
-    m_userWidths = StoredWidthsExist();
+    m_userWidths = storedWidthsExist();
     // Only widths the user chose are kept: the grid reads and writes the store only then.
     m_data.ColumnSize.Save = m_userWidths;
     m_grid.OnEndColumnSize = [this](int) {
@@ -38,12 +38,12 @@ SendListColumns::SendListColumns(TExtStringGrid& grid)
         if (row < m_data.FixedRows() || !m_data.IsColumnVisible(realCol))
             return;
         const int col = m_data.DisplayColumnIndex(realCol);
-        if (Measure(col, row) > m_data.ColWidths(col))
+        if (measure(col, row) > m_data.ColWidths(col))
             hint = m_data.Cells(realCol, row);
     };
 }
 
-bool SendListColumns::StoredWidthsExist() const {
+bool SendListColumns::storedWidthsExist() const {
     // Asked through the store itself, wherever it keeps them: a width stored for any column
     // replaces at least one of two different stand-ins.
     for (const int standIn : {1, 2}) {
@@ -60,7 +60,7 @@ bool SendListColumns::StoredWidthsExist() const {
     return false;
 }
 
-int SendListColumns::Measure(int displayCol, int row) {
+int SendListColumns::measure(int displayCol, int row) {
     const int realCol = m_data.DataColumnIndex(displayCol);
     if (realCol < 0)
         return 0;
@@ -75,14 +75,14 @@ int SendListColumns::Measure(int displayCol, int row) {
     return *known + graphic;
 }
 
-bool SendListColumns::Grow(int displayCol, int width) {
+bool SendListColumns::grow(int displayCol, int width) {
     if (width <= m_widest[size_t(displayCol)])
         return false;
     m_widest[size_t(displayCol)] = width;
     return true;
 }
 
-void SendListColumns::Remeasure() {
+void SendListColumns::remeasure() {
     // A new list: the widths known are of texts that are gone.
     m_textWidths.clear();
     const size_t count = size_t(std::max(0, m_data.ColCount()));
@@ -91,39 +91,39 @@ void SendListColumns::Remeasure() {
     const int rows = m_data.RowCount();
     for (int col = 0; col < m_data.ColCount(); ++col)
         for (int row = 0; row < rows; ++row) {
-            const int width = Measure(col, row);
+            const int width = measure(col, row);
             if (row < m_data.FixedRows())
                 m_titles[size_t(col)] = std::max(m_titles[size_t(col)], width);
             m_widest[size_t(col)] = std::max(m_widest[size_t(col)], width);
         }
-    Fit();
+    fit();
 }
 
-void SendListColumns::RowChanged(int row) {
+void SendListColumns::rowChanged(int row) {
     if (m_widest.size() != size_t(std::max(0, m_data.ColCount()))) {
-        Remeasure();
+        remeasure();
         return;
     }
     bool grew = false;
     for (int col = 0; col < m_data.ColCount(); ++col)
-        grew = Grow(col, Measure(col, row)) || grew;
+        grew = grow(col, measure(col, row)) || grew;
     if (grew)
-        Fit();
+        fit();
 }
 
-void SendListColumns::CellChanged(int realCol, int row) {
+void SendListColumns::cellChanged(int realCol, int row) {
     if (!m_data.IsColumnVisible(realCol))
         return; // a hidden column takes no room
     const int col = m_data.DisplayColumnIndex(realCol);
     if (m_widest.size() != size_t(m_data.ColCount())) {
-        Remeasure();
+        remeasure();
         return;
     }
-    if (Grow(col, Measure(col, row)))
-        Fit();
+    if (grow(col, measure(col, row)))
+        fit();
 }
 
-void SendListColumns::Fit() {
+void SendListColumns::fit() {
     const int count = m_data.ColCount();
     if (m_userWidths || count < 1 || m_widest.size() != size_t(count) ||
         m_titles.size() != size_t(count))
@@ -168,6 +168,6 @@ void SendListColumns::Fit() {
 bool SendListColumns::eventFilter(QObject* watched, QEvent* event) {
     // The viewport is compared by address: it may be told of events while the grid goes.
     if (watched == m_viewport && event->type() == QEvent::Resize)
-        Fit();
+        fit();
     return QObject::eventFilter(watched, event);
 }

@@ -28,22 +28,22 @@ public:
     explicit SendListColumns(TExtStringGrid& grid);
 
     // The list was filled anew: every row is measured again, and the columns fitted.
-    void Remeasure();
+    void remeasure();
     // One row's texts or picture changed; a column grows when the row needs it.
-    void RowChanged(int row);
+    void rowChanged(int row);
     // The same for one cell (a real column), as a run writes each result.
-    void CellChanged(int realCol, int row);
+    void cellChanged(int realCol, int row);
     // Fits the columns to what was measured and to the list's present width.
-    void Fit();
+    void fit();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool StoredWidthsExist() const;
-    int Measure(int displayCol, int row);
+    bool storedWidthsExist() const;
+    int measure(int displayCol, int row);
     // Grows a column to the width given; true when it grew.
-    bool Grow(int displayCol, int width);
+    bool grow(int displayCol, int width);
 
     TExtStringGrid& m_grid;
     ExtGridData& m_data;

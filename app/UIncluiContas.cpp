@@ -180,7 +180,7 @@ void TFincluiconta::writeRow(int row, bool newAccount) {
     const Language lang = m_state.LanguageFlag;
     if (newAccount) {
         // Selected, flag "F" and the password state by language, as every new account row.
-        MainState::UseTrueFalseChecks(accounts);
+        MainState::useTrueFalseChecks(accounts);
         accounts.SetCells(AccountRow::Selected, row, QString::fromUtf16(StoredWord::Ticked));
         accounts.AddCheckBox(AccountRow::Selected, row, true, true);
         accounts.SetCells(AccountRow::Flag, row, QString::fromUtf16(StoredWord::Cleared));

@@ -69,7 +69,7 @@ void TFmain::detachGrids() {
             grid->SetGridImages(nullptr);
         }
     }
-    m_state.SetImages(nullptr);
+    m_state.setImages(nullptr);
     if (m_gridWatch) {
         m_state.Adv.RemoveListener(m_gridWatch.get());
         m_state.AdvApagadas.RemoveListener(m_gridWatch.get());
@@ -123,8 +123,8 @@ void TFmain::FormCreate() {
     // The options window reads its stored switches when it is made; the rules use them from
     // the start, and follow every change the user makes there.
     Fconfig = new TFconfig([this] { return m_state.LanguageFlag; }, this);
-    connect(Fconfig, &TFconfig::switchesChanged, this, &TFmain::ApplySwitches);
-    ApplySwitches(Fconfig->switches());
+    connect(Fconfig, &TFconfig::switchesChanged, this, &TFmain::applySwitches);
+    applySwitches(Fconfig->switches());
     FApres = new TFApres(this);
 
     wireMailCheck();
@@ -137,8 +137,8 @@ void TFmain::reportLoadProblem(const QString& what) {
         CurrentPrompter().warning(QStringLiteral("Qor"), what);
 }
 
-void TFmain::ApplySwitches(const SystemSwitches& s) {
-    m_state.switches = s;
+void TFmain::applySwitches(const SystemSwitches& s) {
+    m_state.Switches = s;
 }
 
 void TFmain::showEvent(QShowEvent* event) {
@@ -150,7 +150,7 @@ void TFmain::showEvent(QShowEvent* event) {
 }
 
 void TFmain::FormShow() {
-    ApplySwitches(Fconfig->switches());
+    applySwitches(Fconfig->switches());
 
     // A missing or unreadable language file, or one whose first line is not 1, is Portuguese.
     if (ReadStoredLanguage() == Language::English)

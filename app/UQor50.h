@@ -407,7 +407,7 @@ private:
     void FormCreate();
     void FormShow();
     void reportLoadProblem(const QString& what);
-    void ApplySwitches(const SystemSwitches& switches);
+    void applySwitches(const SystemSwitches& switches);
     // Shut-down steps; run once.
     void FormClose();
 

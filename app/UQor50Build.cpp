@@ -290,7 +290,7 @@ TExtStringGrid* TFmain::makeGrid(ExtGridData& data, const QString& name) {
 
 void TFmain::buildPages() {
     Pages = Named(new QStackedWidget(this), "Pages");
-    m_state.SetImages(m_images.get());
+    m_state.setImages(m_images.get());
     m_state.AdvMotivos.EnableHTML = false;
     m_state.AdvAnexos.EnableHTML = false;
     m_state.AdvB.EnableHTML = false;

@@ -36,7 +36,7 @@ constexpr int kTitlePadding = 10;
 
 // Column titles of the message grids, columns 0 to 20; column 0 of the deleted grid and its
 // column 17 differ.
-constexpr std::array<TextPair, MessageRow::TitledCount> kMessageTitles{{
+constexpr std::array<TextPair, MessageRow::kTitledCount> kMessageTitles{{
     {u"Excluir", u"Delete"},
     {u"Lida", u"Status"},
     {u"Filtro", u"Filter"},

@@ -28,14 +28,14 @@ int LastRow(const ExtGridData& grid) {
     return grid.RowCount() - 1;
 }
 
-void UseTrueFalseChecks(ExtGridData& grid) {
+void useTrueFalseChecks(ExtGridData& grid) {
     grid.SetCheckTrue(QString::fromUtf16(StoredWord::Ticked));
     grid.SetCheckFalse(QString::fromUtf16(StoredWord::Cleared));
 }
 
 // A check box whose state is the cell's text ("T" ticked).
 void GiveCheckBox(ExtGridData& grid, int row) {
-    UseTrueFalseChecks(grid);
+    useTrueFalseChecks(grid);
     const TCellGraphic* g = grid.Objects(AccountRow::Selected, row);
     if (!g || g->Kind != ctDataCheckBox)
         grid.AddCheckBox(AccountRow::Selected, row, true, true);
@@ -185,7 +185,7 @@ int MergeAccountFile(ExtGridData& accounts, ExtGridData& fileRows, int libraryRo
     for (int s = 1; s <= libraryRows; ++s)
         libraryByKey.insert(MatchKey(accounts, s), s);
 
-    UseTrueFalseChecks(fileRows);
+    useTrueFalseChecks(fileRows);
     for (int r = 1; r < fileRows.RowCount(); ++r) {
         GiveCheckBox(fileRows, r);
         const auto [first, last] = libraryByKey.equal_range(MatchKey(fileRows, r));
@@ -286,8 +286,8 @@ bool LoadAccounts(MainState& state, bool libraryPresent, QString* error) {
     if (libraryPresent)
         lines = std::exchange(state.AccountLibraryList, {});
     state.AccountLibraryList.clear();
-    MainState::ResetGrid(state.AdvContas);
-    MainState::ResetGrid(state.AdvB);
+    MainState::resetGrid(state.AdvContas);
+    MainState::resetGrid(state.AdvB);
     state.AdvB.SetColCount(AccountRow::Count);
     QString reason;
     const QString path = AppPaths::DataPath(kAccountFile);

@@ -84,7 +84,7 @@ void Classifier::classifyMessage(int row, const MailMessage& message, qint64 siz
     MessageRowWriter inbox(m_state.Adv, row);
     m_attachmentNames.clear();
 
-    if (sizeBytes > kSizeWarningBytes && m_state.switches.MessageSizeSwitch) {
+    if (sizeBytes > kSizeWarningBytes && m_state.Switches.MessageSizeSwitch) {
         AddReason(m_state, row, ReasonOf(&SystemSwitches::MessageSizeSwitch));
         inbox.setFilterPicture(ImageSize);
     }
@@ -181,7 +181,7 @@ void Classifier::CheckDomains(int row) {
 
     const QString replyTo = inbox.replyTo();
     const QString sender = inbox.sender();
-    if (m_state.switches.ReplyToDomainSwitch && !replyTo.isEmpty() && !sender.isEmpty()) {
+    if (m_state.Switches.ReplyToDomainSwitch && !replyTo.isEmpty() && !sender.isEmpty()) {
         const QString d1 = UpperAscii(ExtractDomain(replyTo));
         const QString d2 = UpperAscii(ExtractDomain(sender));
         if (d1 != d2) {
@@ -190,7 +190,7 @@ void Classifier::CheckDomains(int row) {
         }
     }
 
-    if (m_state.switches.RecipientDomainSwitch) {
+    if (m_state.Switches.RecipientDomainSwitch) {
         // The rule holds only when no recipient shares the account's domain. Without any
         // recipient address the empty domain is compared, as a single recipient would be.
         const QString accountDomain = UpperAscii(ExtractDomain(accountAddress));
@@ -352,7 +352,7 @@ void Classifier::ApplyFilters(int row, const MessageRuleHits* ruleHits) {
     const QString sender = inbox.sender();
     const QString recipients = inbox.recipients();
     const auto system = [&](bool SystemSwitches::*isOn, bool hit) {
-        if (m_state.switches.*isOn && hit) {
+        if (m_state.Switches.*isOn && hit) {
             MarkMessage(row);
             AddReason(m_state, row, ReasonOf(isOn));
         }
@@ -466,7 +466,7 @@ void Classifier::ApplyBodyRules(int index, int row) {
 
 void Classifier::checkProbableSpammer(int row) {
     const MessageRowView inbox(m_state.Adv, row);
-    if (m_state.switches.SpammerSwitch && LooksLikeSpammerAddress(inbox.sender()) &&
+    if (m_state.Switches.SpammerSwitch && LooksLikeSpammerAddress(inbox.sender()) &&
         !inbox.isFavourite()) {
         MarkMessage(row);
         AddReason(m_state, row, ReasonOf(&SystemSwitches::SpammerSwitch));

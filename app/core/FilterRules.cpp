@@ -47,7 +47,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     }
     const bool ok = reason.isEmpty();
     if (!ok) {
-        MainState::ResetGrid(grid);
+        MainState::resetGrid(grid);
         // The next rule edit would replace the file that could not be read.
         const QString message = SetAsideUnreadableFile(file, reason, ReadStoredLanguage());
         if (error)
@@ -58,7 +58,7 @@ bool LoadFilters(MainState& state, const QString& path, QString* error) {
     for (int col = 0; col < grid.ColCount() && col < int(widths.size()); ++col)
         grid.SetColWidths(col, widths[size_t(col)]);
     grid.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
-    MainState::UseTrueFalseChecks(grid);
+    MainState::useTrueFalseChecks(grid);
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cells(FilterRule::Active, row) != StoredWord::Cleared)
             grid.SetCells(FilterRule::Active, row, QString::fromUtf16(StoredWord::Ticked));

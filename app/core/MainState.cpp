@@ -4,14 +4,14 @@
 // --- MainState -------------------------------------------------------------------------------
 
 MainState::MainState() {
-    SetUpMessageGrid(Adv);
-    SetUpMessageGrid(AdvApagadas);
-    SetUpReasonGrid();
-    SetUpAttachmentGrid();
-    SetUpAccountGrid(AdvContas);
-    SetUpAccountGrid(AdvB);
-    SetUpFilterGrid();
-    SetImages(nullptr);
+    setUpMessageGrid(Adv);
+    setUpMessageGrid(AdvApagadas);
+    setUpReasonGrid();
+    setUpAttachmentGrid();
+    setUpAccountGrid(AdvContas);
+    setUpAccountGrid(AdvB);
+    setUpFilterGrid();
+    setImages(nullptr);
     HeaderTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
     BodyTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
 }
@@ -23,26 +23,26 @@ MainState::~MainState() {
         grid->SetGridImages(nullptr);
 }
 
-void MainState::UseTrueFalseChecks(ExtGridData& grid) {
+void MainState::useTrueFalseChecks(ExtGridData& grid) {
     grid.SetCheckTrue(QString::fromUtf16(StoredWord::Ticked));
     grid.SetCheckFalse(QString::fromUtf16(StoredWord::Cleared));
 }
 
-void MainState::ResetGrid(ExtGridData& grid) {
+void MainState::resetGrid(ExtGridData& grid) {
     grid.SetRowCount(2);
     grid.ClearRowRange(1, 1);
 }
 
-void MainState::SetImages(GridImageSource* images) {
+void MainState::setImages(GridImageSource* images) {
     GridImageSource* use = images ? images : &m_coreImages;
     for (ExtGridData* grid :
          {&Adv, &AdvApagadas, &AdvMotivos, &AdvAnexos, &AdvContas, &AdvB, &AdvFiltros})
         grid->SetGridImages(use);
 }
 
-void MainState::SetUpMessageGrid(ExtGridData& grid) {
+void MainState::setUpMessageGrid(ExtGridData& grid) {
     grid.SetEnableGraphics(true);
-    UseTrueFalseChecks(grid);
+    useTrueFalseChecks(grid);
     grid.SetColCount(MessageRow::Count);
     grid.SetRowCount(2);
     grid.SetFixedRows(1);
@@ -61,9 +61,9 @@ void MainState::SetUpMessageGrid(ExtGridData& grid) {
     };
 }
 
-void MainState::SetUpAccountGrid(ExtGridData& grid) {
+void MainState::setUpAccountGrid(ExtGridData& grid) {
     grid.SetEnableGraphics(true);
-    UseTrueFalseChecks(grid);
+    useTrueFalseChecks(grid);
     grid.SetColCount(AccountRow::Count);
     grid.SetRowCount(2);
     grid.SetFixedRows(1);
@@ -71,9 +71,9 @@ void MainState::SetUpAccountGrid(ExtGridData& grid) {
     grid.HideColumns(AccountRow::Scrambled, AccountRow::MessageCount);
 }
 
-void MainState::SetUpFilterGrid() {
+void MainState::setUpFilterGrid() {
     AdvFiltros.SetEnableGraphics(true);
-    UseTrueFalseChecks(AdvFiltros);
+    useTrueFalseChecks(AdvFiltros);
     AdvFiltros.SetColCount(FilterRule::Count);
     AdvFiltros.SetRowCount(2);
     AdvFiltros.SetFixedRows(1);
@@ -81,9 +81,9 @@ void MainState::SetUpFilterGrid() {
     AdvFiltros.HideColumns(FilterRule::FieldIndex, FilterRule::ConditionIndex);
 }
 
-void MainState::SetUpReasonGrid() {
+void MainState::setUpReasonGrid() {
     AdvMotivos.SetEnableGraphics(true);
-    UseTrueFalseChecks(AdvMotivos);
+    useTrueFalseChecks(AdvMotivos);
     AdvMotivos.SetColCount(ReasonRow::Count);
     AdvMotivos.SetRowCount(2);
     AdvMotivos.SetFixedRows(1);
@@ -91,24 +91,24 @@ void MainState::SetUpReasonGrid() {
     AdvMotivos.HideColumns(ReasonRow::Kind, ReasonRow::Count - 1);
 }
 
-void MainState::SetUpAttachmentGrid() {
+void MainState::setUpAttachmentGrid() {
     AdvAnexos.SetEnableGraphics(true);
-    UseTrueFalseChecks(AdvAnexos);
+    useTrueFalseChecks(AdvAnexos);
     AdvAnexos.SetColCount(kAttachmentColumns);
     AdvAnexos.SetRowCount(2);
     AdvAnexos.SetFixedRows(1);
     AdvAnexos.SetFixedCols(0);
 }
 
-void MainState::ResetForCheck() {
+void MainState::resetForCheck() {
     AdvAnexos.Clear();
     AdvAnexos.SetColCount(kAttachmentColumns);
     AdvAnexos.SetRowCount(2);
     HeaderTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
     BodyTexts = {QString::fromUtf16(StoredWord::EmptyTextEntry)};
     VirusFound = false;
-    ResetGrid(AdvMotivos);
-    ResetGrid(Adv);
+    resetGrid(AdvMotivos);
+    resetGrid(Adv);
     ConnectionFailed = false;
     CancelRequested = false;
     DeletedCount = 0;

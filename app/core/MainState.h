@@ -55,7 +55,7 @@ struct MessageRow {
         MessageId = 30,    // the Message-ID field's value, its bytes as Latin-1
         Count = 31
     };
-    static constexpr int TitledCount = 21; // columns 0 .. 20 carry titles
+    static constexpr int kTitledCount = 21; // columns 0 .. 20 carry titles
 };
 
 // Columns of one row of the account grid `AdvContas` (and of the work grid `AdvB` and the file
@@ -120,8 +120,8 @@ struct ReasonRow {
         FirstArg = 6,     // arguments of the reason, one a column (hidden)
         Count = 11
     };
-    static constexpr int ShownCount = 5;
-    static constexpr int MaxArgs = Count - FirstArg;
+    static constexpr int kShownCount = 5;
+    static constexpr int kMaxArgs = Count - FirstArg;
 };
 
 // Image numbers in the grids' image lists.
@@ -188,7 +188,7 @@ public:
     bool NoSaveAttachments = false;
 
     // The system rules' switches: all off until the options window hands its boxes over.
-    SystemSwitches switches = AllSystemSwitches(false);
+    SystemSwitches Switches = AllSystemSwitches(false);
 
     bool VirusFound = false;
     bool FtpDownloadMode = false, FtpUploadMode = false;
@@ -214,20 +214,20 @@ public:
     // --- operations ---------------------------------------------------------------------------
     // Empties the inbox, the reasons, the attachment grid and the two text lists (down to entry
     // 0 "Vazio") and zeroes the counters, as the start of a check does. AdvApagadas is kept.
-    void ResetForCheck();
+    void resetForCheck();
     // The grid to its resting shape: the title row and one empty data row.
-    static void ResetGrid(ExtGridData& grid);
+    static void resetGrid(ExtGridData& grid);
     // Check boxes of a grid hold "T" and "F".
-    static void UseTrueFalseChecks(ExtGridData& grid);
+    static void useTrueFalseChecks(ExtGridData& grid);
     // Hands every grid another image list (the window's); nullptr goes back to the core's own.
-    void SetImages(GridImageSource* images);
+    void setImages(GridImageSource* images);
 
 private:
-    void SetUpMessageGrid(ExtGridData& grid);
-    void SetUpAccountGrid(ExtGridData& grid);
-    void SetUpFilterGrid();
-    void SetUpReasonGrid();
-    void SetUpAttachmentGrid();
+    void setUpMessageGrid(ExtGridData& grid);
+    void setUpAccountGrid(ExtGridData& grid);
+    void setUpFilterGrid();
+    void setUpReasonGrid();
+    void setUpAttachmentGrid();
 
     CoreGridImages m_coreImages;
 };

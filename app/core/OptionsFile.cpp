@@ -22,7 +22,7 @@ constexpr bool EachPlaceIsTakenOnce() {
     for (const SystemRule& rule : kSystemRules)
         if (!take(rule.storedPlace))
             return false;
-    return take(kDnsServerPlace);
+    return take(DnsServerPlace);
 }
 static_assert(EachPlaceIsTakenOnce(), "the stored places must be 0 to the number of rules");
 
@@ -31,7 +31,7 @@ const std::array<QByteArray, kKeyCount> kKeyNames = [] {
     std::array<QByteArray, kKeyCount> names;
     for (const SystemRule& rule : kSystemRules)
         names[size_t(rule.storedPlace)] = QByteArray(rule.box) + ".Checked";
-    names[kDnsServerPlace] = QByteArrayLiteral("Eip.Text");
+    names[DnsServerPlace] = QByteArrayLiteral("Eip.Text");
     return names;
 }();
 
@@ -142,9 +142,9 @@ QByteArray WithStoredValues(const QList<QByteArray>& lines,
 
 QList<QByteArray> ReadOptionLines(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxOptionsFileBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxOptionsFileBytes)
         return {};
-    return SplitOptionLines(file.read(kMaxOptionsFileBytes));
+    return SplitOptionLines(file.read(MaxOptionsFileBytes));
 }
 
 QList<QByteArray> SplitOptionLines(const QByteArray& bytes) {
@@ -173,7 +173,7 @@ StoredOptions ReadOptions(const QList<QByteArray>& lines) {
         if (const auto& value = values[size_t(kSystemRules[i].storedPlace)])
             options.switches[i] = ParseBool(*value);
     }
-    options.dnsServer = values[kDnsServerPlace];
+    options.dnsServer = values[DnsServerPlace];
     return options;
 }
 
@@ -183,7 +183,7 @@ QByteArray WithOptions(const QList<QByteArray>& lines, const SystemSwitches& swi
     for (const SystemRule& rule : kSystemRules)
         values[size_t(rule.storedPlace)] =
             switches.*rule.isOn ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
-    values[kDnsServerPlace] = dnsServer;
+    values[DnsServerPlace] = dnsServer;
     return WithStoredValues(lines, values);
 }
 

@@ -16,11 +16,11 @@
 namespace OptionsFile {
 
 // The options file is a few hundred bytes; anything far larger is not ours to parse whole.
-inline constexpr qint64 kMaxOptionsFileBytes = 256 * 1024;
+inline constexpr qint64 MaxOptionsFileBytes = 256 * 1024;
 
 // The DNS server's place among the values a new section is written with (see
 // `SystemRule::storedPlace`).
-inline constexpr int kDnsServerPlace = 7;
+inline constexpr int DnsServerPlace = 7;
 
 // What the file holds of the options.
 struct StoredOptions {

@@ -161,7 +161,7 @@ bool SetReasonRowAsBytes(ExtGridData& grid, int row, int index, ReasonKind kind,
     next();            // Spare
     number(int(kind)); // Kind
     next();
-    for (int i = 0; i < ReasonRow::MaxArgs; ++i) {
+    for (int i = 0; i < ReasonRow::kMaxArgs; ++i) {
         if (i < args.size() && !AppendCp1252(args.at(i), bytes))
             return false;
         next();
@@ -189,7 +189,7 @@ void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& 
     grid.SetCells(ReasonRow::Filter, row, r.filter);
     grid.SetCellAsInteger(ReasonRow::Image, row, ReasonImage(kind));
     grid.SetCellAsInteger(ReasonRow::Kind, row, int(kind));
-    for (int i = 0; i < ReasonRow::MaxArgs; ++i)
+    for (int i = 0; i < ReasonRow::kMaxArgs; ++i)
         grid.SetCells(ReasonRow::FirstArg + i, row, Arg(args, i));
     grid.SetRowCount(row + 2);
 }
@@ -204,7 +204,7 @@ ReasonKind ReasonKindAt(const ExtGridData& reasons, int row) {
 
 QStringList ReasonArgsAt(const ExtGridData& reasons, int row) {
     QStringList args;
-    for (int i = 0; i < ReasonRow::MaxArgs; ++i)
+    for (int i = 0; i < ReasonRow::kMaxArgs; ++i)
         args.append(reasons.Cells(ReasonRow::FirstArg + i, row));
     while (!args.isEmpty() && args.back().isEmpty())
         args.removeLast();

@@ -36,7 +36,7 @@ struct SystemRule {
     TextPair label; // the box's text
     ReasonKind reason;
     // Its value's place among those a new "Sistema" section is written with, as earlier versions
-    // wrote them (the DNS server's is `OptionsFile::kDnsServerPlace`); a new rule takes the next.
+    // wrote them (the DNS server's is `OptionsFile::DnsServerPlace`); a new rule takes the next.
     int storedPlace;
 };
 

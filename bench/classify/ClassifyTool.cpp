@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     if (attachsDir.isEmpty())
         attachsDir = scratch.path() + QStringLiteral("/Attachs");
     Classifier classifier(state, attachsDir);
-    state.ResetForCheck();
+    state.resetForCheck();
 
     QStringList files = MessageFiles(messageDir);
     files.sort();

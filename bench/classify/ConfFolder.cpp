@@ -7,7 +7,7 @@
 #include <QFile>
 
 bool LoadConfFolder(MainState& state, const QString& confDir, QString* error) {
-    state.switches = SystemSwitches{};
+    state.Switches = SystemSwitches{};
     if (confDir.isEmpty())
         return true;
     const QString dir = confDir.endsWith(u'/') ? confDir : confDir + u'/';
@@ -18,9 +18,9 @@ bool LoadConfFolder(MainState& state, const QString& confDir, QString* error) {
     if (!LoadFilters(state, dir + QStringLiteral("QorFiltro.ini"), error))
         return false;
     // Read as the options window reads them: a value missing or unreadable keeps its default.
-    state.switches =
+    state.Switches =
         OptionsFile::ReadOptions(OptionsFile::ReadOptionLines(dir + QStringLiteral("Sistema.ini")))
-            .switchesOver(state.switches);
+            .switchesOver(state.Switches);
     QFile language(dir + QStringLiteral("Idioma.txt"));
     if (language.open(QIODevice::ReadOnly))
         state.LanguageFlag = LanguageOfStoredText(language.readLine());

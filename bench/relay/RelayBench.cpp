@@ -164,10 +164,10 @@ double TimeWindow(double& cpu) {
         SendResultText(SendResultOf(RelayResult::Delivered), Language::Portuguese);
     int failures = 0;
     for (int row = 1; row <= kRecipients; ++row)
-        if (window.SendList().Cells(TFenviar::ColResult, row) != delivered && failures++ < 5)
+        if (window.sendList().Cells(TFenviar::ColResult, row) != delivered && failures++ < 5)
             std::fprintf(stderr, "window row %d: %s\n", row,
-                         qPrintable(window.SendList().Cells(TFenviar::ColResult, row)));
-    return failures == 0 && window.Sent() == kRecipients ? seconds : -1;
+                         qPrintable(window.sendList().Cells(TFenviar::ColResult, row)));
+    return failures == 0 && window.sent() == kRecipients ? seconds : -1;
 }
 
 } // namespace

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString error;
     Check(SaveAccountGrid(state.AdvContas, fixture.saved, &error));
     ExtGridData& again = fixture.reread.AdvB;
-    MainState::ResetGrid(again);
+    MainState::resetGrid(again);
     Check(ReadAccountFile(again, fixture.saved, &error));
     Check(again.RowCount() == state.AdvContas.RowCount());
     for (int r = 1; r < again.RowCount(); ++r) {

@@ -27,7 +27,7 @@ struct Setting {
     Classifier classifier{state, dir.path() + QStringLiteral("/Attachs")};
 
     Setting() {
-        state.switches = AllSystemSwitches(true);
+        state.Switches = AllSystemSwitches(true);
         state.MyList.assign({QStringLiteral("a@b.c")});
         state.NationalList.assign({QStringLiteral("x@y.z")});
         state.Favourites.assign({QStringLiteral("E= f@b.c"), QStringLiteral("A= hello")});
@@ -42,7 +42,7 @@ struct Setting {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setting setting;
     MainState& state = setting.state;
-    state.ResetForCheck();
+    state.resetForCheck();
     const QByteArrayView raw(reinterpret_cast<const char*>(data), qsizetype(size));
     InboxAccount account{QStringLiteral("acct"), QStringLiteral("u"),      QStringLiteral("p"),
                          QStringLiteral("pop"),  QStringLiteral("me@b.c"), QStringLiteral("N")};

@@ -11,7 +11,7 @@ using Fuzz::Check;
 using namespace OptionsFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1 || qint64(size) > kMaxOptionsFileBytes)
+    if (size < 1 || qint64(size) > MaxOptionsFileBytes)
         return 0;
     const QList<QByteArray> lines =
         SplitOptionLines(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));

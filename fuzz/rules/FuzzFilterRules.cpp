@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (int64_t(rules.RowCount()) * rules.RealColCount() > 100000)
         return 0; // a large grid only costs time in the rules below
 
-    state.ResetForCheck();
+    state.resetForCheck();
     InboxAccount account{QStringLiteral("acct"), QStringLiteral("u"),      QStringLiteral("p"),
                          QStringLiteral("pop"),  QStringLiteral("me@b.c"), QStringLiteral("N")};
     const int row = AddMessageToInbox(state, classifier, QByteArrayView(kMessage),

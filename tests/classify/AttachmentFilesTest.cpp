@@ -37,8 +37,8 @@ QByteArray Contents(const QString& path) {
 }
 
 TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
-    Read(MessageWithParts(Attachment("old.txt", "old")));
-    Read(MessageWithParts(Attachment("other.txt", "other")));
+    read(MessageWithParts(Attachment("old.txt", "old")));
+    read(MessageWithParts(Attachment("other.txt", "other")));
     ASSERT_TRUE(QFileInfo::exists(attachs + "/1/old.txt"));
     // A folder the user put into a message folder keeps that folder, marked as Qor's.
     ASSERT_TRUE(QDir(attachs).mkpath("2/kept"));
@@ -51,7 +51,7 @@ TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
         f.write("mine");
     }
 
-    state.ResetForCheck();
+    state.resetForCheck();
     classifier->clearAttachmentFolders();
     EXPECT_EQ(FilesUnder(attachs),
               (QStringList{"2024/keep.txt", "notes/keep.txt", "vedomain.txt"}));
@@ -64,7 +64,7 @@ TEST_F(ClassifyFixture, EachCheckEmptiesOnlyTheMessageFoldersQorMade) {
     EXPECT_TRUE(QFileInfo(attachs + "/2/.qor-message").isFile());
 
     // The next check's first message gets its own files only.
-    const int row = Read(MessageWithParts(Attachment("new.txt", "new")));
+    const int row = read(MessageWithParts(Attachment("new.txt", "new")));
     EXPECT_EQ(row, 1);
     EXPECT_EQ(FilesUnder(attachs + "/1"), QStringList{"new.txt"});
     EXPECT_EQ(ModeOf(attachs + "/1"), 0700u);
@@ -80,7 +80,7 @@ TEST_F(ClassifyFixture, AMessageFolderIsPrivateAndMarkedWhateverTheUmask) {
     int message = 0;
     for (const Case c : {Case{0, 0600}, Case{022, 0600}, Case{0277, 0400}}) {
         const mode_t before = ::umask(c.umask);
-        const int row = Read(MessageWithParts(Attachment("a.txt", "data")));
+        const int row = read(MessageWithParts(Attachment("a.txt", "data")));
         ::umask(before);
         const QString folder = attachs + "/" + QString::number(row);
         SCOPED_TRACE(c.umask);
@@ -101,8 +101,8 @@ TEST_F(ClassifyFixture, ALinkPlantedAsAMessageFolderIsNotFollowed) {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), attachs + "/1"));
     ASSERT_TRUE(QDir().mkpath(attachs + "/2")); // a folder Qor did not make
-    const int first = Read(MessageWithParts(Attachment("a.txt", "one")));
-    const int second = Read(MessageWithParts(Attachment("b.txt", "two")));
+    const int first = read(MessageWithParts(Attachment("a.txt", "one")));
+    const int second = read(MessageWithParts(Attachment("b.txt", "two")));
     classifier->clearAttachmentFolders();
     EXPECT_TRUE(FilesUnder(elsewhere.path()).isEmpty());
     EXPECT_TRUE(FilesUnder(attachs + "/2").isEmpty());
@@ -116,7 +116,7 @@ TEST_F(ClassifyFixture, ALinkPlantedAsAMessageFolderIsNotFollowed) {
 TEST_F(ClassifyFixture, PartsOfOneNameKeepAFileEach) {
     // The HTML body's copy keeps its name even when an attachment claims it first.
     const int row =
-        Read(MessageWithParts(Attachment("1.html", "<html>fake</html>") +
+        read(MessageWithParts(Attachment("1.html", "<html>fake</html>") +
                               Attachment("a.txt", "first") + Attachment("A.txt", "second") +
                               Attachment("a.txt", "third") + HtmlText("<html>body</html>") +
                               Attachment("x\xe2\x80\xae"
@@ -138,7 +138,7 @@ TEST_F(ClassifyFixture, PartsOfOneNameKeepAFileEach) {
 
 TEST_F(ClassifyFixture, ABodyReadAgainReplacesTheFilesOfItsMessage) {
     const QByteArray raw = MessageWithParts(Attachment("a.txt", "one"));
-    const int row = Read(raw);
+    const int row = read(raw);
     const MailMessage message = MailMessage::parse(raw);
     classifier->SaveAttachments(row, row, message, true);
     EXPECT_EQ(FilesUnder(attachs), QStringList{"1/a.txt"});

@@ -26,8 +26,8 @@ struct Case {
 
 class ClassifyCases : public ClassifyFixture, public ::testing::WithParamInterface<Case> {
 public:
-    // The fixture's AddRule is protected; the table's set-up functions reach it through here.
-    using ClassifyFixture::AddRule;
+    // The fixture's addRule is protected; the table's set-up functions reach it through here.
+    using ClassifyFixture::addRule;
 };
 
 const QString kFav = QStringLiteral("Favorito");
@@ -38,7 +38,7 @@ std::vector<Case> Cases() {
          "plain.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.switches = AllSystemSwitches(true); },
+         [](MainState& s, ClassifyFixture&) { s.Switches = AllSystemSwitches(true); },
          {},
          false,
          "",
@@ -52,8 +52,8 @@ std::vector<Case> Cases() {
          [](MainState& s, ClassifyFixture& f) {
              s.Favourites.assign({QStringLiteral("E= FRIEND@example.org")});
              s.MyList.assign({QStringLiteral("friend@example.org")});
-             s.switches.SpammerSwitch = true;
-             static_cast<ClassifyCases&>(f).AddRule(4, 5, QStringLiteral("Photos.scr;love.vbs"));
+             s.Switches.SpammerSwitch = true;
+             static_cast<ClassifyCases&>(f).addRule(4, 5, QStringLiteral("Photos.scr;love.vbs"));
          },
          {{"Email: friend@example.org", "Favoritos", 16},
           {"Provável Vírus: Anexo= Photos.scr;love.vbs", "Anexo Vírus", 21}},
@@ -69,7 +69,7 @@ std::vector<Case> Cases() {
          [](MainState& s, ClassifyFixture&) {
              s.Favourites.assign(
                  {QStringLiteral("A= lunch"), QStringLiteral("A= "), QStringLiteral("A= friday")});
-             s.switches.BlankSenderSwitch = true;
+             s.Switches.BlankSenderSwitch = true;
          },
          {{"Assunto: LUNCH ON FRIDAY", "Favoritos", 16},
           {"Assunto: LUNCH ON FRIDAY", "Favoritos", 16}},
@@ -116,7 +116,7 @@ std::vector<Case> Cases() {
          "plain.eml",
          100000,
          false,
-         [](MainState& s, ClassifyFixture&) { s.switches.MessageSizeSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.Switches.MessageSizeSwitch = true; },
          {},
          false,
          "",
@@ -127,7 +127,7 @@ std::vector<Case> Cases() {
          "plain.eml",
          100001,
          false,
-         [](MainState& s, ClassifyFixture&) { s.switches.MessageSizeSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.Switches.MessageSizeSwitch = true; },
          {{"Tamanho da mensagem > 100 Kb", "Tamanho", 22}},
          false,
          "",
@@ -139,7 +139,7 @@ std::vector<Case> Cases() {
          60000,
          false,
          [](MainState&, ClassifyFixture& f) {
-             static_cast<ClassifyCases&>(f).AddRule(5, 0, QStringLiteral("no"));
+             static_cast<ClassifyCases&>(f).addRule(5, 0, QStringLiteral("no"));
          },
          {{"Igual a no", "Corpo", 16}},
          true,
@@ -152,7 +152,7 @@ std::vector<Case> Cases() {
          -1,
          true,
          [](MainState&, ClassifyFixture& f) {
-             static_cast<ClassifyCases&>(f).AddRule(5, 0, QStringLiteral("no"));
+             static_cast<ClassifyCases&>(f).addRule(5, 0, QStringLiteral("no"));
          },
          {},
          false,
@@ -164,7 +164,7 @@ std::vector<Case> Cases() {
          "in_reply_to.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.switches.ReplyToDomainSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.Switches.ReplyToDomainSwitch = true; },
          {},
          false,
          "",
@@ -175,7 +175,7 @@ std::vector<Case> Cases() {
          "two_recipients.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.switches.RecipientDomainSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.Switches.RecipientDomainSwitch = true; },
          {},
          false,
          "",
@@ -186,7 +186,7 @@ std::vector<Case> Cases() {
          "foreign_recipients.eml",
          -1,
          true,
-         [](MainState& s, ClassifyFixture&) { s.switches.RecipientDomainSwitch = true; },
+         [](MainState& s, ClassifyFixture&) { s.Switches.RecipientDomainSwitch = true; },
          {{"Domínio: ACCT.EXAMPLE difere do destinatário(TO: OTHER.EXAMPLE)", "Domínio", 16}},
          true,
          "Dominio",
@@ -198,11 +198,11 @@ std::vector<Case> Cases() {
          -1,
          true,
          [](MainState& s, ClassifyFixture& f) {
-             s.switches.SpammerSwitch = s.switches.BlankSubjectSwitch =
-                 s.switches.ReplyToDomainSwitch = true;
-             static_cast<ClassifyCases&>(f).AddRule(1, 3, QStringLiteral("BULK.EXAMPLE"));
-             static_cast<ClassifyCases&>(f).AddRule(1, 4, QString()); // "Em branco": never
-             static_cast<ClassifyCases&>(f).AddRule(0, 0, QString()); // empty: never
+             s.Switches.SpammerSwitch = s.Switches.BlankSubjectSwitch =
+                 s.Switches.ReplyToDomainSwitch = true;
+             static_cast<ClassifyCases&>(f).addRule(1, 3, QStringLiteral("BULK.EXAMPLE"));
+             static_cast<ClassifyCases&>(f).addRule(1, 4, QString()); // "Em branco": never
+             static_cast<ClassifyCases&>(f).addRule(0, 0, QString()); // empty: never
          },
          {{"Domínio do Responder-para: COLLECTOR.EXAMPLE difere do emitente: BULK.EXAMPLE",
            "Sistema", 16},
@@ -219,8 +219,8 @@ std::vector<Case> Cases() {
          -1,
          true,
          [](MainState&, ClassifyFixture& f) {
-             static_cast<ClassifyCases&>(f).AddRule(0, 5, QStringLiteral("on fri"));
-             static_cast<ClassifyCases&>(f).AddRule(0, 5, QStringLiteral("nothing like it"));
+             static_cast<ClassifyCases&>(f).addRule(0, 5, QStringLiteral("on fri"));
+             static_cast<ClassifyCases&>(f).addRule(0, 5, QStringLiteral("nothing like it"));
          },
          {{"Provável Vírus: Assunto= on fri", "Assunto Vírus", 21}},
          true,
@@ -256,15 +256,15 @@ std::vector<Case> Cases() {
 TEST_P(ClassifyCases, GivesTheReasonsInOrder) {
     const Case& c = GetParam();
     c.setUp(state, *this);
-    const int row = Read(ReadFixture(QString::fromUtf8(c.fixture)), c.size, c.wholeRead);
+    const int row = read(ReadFixture(QString::fromUtf8(c.fixture)), c.size, c.wholeRead);
     ASSERT_EQ(row, 1);
     std::vector<SeenReason> expected;
     for (const SeenReason& r : c.reasons)
         expected.push_back(r);
     EXPECT_EQ(ReasonsOf(state, row), expected);
-    EXPECT_EQ(Cell(MessageRow::Tick, row), c.ticked ? QStringLiteral("T") : QString());
-    EXPECT_EQ(Cell(MessageRow::MarkNote, row), c.markNote);
-    EXPECT_EQ(Cell(MessageRow::FavouriteNote, row), c.favouriteNote);
+    EXPECT_EQ(cell(MessageRow::Tick, row), c.ticked ? QStringLiteral("T") : QString());
+    EXPECT_EQ(cell(MessageRow::MarkNote, row), c.markNote);
+    EXPECT_EQ(cell(MessageRow::FavouriteNote, row), c.favouriteNote);
     EXPECT_EQ(state.MarkedCount, c.markedCount);
     EXPECT_EQ(FilesUnder(attachs), c.files);
 }
@@ -312,15 +312,15 @@ TEST_F(ClassifyFixture, EachSystemSwitchGivesItsOwnReason) {
                                         [&](const auto& m) { return m.isOn == rule.isOn; });
         ASSERT_NE(found, std::end(marked)) << "no message for this rule";
         for (const bool on : {true, false}) {
-            state.switches = AllSystemSwitches(!on);
-            state.switches.*rule.isOn = on;
-            const std::vector<ReasonKind> kinds = kindsOf(Read(found->message, found->size));
+            state.Switches = AllSystemSwitches(!on);
+            state.Switches.*rule.isOn = on;
+            const std::vector<ReasonKind> kinds = kindsOf(read(found->message, found->size));
             EXPECT_EQ(std::count(kinds.begin(), kinds.end(), rule.reason), on ? 1 : 0);
         }
     }
     // The size warning's message gives no reason below the size, every switch on.
-    state.switches = AllSystemSwitches(true);
-    EXPECT_TRUE(kindsOf(Read(plain)).empty());
+    state.Switches = AllSystemSwitches(true);
+    EXPECT_TRUE(kindsOf(read(plain)).empty());
 }
 
 TEST_F(ClassifyFixture, TheDateCellIsDayMonthYear) {
@@ -334,26 +334,26 @@ TEST_F(ClassifyFixture, TheDateCellIsDayMonthYear) {
                           {"Sun, 5 Jan 1975 12:00:00 +0000", QDate(1975, 1, 5)},
                           {"29 Feb 2000 12:00:00 +0000", QDate(2000, 2, 29)}};
     for (const Case& c : cases) {
-        const int row = Read(QByteArray("From: a@example.org\r\nSubject: d\r\nDate: ") + c.date +
+        const int row = read(QByteArray("From: a@example.org\r\nSubject: d\r\nDate: ") + c.date +
                              "\r\n\r\nbody\r\n");
-        EXPECT_EQ(Cell(MessageRow::Date, row), c.day.toString(QStringLiteral("dd/MM/yyyy")))
+        EXPECT_EQ(cell(MessageRow::Date, row), c.day.toString(QStringLiteral("dd/MM/yyyy")))
             << c.date;
     }
 }
 
 TEST_F(ClassifyFixture, FillsTheRowFromTheMessage) {
-    const int row = Read(ReadFixture(QStringLiteral("plain.eml")), 2048);
-    EXPECT_EQ(Cell(MessageRow::Sender, row), "ann@example.org");
-    EXPECT_EQ(Cell(MessageRow::Subject, row), "Lunch on Friday");
-    EXPECT_EQ(Cell(MessageRow::SizeKb, row), "2");
-    EXPECT_EQ(Cell(MessageRow::Date, row), "03/06/2024");
-    EXPECT_EQ(Cell(MessageRow::Recipients, row), "me@acct.example");
-    EXPECT_EQ(Cell(MessageRow::MessageIndex, row), "1");
-    EXPECT_EQ(Cell(MessageRow::XMailer, row), "TestMailer 1.0");
-    EXPECT_EQ(Cell(MessageRow::ReturnPath, row), "bounce@lists.example.org");
-    EXPECT_EQ(Cell(MessageRow::DeliveredTo, row), "me@acct.example");
-    EXPECT_EQ(Cell(MessageRow::FromHeader, row), "ann@example.org");
-    EXPECT_EQ(Cell(MessageRow::WholeRead, row), "Lida");
+    const int row = read(ReadFixture(QStringLiteral("plain.eml")), 2048);
+    EXPECT_EQ(cell(MessageRow::Sender, row), "ann@example.org");
+    EXPECT_EQ(cell(MessageRow::Subject, row), "Lunch on Friday");
+    EXPECT_EQ(cell(MessageRow::SizeKb, row), "2");
+    EXPECT_EQ(cell(MessageRow::Date, row), "03/06/2024");
+    EXPECT_EQ(cell(MessageRow::Recipients, row), "me@acct.example");
+    EXPECT_EQ(cell(MessageRow::MessageIndex, row), "1");
+    EXPECT_EQ(cell(MessageRow::XMailer, row), "TestMailer 1.0");
+    EXPECT_EQ(cell(MessageRow::ReturnPath, row), "bounce@lists.example.org");
+    EXPECT_EQ(cell(MessageRow::DeliveredTo, row), "me@acct.example");
+    EXPECT_EQ(cell(MessageRow::FromHeader, row), "ann@example.org");
+    EXPECT_EQ(cell(MessageRow::WholeRead, row), "Lida");
     int image = 0;
     EXPECT_TRUE(state.Adv.GetCellImage(MessageRow::ReadState, row, image));
     EXPECT_EQ(image, ImageRead);
@@ -365,27 +365,27 @@ TEST_F(ClassifyFixture, FillsTheRowFromTheMessage) {
 TEST_F(ClassifyFixture, TheSenderOfAListIsItsFirstAddressWithoutItsSeparator) {
     // A list the MIME library cannot read: the sender comes from the From field as written.
     state.MyList.assign({QStringLiteral("yyyy@dogma.slashnull.org")});
-    const int row = Read("From: J\xf6rg yyyy@dogma.slashnull.org, Bob zzz@example.com\r\n"
+    const int row = read("From: J\xf6rg yyyy@dogma.slashnull.org, Bob zzz@example.com\r\n"
                          "To: me@acct.example\r\nSubject: list\r\n\r\nbody\r\n");
-    EXPECT_EQ(Cell(MessageRow::Sender, row), "yyyy@dogma.slashnull.org");
-    EXPECT_EQ(Cell(MessageRow::FromHeader, row), "yyyy@dogma.slashnull.org");
+    EXPECT_EQ(cell(MessageRow::Sender, row), "yyyy@dogma.slashnull.org");
+    EXPECT_EQ(cell(MessageRow::FromHeader, row), "yyyy@dogma.slashnull.org");
     EXPECT_EQ(ReasonsOf(state, row).at(0).text, "Minha Lista: yyyy@dogma.slashnull.org");
 }
 
 TEST_F(ClassifyFixture, InReplyToDoesNotFillReplyTo) {
-    const int row = Read(ReadFixture(QStringLiteral("in_reply_to.eml")));
-    EXPECT_EQ(Cell(MessageRow::ReplyTo, row), "bob@example.org");
-    EXPECT_EQ(Cell(MessageRow::FromHeader, row), "bob@example.org");
+    const int row = read(ReadFixture(QStringLiteral("in_reply_to.eml")));
+    EXPECT_EQ(cell(MessageRow::ReplyTo, row), "bob@example.org");
+    EXPECT_EQ(cell(MessageRow::FromHeader, row), "bob@example.org");
 }
 
 TEST_F(ClassifyFixture, HeaderOnlyMessageKeepsNoBody) {
-    const int row = Read(ReadFixture(QStringLiteral("plain.eml")), 50001, false);
+    const int row = read(ReadFixture(QStringLiteral("plain.eml")), 50001, false);
     EXPECT_EQ(state.BodyTexts.at(row), "&&&&NO&&&&");
-    EXPECT_EQ(Cell(MessageRow::WholeRead, row), "");
+    EXPECT_EQ(cell(MessageRow::WholeRead, row), "");
 }
 
 TEST_F(ClassifyFixture, SavedAttachmentsAreNotExecutableAndAreListed) {
-    const int row = Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    const int row = read(ReadFixture(QStringLiteral("hostile_names.eml")));
     EXPECT_EQ(state.AdvAnexos.Cells(0, row), "1/x");
     EXPECT_TRUE(state.AdvAnexos.Cells(1, row).endsWith(u".txt"));
     EXPECT_LE(state.AdvAnexos.Cells(1, row).toUtf8().size(), 2 + 120);
@@ -393,7 +393,7 @@ TEST_F(ClassifyFixture, SavedAttachmentsAreNotExecutableAndAreListed) {
     EXPECT_TRUE(info.isFile());
     EXPECT_FALSE(info.permissions() &
                  (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser));
-    EXPECT_EQ(Cell(MessageRow::AttachmentNote, row), "Anexo");
+    EXPECT_EQ(cell(MessageRow::AttachmentNote, row), "Anexo");
     int image = 0;
     EXPECT_TRUE(state.Adv.GetCellImage(MessageRow::ReadState, row, image));
     EXPECT_EQ(image, ImageAttachments);
@@ -401,8 +401,8 @@ TEST_F(ClassifyFixture, SavedAttachmentsAreNotExecutableAndAreListed) {
 }
 
 TEST_F(ClassifyFixture, TwoMessagesWithTheSameAttachmentNameKeepBoth) {
-    Read(ReadFixture(QStringLiteral("hostile_names.eml")));
-    Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    read(ReadFixture(QStringLiteral("hostile_names.eml")));
     EXPECT_TRUE(QFileInfo::exists(attachs + QStringLiteral("/1/x")));
     EXPECT_TRUE(QFileInfo::exists(attachs + QStringLiteral("/2/x")));
     EXPECT_EQ(state.AdvAnexos.Cells(0, 2), "2/x");
@@ -414,7 +414,7 @@ TEST_F(ClassifyFixture, AttachmentThatCannotBeWrittenGivesAReasonAndTheCheckGoes
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     state.MyList.assign({QStringLiteral("mallory@example.org")});
-    const int row = Read(ReadFixture(QStringLiteral("hostile_names.eml")));
+    const int row = read(ReadFixture(QStringLiteral("hostile_names.eml")));
     const std::vector<SeenReason> reasons = ReasonsOf(state, row);
     ASSERT_EQ(reasons.size(), 3u);
     EXPECT_EQ(reasons[0], (SeenReason{"Anexo não gravado: x", "Anexo", 20}));
@@ -431,7 +431,7 @@ TEST_F(ClassifyFixture, AttachmentGridGrowsPastOneHundredParts) {
                "filename=\"f" +
                QByteArray::number(i) + ".bin\"\n\nx\n";
     raw += "--z--\n";
-    const int row = Read(raw);
+    const int row = read(raw);
     EXPECT_GE(state.AdvAnexos.ColCount(), 130);
     EXPECT_EQ(state.AdvAnexos.Cells(129, row), "1/f129.bin");
     EXPECT_EQ(FilesUnder(attachs).size(), 130);
@@ -439,14 +439,14 @@ TEST_F(ClassifyFixture, AttachmentGridGrowsPastOneHundredParts) {
 
 TEST_F(ClassifyFixture, UserRuleTestsAsDocumented) {
     // Sender "ann@example.org", subject "Lunch on Friday".
-    AddRule(0, 3, QStringLiteral("FRIDAY"));       // ends with: yes
-    AddRule(0, 3, QStringLiteral("lunch"));        // ends with: no
-    AddRule(0, 2, QStringLiteral("LUNCH"));        // starts with: yes
-    AddRule(0, 1, QStringLiteral("lunch"));        // exact case: no
-    AddRule(2, 0, QStringLiteral("example.ORG"));  // sender domain contains: yes
-    AddRule(0, 6, QStringLiteral("x"));            // a condition no rule evaluates
-    AddRule(0, 0, QStringLiteral("Lunch"), false); // inactive
-    const int row = Read(ReadFixture(QStringLiteral("plain.eml")));
+    addRule(0, 3, QStringLiteral("FRIDAY"));       // ends with: yes
+    addRule(0, 3, QStringLiteral("lunch"));        // ends with: no
+    addRule(0, 2, QStringLiteral("LUNCH"));        // starts with: yes
+    addRule(0, 1, QStringLiteral("lunch"));        // exact case: no
+    addRule(2, 0, QStringLiteral("example.ORG"));  // sender domain contains: yes
+    addRule(0, 6, QStringLiteral("x"));            // a condition no rule evaluates
+    addRule(0, 0, QStringLiteral("Lunch"), false); // inactive
+    const int row = read(ReadFixture(QStringLiteral("plain.eml")));
     const std::vector<SeenReason> expected{{"Termina com FRIDAY", "Assunto", 16},
                                            {"Começa com LUNCH", "Assunto", 16},
                                            {"Igual a example.ORG", "Emitente-domínio", 16}};
@@ -540,8 +540,8 @@ TEST(UserRuleText, PairFiltersNeverRuleOutAPieceOfTheirText) {
 }
 
 TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith) {
-    AddRule(3, 0, QStringLiteral("no such words"));
-    AddRule(5, 0, QStringLiteral("nor these"));
+    addRule(3, 0, QStringLiteral("no such words"));
+    addRule(5, 0, QStringLiteral("nor these"));
     const QByteArray raw = ReadFixture(QStringLiteral("plain.eml"));
     InboxAccount account;
     const MailMessage message = MailMessage::parse(raw);
@@ -559,7 +559,7 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
     row = AddMessageToInbox(state, *classifier, message, raw.size(), 2, account, true, &claimed);
     EXPECT_TRUE(ReasonsOf(state, row).empty());
     // Hits found with the new set agree with the window's own search.
-    AddRule(3, 0, QStringLiteral("Subject: Lunch"));
+    addRule(3, 0, QStringLiteral("Subject: Lunch"));
     const MessageReadAhead found = ReadAhead(message, true, classifier->ruleSnapshot());
     EXPECT_EQ(found.ruleHits.header, std::vector<int>{2});
     EXPECT_TRUE(found.ruleHits.body.empty());
@@ -568,29 +568,29 @@ TEST_F(ClassifyFixture, RuleHitsFoundAheadCountOnlyForTheRulesTheyWereFoundWith)
 }
 
 TEST_F(ClassifyFixture, EndsWithLooksAtTheEndNotTheFirstOccurrence) {
-    AddRule(0, 3, QStringLiteral("ab"));
-    const int row = Read("From: a@example.org\nTo: me@acct.example\nSubject: abab\n\nx\n");
+    addRule(0, 3, QStringLiteral("ab"));
+    const int row = read("From: a@example.org\nTo: me@acct.example\nSubject: abab\n\nx\n");
     EXPECT_EQ(ReasonsOf(state, row).size(), 1u);
 }
 
 TEST_F(ClassifyFixture, AttachmentRuleTestsEachFileName) {
-    AddRule(4, 3, QStringLiteral(".SCR"));
-    const int row = Read(ReadFixture(QStringLiteral("favourite_virus.eml")));
+    addRule(4, 3, QStringLiteral(".SCR"));
+    const int row = read(ReadFixture(QStringLiteral("favourite_virus.eml")));
     EXPECT_EQ(ReasonsOf(state, row), (std::vector<SeenReason>{{"Termina com .SCR", "Anexo", 16}}));
 }
 
 TEST_F(ClassifyFixture, DamagedRuleIndicesMatchNothing) {
-    AddRule(0, 0, QStringLiteral("Lunch"));
+    addRule(0, 0, QStringLiteral("Lunch"));
     state.AdvFiltros.SetCells(FilterRule::FieldIndex, 1, QStringLiteral("zero"));
-    const int row = Read(ReadFixture(QStringLiteral("plain.eml")));
+    const int row = read(ReadFixture(QStringLiteral("plain.eml")));
     EXPECT_TRUE(ReasonsOf(state, row).empty());
 }
 
 TEST_F(ClassifyFixture, BodyRulesOnDemandRunForFavourites) {
     state.Favourites.assign({QStringLiteral("E= ann@example.org")});
-    AddRule(5, 0, QStringLiteral("noon"));
+    addRule(5, 0, QStringLiteral("noon"));
     const QByteArray raw = ReadFixture(QStringLiteral("plain.eml"));
-    const int row = Read(raw, 60000, false);
+    const int row = read(raw, 60000, false);
     EXPECT_EQ(state.MarkedCount, 0);
     const MailMessage message = MailMessage::parse(raw);
     state.BodyTexts.set(row, message.bodyText());
@@ -613,7 +613,7 @@ QByteArray WithAttachments(const QStringList& names, const QByteArray& before = 
 }
 
 TEST_F(ClassifyFixture, VirusAttachmentRuleMatchesWholeEntriesOnly) {
-    AddRule(4, 5, QStringLiteral("invoice.exe; Photos.scr,love.vbs  x.pif"));
+    addRule(4, 5, QStringLiteral("invoice.exe; Photos.scr,love.vbs  x.pif"));
     const struct {
         const char* name;
         bool virus;
@@ -633,10 +633,10 @@ TEST_F(ClassifyFixture, VirusAttachmentRuleMatchesWholeEntriesOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state.ResetForCheck();
-        const int row = Read(WithAttachments({QString::fromUtf8(c.name)}));
+        state.resetForCheck();
+        const int row = read(WithAttachments({QString::fromUtf8(c.name)}));
         const std::vector<SeenReason> reasons = ReasonsOf(state, row);
-        EXPECT_EQ(Cell(MessageRow::Tick, row), c.virus ? QStringLiteral("T") : QString());
+        EXPECT_EQ(cell(MessageRow::Tick, row), c.virus ? QStringLiteral("T") : QString());
         EXPECT_EQ(reasons.size(), c.virus ? 1u : 0u);
         if (c.virus) {
             EXPECT_EQ(reasons.front().text,
@@ -648,7 +648,7 @@ TEST_F(ClassifyFixture, VirusAttachmentRuleMatchesWholeEntriesOnly) {
 }
 
 TEST_F(ClassifyFixture, MessageTooComplexToReadWholeIsMarkedAndItsReadablePartsChecked) {
-    AddRule(4, 5, QStringLiteral("fatura.exe"));
+    addRule(4, 5, QStringLiteral("fatura.exe"));
     // Past the nesting limit: the attachment beside the nesting is still checked.
     QByteArray deep = WithAttachments({QStringLiteral("fatura.exe")});
     QByteArray nesting;
@@ -658,20 +658,20 @@ TEST_F(ClassifyFixture, MessageTooComplexToReadWholeIsMarkedAndItsReadablePartsC
                    "\r\n\r\n";
     nesting += "--n69\r\nContent-Disposition: attachment; filename=deep.exe\r\n\r\nMZ\r\n";
     deep.replace("--z--", nesting + "--z--");
-    const int row = Read(deep);
+    const int row = read(deep);
     EXPECT_EQ(ReasonsOf(state, row),
               (std::vector<SeenReason>{{"Provável Vírus: Anexo= fatura.exe", "Anexo Vírus", 21},
                                        {"Estrutura da mensagem complexa demais para ler por "
                                         "inteiro",
                                         "Sistema", 16}}));
-    EXPECT_EQ(Cell(MessageRow::Tick, row), "T");
+    EXPECT_EQ(cell(MessageRow::Tick, row), "T");
     EXPECT_EQ(state.MarkedCount, 1);
 
     // Words that only name containers, before the first part, hide nothing.
     QByteArray preamble;
     for (int i = 0; i < 513; ++i)
         preamble += "multipart/ ";
-    const int second = Read(WithAttachments({QStringLiteral("fatura.exe")}, preamble + "\r\n"));
+    const int second = read(WithAttachments({QStringLiteral("fatura.exe")}, preamble + "\r\n"));
     EXPECT_EQ(ReasonsOf(state, second),
               (std::vector<SeenReason>{{"Provável Vírus: Anexo= fatura.exe", "Anexo Vírus", 21}}));
 
@@ -683,11 +683,11 @@ TEST_F(ClassifyFixture, MessageTooComplexToReadWholeIsMarkedAndItsReadablePartsC
 
 TEST_F(ClassifyFixture, BodyOfAMultipartMessageWithoutTextIsItsPreamble) {
     // "VklBR1JB" is how "VIAGRA" looks in base64: the rule must not find it inside a file.
-    AddRule(5, 0, QStringLiteral("VklBR1JB"));
-    AddRule(5, 0, QStringLiteral("preamble"));
+    addRule(5, 0, QStringLiteral("VklBR1JB"));
+    addRule(5, 0, QStringLiteral("preamble"));
     QByteArray raw = WithAttachments({QStringLiteral("a.bin")}, "The preamble.\r\n");
     raw.replace("MZ", "VklBR1JBIGNoZWFw");
-    const int row = Read(raw);
+    const int row = read(raw);
     EXPECT_EQ(state.BodyTexts.at(row).trimmed(), "The preamble.");
     EXPECT_EQ(ReasonsOf(state, row), (std::vector<SeenReason>{{"Igual a preamble", "Corpo", 16}}));
 }

@@ -70,10 +70,10 @@ protected:
         attachs = tmp.path() + QStringLiteral("/Attachs");
         ASSERT_TRUE(QDir().mkpath(attachs));
         classifier = std::make_unique<Classifier>(state, attachs);
-        state.ResetForCheck();
+        state.resetForCheck();
     }
 
-    void AddRule(int field, int condition, const QString& content, bool active = true) {
+    void addRule(int field, int condition, const QString& content, bool active = true) {
         ExtGridData& g = state.AdvFiltros;
         int row = g.RowCount() - 1;
         if (!g.CellIsEmpty(FilterRule::FieldIndex, row))
@@ -88,7 +88,7 @@ protected:
         g.SetCellAsInteger(FilterRule::ConditionIndex, row, condition);
     }
 
-    int Read(const QByteArray& raw, qint64 size = -1, bool whole = true) {
+    int read(const QByteArray& raw, qint64 size = -1, bool whole = true) {
         InboxAccount account;
         account.name = QStringLiteral("Home");
         account.userName = QStringLiteral("me");
@@ -101,7 +101,7 @@ protected:
                                  state.Adv.RowCount() - 1, account, whole);
     }
 
-    QString Cell(int col, int row) const { return state.Adv.Cells(col, row); }
+    QString cell(int col, int row) const { return state.Adv.Cells(col, row); }
 
     QTemporaryDir tmp;
     QString attachs;

@@ -31,13 +31,13 @@ TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
     if (files.isEmpty())
         QOR_SKIP_UNLESS_REQUIRED("no Debian-shipped messages installed (libpython3.11-testsuite, "
                                  "golang-github-jhillyerd-enmime-dev, clamav-testfiles)");
-    state.switches = AllSystemSwitches(true);
+    state.Switches = AllSystemSwitches(true);
     state.MyList.assign({QStringLiteral("barry@python.org")});
     state.NationalList.assign({QStringLiteral("bperson@dom.ain")});
     state.Favourites.assign({QStringLiteral("A= test")});
     for (int field = 0; field <= 5; ++field)
         for (int condition : {0, 1, 2, 3, 5})
-            AddRule(field, condition, QStringLiteral("e"));
+            addRule(field, condition, QStringLiteral("e"));
 
     QElapsedTimer slowest;
     qint64 worstMs = 0;
@@ -47,7 +47,7 @@ TEST_F(ClassifyFixture, ShippedMessagesClassifyWithoutHarm) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray raw = f.readAll();
         slowest.start();
-        const int row = Read(raw, raw.size(), raw.size() <= 50000);
+        const int row = read(raw, raw.size(), raw.size() <= 50000);
         classifier->ApplyBodyRules(row, row);
         if (slowest.elapsed() > worstMs) {
             worstMs = slowest.elapsed();
@@ -81,7 +81,7 @@ TEST_F(ClassifyFixture, ShippedMessagesAreClassifiedAlikeWhenReadAhead) {
           FilterRule::FieldHeader, FilterRule::FieldBody})
         for (int condition = 0; condition <= 3; ++condition)
             for (const QString& content : contents)
-                AddRule(field, condition, content);
+                addRule(field, condition, content);
 
     // What the window's thread makes of each message, with and without a reading thread's
     // work: the reasons, the texts kept, every cell of the row and the attachment row.
@@ -92,7 +92,7 @@ TEST_F(ClassifyFixture, ShippedMessagesAreClassifiedAlikeWhenReadAhead) {
     };
     const auto readAll = [&](bool ahead) {
         classifier->clearAttachmentFolders();
-        state.ResetForCheck();
+        state.resetForCheck();
         std::vector<Seen> seen;
         for (const QString& path : files) {
             QFile f(path);

@@ -103,7 +103,7 @@ TEST(ClassifyReasons, RenderInBothLanguages) {
 // and read back, and the row written anew in the other language when the language switches.
 TEST(ClassifyReasons, EveryKindIsWrittenKeptAndSwitched) {
     const QStringList args{"1", "2", "zz@example.org", "Campo", "Cond"};
-    ASSERT_EQ(args.size(), ReasonRow::MaxArgs);
+    ASSERT_EQ(args.size(), ReasonRow::kMaxArgs);
     for (const Language first : {Language::Portuguese, Language::English}) {
         const Language second = OtherLanguage(first);
         MainState state;
@@ -144,8 +144,8 @@ TEST(ClassifyReasons, EveryKindIsWrittenKeptAndSwitched) {
 TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
     state.LanguageFlag = Language::English;
     state.MyList.assign({QStringLiteral("anexo@assunto.example")});
-    state.switches.SpammerSwitch = true;
-    const int row = Read("From: anexo@assunto.example\nTo: me@acct.example\nSubject: Anexo\n\nx\n");
+    state.Switches.SpammerSwitch = true;
+    const int row = read("From: anexo@assunto.example\nTo: me@acct.example\nSubject: Anexo\n\nx\n");
     const std::vector<SeenReason> english{{"My List: anexo@assunto.example", "Black List", 16}};
     EXPECT_EQ(ReasonsOf(state, row), english);
 
@@ -162,10 +162,10 @@ TEST_F(ClassifyFixture, ReasonsFollowTheLanguageWithoutTouchingAddresses) {
 TEST_F(ClassifyFixture, ABodyRulesReasonShowsTheWordItsRuleHolds) {
     // Written in Portuguese, then the language switched: the rule keeps "Corpo", and so does its
     // reason, in English too, as the reason grid is rendered anew.
-    AddRule(FilterRule::FieldBody, 0, QStringLiteral("click here"));
+    addRule(FilterRule::FieldBody, 0, QStringLiteral("click here"));
     state.LanguageFlag = Language::English;
     const int row =
-        Read("From: a@b.example\nTo: me@acct.example\nSubject: s\n\nplease click here\n");
+        read("From: a@b.example\nTo: me@acct.example\nSubject: s\n\nplease click here\n");
     EXPECT_EQ(ReasonsOf(state, row),
               (std::vector<SeenReason>{{"Contains click here", "Corpo", 16}}));
     RenderReasonGrid(state.AdvMotivos, Language::Portuguese);
@@ -208,7 +208,7 @@ TEST(ClassifyState, StartsAtRestAndResetsForACheck) {
     EXPECT_EQ(state.AdvContas.RealColCount(), AccountRow::Count);
     EXPECT_FALSE(state.AdvContas.IsColumnVisible(AccountRow::Scrambled));
     EXPECT_EQ(state.AdvFiltros.FixedCols(), 1);
-    EXPECT_EQ(state.AdvMotivos.ColCount(), ReasonRow::ShownCount);
+    EXPECT_EQ(state.AdvMotivos.ColCount(), ReasonRow::kShownCount);
     EXPECT_EQ(state.Adv.CheckTrue(), "T");
     EXPECT_EQ(state.AdvContas.CheckFalse(), "F");
     EXPECT_EQ(state.HeaderTexts, QStringList{"Vazio"});
@@ -220,7 +220,7 @@ TEST(ClassifyState, StartsAtRestAndResetsForACheck) {
     state.AdvApagadas.SetCells(MessageRow::Sender, 1, QStringLiteral("kept@b"));
     state.AdvAnexos.SetColCount(150);
     state.BodyTexts.append(QStringLiteral("x"));
-    state.ResetForCheck();
+    state.resetForCheck();
     EXPECT_EQ(state.MarkedCount, 0);
     EXPECT_EQ(state.KbRead, 0);
     EXPECT_EQ(state.Adv.RowCount(), 2);

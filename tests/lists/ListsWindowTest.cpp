@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(answers.texts().last(), QStringLiteral("Falta informar o assunto favorito"));
 
         // The next check follows what was taught.
-        window.state().ResetForCheck();
+        window.state().resetForCheck();
         const int fromList = ClassifyIntoInbox(window, Message("other@x.example", "Oi"));
         QCOMPARE(fromList, 1);
         Q_UNUSED(fromList);

@@ -77,7 +77,7 @@ TEST_F(VirusUpdate, TheUsersRulesSurviveEveryEmptyRow) {
              DeleteFilterRow(s, 2);
              s.AdvFiltros.InsertRows(2, 1);
              ASSERT_TRUE(SaveFilters(s).ok);
-             MainState::ResetGrid(s.AdvFiltros);
+             MainState::resetGrid(s.AdvFiltros);
              ASSERT_TRUE(LoadFilters(s));
              ASSERT_EQ(Contents(s.AdvFiltros), QStringList({"first", "", "last"}));
          },

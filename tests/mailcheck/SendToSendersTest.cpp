@@ -192,12 +192,12 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
         EXPECT_EQ(h->prompter.texts().mid(shownBefore), QStringList{"Término do envio"});
 
         QStringList results;
-        for (int row = 1; row < window.SendList().RowCount(); ++row) {
-            const QString address = window.SendList().Cells(TFenviar::ColAddress, row);
-            const QString result = window.SendList().Cells(TFenviar::ColResult, row);
+        for (int row = 1; row < window.sendList().RowCount(); ++row) {
+            const QString address = window.sendList().Cells(TFenviar::ColAddress, row);
+            const QString result = window.sendList().Cells(TFenviar::ColResult, row);
             results << result;
             int image = -1;
-            window.SendList().GetCellImage(TFenviar::ColImage, row, image);
+            window.sendList().GetCellImage(TFenviar::ColImage, row, image);
             EXPECT_EQ(image, result == QLatin1String("Enviada") ? ImageSent : ImageRead)
                 << address.toStdString();
         }
@@ -205,9 +205,9 @@ TEST_F(SendToSenders, EachKindReachesTheSendersAndEachRowTellsItsResult) {
         EXPECT_EQ(results.join(u'|').toStdString(),
                   "Enviada|Enviada|Enviada|Enviada|Falha: Erro do servidor SMTP  500|"
                   "Falha: Email inválido");
-        EXPECT_EQ(window.Sent(), 4);
-        EXPECT_EQ(window.Errors(), 2);
-        EXPECT_EQ(window.Waiting(), 0);
+        EXPECT_EQ(window.sent(), 4);
+        EXPECT_EQ(window.errors(), 2);
+        EXPECT_EQ(window.waiting(), 0);
         EXPECT_EQ(window.StatusPanels[3]->text(), QStringLiteral("Enviada: 4"));
         EXPECT_EQ(deletedColumn(MessageRow::Tick), (QStringList{"F", "F", "F", "F", "T", "T"}));
         for (int row = 1; row <= 4; ++row) {

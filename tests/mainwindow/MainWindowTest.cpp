@@ -60,9 +60,9 @@ private Q_SLOTS:
 
         TFmain window;
         // The stored switches hold from creation on, before the window is shown.
-        QVERIFY(!window.state().switches.SpammerSwitch);
-        QVERIFY(!window.state().switches.MessageSizeSwitch);
-        QVERIFY(window.state().switches.BlankSubjectSwitch);
+        QVERIFY(!window.state().Switches.SpammerSwitch);
+        QVERIFY(!window.state().Switches.MessageSizeSwitch);
+        QVERIFY(window.state().Switches.BlankSubjectSwitch);
         QCOMPARE(window.LanguageFlag(), Language::Portuguese);
         window.show();
 
