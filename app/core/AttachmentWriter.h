@@ -1,7 +1,10 @@
-// Writes the attachment files of a check's messages on a thread of its own: making a folder, its
+// Writes the attachment files of a check's messages on threads of its own: making a folder, its
 // marker and a file per attachment costs system calls that the window's thread need not wait
-// for. The files of each message are written in the order given, the messages in the order
-// handed over, into the same folders AttachmentStore keeps.
+// for, and a few threads write the folders of different messages side by side, since each file
+// costs the file system more time than it costs a processor. The files of each message are
+// written in the order given, by one thread; the writes for one message folder come one after
+// the other in the order handed over, and the reports come back in that order too, into the
+// same folders AttachmentStore keeps.
 #pragma once
 
 #include "AttachmentStore.h"
@@ -10,10 +13,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class AttachmentWriter : public QObject {
@@ -29,7 +36,7 @@ public:
     using NotWritten = std::function<void(int index, const QStringList& names)>;
 
     explicit AttachmentWriter(QString attachsDir, QObject* parent = nullptr);
-    // Waits for the files being written; reports not yet delivered are dropped.
+    // Waits for the files handed over to be written; reports not yet delivered are dropped.
     ~AttachmentWriter() override;
 
     // Empties the message folders of the last check (AttachmentStore::clearMessageFolders)
@@ -42,7 +49,34 @@ public:
     void after(std::function<void()> done);
 
 private:
-    QThread m_thread;
-    QObject* m_worker = nullptr;              // lives on m_thread
-    std::unique_ptr<AttachmentStore> m_store; // used on m_thread only
+    struct Job {
+        bool clear = false; // a clearFolders() call; the writes below are for the others
+        quint64 ticket = 0;
+        int index = 0;
+        std::vector<File> files;
+        NotWritten notWritten;
+    };
+
+    void work(size_t worker);
+    // The first queued job that may start now (m_jobs.end() when none); m_mutex held.
+    std::deque<Job>::iterator nextJob();
+    // Hands over the report of `ticket` (empty when there is none), called on any thread:
+    // reports are posted to this object's thread in the order of their tickets.
+    void finish(quint64 ticket, std::function<void()> report);
+
+    std::vector<std::thread> m_threads;
+    // One per thread, used by that thread alone (or by a clear, while no other job runs).
+    std::vector<std::unique_ptr<AttachmentStore>> m_stores;
+    QString m_attachsDir;
+
+    std::mutex m_mutex; // guards everything below
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;                           // in the order handed over
+    std::vector<int> m_writing;                       // the folders being written now
+    int m_running = 0;                                // jobs being done now
+    bool m_clearing = false;                          // a clear runs: nothing else starts
+    bool m_stopping = false;                          // the threads end once m_jobs is empty
+    quint64 m_nextTicket = 0;                         // given to the next write or after()
+    quint64 m_dueTicket = 0;                          // the one whose report is posted next
+    std::map<quint64, std::function<void()>> m_early; // reports ready before their turn
 };

@@ -69,7 +69,18 @@ const UserRuleSet& Classifier::activeRules() {
             {row, IndexCell(rules, FilterRule::FieldIndex, row), condition, content, upper,
              AsciiSet::of(condition == FilterRule::ContainsExactCase ? content : upper)});
     }
+    RulePositions positions;
+    for (size_t i = 0; i < active->size(); ++i) {
+        const UserRule& rule = (*active)[i];
+        if (rule.field >= 0 && rule.field <= 5 && rule.condition >= 0 && rule.condition <= 3)
+            positions.byField[rule.field].push_back(int(i));
+        else if (rule.condition == FilterRule::Virus && rule.field == FilterRule::FieldSubject)
+            positions.virusSubject.push_back(int(i));
+        else if (rule.condition == FilterRule::Virus && rule.field == FilterRule::FieldAttachment)
+            positions.virusName.push_back(int(i));
+    }
     m_rules = std::move(active);
+    m_rulePositions = std::move(positions);
     m_rulesValid = true;
     return *m_rules;
 }
@@ -297,9 +308,9 @@ void Classifier::noteAttachmentsNotSaved(int index, const QStringList& names) {
 void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
     m_state.NoSaveAttachments = false;
     const QString upperName = UpperAscii(name);
-    for (const UserRule& rule : activeRules()) {
-        if (rule.field != FilterRule::FieldAttachment || rule.condition != FilterRule::Virus)
-            continue;
+    const UserRuleSet& active = activeRules();
+    for (const int i : m_rulePositions.virusName) {
+        const UserRule& rule = active[size_t(i)];
         if (!IsVirusFileName(rule.content, name))
             continue;
         if (ShowActivity)
@@ -314,9 +325,9 @@ void Classifier::CheckVirusAttachmentName(const QString& name, int row) {
 
 void Classifier::CheckVirusSubject(int row) {
     const QString subject = UpperAscii(MessageRowView(m_state.Adv, row).subject());
-    for (const UserRule& rule : activeRules()) {
-        if (rule.field != FilterRule::FieldSubject || rule.condition != FilterRule::Virus)
-            continue;
+    const UserRuleSet& active = activeRules();
+    for (const int i : m_rulePositions.virusSubject) {
+        const UserRule& rule = active[size_t(i)];
         if (!ContainsNonEmpty(subject, rule.upperContent))
             continue;
         if (ShowActivity)
@@ -419,21 +430,19 @@ void Classifier::applyUserRules(int row, const MessageRuleHits* ruleHits) {
 
     // The rules met, in rule order: those found ahead, and the others tried here.
     std::vector<int> met;
-    for (int field = 0; field < 6; ++field)
-        if (found[field])
+    for (int field = 0; field < 6; ++field) {
+        if (found[field]) {
             for (const int i : *found[field])
                 if (i >= 0 && size_t(i) < active.size() && active[size_t(i)].field == field)
                     met.push_back(i);
-    for (size_t i = 0; i < active.size(); ++i) {
-        const UserRule& rule = active[i];
-        if (rule.field < 0 || rule.field > 5 || found[rule.field] || rule.condition < 0 ||
-            rule.condition > 3)
             continue;
-        for (RuleText& text : valueOf(rule.field))
-            if (text.matches(rule)) {
-                met.push_back(int(i));
-                break;
-            }
+        }
+        for (const int i : m_rulePositions.byField[field])
+            for (RuleText& text : valueOf(field))
+                if (text.matches(active[size_t(i)])) {
+                    met.push_back(i);
+                    break;
+                }
     }
     std::sort(met.begin(), met.end());
     for (const int i : met) {

@@ -96,12 +96,19 @@ private:
     void applyUserRules(int row, const MessageRuleHits* ruleHits);
     void noteAttachment(int index, int n, const QString& relativePath, bool onDemand);
 
+    // The positions in m_rules of the rules each step runs, in rule order: made with the set.
+    struct RulePositions {
+        std::vector<int> byField[6];              // the contains, starts- and ends-with rules
+        std::vector<int> virusSubject, virusName; // the virus rules of subject and attachment
+    };
+
     MainState& m_state;
     QString m_attachsDir;
     AttachmentStore m_attachments;
     QStringList m_attachmentNames; // of the message being classified (for attachment rules)
     RuleWatch m_ruleWatch;
     std::shared_ptr<const UserRuleSet> m_rules;
+    RulePositions m_rulePositions; // of m_rules
     bool m_rulesValid = false;
 };
 

@@ -37,6 +37,7 @@ MessageParseQueue::MessageParseQueue(Reader reader, QObject* parent)
         m_threads.push_back(std::make_unique<QThread>());
         m_readers.push_back(StartWorker(
             *m_threads.back(), QStringLiteral("MessageReading%1").arg(i + 1), kStackBytes));
+        m_idleReaders.push_back(size_t(i));
     }
 }
 
@@ -63,27 +64,49 @@ quint64 MessageParseQueue::takeTicket() {
 void MessageParseQueue::parse(
     QByteArray raw, Examiner examine,
     std::function<void(const MailMessage&, const MessageReadAhead&)> done) {
-    const quint64 generation = m_generation.load();
-    const quint64 ticket = takeTicket();
-    // Each request fills its place in the order, even when a discard made it stale.
+    size_t woken = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back({m_nextTicket++, m_generation.load(), std::move(raw),
+                              std::move(examine), std::move(done)});
+        // An idle thread is woken for it; when none is idle, the first thread done with what
+        // it reads takes it.
+        if (m_idleReaders.empty())
+            return;
+        woken = m_idleReaders.back();
+        m_idleReaders.pop_back();
+    }
     QMetaObject::invokeMethod(
-        m_readers[size_t(ticket % m_readers.size())],
-        [this, ticket, generation, raw = std::move(raw), examine = std::move(examine),
-         done = std::move(done)]() mutable {
-            if (generation != m_generation.load()) {
-                finish(ticket, {});
+        m_readers[woken], [this, woken] { readRequests(woken); }, Qt::QueuedConnection);
+}
+
+void MessageParseQueue::readRequests(size_t reader) {
+    for (;;) {
+        Request request;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_requests.empty()) {
+                m_idleReaders.push_back(reader);
                 return;
             }
-            auto message = std::make_shared<const MailMessage>(m_reader(raw));
-            raw = QByteArray();
-            auto ahead = std::make_shared<const MessageReadAhead>(examine ? examine(*message)
-                                                                          : MessageReadAhead());
-            finish(ticket, [this, generation, message, ahead, done] {
-                if (generation == m_generation.load())
-                    done(*message, *ahead);
-            });
-        },
-        Qt::QueuedConnection);
+            request = std::move(m_requests.front());
+            m_requests.pop_front();
+        }
+        // Each request fills its place in the order, even when a discard made it stale.
+        const quint64 generation = request.generation;
+        if (generation != m_generation.load()) {
+            finish(request.ticket, {});
+            continue;
+        }
+        auto message = std::make_shared<const MailMessage>(m_reader(request.raw));
+        request.raw = QByteArray();
+        auto ahead = std::make_shared<const MessageReadAhead>(
+            request.examine ? request.examine(*message) : MessageReadAhead());
+        finish(request.ticket, [this, generation, message, ahead, done = std::move(request.done)] {
+            if (generation == m_generation.load())
+                done(*message, *ahead);
+        });
+    }
 }
 
 void MessageParseQueue::after(std::function<void()> done) {

@@ -3,7 +3,8 @@
 // result back on its own thread, in the order it asked, through its event loop. What the window
 // wants to know of a read message beyond it (its texts as the window keeps them, the user rules
 // its header and body meet) is found on the same thread right after. A few threads read messages
-// side by side; a result that is ready before those asked for earlier waits for them.
+// side by side, each taking the next message in line when it is free; a result that is ready
+// before those asked for earlier waits for them.
 #pragma once
 
 #include "MessageAdapter.h"
@@ -50,6 +51,17 @@ private:
     void finish(quint64 ticket, std::function<void()> result);
     quint64 takeTicket();
     void deliverWaiting();
+    // Reads the requests first in line until none is left, then counts its thread as idle;
+    // runs on reading thread `reader`.
+    void readRequests(size_t reader);
+
+    struct Request {
+        quint64 ticket = 0;
+        quint64 generation = 0;
+        QByteArray raw;
+        Examiner examine;
+        std::function<void(const MailMessage&, const MessageReadAhead&)> done;
+    };
 
     Reader m_reader;
     std::vector<std::unique_ptr<QThread>> m_threads;
@@ -58,6 +70,8 @@ private:
     std::mutex m_mutex;                               // guards everything below
     quint64 m_nextTicket = 0;                         // given to the next request
     quint64 m_dueTicket = 0;                          // the request whose result goes out next
+    std::deque<Request> m_requests;                   // not yet taken by a reading thread
+    std::vector<size_t> m_idleReaders;                // threads with nothing to read
     std::map<quint64, std::function<void()>> m_early; // results ready before their turn
     std::deque<std::function<void()>> m_waiting;      // in the order asked
     bool m_deliveryPosted = false;                    // a deliverWaiting() call is on its way

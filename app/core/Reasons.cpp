@@ -5,6 +5,7 @@
 #include "Cp1252.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace {
 
@@ -16,80 +17,112 @@ constexpr TextPair kSystem{u"Sistema", u"System"};
 constexpr TextPair kFavourites{u"Favoritos", u"Favorites"};
 constexpr TextPair kBlackList{u"Lista Negra", u"Black List"};
 
-} // namespace
+// The literal of a language, not copied.
+QStringView In(Language language, const TextPair& text) {
+    return QStringView(Pick<const char16_t*>(language, text.portuguese, text.english));
+}
 
-RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language language) {
-    const Language l = language;
+// Calls `use` with the reason's text as the pieces it is joined from (literals, arguments, rule
+// words) and with its rule family, so that AddReason writes the pieces into the grid's bytes
+// without joining them first. Returns what `use` returns.
+template <typename Use>
+auto WithReasonPieces(ReasonKind kind, const QStringList& args, Language l, Use&& use) {
+    const auto arg = [&args](qsizetype i) {
+        return i < args.size() ? QStringView(args.at(i)) : QStringView();
+    };
+    const auto pieces = [&use](std::initializer_list<QStringView> text, QStringView filter) {
+        return use(text, filter);
+    };
     switch (kind) {
     case ReasonKind::SizeWarning:
-        return {Pick(l, u"Tamanho da mensagem > 100 Kb", u"Size of message > 100 Kb"),
-                Pick(l, u"Tamanho", u"Size")};
+        return pieces({In(l, {u"Tamanho da mensagem > 100 Kb", u"Size of message > 100 Kb"})},
+                      In(l, {u"Tamanho", u"Size"}));
     case ReasonKind::FavouriteSender:
-        return {QStringLiteral("Email: ") + Arg(args, 0), Pick(l, kFavourites)};
+        return pieces({u"Email: ", arg(0)}, In(l, kFavourites));
     case ReasonKind::FavouriteSubject:
-        return {Pick(l, u"Assunto: ", u"Subject: ") + Arg(args, 0), Pick(l, kFavourites)};
+        return pieces({In(l, {u"Assunto: ", u"Subject: "}), arg(0)}, In(l, kFavourites));
     case ReasonKind::ReplyToDomain:
-        // One pass over the text: a domain holding "%2" is not read as a place of the other.
-        return {Pick(l, u"Domínio do Responder-para: %1 difere do emitente: %2",
-                     u"Replay-To domain: %1 not equal to FROM: %2")
-                    .arg(Arg(args, 0), Arg(args, 1)),
-                Pick(l, kSystem)};
+        // The arguments go in as they are: a domain holding "%2" is not read as a place of the
+        // other.
+        return pieces({In(l, {u"Domínio do Responder-para: ", u"Replay-To domain: "}), arg(0),
+                       In(l, {u" difere do emitente: ", u" not equal to FROM: "}), arg(1)},
+                      In(l, kSystem));
     case ReasonKind::RecipientDomain:
-        return {Pick(l, u"Domínio: %1 difere do destinatário(TO: %2)",
-                     u"Domain: %1 not equal to TO: %2")
-                    .arg(Arg(args, 0), Arg(args, 1)),
-                Pick(l, u"Domínio", u"System")};
+        return pieces({In(l, {u"Domínio: ", u"Domain: "}), arg(0),
+                       In(l, {u" difere do destinatário(TO: ", u" not equal to TO: "}), arg(1),
+                       In(l, {u")", u""})},
+                      In(l, {u"Domínio", u"System"}));
     case ReasonKind::VirusAttachment:
-        return {Pick(l, u"Provável Vírus: Anexo= ", u"Probable Virus: Attach= ") + Arg(args, 0),
-                Pick(l, u"Anexo Vírus", u"Virus attach")};
+        return pieces({In(l, {u"Provável Vírus: Anexo= ", u"Probable Virus: Attach= "}), arg(0)},
+                      In(l, {u"Anexo Vírus", u"Virus attach"}));
     case ReasonKind::VirusSubject:
-        return {Pick(l, u"Provável Vírus: Assunto= ", u"Probable Virus: Subject= ") + Arg(args, 0),
-                Pick(l, u"Assunto Vírus", u"Virus subject")};
+        return pieces({In(l, {u"Provável Vírus: Assunto= ", u"Probable Virus: Subject= "}), arg(0)},
+                      In(l, {u"Assunto Vírus", u"Virus subject"}));
     case ReasonKind::MyList:
-        return {Pick(l, u"Minha Lista: ", u"My List: ") + Arg(args, 0), Pick(l, kBlackList)};
+        return pieces({In(l, {u"Minha Lista: ", u"My List: "}), arg(0)}, In(l, kBlackList));
     case ReasonKind::NationalList:
-        return {Pick(l, u"Lista nacional: ", u"National List: ") + Arg(args, 0),
-                Pick(l, kBlackList)};
+        return pieces({In(l, {u"Lista nacional: ", u"National List: "}), arg(0)},
+                      In(l, kBlackList));
     case ReasonKind::SenderIsRecipient:
-        return {Pick(l, u"Emitente igual ao destinatário", u"Fields FROM: equal to TO:"),
-                Pick(l, kSystem)};
+        return pieces({In(l, {u"Emitente igual ao destinatário", u"Fields FROM: equal to TO:"})},
+                      In(l, kSystem));
     case ReasonKind::BlankSenderAndRecipient:
-        return {Pick(l, u"Emitente e destinatário em branco", u"Blank fields FROM: and TO:"),
-                Pick(l, kSystem)};
+        return pieces(
+            {In(l, {u"Emitente e destinatário em branco", u"Blank fields FROM: and TO:"})},
+            In(l, kSystem));
     case ReasonKind::BlankSender:
-        return {Pick(l, u"Emitente em branco", u"Blank field FROM:"), Pick(l, kSystem)};
+        return pieces({In(l, {u"Emitente em branco", u"Blank field FROM:"})}, In(l, kSystem));
     case ReasonKind::BlankSubject:
-        return {Pick(l, u"Assunto em branco", u"Blank field Subject"), Pick(l, kSystem)};
+        return pieces({In(l, {u"Assunto em branco", u"Blank field Subject"})}, In(l, kSystem));
     case ReasonKind::UserRule: {
         // The words come from the tables when the rule's indices are known, else as stored. A
         // body rule keeps the field word it was written with through every language switch, so
         // its reason shows that word too.
-        const int field = Arg(args, 0).toInt();
-        const int condition = Arg(args, 1).toInt();
-        QString fieldWord = field == FilterRule::FieldBody && !Arg(args, 3).isEmpty()
-                                ? Arg(args, 3)
+        const int field = arg(0).toInt();
+        const int condition = arg(1).toInt();
+        QString fieldWord = field == FilterRule::FieldBody && !arg(3).isEmpty()
+                                ? arg(3).toString()
                                 : FilterFieldWord(field, l);
         QString conditionWord = FilterConditionWord(field, condition, l);
         if (fieldWord.isEmpty())
-            fieldWord = Arg(args, 3);
+            fieldWord = arg(3).toString();
         if (conditionWord.isEmpty())
-            conditionWord = Arg(args, 4);
-        return {conditionWord + QLatin1Char(' ') + Arg(args, 2), fieldWord};
+            conditionWord = arg(4).toString();
+        return pieces({conditionWord, u" ", arg(2)}, fieldWord);
     }
     case ReasonKind::ProbableSpammer:
-        return {Pick(l, u"Provável spammer", u"Probable spammer"), Pick(l, kSystem)};
+        return pieces({In(l, {u"Provável spammer", u"Probable spammer"})}, In(l, kSystem));
     case ReasonKind::AttachmentNotSaved:
-        return {Pick(l, u"Anexo não gravado: ", u"Attachment not saved: ") + Arg(args, 0),
-                FilterFieldWord(FilterRule::FieldAttachment, l)};
+        return pieces({In(l, {u"Anexo não gravado: ", u"Attachment not saved: "}), arg(0)},
+                      FilterFieldWord(FilterRule::FieldAttachment, l));
     case ReasonKind::StructureTooComplex:
-        return {Pick(l, u"Estrutura da mensagem complexa demais para ler por inteiro",
-                     u"Message structure too complex to read whole"),
-                Pick(l, kSystem)};
+        return pieces({In(l, {u"Estrutura da mensagem complexa demais para ler por inteiro",
+                              u"Message structure too complex to read whole"})},
+                      In(l, kSystem));
     case ReasonKind::None:
     case ReasonKind::Count:
         break;
     }
-    return {};
+    return pieces({}, {});
+}
+
+} // namespace
+
+RenderedReason RenderReason(ReasonKind kind, const QStringList& args, Language language) {
+    return WithReasonPieces(kind, args, language,
+                            [](std::initializer_list<QStringView> text, QStringView filter) {
+                                RenderedReason r;
+                                if (text.size() == 0)
+                                    return r; // no reason of a known kind
+                                qsizetype size = 0;
+                                for (const QStringView piece : text)
+                                    size += piece.size();
+                                r.text.reserve(size);
+                                for (const QStringView piece : text)
+                                    r.text += piece;
+                                r.filter = filter.toString();
+                                return r;
+                            });
 }
 
 int ReasonImage(ReasonKind kind) {
@@ -141,7 +174,8 @@ void AppendNumber(int value, QByteArray& out) {
 // The reason's cells in one write to its new row, as the grid keeps them (Windows-1252 bytes);
 // false, writing nothing, when a text has a character beyond that code page.
 bool SetReasonRowAsBytes(ExtGridData& grid, int row, int index, ReasonKind kind,
-                         const RenderedReason& r, const QStringList& args) {
+                         std::initializer_list<QStringView> text, QStringView filter,
+                         const QStringList& args) {
     QByteArray bytes;
     bytes.reserve(256);
     std::array<qsizetype, ReasonRow::Count + 1> ends{};
@@ -150,10 +184,11 @@ bool SetReasonRowAsBytes(ExtGridData& grid, int row, int index, ReasonKind kind,
     const auto next = [&] { ends[++col] = bytes.size(); };
     number(index); // MessageIndex
     next();
-    if (!AppendCp1252(r.text, bytes)) // Text
-        return false;
+    for (const QStringView piece : text) // Text
+        if (!AppendCp1252(piece, bytes))
+            return false;
     next();
-    if (!AppendCp1252(r.filter, bytes)) // Filter
+    if (!AppendCp1252(filter, bytes)) // Filter
         return false;
     next();
     number(ReasonImage(kind)); // Image
@@ -179,11 +214,18 @@ bool SetReasonRowAsBytes(ExtGridData& grid, int row, int index, ReasonKind kind,
 void AddReason(MainState& state, int index, ReasonKind kind, const QStringList& args) {
     ExtGridData& grid = state.AdvMotivos;
     const int row = grid.RowCount() - 1;
-    const RenderedReason r = RenderReason(kind, args, state.LanguageFlag);
-    if (SetReasonRowAsBytes(grid, row, index, kind, r, args)) {
+    // The reason's pieces go straight into the row's bytes; a text beyond Windows-1252 is
+    // written as text instead.
+    const bool written =
+        WithReasonPieces(kind, args, state.LanguageFlag,
+                         [&](std::initializer_list<QStringView> text, QStringView filter) {
+                             return SetReasonRowAsBytes(grid, row, index, kind, text, filter, args);
+                         });
+    if (written) {
         grid.SetRowCount(row + 2);
         return;
     }
+    const RenderedReason r = RenderReason(kind, args, state.LanguageFlag);
     grid.SetCellAsInteger(ReasonRow::MessageIndex, row, index);
     grid.SetCells(ReasonRow::Text, row, r.text);
     grid.SetCells(ReasonRow::Filter, row, r.filter);

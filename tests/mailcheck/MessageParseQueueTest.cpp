@@ -49,6 +49,32 @@ TEST(MessageParseQueue, ResultsComeInTheOrderAskedWhateverTheirReadingTakes) {
     EXPECT_EQ(seenAtEnd, 96);
 }
 
+TEST(MessageParseQueue, AMessageLongInReadingHoldsUpNoMessageAskedAfterIt) {
+    // The first message is read only once all the others were: each free thread takes the next
+    // message in line, so none of them waits behind the first. The time-out only keeps a queue
+    // that gives each thread its share in advance from hanging.
+    constexpr int kOthers = 12;
+    QSemaphore othersRead;
+    std::atomic<bool> firstWaitedInVain{false};
+    MessageParseQueue queue([&](QByteArrayView raw) {
+        if (NumberOf(raw) == 0)
+            firstWaitedInVain = !othersRead.tryAcquire(kOthers, 10'000);
+        MailMessage message = MailMessage::parse(raw);
+        if (NumberOf(raw) != 0)
+            othersRead.release();
+        return message;
+    });
+    QStringList seen;
+    bool ended = false;
+    for (int i = 0; i <= kOthers; ++i)
+        queue.parse(MessageNumbered(i), [&](const MailMessage& m) { seen.append(m.subject()); });
+    queue.after([&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30'000));
+    EXPECT_FALSE(firstWaitedInVain.load());
+    EXPECT_EQ(seen.size(), kOthers + 1);
+    EXPECT_EQ(seen.value(0), QStringLiteral("0"));
+}
+
 TEST(MessageParseQueue, ADiscardDropsWhatWasAskedBeforeItAndNothingAfter) {
     QSemaphore release;
     std::atomic<bool> readingFirst{false};
