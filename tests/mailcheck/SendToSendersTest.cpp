@@ -6,7 +6,7 @@
 // closing while a run waits on the silent exchanger leaves nothing behind.
 #include "DovecotServer.h"
 #include "MailCheckHarness.h"
-#include "NetPeers.h"
+#include "MailExchangerPeers.h"
 #include "Peers.h"
 #include "SmtpRelayServer.h"
 #include "StoredWords.h"
@@ -18,7 +18,7 @@
 #include "ImageList.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +26,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using QorTest::WaitUntil;
 
@@ -48,6 +50,10 @@ mx-host=silent.example,mx.silent.example,10
 host-record=mx.silent.example,127.0.0.13
 )";
 
+// One exchanger accepting, one refusing RCPT, one that never greets.
+const std::vector<MailExchangerPeers::Sink> kSinks = {
+    {"127.0.0.10", {"--dump"}}, {"127.0.0.11", {"--refuse", "RCPT"}}, {"127.0.0.13", {"--silent"}}};
+
 ImageList& Images() {
     static ImageList list(16, 16);
     if (list.count() == 0)
@@ -59,39 +65,12 @@ ImageList& Images() {
 class SendToSenders : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!g_refusedNamespace.isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED(g_refusedNamespace.toStdString());
-        const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
-        if (dnsmasq.isEmpty() || !DovecotServer::isInstalled())
-            QOR_SKIP_UNLESS_REQUIRED("dnsmasq or dovecot is not on PATH");
-        if (!NetPeers::SmtpSinkMissing().isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED(NetPeers::SmtpSinkMissing().toStdString());
-        QFile conf(dir.filePath(QStringLiteral("dnsmasq.conf")));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(kDnsmasqConf);
-        conf.close();
-        QDir(dir.path()).mkdir(QStringLiteral("mail"));
-        const auto start = [this](const QString& program, const QStringList& args) {
-            peers.push_back(NetPeers::Start(
-                program, args, dir.filePath(QStringLiteral("peer%1.log").arg(peers.size()))));
-            ASSERT_TRUE(peers.back());
-        };
-        start(dnsmasq,
-              {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
-               "--pid-file=" + dir.filePath("dnsmasq.pid"), "--user=root"});
-        const auto sink = [this](const char* address, const QStringList& behaviour) {
-            peers.push_back(NetPeers::StartSmtpSink(
-                QString::fromLatin1(address), 25, behaviour,
-                dir.filePath(QStringLiteral("peer%1.log").arg(peers.size()))));
-            ASSERT_TRUE(peers.back());
-        };
-        sink("127.0.0.10", {"--dump", dir.filePath(QStringLiteral("mail"))});
-        sink("127.0.0.11", {"--refuse", "RCPT"});
-        sink("127.0.0.13", {"--silent"});
-        ASSERT_TRUE(NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53));
-        for (const char* address : {"127.0.0.10", "127.0.0.11", "127.0.0.13"})
-            ASSERT_TRUE(NetPeers::WaitTcp(QString::fromLatin1(address), 25));
-
+        peers.emplace(g_refusedNamespace, kDnsmasqConf, kSinks);
+        peers->RequireUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!DovecotServer::isInstalled())
+            QOR_SKIP_UNLESS_REQUIRED("dovecot is not on PATH (package dovecot-pop3d)");
         server = std::make_unique<DovecotServer>(QStringLiteral("127.0.0.7"), 1);
         ASSERT_TRUE(server->start()) << server->log().toStdString();
         h = std::make_unique<MailCheckHarness>(server->port());
@@ -128,9 +107,8 @@ protected:
 
     QByteArray receivedMail() const {
         QByteArray all;
-        const QDir mail(dir.filePath(QStringLiteral("mail")));
-        for (const QString& name : mail.entryList(QDir::Files, QDir::Name)) {
-            QFile file(mail.filePath(name));
+        for (const QString& path : peers->DeliveredFiles()) {
+            QFile file(path);
             if (file.open(QIODevice::ReadOnly))
                 all += file.readAll() + "\n=====\n";
         }
@@ -138,13 +116,11 @@ protected:
     }
 
     void clearReceived() {
-        const QDir mail(dir.filePath(QStringLiteral("mail")));
-        for (const QString& name : mail.entryList(QDir::Files))
-            QFile::remove(mail.filePath(name));
+        for (const QString& path : peers->DeliveredFiles())
+            QFile::remove(path);
     }
 
-    QTemporaryDir dir;
-    std::vector<NetPeers::Process> peers;
+    std::optional<MailExchangerPeers> peers;
     std::unique_ptr<DovecotServer> server;
     std::unique_ptr<MailCheckHarness> h;
 };

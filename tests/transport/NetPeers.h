@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtEndian>
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -78,25 +79,42 @@ inline bool WaitUdpTaken(const QString& address, quint16 port, int ms = 5000) {
     return QorTest::PollUntil([&] { return !QUdpSocket().bind(QHostAddress(address), port); }, ms);
 }
 
-// Whether this network namespace holds an established TCP connection to address:port (IPv4),
-// as the kernel lists them in /proc/net/tcp.
-inline bool HasConnectionTo(const QString& address, quint16 port) {
+// The IPv4 TCP sockets of this network namespace as the kernel lists them in /proc/net/tcp, one
+// row of fields each: [1] the local end, [2] the remote end (as TcpEndpoint writes them), [3]
+// the state in hex (01 established, 04 and 05 closing, 06 TIME_WAIT).
+inline QList<QList<QByteArray>> TcpSockets() {
+    QList<QList<QByteArray>> rows;
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
-        return false;
-    // The kernel prints the address as the number its network-order bytes make in memory.
-    const QByteArray remote =
-        QByteArray::number(qToBigEndian(QHostAddress(address).toIPv4Address()), 16)
-            .rightJustified(8, '0')
-            .toUpper() +
-        ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+        return rows;
     table.readLine(); // the column titles
     while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 3 && fields[2] == remote && fields[3] == "01") // ESTABLISHED
-            return true;
+        QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 3)
+            rows.append(std::move(fields));
     }
-    return false;
+    return rows;
+}
+
+// A port as /proc/net/tcp writes it, and an address with its port.
+inline QByteArray TcpPort(quint16 port) {
+    return QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+}
+inline QByteArray TcpEndpoint(const QString& address, quint16 port) {
+    // The kernel prints the address as the number its network-order bytes make in memory.
+    return QByteArray::number(qToBigEndian(QHostAddress(address).toIPv4Address()), 16)
+               .rightJustified(8, '0')
+               .toUpper() +
+           ':' + TcpPort(port);
+}
+
+// Whether this network namespace holds an established TCP connection to address:port (IPv4).
+inline bool HasConnectionTo(const QString& address, quint16 port) {
+    const QByteArray remote = TcpEndpoint(address, port);
+    const QList<QList<QByteArray>> sockets = TcpSockets();
+    return std::any_of(sockets.begin(), sockets.end(), [&](const QList<QByteArray>& fields) {
+        return fields[2] == remote && fields[3] == "01";
+    });
 }
 
 // Re-runs this program inside a private network and mount namespace (loopback up, a

@@ -5,18 +5,17 @@
 #include "AsyncSocket.h"
 #include "DnsPacket.h"
 #include "DnsQuery.h"
-#include "NetPeers.h"
+#include "MailExchangerPeers.h"
 #include "SmtpClient.h"
 #include "TestRun.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUdpSocket>
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,88 +48,30 @@ const QString kAccepting = QStringLiteral("127.0.0.10");
 const QString kRefusingRcpt = QStringLiteral("127.0.0.11");
 const QString kRefusingGreeting = QStringLiteral("127.0.0.12");
 const QString kNobody = QStringLiteral("127.0.0.14"); // nothing listens there
+const std::vector<MailExchangerPeers::Sink> kSinks = {{kAccepting, {"--dump"}},
+                                                      {kRefusingRcpt, {"--refuse", "RCPT"}},
+                                                      {kRefusingGreeting, {"--refuse-greeting"}}};
 
 // The state of this namespace's TCP socket from local port `port` to remote:remotePort as the
 // kernel lists it in /proc/net/tcp (1 established, 4 and 5 closing, 6 TIME_WAIT), or -1 when
 // there is none.
 int TcpState(quint16 port, const QString& remote, quint16 remotePort) {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray local = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
-    const QByteArray peer =
-        QByteArray::number(qToBigEndian(QHostAddress(remote).toIPv4Address()), 16)
-            .rightJustified(8, '0')
-            .toUpper() +
-        ':' + QByteArray::number(remotePort, 16).rightJustified(4, '0').toUpper();
-    table.readLine(); // the column titles
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 3 && fields[1].endsWith(local) && fields[2] == peer)
+    const QByteArray local = ':' + NetPeers::TcpPort(port);
+    const QByteArray peer = NetPeers::TcpEndpoint(remote, remotePort);
+    for (const QList<QByteArray>& fields : NetPeers::TcpSockets())
+        if (fields[1].endsWith(local) && fields[2] == peer)
             return fields[3].toInt(nullptr, 16);
-    }
     return -1;
 }
 
 class TransportInterface : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!g_refusedNamespace.isEmpty())
-            return;
-        const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
-        if (dnsmasq.isEmpty())
-            s_missing << QStringLiteral("dnsmasq (package dnsmasq-base)");
-        if (!NetPeers::SmtpSinkMissing().isEmpty())
-            s_missing << NetPeers::SmtpSinkMissing();
-        if (!s_missing.isEmpty())
-            return;
-        s_dir = new QTemporaryDir;
-        QFile conf(s_dir->filePath(QStringLiteral("dnsmasq.conf")));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(kDnsmasqConf);
-        conf.close();
-        QDir(s_dir->path()).mkdir(QStringLiteral("mail"));
-        const auto log = [] {
-            return s_dir->filePath(QStringLiteral("peer%1.log").arg(s_peers.size()));
-        };
-        s_peers.push_back(NetPeers::Start(
-            dnsmasq,
-            {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
-             "--pid-file=" + s_dir->filePath("dnsmasq.pid"), "--user=root"},
-            log()));
-        s_peers.push_back(NetPeers::StartSmtpSink(
-            kAccepting, 25, {"--dump", s_dir->filePath(QStringLiteral("mail"))}, log()));
-        s_peers.push_back(NetPeers::StartSmtpSink(kRefusingRcpt, 25, {"--refuse", "RCPT"}, log()));
-        s_peers.push_back(
-            NetPeers::StartSmtpSink(kRefusingGreeting, 25, {"--refuse-greeting"}, log()));
-        const bool started = std::all_of(s_peers.begin(), s_peers.end(),
-                                         [](const NetPeers::Process& p) { return bool(p); });
-        if (!started || !NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) ||
-            !NetPeers::WaitTcp(kAccepting, 25) || !NetPeers::WaitTcp(kRefusingRcpt, 25) ||
-            !NetPeers::WaitTcp(kRefusingGreeting, 25))
-            s_notStarted =
-                QStringLiteral("the peers did not come up; see their logs in ") + s_dir->path();
+        s_peers = std::make_unique<MailExchangerPeers>(g_refusedNamespace, kDnsmasqConf, kSinks);
     }
-    static void TearDownTestSuite() {
-        s_peers.clear(); // kills every peer
-        if (s_dir)
-            s_dir->setAutoRemove(s_notStarted.isEmpty()); // the logs of peers that failed stay
-        s_missing.clear();
-        s_notStarted.clear();
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override {
-        if (!g_refusedNamespace.isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED(g_refusedNamespace.toStdString());
-        if (!s_missing.isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED("not on PATH: " + s_missing.join(", ").toStdString());
-        ASSERT_TRUE(s_notStarted.isEmpty()) << s_notStarted.toStdString();
-    }
-    static QStringList DeliveredFiles() {
-        return QDir(s_dir->filePath(QStringLiteral("mail")))
-            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
-    }
+    static void TearDownTestSuite() { s_peers.reset(); }
+    void SetUp() override { s_peers->RequireUp(); }
+
     // Everything the accepting sink says to a client that sends lines and then waits for the
     // end, taken as it comes with line mode off.
     static QByteArray WholeDialogue(const QByteArray& lines) {
@@ -149,10 +90,7 @@ protected:
         return got;
     }
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline std::vector<NetPeers::Process> s_peers;
-    static inline QStringList s_missing;
-    static inline QString s_notStarted;
+    static inline std::unique_ptr<MailExchangerPeers> s_peers;
 };
 
 // Each request of the SMTP client as the sink answers it: the request type it reports, its
@@ -275,7 +213,7 @@ TEST_F(TransportInterface, EmailFilesAreTheAttachmentsSent) {
         };
         std::vector<int> done;
         client.OnRequestDone = [&](TCustomSmtpClient*, TSmtpRequest, int e) { done.push_back(e); };
-        const qsizetype before = DeliveredFiles().size();
+        const qsizetype before = s_peers->DeliveredFiles().size();
         for (const auto& request : {&TCustomSmtpClient::OpenSession,
                                     &TCustomSmtpClient::MailMessage, &TCustomSmtpClient::Quit}) {
             done.clear();
@@ -283,8 +221,8 @@ TEST_F(TransportInterface, EmailFilesAreTheAttachmentsSent) {
             ASSERT_TRUE(WaitUntil([&] { return !done.empty(); }));
             ASSERT_EQ(done, std::vector<int>{0});
         }
-        ASSERT_TRUE(PollUntil([&] { return DeliveredFiles().size() == before + 1; }));
-        QFile message(s_dir->filePath(QStringLiteral("mail/") + DeliveredFiles().last()));
+        ASSERT_TRUE(PollUntil([&] { return s_peers->DeliveredFiles().size() == before + 1; }));
+        QFile message(s_peers->DeliveredFiles().last());
         ASSERT_TRUE(message.open(QIODevice::ReadOnly));
         const QByteArray text = message.readAll();
         EXPECT_EQ(text.count("Content-Disposition: attachment;"), c.kept.size());

@@ -2,20 +2,17 @@
 // questions on 127.0.0.1:53 and the tests' SMTP sink plays mail exchangers on port 25 of other
 // loopback addresses, one per behaviour.
 #include "DnsQuery.h"
-#include "NetPeers.h"
+#include "MailExchangerPeers.h"
 #include "SmtpRelayServer.h"
 #include "TestRun.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMap>
-#include <QTemporaryDir>
 #include <QUdpSocket>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <vector>
 
 using QorTest::RunUntilIdle;
 using QorTest::WaitUntil;
@@ -58,100 +55,36 @@ host-record=nodata.example,127.0.0.10
 cname=alias.example,good.example
 )";
 
+// The exchangers the names above lead to, one per behaviour.
+const std::vector<MailExchangerPeers::Sink> kSinks = {
+    {"127.0.0.10", {"--dump"}},
+    {"127.0.0.11", {"--refuse", "RCPT"}},
+    {"127.0.0.12", {"--refuse-greeting"}},
+    {"127.0.0.13", {"--silent"}},
+    {"127.0.0.14", {"--hostile", "endless-greeting"}},
+    {"127.0.0.15", {"--hostile", "endless-helo"}},
+    {"127.0.0.16", {"--hostile", "slow-greeting"}},
+    {"127.0.0.17", {"--hostile", "greet-421"}},
+    {"127.0.0.18", {"--hostile", "drop-after-354"}},
+    {"127.0.0.19", {"--hostile", "drop-after-data"}},
+    {"127.0.0.20", {"--hostile", "garbled-greeting"}},
+};
+
 class RelayIntegration : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!g_refusedNamespace.isEmpty())
-            return;
-        const QString dnsmasq = NetPeers::FindTool(QStringLiteral("dnsmasq"));
-        if (dnsmasq.isEmpty())
-            s_missing << QStringLiteral("dnsmasq (package dnsmasq-base)");
-        if (!NetPeers::SmtpSinkMissing().isEmpty())
-            s_missing << NetPeers::SmtpSinkMissing();
-        if (!s_missing.isEmpty())
-            return;
-        s_dir = new QTemporaryDir;
-        QFile conf(s_dir->filePath(QStringLiteral("dnsmasq.conf")));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(kDnsmasqConf);
-        conf.close();
-        QDir(s_dir->path()).mkdir(QStringLiteral("mail"));
-        const auto start = [](const QString& program, const QStringList& args) {
-            const QString log = s_dir->filePath(QStringLiteral("peer%1.log").arg(Peers().size()));
-            Peers().push_back(NetPeers::Start(program, args, log));
-            s_logs << log;
-        };
-        start(dnsmasq,
-              {"--keep-in-foreground", "--log-facility=-", "--conf-file=" + conf.fileName(),
-               "--pid-file=" + s_dir->filePath("dnsmasq.pid"), "--user=root"});
-        const auto sink = [](const char* address, const QStringList& behaviour) {
-            const QString log = s_dir->filePath(QStringLiteral("peer%1.log").arg(Peers().size()));
-            Peers().push_back(
-                NetPeers::StartSmtpSink(QString::fromLatin1(address), 25, behaviour, log));
-            s_logs << log;
-            s_sinkLogs[QString::fromLatin1(address)] = log;
-        };
-        sink("127.0.0.10", {"--dump", s_dir->filePath(QStringLiteral("mail"))});
-        sink("127.0.0.11", {"--refuse", "RCPT"});
-        sink("127.0.0.12", {"--refuse-greeting"});
-        sink("127.0.0.13", {"--silent"});
-        sink("127.0.0.14", {"--hostile", "endless-greeting"});
-        sink("127.0.0.15", {"--hostile", "endless-helo"});
-        sink("127.0.0.16", {"--hostile", "slow-greeting"});
-        sink("127.0.0.17", {"--hostile", "greet-421"});
-        sink("127.0.0.18", {"--hostile", "drop-after-354"});
-        sink("127.0.0.19", {"--hostile", "drop-after-data"});
-        sink("127.0.0.20", {"--hostile", "garbled-greeting"});
-        const bool started = std::all_of(Peers().begin(), Peers().end(),
-                                         [](const NetPeers::Process& p) { return bool(p); });
-        const QStringList sinks = s_sinkLogs.keys();
-        const bool ready = started && NetPeers::WaitUdpTaken(QStringLiteral("127.0.0.1"), 53) &&
-                           std::all_of(sinks.begin(), sinks.end(), [](const QString& address) {
-                               return NetPeers::WaitTcp(address, 25);
-                           });
-        if (!ready)
-            s_notStarted = QStringLiteral("the peers did not come up; their logs:\n") + PeerLogs();
+        s_peers = std::make_unique<MailExchangerPeers>(g_refusedNamespace, kDnsmasqConf, kSinks);
     }
-    // What dnsmasq and the sinks wrote, one block per peer.
-    static QString PeerLogs() {
-        QString text;
-        for (const QString& path : std::as_const(s_logs)) {
-            QFile log(path);
-            text += QStringLiteral("--- %1\n").arg(QFileInfo(path).fileName());
-            if (log.open(QIODevice::ReadOnly))
-                text += QString::fromLocal8Bit(log.readAll());
-        }
-        return text;
-    }
-    // What the sink on this address has printed so far ("heard QUIT" for each QUIT).
+    static void TearDownTestSuite() { s_peers.reset(); }
     static QString SinkLog(const char* address) {
-        QFile log(s_sinkLogs.value(QString::fromLatin1(address)));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+        return s_peers->SinkLog(QString::fromLatin1(address));
     }
-    static void TearDownTestSuite() {
-        Peers().clear(); // kills every peer
-        s_logs.clear();
-        s_sinkLogs.clear();
-        s_missing.clear();
-        s_notStarted.clear();
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static std::vector<NetPeers::Process>& Peers() {
-        static std::vector<NetPeers::Process> peers;
-        return peers;
-    }
-    static int DeliveredFiles() {
-        return int(QDir(s_dir->filePath(QStringLiteral("mail"))).entryList(QDir::Files).size());
-    }
+    static int DeliveredFiles() { return int(s_peers->DeliveredFiles().size()); }
 
     void SetUp() override {
-        if (!g_refusedNamespace.isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED(g_refusedNamespace.toStdString());
-        if (!s_missing.isEmpty())
-            QOR_SKIP_UNLESS_REQUIRED("not on PATH: " + s_missing.join(", ").toStdString());
-        // An installed peer that does not start is a fault of this machine or of the test.
-        ASSERT_TRUE(s_notStarted.isEmpty()) << s_notStarted.toStdString();
+        s_peers->RequireUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         relay.From = QStringLiteral("qor@sender.example");
         relay.HeaderFrom = QStringLiteral("Qor <qor@sender.example>");
         relay.Signon = QStringLiteral("sender.example");
@@ -175,11 +108,7 @@ protected:
         EXPECT_EQ(finished.size(), 1u);
     }
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline QStringList s_logs;
-    static inline QMap<QString, QString> s_sinkLogs; // a sink's address, its log
-    static inline QStringList s_missing;
-    static inline QString s_notStarted;
+    static inline std::unique_ptr<MailExchangerPeers> s_peers;
     TSmtpRelayServer relay;
     std::map<int, int> results;
     std::vector<bool> finished;
