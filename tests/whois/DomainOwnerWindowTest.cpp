@@ -45,6 +45,16 @@ void FillTable(MainState& state, const WhoisPeer& peer) {
     state.WhoisServers = {peer.host(), peer.host(), ""};
 }
 
+// The window over the state, saving its pages in the program folder and asking the scripted
+// server.
+class DomainWindow : public TFdominio {
+public:
+    DomainWindow(MainState& state, const ProgramFolder& folder, const WhoisPeer& peer)
+        : TFdominio(state, folder.path(QString()) + u'/') {
+        setWhoisPort(peer.port());
+    }
+};
+
 QString SavedPage(const ProgramFolder& folder) {
     return QString::fromUtf8(folder.read(QStringLiteral("Attachs/vedomain.txt")));
 }
@@ -63,8 +73,7 @@ private Q_SLOTS:
         MainState state;
         FillTable(state, peer);
         state.LookupSender = QStringLiteral("\"Ana\" <ana@Loja.com.BR>");
-        TFdominio window(state, folder.path(QString()) + u'/');
-        window.setWhoisPort(peer.port());
+        DomainWindow window(state, folder, peer);
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return window.pageText().contains(u"owner-c"); }));
         QCOMPARE(peer.questions, QByteArrayList{"loja.com.br\r\n"});
@@ -96,8 +105,7 @@ private Q_SLOTS:
         state.LanguageFlag = Language::English;
         state.LookupSender = QStringLiteral("ana@loja.de");
         state.LookupReturnPath = QStringLiteral("bounce@loja.zz");
-        TFdominio window(state, folder.path(QString()) + u'/');
-        window.setWhoisPort(peer.port());
+        DomainWindow window(state, folder, peer);
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return window.Edit1->text() == "dono@loja.de"; }));
 
@@ -152,8 +160,7 @@ private Q_SLOTS:
         MainState state;
         FillTable(state, peer);
         state.LanguageFlag = language;
-        TFdominio window(state, folder.path(QString()) + u'/');
-        window.setWhoisPort(peer.port());
+        DomainWindow window(state, folder, peer);
         window.show();
         QVERIFY(QorTest::RunUntilIdle());
         QCOMPARE(peer.connections, 0); // no sender: nothing asked yet
@@ -216,8 +223,7 @@ private Q_SLOTS:
         FillTable(state, peer);
         state.LanguageFlag = language;
         state.LookupSender = QStringLiteral("ana@loja.br");
-        TFdominio window(state, folder.path(QString()) + u'/');
-        window.setWhoisPort(peer.port());
+        DomainWindow window(state, folder, peer);
         window.setWhoisTimeoutMs(300);
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 1; }));
@@ -258,8 +264,7 @@ private Q_SLOTS:
         FillTable(state, peer);
         state.LanguageFlag = language;
         state.LookupSender = sender;
-        TFdominio window(state, folder.path(QString()) + u'/');
-        window.setWhoisPort(peer.port());
+        DomainWindow window(state, folder, peer);
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return !SavedPage(folder).isEmpty(); }));
         QCOMPARE(window.pageText(), message + u'\n');
@@ -276,8 +281,7 @@ private Q_SLOTS:
         MainState state;
         FillTable(state, peer);
         state.LookupSender = QStringLiteral("ana@loja.br");
-        TFdominio window(state, folder.path(QString()) + u'/');
-        window.setWhoisPort(peer.port());
+        DomainWindow window(state, folder, peer);
         window.show();
         QVERIFY(QorTest::WaitUntil([&] { return peer.questions.size() == 1; }));
         QVERIFY(window.querying());
