@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,6 +30,20 @@ void ClickPage(TFmain& window, TFmain::Page page) {
     QTest::mouseClick(window.Outlook1->viewport(), Qt::LeftButton, {},
                       window.Outlook1->visualItemRect(item).center());
 }
+
+// The desktop's font at another size, as long as the object lives.
+class ScopedFontSize {
+public:
+    explicit ScopedFontSize(int pixelSize) : m_usual(QApplication::font()) {
+        QFont font = m_usual;
+        font.setPixelSize(pixelSize);
+        QApplication::setFont(font);
+    }
+    ~ScopedFontSize() { QApplication::setFont(m_usual); }
+
+private:
+    QFont m_usual;
+};
 
 } // namespace
 
@@ -145,11 +158,7 @@ private Q_SLOTS:
         ProgramFolder folder;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
-        const QFont usual = QApplication::font();
-        QFont larger = usual;
-        larger.setPixelSize(16);
-        QApplication::setFont(larger);
-        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        const ScopedFontSize larger(16);
         TFmain window;
         window.show();
         MainState& state = window.state();
@@ -174,11 +183,7 @@ private Q_SLOTS:
         ProgramFolder folder;
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
-        const QFont usual = QApplication::font();
-        QFont larger = usual;
-        larger.setPixelSize(20);
-        QApplication::setFont(larger);
-        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        const ScopedFontSize larger(20);
         constexpr int kScreenWidth = 1280 * 2 / 3;
         TFmain window;
         window.show();
