@@ -4,7 +4,6 @@
 // demand from a private Dovecot after a check read only the header.
 #include "MainWindowFixture.h"
 
-#include "Accounts.h"
 #include "Classifier.h"
 #include "DesktopOpener.h"
 #include "DovecotServer.h"
@@ -400,15 +399,7 @@ TEST_F(MessageViews, ABodyReadOnlyInPartIsFetchedOnDemand) {
 
     TFmain window;
     window.show();
-    ExtGridData& accounts = window.state().AdvContas;
-    AddAccountRow(accounts, Language::Portuguese);
-    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
-    accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user1"));
-    accounts.SetCells(AccountRow::Pop3Server, 1,
-                      server.address() + u':' + QString::number(server.port()));
-    accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user1@example.net"));
-    accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
-    SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
+    SetUpAccount(window, QStringLiteral("user1"), server.address(), server.port());
     window.Bpegar->trigger();
     ASSERT_TRUE(QorTest::WaitUntil([&] { return !window.running(); }, 30'000));
     const MainState& state = window.state();

@@ -3,9 +3,8 @@
 // format of the language, and how the inbox is painted after a new check.
 #include "MainWindowFixture.h"
 
-#include "Accounts.h"
 #include "ExtStringGrid.h"
-#include "FakePop3Server.h"
+#include "FakeServerAccount.h"
 #include "GridColor.h"
 #include "Wait.h"
 
@@ -13,35 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// A message to the account's own address from sender<index>@example.org, of exactly `bytes`
-// bytes (CR LF counted) when they are given.
-FakePop3Server::Message Message(int index, qsizetype bytes = 0) {
-    const QByteArray n = QByteArray::number(index);
-    FakePop3Server::Message m{"uid-" + n, "From: sender" + n +
-                                              "@example.org\r\nTo: user@example.net\r\n"
-                                              "Subject: message " +
-                                              n + "\r\nMessage-ID: <uid-" + n +
-                                              "@fake>\r\n\r\nHello.\r\n"};
-    while (m.content.size() + 78 <= bytes)
-        m.content += QByteArray(76, 'x') + "\r\n";
-    if (m.content.size() + 2 <= bytes)
-        m.content += QByteArray(bytes - m.content.size() - 2, 'y') + "\r\n";
-    return m;
-}
-
-// The one account of the window, on the scripted server.
-void SetUpAccount(TFmain& window, const FakePop3Server& server) {
-    ExtGridData& accounts = window.state().AdvContas;
-    AddAccountRow(accounts, Language::Portuguese);
-    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
-    accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));
-    accounts.SetCells(AccountRow::Pop3Server, 1,
-                      server.host() + u':' + QString::number(server.port()));
-    accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user@example.net"));
-    accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
-    SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
-}
 
 void ChooseLanguage(TFmain& window, Language language) {
     (language == Language::English ? window.ToolButton1 : window.ToolButton2)->trigger();
@@ -75,8 +45,8 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         FakePop3Server server;
         QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
-        server.messages = {Message(1, 1227 * 1024 + 100), Message(2, 2 * 1024 + 10),
-                           Message(3, 3 * 1024 + 10)};
+        server.messages = {NumberedMessage(1, 1227 * 1024 + 100), NumberedMessage(2, 2 * 1024 + 10),
+                           NumberedMessage(3, 3 * 1024 + 10)};
         TFmain window;
         window.show();
         SetUpAccount(window, server);
@@ -122,7 +92,7 @@ private Q_SLOTS:
         FakePop3Server server;
         QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
         for (int i = 1; i <= 4; ++i)
-            server.messages.append(Message(i));
+            server.messages.append(NumberedMessage(i));
         TFmain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -2,6 +2,7 @@
 // shipped pictures and domain table, and inbox rows as a check leaves them.
 #pragma once
 
+#include "Accounts.h"
 #include "AppPaths.h"
 #include "Classifier.h"
 #include "GuiTestMain.h"
@@ -99,6 +100,20 @@ inline void AddMessages(MainState& state, int count) {
     state.Adv.SetRowCount(count + 1);
     for (int row = 1; row <= count; ++row)
         FillMessage(state.Adv, row, QStringLiteral("sender%1@mail.example").arg(row), row % 2);
+}
+
+// The window's one account, "Casa", chosen for the check: `userName` with the password "secret"
+// on the POP3 server at host:port, its address userName@example.net.
+inline void SetUpAccount(TFmain& window, const QString& userName, const QString& host,
+                         quint16 port) {
+    ExtGridData& accounts = window.state().AdvContas;
+    AddAccountRow(accounts, Language::Portuguese);
+    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
+    accounts.SetCells(AccountRow::UserName, 1, userName);
+    accounts.SetCells(AccountRow::Pop3Server, 1, host + u':' + QString::number(port));
+    accounts.SetCells(AccountRow::Address, 1, userName + QStringLiteral("@example.net"));
+    accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
+    SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
 }
 
 // Reads one message into the inbox through the classifier, as a check does; returns its row.

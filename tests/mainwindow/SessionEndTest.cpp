@@ -4,9 +4,8 @@
 // closing. The real program is started too, offscreen, on a data folder of its own.
 #include "MainWindowFixture.h"
 
-#include "Accounts.h"
 #include "DataFileSet.h"
-#include "FakePop3Server.h"
+#include "FakeServerAccount.h"
 #include "FilterLog.h"
 #include "SessionEnd.h"
 #include "TerminationSignals.h"
@@ -24,25 +23,6 @@
 
 namespace {
 
-FakePop3Server::Message Message(int index) {
-    const QByteArray n = QByteArray::number(index);
-    return {"uid-" + n, "From: sender" + n +
-                            "@example.org\r\nTo: user@example.net\r\nSubject: message " + n +
-                            "\r\nMessage-ID: <uid-" + n + "@fake>\r\n\r\nHello.\r\n"};
-}
-
-void SetUpAccount(TFmain& window, const FakePop3Server& server) {
-    ExtGridData& accounts = window.state().AdvContas;
-    AddAccountRow(accounts, Language::Portuguese);
-    accounts.SetCells(AccountRow::Name, 1, QStringLiteral("Casa"));
-    accounts.SetCells(AccountRow::UserName, 1, QStringLiteral("user"));
-    accounts.SetCells(AccountRow::Pop3Server, 1,
-                      server.host() + u':' + QString::number(server.port()));
-    accounts.SetCells(AccountRow::Address, 1, QStringLiteral("user@example.net"));
-    accounts.SetCells(AccountRow::Selected, 1, QStringLiteral("T"));
-    SetAccountPassword(accounts, 1, QStringLiteral("secret"), Language::Portuguese);
-}
-
 // The senders of the records in the log, in their order.
 QStringList LoggedSenders(const ProgramFolder& folder) {
     QStringList senders;
@@ -54,6 +34,15 @@ QStringList LoggedSenders(const ProgramFolder& folder) {
 
 const QStringList kCheckedSenders = {"sender1@example.org", "sender2@example.org",
                                      "sender3@example.org"};
+
+// Checks the window's account on the server, which holds the messages of kCheckedSenders; true
+// once the check has ended.
+bool CheckThreeMessages(TFmain& window, FakePop3Server& server) {
+    server.messages = {NumberedMessage(1), NumberedMessage(2), NumberedMessage(3)};
+    SetUpAccount(window, server);
+    window.Bpegar->trigger();
+    return QorTest::WaitUntil([&] { return !window.running(); }, 60'000);
+}
 
 void AddSignalRows() {
     QTest::addColumn<int>("signal");
@@ -75,14 +64,11 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         FakePop3Server server;
         QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
-        server.messages = {Message(1), Message(2), Message(3)};
         TerminationSignals signals;
         TFmain window;
         const SessionEnd end(window, signals);
         window.show();
-        SetUpAccount(window, server);
-        window.Bpegar->trigger();
-        QVERIFY(QorTest::WaitUntil([&] { return !window.running(); }, 60'000));
+        QVERIFY(CheckThreeMessages(window, server));
 
         QVERIFY(::raise(signal) == 0);
         QVERIFY(QorTest::WaitUntil([&] { return !window.isVisible(); }));
@@ -98,12 +84,9 @@ private Q_SLOTS:
         ScopedPrompter use(answers);
         FakePop3Server server;
         QVERIFY(server.listen(QStringLiteral("127.0.0.1")));
-        server.messages = {Message(1), Message(2), Message(3)};
         TFmain window;
         window.show();
-        SetUpAccount(window, server);
-        window.Bpegar->trigger();
-        QVERIFY(QorTest::WaitUntil([&] { return !window.running(); }, 60'000));
+        QVERIFY(CheckThreeMessages(window, server));
 
         window.commitData();
         window.commitData();
