@@ -55,6 +55,12 @@ inline void AddLanguageRows(const char* column, const char* portuguese, const ch
     QTest::newRow("english") << true << english;
 }
 
+// Shows the window at the size the screenshot is taken at.
+inline void ShowAtScreenshotSize(TFmain& window) {
+    window.resize(1100, 560);
+    window.show();
+}
+
 // Shows the window in the language of the test row, on one of its pages.
 inline void ShowOnPage(TFmain& window, TFmain::Page page, bool english) {
     window.show();

@@ -150,8 +150,7 @@ private Q_SLOTS:
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         TFmain window;
-        window.resize(1100, 560);
-        window.show();
+        ShowAtScreenshotSize(window);
         CheckThreeMessages(window);
         TExtStringGrid* grid = window.Adv;
         if (deletedGrid) {
@@ -183,8 +182,7 @@ private Q_SLOTS:
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         TFmain window;
-        window.resize(1100, 560);
-        window.show();
+        ShowAtScreenshotSize(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CheckThreeMessages(window);
         const auto framed = [](TExtStringGrid* grid, int col, int row) {

@@ -16,8 +16,7 @@ private Q_SLOTS:
         ScriptedPrompter answers;
         ScopedPrompter use(answers);
         TFmain window;
-        window.resize(1100, 560);
-        window.show();
+        ShowAtScreenshotSize(window);
         MainState& state = window.state();
         AddMessages(state, 6);
         state.Adv.SetCellImage(MessageRow::ReadState, 1, ImageRead, 0, 0);
