@@ -35,13 +35,8 @@ namespace {
 
 QString g_refusedNamespace;
 
-const char* const kDnsmasqConf = R"(no-resolv
-no-hosts
-listen-address=127.0.0.1
-bind-interfaces
-port=53
-local=/example/
-mx-host=good.example,mx.good.example,10
+// The names dnsmasq answers for.
+const char* const kDnsmasqRecords = R"(mx-host=good.example,mx.good.example,10
 mx-host=other.example,mx.good.example,10
 host-record=mx.good.example,127.0.0.10
 mx-host=reject.example,mx.reject.example,10
@@ -65,7 +60,7 @@ ImageList& Images() {
 class SendToSenders : public ::testing::Test {
 protected:
     void SetUp() override {
-        peers.emplace(g_refusedNamespace, kDnsmasqConf, kSinks);
+        peers.emplace(g_refusedNamespace, kDnsmasqRecords, kSinks);
         peers->RequireUp();
         if (IsSkipped() || HasFatalFailure())
             return;

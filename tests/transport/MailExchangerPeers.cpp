@@ -12,6 +12,14 @@ namespace {
 
 constexpr quint16 kSmtpPort = 25;
 
+// Before a test's records: on 127.0.0.1:53 only, nothing from the system's files or servers.
+const char* const kDnsmasqSettings = "no-resolv\n"
+                                     "no-hosts\n"
+                                     "listen-address=127.0.0.1\n"
+                                     "bind-interfaces\n"
+                                     "port=53\n"
+                                     "local=/example/\n";
+
 QString ReadLog(const QString& path) {
     QFile log(path);
     return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
@@ -19,7 +27,7 @@ QString ReadLog(const QString& path) {
 
 } // namespace
 
-MailExchangerPeers::MailExchangerPeers(const QString& refusedNamespace, const char* dnsmasqConf,
+MailExchangerPeers::MailExchangerPeers(const QString& refusedNamespace, const char* dnsmasqRecords,
                                        const std::vector<Sink>& sinks)
     : m_refusedNamespace(refusedNamespace) {
     if (!m_refusedNamespace.isEmpty())
@@ -32,7 +40,8 @@ MailExchangerPeers::MailExchangerPeers(const QString& refusedNamespace, const ch
     if (!m_missing.isEmpty())
         return;
     QFile conf(m_dir.filePath(QStringLiteral("dnsmasq.conf")));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write(dnsmasqConf) < 0) {
+    if (!conf.open(QIODevice::WriteOnly) ||
+        conf.write(QByteArray(kDnsmasqSettings) + dnsmasqRecords) < 0) {
         m_notStarted = QStringLiteral("cannot write ") + conf.fileName();
         return;
     }

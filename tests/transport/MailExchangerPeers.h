@@ -1,5 +1,5 @@
 // The mail exchangers of a test in its private network namespace: dnsmasq answering on
-// 127.0.0.1:53 from the test's configuration, and the tests' SMTP sink on port 25 of each of the
+// 127.0.0.1:53 from the test's records, and the tests' SMTP sink on port 25 of each of the
 // test's loopback addresses. The peers live as long as the object; their logs and the mail the
 // sinks accept stay in a temporary folder until then.
 #pragma once
@@ -20,10 +20,11 @@ public:
         QStringList Behaviour;
     };
 
-    // Starts dnsmasq with the configuration and the sinks, and waits until each listens. Starts
-    // nothing when `refusedNamespace` says why the private network could not be entered, or
-    // when a peer cannot run here.
-    MailExchangerPeers(const QString& refusedNamespace, const char* dnsmasqConf,
+    // Starts dnsmasq with the records (lines of its configuration: mx-host, host-record, cname)
+    // and the sinks, and waits until each listens. dnsmasq answers for names under "example"
+    // from the records alone and asks no other server. Starts nothing when `refusedNamespace`
+    // says why the private network could not be entered, or when a peer cannot run here.
+    MailExchangerPeers(const QString& refusedNamespace, const char* dnsmasqRecords,
                        const std::vector<Sink>& sinks);
 
     // Ends the current test unless every peer is up: a missing peer or network skips it naming

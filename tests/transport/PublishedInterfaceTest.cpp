@@ -28,13 +28,8 @@ namespace {
 
 QString g_refusedNamespace;
 
-const char* const kDnsmasqConf = R"(no-resolv
-no-hosts
-listen-address=127.0.0.1
-bind-interfaces
-port=53
-local=/example/
-mx-host=good.example,mx.good.example,10
+// The names dnsmasq answers for.
+const char* const kDnsmasqRecords = R"(mx-host=good.example,mx.good.example,10
 host-record=mx.good.example,127.0.0.10
 host-record=nodata.example,127.0.0.10
 cname=alias.example,good.example
@@ -67,7 +62,7 @@ int TcpState(quint16 port, const QString& remote, quint16 remotePort) {
 class TransportInterface : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_peers = std::make_unique<MailExchangerPeers>(g_refusedNamespace, kDnsmasqConf, kSinks);
+        s_peers = std::make_unique<MailExchangerPeers>(g_refusedNamespace, kDnsmasqRecords, kSinks);
     }
     static void TearDownTestSuite() { s_peers.reset(); }
     void SetUp() override { s_peers->RequireUp(); }

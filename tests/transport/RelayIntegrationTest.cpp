@@ -22,13 +22,8 @@ namespace {
 // Why the private network could not be entered; empty inside it.
 QString g_refusedNamespace;
 
-const char* const kDnsmasqConf = R"(no-resolv
-no-hosts
-listen-address=127.0.0.1
-bind-interfaces
-port=53
-local=/example/
-mx-host=good.example,mx.good.example,10
+// The names dnsmasq answers for.
+const char* const kDnsmasqRecords = R"(mx-host=good.example,mx.good.example,10
 host-record=mx.good.example,127.0.0.10
 mx-host=reject.example,mx.reject.example,10
 host-record=mx.reject.example,127.0.0.11
@@ -73,7 +68,7 @@ const std::vector<MailExchangerPeers::Sink> kSinks = {
 class RelayIntegration : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_peers = std::make_unique<MailExchangerPeers>(g_refusedNamespace, kDnsmasqConf, kSinks);
+        s_peers = std::make_unique<MailExchangerPeers>(g_refusedNamespace, kDnsmasqRecords, kSinks);
     }
     static void TearDownTestSuite() { s_peers.reset(); }
     static QString SinkLog(const char* address) {
