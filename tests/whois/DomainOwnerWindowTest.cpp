@@ -39,18 +39,19 @@ struct UrlCatcher {
 };
 
 // A domain table whose "br" and "de" rows point at the scripted server; "zz" has no server.
-void FillTable(MainState& state, const WhoisPeer& peer) {
+MainState& WithTable(MainState& state, const WhoisPeer& peer) {
     state.CountryCodes = {"br", "de", "zz"};
     state.CountryNames = {"Brasil", "Alemanha", "Lugar nenhum"};
     state.WhoisServers = {peer.host(), peer.host(), ""};
+    return state;
 }
 
-// The window over the state, saving its pages in the program folder and asking the scripted
-// server.
+// The window over the state with that domain table, saving its pages in the program folder and
+// asking the scripted server.
 class DomainWindow : public TFdominio {
 public:
     DomainWindow(MainState& state, const ProgramFolder& folder, const WhoisPeer& peer)
-        : TFdominio(state, folder.path(QString()) + u'/') {
+        : TFdominio(WithTable(state, peer), folder.path(QString()) + u'/') {
         setWhoisPort(peer.port());
     }
 };
@@ -71,7 +72,6 @@ private Q_SLOTS:
         peer.answer = "<b>Loja</b><script>alert(1)</script>\r\n"
                       "owner-c: <Dono.Loja@Loja.COM.br>, admin@other.br\r\n";
         MainState state;
-        FillTable(state, peer);
         state.LookupSender = QStringLiteral("\"Ana\" <ana@Loja.com.BR>");
         DomainWindow window(state, folder, peer);
         window.show();
@@ -101,7 +101,6 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.answer = "e-mail: dono@loja.de\r\n";
         MainState state;
-        FillTable(state, peer);
         state.LanguageFlag = Language::English;
         state.LookupSender = QStringLiteral("ana@loja.de");
         state.LookupReturnPath = QStringLiteral("bounce@loja.zz");
@@ -158,7 +157,6 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.answer = "owner: dono@loja.br\r\n";
         MainState state;
-        FillTable(state, peer);
         state.LanguageFlag = language;
         DomainWindow window(state, folder, peer);
         window.show();
@@ -220,7 +218,6 @@ private Q_SLOTS:
         peer.keepOpen = !reset;
         peer.resetAfterAnswer = reset;
         MainState state;
-        FillTable(state, peer);
         state.LanguageFlag = language;
         state.LookupSender = QStringLiteral("ana@loja.br");
         DomainWindow window(state, folder, peer);
@@ -261,7 +258,6 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.answer = "owner: dono@loja.br\r\n";
         MainState state;
-        FillTable(state, peer);
         state.LanguageFlag = language;
         state.LookupSender = sender;
         DomainWindow window(state, folder, peer);
@@ -279,7 +275,6 @@ private Q_SLOTS:
         QVERIFY(peer.listening());
         peer.silent = true;
         MainState state;
-        FillTable(state, peer);
         state.LookupSender = QStringLiteral("ana@loja.br");
         DomainWindow window(state, folder, peer);
         window.show();
