@@ -89,8 +89,10 @@ private:
     // False once a limit is passed (m_cutAt then says where).
     bool takeLine(QByteArrayView line, qsizetype pos, qsizetype next) {
         if (line.startsWith("--")) {
-            // The line ends a Content-Type being read, whose boundary it may already be (the
-            // library takes a header line that is no field as the start of the content).
+            // In a header, the library ends the header at a delimiter of a multipart that encloses
+            // it and skips any other line that is no field. A dash line there that names any
+            // boundary is taken for a delimiter, and the lines after it are read as a header
+            // either way (see takeDelimiter), so no field the library reads goes uncounted.
             if (m_inHeader && !endContentType())
                 return false;
             const Delimiter d = delimiterOf(line);
@@ -146,12 +148,18 @@ private:
     }
 
     bool takeDelimiter(Delimiter d, qsizetype pos) {
-        if (m_inHeader && !endBlock())
+        // A closing delimiter inside a header may be a line the library skips there: the fields
+        // after it are then still this header's, so the block goes on (where the library did
+        // close, they are the epilogue's text, and reading them only counts more).
+        const bool headerGoesOn = m_inHeader && d == Delimiter::Close;
+        if (m_inHeader && !headerGoesOn && !endBlock())
             return false;
         if (++m_parts > m_maxParts) {
             m_cutAt = pos;
             return false;
         }
+        if (headerGoesOn)
+            return true;
         // A part's header follows its delimiter; after the last one comes the epilogue.
         m_inHeader = d == Delimiter::Part;
         startBlock(pos, m_anyDigest);

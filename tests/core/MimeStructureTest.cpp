@@ -99,13 +99,23 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
     EXPECT_EQ(two.readable, entity.indexOf("Subject: inner"));
 
     // Without blank lines, a boundary line right after its field counts as a part (the library
-    // may take a line that is no field as the start of the content), and the field after it
-    // opens the next container.
+    // skips it there, unless an enclosing multipart names it), and the field after it opens the
+    // next container.
     const QByteArray unbroken = "Content-Type: multipart/mixed; boundary=a\r\n--a\r\n"
                                 "Content-Type: multipart/mixed; boundary=b\r\n--b\r\n\r\nx\r\n";
     EXPECT_FALSE(LimitMimeStructure(unbroken, 2, 2, ContentTypeBoundary).cut);
     EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2, ContentTypeBoundary).cut);
     EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1, ContentTypeBoundary).cut);
+
+    // A closing delimiter in a header ends no header: the library skips it there, reads the
+    // field after it and keeps that one, so the digest and the two multiparts in it are the
+    // containers.
+    const QByteArray closedInHeader =
+        "Content-Type: multipart/mixed; boundary=i\r\n--i--\r\n"
+        "Content-Type: multipart/digest; boundary=o\r\n\r\n"
+        "--o\r\nContent-Type: multipart/mixed\r\n--o\r\nContent-Type: multipart/mixed\r\n--o--\r\n";
+    EXPECT_TRUE(LimitMimeStructure(closedInHeader, 100, 2, ContentTypeBoundary).cut);
+    EXPECT_FALSE(LimitMimeStructure(closedInHeader, 100, 3, ContentTypeBoundary).cut);
 
     // A line that only looks like a closing delimiter (a CR before its "--") is no delimiter:
     // the library reads the fields after it as the part's header, and the multipart they name
