@@ -148,9 +148,10 @@ private:
     }
 
     bool takeDelimiter(Delimiter d, qsizetype pos) {
-        // A closing delimiter inside a header may be a line the library skips there: the fields
-        // after it are then still this header's, so the block goes on (where the library did
-        // close, they are the epilogue's text, and reading them only counts more).
+        // Inside a header, a delimiter may be a line the library skips, reading the lines after
+        // it as the same header. So after a closing one the block goes on, and after a part's one
+        // a message part named before it still has a message's header as its body. Where the
+        // library did take the delimiter, this only reads and counts more.
         const bool headerGoesOn = m_inHeader && d == Delimiter::Close;
         if (m_inHeader && !headerGoesOn && !endBlock())
             return false;
@@ -160,9 +161,11 @@ private:
         }
         if (headerGoesOn)
             return true;
+        const bool messageNamedInHeader = m_inHeader && m_block.namesMessage;
         // A part's header follows its delimiter; after the last one comes the epilogue.
         m_inHeader = d == Delimiter::Part;
         startBlock(pos, m_anyDigest);
+        m_block.namesMessage = messageNamedInHeader;
         return true;
     }
 

@@ -117,6 +117,16 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
     EXPECT_TRUE(LimitMimeStructure(closedInHeader, 100, 2, ContentTypeBoundary).cut);
     EXPECT_FALSE(LimitMimeStructure(closedInHeader, 100, 3, ContentTypeBoundary).cut);
 
+    // Nor does another multipart's delimiter: the part stays a forwarded message, whose own
+    // header and multipart follow the blank line.
+    const QByteArray otherInHeader =
+        "Content-Type: multipart/mixed; boundary=o\r\n\r\n"
+        "--o\r\nContent-Type: multipart/mixed; boundary=s\r\n\r\n--s--\r\n"
+        "--o\r\nContent-Type: message/rfc822\r\n--s\r\n\r\n"
+        "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\n\r\na\r\n--x--\r\n--o--\r\n";
+    EXPECT_TRUE(LimitMimeStructure(otherInHeader, 100, 3, ContentTypeBoundary).cut);
+    EXPECT_FALSE(LimitMimeStructure(otherInHeader, 100, 4, ContentTypeBoundary).cut);
+
     // A line that only looks like a closing delimiter (a CR before its "--") is no delimiter:
     // the library reads the fields after it as the part's header, and the multipart they name
     // is a container.
