@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QUdpSocket>
 #include <QtEndian>
 #include <algorithm>
 #include <memory>
@@ -74,17 +73,12 @@ inline bool WaitTcp(const QString& address, quint16 port, int ms = 5000) {
         ms);
 }
 
-// Waits until something holds a UDP port (binding it ourselves fails then).
-inline bool WaitUdpTaken(const QString& address, quint16 port, int ms = 5000) {
-    return QorTest::PollUntil([&] { return !QUdpSocket().bind(QHostAddress(address), port); }, ms);
-}
-
-// The IPv4 TCP sockets of this network namespace as the kernel lists them in /proc/net/tcp, one
-// row of fields each: [1] the local end, [2] the remote end (as TcpEndpoint writes them), [3]
-// the state in hex (01 established, 04 and 05 closing, 06 TIME_WAIT).
-inline QList<QList<QByteArray>> TcpSockets() {
+// The IPv4 sockets of this network namespace as the kernel lists them in a table of /proc/net,
+// one row of fields each: [1] the local end, [2] the remote end (as TcpEndpoint writes them),
+// [3] the state in hex (for TCP: 01 established, 04 and 05 closing, 06 TIME_WAIT).
+inline QList<QList<QByteArray>> SocketTable(const QString& path) {
     QList<QList<QByteArray>> rows;
-    QFile table(QStringLiteral("/proc/net/tcp"));
+    QFile table(path);
     if (!table.open(QIODevice::ReadOnly))
         return rows;
     table.readLine(); // the column titles
@@ -95,8 +89,11 @@ inline QList<QList<QByteArray>> TcpSockets() {
     }
     return rows;
 }
+inline QList<QList<QByteArray>> TcpSockets() {
+    return SocketTable(QStringLiteral("/proc/net/tcp"));
+}
 
-// A port as /proc/net/tcp writes it, and an address with its port.
+// A port as /proc/net/tcp and /proc/net/udp write it, and an address with its port.
 inline QByteArray TcpPort(quint16 port) {
     return QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
 }
@@ -106,6 +103,19 @@ inline QByteArray TcpEndpoint(const QString& address, quint16 port) {
                .rightJustified(8, '0')
                .toUpper() +
            ':' + TcpPort(port);
+}
+
+// Waits until a UDP socket is bound to address:port, as the kernel lists them: a probe that
+// bound the port itself would hold it, however briefly, from the server that is starting.
+inline bool WaitUdpTaken(const QString& address, quint16 port, int ms = 5000) {
+    const QByteArray local = TcpEndpoint(address, port);
+    return QorTest::PollUntil(
+        [&] {
+            const QList<QList<QByteArray>> sockets = SocketTable(QStringLiteral("/proc/net/udp"));
+            return std::any_of(sockets.begin(), sockets.end(),
+                               [&](const QList<QByteArray>& fields) { return fields[1] == local; });
+        },
+        ms);
 }
 
 // Whether this network namespace holds an established TCP connection to address:port (IPv4).
