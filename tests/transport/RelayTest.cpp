@@ -301,7 +301,9 @@ TEST_F(RelayFixture, TheReplyToTheEndOfTheDataIsTheResult) {
 TEST_F(RelayFixture, ASilentServerIsLeftAfterOneTimeOut) {
     // A time-out bounds the silence it allows: the relay gives up a server that never speaks
     // once that much has passed, not up to twice as much (6 s here). The margin, two thirds of
-    // the way to that, only absorbs a busy machine's delays.
+    // the way to that, only absorbs a busy machine's delays. The relay's clock starts when its
+    // side of the connection is made, which the server's side may notice a little later.
+    constexpr qint64 kNoticedLater = 100;
     relay.SetTimeOut(3);
     QElapsedTimer sinceConnected;
     QObject::connect(silent->Server(), &QTcpServer::newConnection, [&] { sinceConnected.start(); });
@@ -312,7 +314,7 @@ TEST_F(RelayFixture, ASilentServerIsLeftAfterOneTimeOut) {
     };
     Run({QStringLiteral("a@silent.test")});
     EXPECT_EQ(Results(), (std::map<int, int>{{0, -2}}));
-    EXPECT_GE(silence, 3000);
+    EXPECT_GE(silence, 3000 - kNoticedLater);
     EXPECT_LT(silence, 5000);
 }
 
