@@ -107,34 +107,42 @@ TEST(MimeStructure, ContainersAreMultipartsAndMessages) {
     EXPECT_TRUE(LimitMimeStructure(unbroken, 1, 2, ContentTypeBoundary).cut);
     EXPECT_TRUE(LimitMimeStructure(unbroken, 2, 1, ContentTypeBoundary).cut);
 
-    // A closing delimiter in a header ends no header: the library skips it there, reads the
-    // field after it and keeps that one, so the digest and the two multiparts in it are the
-    // containers.
-    const QByteArray closedInHeader =
-        "Content-Type: multipart/mixed; boundary=i\r\n--i--\r\n"
-        "Content-Type: multipart/digest; boundary=o\r\n\r\n"
-        "--o\r\nContent-Type: multipart/mixed\r\n--o\r\nContent-Type: multipart/mixed\r\n--o--\r\n";
-    EXPECT_TRUE(LimitMimeStructure(closedInHeader, 100, 2, ContentTypeBoundary).cut);
-    EXPECT_FALSE(LimitMimeStructure(closedInHeader, 100, 3, ContentTypeBoundary).cut);
-
-    // Nor does another multipart's delimiter: the part stays a forwarded message, whose own
-    // header and multipart follow the blank line.
-    const QByteArray otherInHeader =
-        "Content-Type: multipart/mixed; boundary=o\r\n\r\n"
-        "--o\r\nContent-Type: multipart/mixed; boundary=s\r\n\r\n--s--\r\n"
-        "--o\r\nContent-Type: message/rfc822\r\n--s\r\n\r\n"
-        "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\n\r\na\r\n--x--\r\n--o--\r\n";
-    EXPECT_TRUE(LimitMimeStructure(otherInHeader, 100, 3, ContentTypeBoundary).cut);
-    EXPECT_FALSE(LimitMimeStructure(otherInHeader, 100, 4, ContentTypeBoundary).cut);
-
-    // A line that only looks like a closing delimiter (a CR before its "--") is no delimiter:
-    // the library reads the fields after it as the part's header, and the multipart they name
-    // is a container.
-    const QByteArray lookalike =
-        "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\n--o\r--\r\n"
-        "Content-Type: multipart/mixed\r\n\r\nx\r\n--o--\r\n";
-    EXPECT_FALSE(LimitMimeStructure(lookalike, 100, 2, ContentTypeBoundary).cut);
-    EXPECT_TRUE(LimitMimeStructure(lookalike, 100, 1, ContentTypeBoundary).cut);
+    // Lines the library skips inside a header, where the scan must still read the fields after
+    // them: each entity holds exactly `containers` containers.
+    const struct {
+        const char* what;
+        QByteArray entity;
+        qsizetype containers;
+    } skipped[] = {
+        // A closing delimiter ends no header: the library reads the field after it and keeps that
+        // one, so the digest and the two multiparts in it are the containers.
+        {"own closing delimiter",
+         "Content-Type: multipart/mixed; boundary=i\r\n--i--\r\n"
+         "Content-Type: multipart/digest; boundary=o\r\n\r\n"
+         "--o\r\nContent-Type: multipart/mixed\r\n--o\r\nContent-Type: "
+         "multipart/mixed\r\n--o--\r\n",
+         3},
+        // Nor does another multipart's delimiter: the part stays a forwarded message, whose own
+        // header and multipart follow the blank line.
+        {"another multipart's delimiter",
+         "Content-Type: multipart/mixed; boundary=o\r\n\r\n"
+         "--o\r\nContent-Type: multipart/mixed; boundary=s\r\n\r\n--s--\r\n"
+         "--o\r\nContent-Type: message/rfc822\r\n--s\r\n\r\n"
+         "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\n\r\na\r\n--x--\r\n--o--\r\n",
+         4},
+        // A line that only looks like a closing delimiter (a CR before its "--") is no
+        // delimiter: the multipart the fields after it name is a container.
+        {"a look-alike of a closing delimiter",
+         "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\n--o\r--\r\n"
+         "Content-Type: multipart/mixed\r\n\r\nx\r\n--o--\r\n",
+         2},
+    };
+    for (const auto& c : skipped) {
+        EXPECT_FALSE(LimitMimeStructure(c.entity, 100, c.containers, ContentTypeBoundary).cut)
+            << c.what;
+        EXPECT_TRUE(LimitMimeStructure(c.entity, 100, c.containers - 1, ContentTypeBoundary).cut)
+            << c.what;
+    }
     // A boundary that ends in a blank closes with "--" right after that blank.
     const QByteArray blankEnd = "Content-Type: multipart/mixed; boundary=\"o \"\r\n\r\n--o \r\n"
                                 "\r\nx\r\n--o --\r\nContent-Type: multipart/mixed\r\n\r\n";
