@@ -5,12 +5,23 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
 // A Content-Type longer than this is not read for its boundary: every "--" line counts then.
 constexpr qsizetype kMaxContentTypeBytes = 64 * 1024;
+
+// A hash of a text read from its end, so that the ends of a line can be hashed in one backward
+// walk. Texts that share a hash only make the scan count more, never less.
+constexpr std::uint64_t kHashFactor = 0x100000001b3;
+
+std::uint64_t HashFromEnd(std::uint64_t hash, char c) {
+    return hash * kHashFactor + uchar(c) + 1;
+}
 
 bool ContainsIgnoringCase(QByteArrayView text, QByteArrayView lowerWord) {
     const qsizetype n = lowerWord.size();
@@ -109,6 +120,33 @@ private:
             startBlock(next, false);
             return true;
         }
+        if (!takeHeaderLine(line))
+            return false;
+        // The library reads its input in pieces and, where a header line runs on into the next
+        // piece, may take the rest of the line for a line of its own, a delimiter if it is one;
+        // it then ends the header before that line and starts the next part's header with the
+        // line's start joined to the line after the delimiter. Where the pieces fall is not
+        // known here, so a delimiter that ends a header line counts, the line itself having been
+        // read as a field above (the other reading), and the header after it may be anything: a
+        // container of any kind, with any boundary.
+        const qsizetype split = delimiterInsideLine(line);
+        if (split < 0)
+            return true;
+        if (!takeDelimiter(Delimiter::Part, pos + split))
+            return false;
+        return takeAnyHeader();
+    }
+
+    // The header now starting may have a Content-Type of any kind and boundary.
+    bool takeAnyHeader() {
+        m_everyDashLine = true;
+        m_anyDigest = true;
+        m_block.namesMessage = true;
+        return countContainer();
+    }
+
+    // A header line that is no delimiter and not empty: a field or a folded line of one.
+    bool takeHeaderLine(QByteArrayView line) {
         if (line.front() == ' ' || line.front() == '\t') {
             if (m_inContentType) {
                 appendToContentType("\n");
@@ -126,12 +164,49 @@ private:
         return true;
     }
 
+    // The start of the first "--" after the line's start that begins a delimiter running to the
+    // line's end (a closing one too); -1 when there is none.
+    qsizetype delimiterInsideLine(QByteArrayView line) const {
+        if (m_everyDashLine)
+            return line.indexOf("--", 1);
+        if (m_boundaryHashes.empty())
+            return -1;
+        const QByteArrayView text = WithoutTrailingBlanks(line);
+        qsizetype first = dashesBeforeBoundaryAtEnd(text);
+        if (text.endsWith("--")) {
+            const qsizetype closing =
+                dashesBeforeBoundaryAtEnd(WithoutTrailingBlanks(text.chopped(2)));
+            if (closing >= 0 && (first < 0 || closing < first))
+                first = closing;
+        }
+        return first;
+    }
+
+    // The first position past 0 where "--" and then a boundary run to the end of `text`; -1
+    // when there is none. One walk back from the end, no longer than the longest boundary.
+    qsizetype dashesBeforeBoundaryAtEnd(QByteArrayView text) const {
+        if (text.size() < 3)
+            return -1;
+        qsizetype first = -1;
+        std::uint64_t hash = 0; // of text[start..]
+        const qsizetype stop = std::max<qsizetype>(3, text.size() - m_longestBoundary);
+        for (qsizetype start = text.size();; --start) {
+            if (text[start - 1] == '-' && text[start - 2] == '-' && m_boundaryHashes.count(hash))
+                first = start - 2;
+            if (start == stop)
+                return first;
+            hash = HashFromEnd(hash, text[start - 1]);
+        }
+    }
+
     Delimiter delimiterOf(QByteArrayView line) const {
         if (m_everyDashLine)
             return Delimiter::Part;
         if (m_boundaries.isEmpty())
             return Delimiter::None;
         const QByteArrayView text = WithoutTrailingBlanks(line.sliced(2));
+        if (text.size() > m_longestBoundary + 2) // neither a boundary nor one and "--"
+            return Delimiter::None;
         if (m_boundaries.contains(QByteArray::fromRawData(text.data(), text.size())))
             return Delimiter::Part;
         // A closing delimiter ends the header being read, so it must be one the library takes:
@@ -176,18 +251,24 @@ private:
         m_inContentType = false;
         m_contentType.clear();
         m_contentTypeTooLong = false;
+        m_contentTypeUnsure = false;
     }
 
-    // The library reads a header line without any of its CR bytes, wherever they stand, and
-    // keeps the LF between folded lines.
+    // The library keeps a header line without any of its CR bytes, wherever they stand, and
+    // keeps the LF between folded lines. But it decides what kind of part to make from the
+    // value with the CR bytes in it, where one inside the type makes the value unreadable (and
+    // the part of the kind a part without a type is): such a value is read with care.
     void appendToContentType(QByteArrayView text) {
         if (m_contentType.size() + text.size() > kMaxContentTypeBytes) {
             m_contentTypeTooLong = true;
             return;
         }
-        for (const char c : text)
+        for (const char c : text) {
             if (c != '\r')
                 m_contentType += c;
+            else
+                m_contentTypeUnsure = true;
+        }
     }
 
     bool endBlock() {
@@ -209,18 +290,20 @@ private:
         // A value of the plain shape is read as the library reads it; of any other, every word
         // that may name a container is taken to, and the library reads its boundary.
         PlainMimeValue plain;
-        const bool read = !m_contentTypeTooLong && ParsePlainMimeValue(value, true, plain);
+        const bool read = !m_contentTypeTooLong && !m_contentTypeUnsure &&
+                          ParsePlainMimeValue(value, true, plain);
         const auto names = [&](QByteArrayView part, QByteArrayView lowerWord) {
             return read ? part.compare(lowerWord, Qt::CaseInsensitive) == 0
                         : ContainsIgnoringCase(value, lowerWord);
         };
-        const bool multipart = names(plain.type, "multipart");
-        const bool message = names(plain.type, "message");
+        // A value too long to read may name anything.
+        const bool multipart = m_contentTypeTooLong || names(plain.type, "multipart");
+        const bool message = m_contentTypeTooLong || names(plain.type, "message");
         m_block.everyTypePlain = (m_block.typeFields == 0 || m_block.everyTypePlain) && read;
         ++m_block.typeFields;
         m_block.namesMessage = m_block.namesMessage || message;
         if (multipart) {
-            if (names(plain.subtype, "digest"))
+            if (m_contentTypeTooLong || names(plain.subtype, "digest"))
                 m_anyDigest = true;
             if (m_contentTypeTooLong)
                 m_everyDashLine = true;
@@ -229,6 +312,7 @@ private:
         }
         m_contentType.clear();
         m_contentTypeTooLong = false;
+        m_contentTypeUnsure = false;
         return (multipart || message) ? countContainer() : true;
     }
 
@@ -254,8 +338,17 @@ private:
     void addBoundary(QByteArrayView boundary) {
         if (boundary.isNull()) // without one, the library makes no parts
             return;
-        m_boundaries.insert(WithoutTrailingBlanks(boundary).toByteArray());
+        const QByteArrayView trimmed = WithoutTrailingBlanks(boundary);
+        if (m_boundaries.contains(QByteArray::fromRawData(trimmed.data(), trimmed.size())) &&
+            m_exactBoundaries.contains(QByteArray::fromRawData(boundary.data(), boundary.size())))
+            return;
+        m_boundaries.insert(trimmed.toByteArray());
         m_exactBoundaries.insert(boundary.toByteArray());
+        std::uint64_t hash = 0;
+        for (qsizetype i = trimmed.size(); i > 0; --i)
+            hash = HashFromEnd(hash, trimmed[i - 1]);
+        m_boundaryHashes.insert(hash);
+        m_longestBoundary = std::max(m_longestBoundary, boundary.size());
     }
 
     struct Block {
@@ -279,8 +372,11 @@ private:
     bool m_inContentType = false;
     QByteArray m_contentType; // unfolded
     bool m_contentTypeTooLong = false;
+    bool m_contentTypeUnsure = false;   // holds a CR byte: not taken for the plain shape
     QSet<QByteArray> m_boundaries;      // without trailing blanks, which a boundary line may add
     QSet<QByteArray> m_exactBoundaries; // as named, for closing delimiters
+    std::unordered_set<std::uint64_t> m_boundaryHashes; // of m_boundaries, read from their ends
+    qsizetype m_longestBoundary = 0;
     bool m_everyDashLine = false;
     bool m_anyDigest = false; // then every multipart's parts are taken as a digest's
 };

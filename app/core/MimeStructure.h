@@ -21,9 +21,10 @@ using BoundaryReader = QByteArray (*)(QByteArrayView contentType);
 // makes a part for every line that is the boundary of a multipart it has entered, and a
 // container for every header block whose Content-Type names a multipart or a message (or, in a
 // digest, names no plain type). Both are counted generously (every boundary a multipart's field
-// names, in every scope; every "--" line only when a Content-Type is too long to read), so the
-// library never builds more than `maxParts` parts or `maxContainers` containers from the
-// readable bytes, while a text without such a Content-Type has no structure to count at all.
+// names, in every scope, also at the end of a header line; every "--" line only when a
+// Content-Type is too long to read or may be cut short by a delimiter), so the library never
+// builds more than `maxParts` parts or `maxContainers` containers from the readable bytes, while
+// a text without such a Content-Type has no structure to count at all.
 // Values of the plain shape are read here, others by `readBoundary`.
 MimeStructureLimit LimitMimeStructure(QByteArrayView entity, qsizetype maxParts,
                                       qsizetype maxContainers, BoundaryReader readBoundary);

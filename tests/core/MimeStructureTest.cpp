@@ -3,6 +3,7 @@
 #include "MimeStructure.h"
 #include "MessageAdapter.h"
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +182,112 @@ TEST(MimeStructure, SignatureLinesBesideADigestAreNoParts) {
         EXPECT_FALSE(m.partsTruncated()) << outer.constData();
         ASSERT_EQ(m.parts().size(), 2) << outer.constData();
         EXPECT_TRUE(m.parts()[1].text.startsWith("-- \r\nsig")) << outer.constData();
+    }
+}
+
+// What the MIME library builds from `entity`, read with the options the message reader gives it.
+struct Built {
+    qsizetype objects = 0;
+    qsizetype containers = 0;
+};
+
+void CountBuilt(GMimeObject* object, Built& built) {
+    if (!object)
+        return;
+    ++built.objects;
+    if (GMIME_IS_MULTIPART(object)) {
+        ++built.containers;
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            CountBuilt(g_mime_multipart_get_part(multipart, i), built);
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        ++built.containers;
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (inner)
+            CountBuilt(g_mime_message_get_mime_part(inner), built);
+    }
+}
+
+Built BuiltByLibrary(QByteArrayView entity) {
+    g_mime_init();
+    GMimeParserOptions* options = g_mime_parser_options_new();
+    g_mime_parser_options_set_parameter_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(entity.data(), size_t(entity.size()));
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeObject* top = g_mime_parser_construct_part(parser, options);
+    Built built;
+    CountBuilt(top, built);
+    if (top)
+        g_object_unref(top);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    g_mime_parser_options_free(options);
+    return built;
+}
+
+// Header fields from `entity`'s end up to just before `offset`, then `line` (which so starts
+// `offset - line's start` bytes before it).
+QByteArray PaddedHeader(QByteArray entity, qsizetype offset, const QByteArray& lineStart) {
+    const qsizetype target = offset - lineStart.size();
+    while (target - entity.size() > 100)
+        entity += "X-Pad: " + QByteArray(80, 'a') + "\r\n";
+    entity += "X-Pd: " + QByteArray(target - entity.size() - 8, 'b') + "\r\n";
+    return entity + lineStart;
+}
+
+// From what the scan lets through, the library builds no more than the limits allow, under every
+// pair of limits up to what the entity holds.
+TEST(MimeStructure, TheLibraryBuildsNoMoreThanTheScanLetsThrough) {
+    const QByteArray digest = "Content-Type: multipart/digest; boundary=d\r\n\r\n";
+    const QByteArray mixed = "Content-Type: multipart/mixed; boundary=y\r\n\r\n--y\r\n";
+    const QByteArray innerParts = "\r\n--q\r\n\r\na\r\n--q\r\n\r\nb\r\n--q\r\n\r\nc\r\n--q--\r\n";
+    const struct {
+        const char* what;
+        QByteArray entity;
+    } cases[] = {
+        // The library decides a part's kind on the value with its CR bytes, where one inside the
+        // type leaves no type: in a digest, a forwarded message.
+        {"a CR inside a digest part's type",
+         digest + Repeated("--d\r\nContent-Type: t\rn/i\r\n\r\nSubject: s\r\n\r\nx\r\n", 3) +
+             "--d--\r\n"},
+        {"a CR inside a digest part's multipart type",
+         digest + Repeated("--d\r\nContent-Type: multipart\rx/mixed\r\n\r\nx\r\n", 3) +
+             "--d--\r\n"},
+        // The library reads 4096 bytes at a time, and a header line that runs on into the next
+        // read may end in a delimiter there. The header then ends before that line, whose start
+        // joins the line after the delimiter in the next part's header.
+        {"a delimiter where a read ends inside a header line",
+         PaddedHeader(mixed + "Content-Type: multipart/mixed; boundary=p\r\n", 4096, "X-A: b") +
+             "--y\r\nX-B: c\r\nContent-Type: multipart/mixed; boundary=q" + innerParts +
+             "--y--\r\n"},
+        {"a Content-Type cut short by such a delimiter",
+         PaddedHeader(mixed + "Content-Type: multipart/mixed; boundary=p\r\n", 4096,
+                      "Content-Type: multipart/mixed; boundary=q") +
+             "--y\r\n" + innerParts + "--y--\r\n"},
+        {"a delimiter after text on a header line where no read ends",
+         digest + "--d\r\nContent-Type: multipart/e\r\n--d\r\nContent-Type: multipart/n\r\n"
+                  "--d\r\ny--d\r\nContent-Type: multipart/m\r\n--d--\r\n"},
+        // A Content-Type too long for the scan to read may name anything.
+        {"a type after a comment longer than the scan reads",
+         "Content-Type: (" + QByteArray(70000, 'c') + ") multipart/mixed; boundary=b\r\n\r\n" +
+             Repeated("--b\r\n\r\nx\r\n", 12) + "--b--\r\n"},
+        {"a folded line of a forwarded message's header",
+         PaddedHeader(mixed + "Content-Type: message/rfc822\r\n", 8192, " x") + "--y\r\n" +
+             "\r\nContent-Type: multipart/mixed; boundary=q" + innerParts + "--y--\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Built whole = BuiltByLibrary(c.entity);
+        for (qsizetype parts = 1; parts <= whole.objects; ++parts) {
+            for (qsizetype containers = 1; containers <= whole.containers; ++containers) {
+                const MimeStructureLimit limit =
+                    LimitMimeStructure(c.entity, parts, containers, ContentTypeBoundary);
+                const Built built = BuiltByLibrary(c.entity.first(limit.readable));
+                EXPECT_LE(built.containers, containers)
+                    << c.what << " (" << parts << " parts, " << containers << " containers)";
+                EXPECT_LE(built.objects, 1 + containers + parts)
+                    << c.what << " (" << parts << " parts, " << containers << " containers)";
+            }
+        }
     }
 }
 
