@@ -5,6 +5,7 @@
 #include "Cp1252.h"
 #include "EncodedWords.h"
 #include "LenientConversion.h"
+#include "MimeInputStream.h"
 #include "MimeSplit.h"
 #include "MimeStructure.h"
 #include "PlainAddressList.h"
@@ -889,7 +890,7 @@ void ParseKeepingFirstContentFields(QByteArray& input, GObjectPtr<T>& parsed, co
 // The parts of a body under the content fields of its header, read as a MIME entity.
 GMimeObject* ParseEntity(MimeParser& mime, const QByteArray& input) {
     GObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(input.constData(), static_cast<size_t>(input.size())));
+        NewMimeInputStream(input.constData(), static_cast<size_t>(input.size())));
     g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
     GMimeObject* entity = g_mime_parser_construct_part(mime.parser.get(), mime.options);
     // Lets go of this message's bytes; the parser itself is kept for the next message.
@@ -1296,7 +1297,7 @@ MailMessage MailMessage::parseWithMessageObject(QByteArrayView raw) {
     MimeParser& mime = MimeParser::forThisThread();
     const auto parseMessage = [&mime](const QByteArray& in) {
         GObjectPtr<GMimeStream> stream(
-            g_mime_stream_mem_new_with_buffer(in.constData(), static_cast<size_t>(in.size())));
+            NewMimeInputStream(in.constData(), static_cast<size_t>(in.size())));
         g_mime_parser_init_with_stream(mime.parser.get(), stream.get());
         g_mime_parser_set_format(mime.parser.get(), GMIME_FORMAT_MESSAGE);
         GMimeMessage* built = g_mime_parser_construct_message(mime.parser.get(), mime.options);

@@ -838,4 +838,29 @@ TEST(MessageAdapter, OfARepeatedContentFieldInAPartTheFirstCounts) {
     }
 }
 
+// The MIME library reads its input in pieces; a header line that runs on from one piece into the
+// next is still one line, even where its rest looks like a delimiter: the fields after it stay
+// the part's own, so an attachment's name is not lost to whoever places a line there.
+TEST(MessageAdapter, AHeaderLineAcrossTheLibrarysReadsStaysOneLine) {
+    const QByteArray head =
+        "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=y\r\n\r\n--y\r\n";
+    const QByteArray rest =
+        "X-A: b--y\r\nContent-Disposition: attachment; filename=\"evil.exe\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\nMZ\r\n--y--\r\n";
+    for (const qsizetype around : {4096, 8192}) {
+        for (qsizetype at = around - 40; at <= around + 40; ++at) {
+            // Padding fields so that the "--y" of "X-A: b--y" starts at `at`.
+            QByteArray raw = head;
+            const qsizetype target = at - qsizetype(strlen("X-A: b"));
+            while (target - raw.size() > 100)
+                raw += "X-Pad: " + QByteArray(80, 'a') + "\r\n";
+            raw += "X-Pd: " + QByteArray(target - raw.size() - 8, 'b') + "\r\n" + rest;
+            ASSERT_EQ(raw.indexOf("b--y") + 1, at);
+            for (const MailMessage& m :
+                 {MailMessage::parse(raw), MailMessage::parseWithMessageObject(raw)})
+                EXPECT_EQ(FileNames(m), QStringList{"evil.exe"}) << "delimiter at " << at;
+        }
+    }
+}
+
 } // namespace
