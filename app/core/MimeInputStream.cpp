@@ -36,7 +36,7 @@ ssize_t ReadToALineEnd(GMimeStream* stream, char* buf, std::size_t len) {
     GMimeStreamMem* mem = GMIME_STREAM_MEM(stream);
     if (mem->buffer) {
         const gint64 end = stream->bound_end != -1 ? stream->bound_end : gint64(mem->buffer->len);
-        if (len > 0 && stream->position >= 0 && gint64(len) < end - stream->position)
+        if (len > 0 && gint64(len) < end - stream->position)
             len = ReadLength(reinterpret_cast<const char*>(mem->buffer->data) + stream->position,
                              len);
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -286,33 +287,35 @@ private:
         if (!m_inContentType)
             return true;
         m_inContentType = false;
-        const QByteArrayView value = m_contentType;
+        const bool tooLong = m_contentTypeTooLong;
+        const bool unsure = m_contentTypeUnsure;
+        m_contentTypeTooLong = false;
+        m_contentTypeUnsure = false;
+        const QByteArray value = std::exchange(m_contentType, {});
+        // A value too long to read may name anything.
+        if (tooLong) {
+            m_block.everyTypePlain = false;
+            ++m_block.typeFields;
+            return takeAnyHeader();
+        }
         // A value of the plain shape is read as the library reads it; of any other, every word
         // that may name a container is taken to, and the library reads its boundary.
         PlainMimeValue plain;
-        const bool read = !m_contentTypeTooLong && !m_contentTypeUnsure &&
-                          ParsePlainMimeValue(value, true, plain);
+        const bool read = !unsure && ParsePlainMimeValue(value, true, plain);
         const auto names = [&](QByteArrayView part, QByteArrayView lowerWord) {
             return read ? part.compare(lowerWord, Qt::CaseInsensitive) == 0
                         : ContainsIgnoringCase(value, lowerWord);
         };
-        // A value too long to read may name anything.
-        const bool multipart = m_contentTypeTooLong || names(plain.type, "multipart");
-        const bool message = m_contentTypeTooLong || names(plain.type, "message");
+        const bool multipart = names(plain.type, "multipart");
+        const bool message = names(plain.type, "message");
         m_block.everyTypePlain = (m_block.typeFields == 0 || m_block.everyTypePlain) && read;
         ++m_block.typeFields;
         m_block.namesMessage = m_block.namesMessage || message;
         if (multipart) {
-            if (m_contentTypeTooLong || names(plain.subtype, "digest"))
+            if (names(plain.subtype, "digest"))
                 m_anyDigest = true;
-            if (m_contentTypeTooLong)
-                m_everyDashLine = true;
-            else
-                addBoundary(boundaryOf(value, read ? &plain : nullptr));
+            addBoundary(boundaryOf(value, read ? &plain : nullptr));
         }
-        m_contentType.clear();
-        m_contentTypeTooLong = false;
-        m_contentTypeUnsure = false;
         return (multipart || message) ? countContainer() : true;
     }
 

@@ -3,7 +3,8 @@
 #include "MimeStructure.h"
 #include "MessageAdapter.h"
 
-#include <gmime/gmime.h>
+#include "MimeTreeSize.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,46 +186,6 @@ TEST(MimeStructure, SignatureLinesBesideADigestAreNoParts) {
     }
 }
 
-// What the MIME library builds from `entity`, read with the options the message reader gives it.
-struct Built {
-    qsizetype objects = 0;
-    qsizetype containers = 0;
-};
-
-void CountBuilt(GMimeObject* object, Built& built) {
-    if (!object)
-        return;
-    ++built.objects;
-    if (GMIME_IS_MULTIPART(object)) {
-        ++built.containers;
-        GMimeMultipart* multipart = GMIME_MULTIPART(object);
-        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            CountBuilt(g_mime_multipart_get_part(multipart, i), built);
-    } else if (GMIME_IS_MESSAGE_PART(object)) {
-        ++built.containers;
-        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (inner)
-            CountBuilt(g_mime_message_get_mime_part(inner), built);
-    }
-}
-
-Built BuiltByLibrary(QByteArrayView entity) {
-    g_mime_init();
-    GMimeParserOptions* options = g_mime_parser_options_new();
-    g_mime_parser_options_set_parameter_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(entity.data(), size_t(entity.size()));
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    GMimeObject* top = g_mime_parser_construct_part(parser, options);
-    Built built;
-    CountBuilt(top, built);
-    if (top)
-        g_object_unref(top);
-    g_object_unref(parser);
-    g_object_unref(stream);
-    g_mime_parser_options_free(options);
-    return built;
-}
-
 // Header fields from `entity`'s end up to just before `offset`, then `line` (which so starts
 // `offset - line's start` bytes before it).
 QByteArray PaddedHeader(QByteArray entity, qsizetype offset, const QByteArray& lineStart) {
@@ -276,12 +237,12 @@ TEST(MimeStructure, TheLibraryBuildsNoMoreThanTheScanLetsThrough) {
              "\r\nContent-Type: multipart/mixed; boundary=q" + innerParts + "--y--\r\n"},
     };
     for (const auto& c : cases) {
-        const Built whole = BuiltByLibrary(c.entity);
+        const MimeTreeSize whole = SizeOfMimeTree(c.entity);
         for (qsizetype parts = 1; parts <= whole.objects; ++parts) {
             for (qsizetype containers = 1; containers <= whole.containers; ++containers) {
                 const MimeStructureLimit limit =
                     LimitMimeStructure(c.entity, parts, containers, ContentTypeBoundary);
-                const Built built = BuiltByLibrary(c.entity.first(limit.readable));
+                const MimeTreeSize built = SizeOfMimeTree(c.entity.first(limit.readable));
                 EXPECT_LE(built.containers, containers)
                     << c.what << " (" << parts << " parts, " << containers << " containers)";
                 EXPECT_LE(built.objects, 1 + containers + parts)
